@@ -1,0 +1,7 @@
+#include "app/Program.h"
+#include "platform/Edition.h"
+
+int main(int argc, char** argv)
+{
+    return RunBrimlet(Edition2020(), argc, argv);
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing Brimlet needs on Debian 12, and nothing when it is all there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config ccache
+  qt6-base-dev qt6-serialport-dev libqt6serialport6-dev libgl-dev
+  libsodium-dev
+  # tests
+  libgtest-dev libgmock-dev libmodbus-dev socat python3 poppler-utils xvfb xauth
+  libqt6svg6
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

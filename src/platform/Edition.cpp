@@ -1,0 +1,54 @@
+#include "platform/Edition.h"
+
+namespace {
+
+constexpr TEditionProfile kCurrent{
+    TEditionId::Current2025, "Brimlet2025",
+    /*HasMBus2020Models*/ true, /*HasDali2Devices*/ true, /*HasLaterSlimBigIO*/ true,
+    /*HasDaliMonitor*/ true, /*HasDaliPulseTest*/ true, /*HasCommunicationIni*/ true,
+    /*HasEthRegsSwitch*/ true,
+    /*HasZorva12DI8RO*/ false, /*HasSeparateMBusEthernet*/ false, /*HasHelpButtons*/ false,
+    /*HasOlderDaliTestPanel*/ false,
+    /*DaliSceneIndexChecked*/ false, /*MBusTimeoutZeroRefused*/ false,
+    /*MBusAckAfterStrayBytes*/ false, /*DaliGridColumnCaptions*/ false,
+    /*TestBenchRightAlignsColumn4*/ false,
+    /*LastTypeCode*/ 280,
+};
+
+constexpr TEditionProfile kOlder{
+    TEditionId::Older2020, "Brimlet2020",
+    false, false, false,
+    false, false, false,
+    false,
+    true, true, true,
+    true,
+    true, true,
+    true, true,
+    true,
+    116,
+};
+
+const TEditionProfile* gEdition = &kCurrent;
+bool gFixed = false;
+
+} // namespace
+
+const TEditionProfile& Edition2025() { return kCurrent; }
+const TEditionProfile& Edition2020() { return kOlder; }
+const TEditionProfile& Edition() { return *gEdition; }
+
+bool FixEdition(const TEditionProfile& profile)
+{
+    if (gFixed)
+        return gEdition == &profile;
+    gEdition = &profile;
+    gFixed = true;
+    return true;
+}
+
+TScopedEdition::TScopedEdition(const TEditionProfile& profile) : Previous(gEdition)
+{
+    gEdition = &profile;
+}
+
+TScopedEdition::~TScopedEdition() { gEdition = Previous; }

@@ -1,0 +1,58 @@
+#pragma once
+
+// The build edition: which of the two programs is running. Each program's main fixes it once,
+// before anything else runs; shared code reads the named flags instead of testing the edition.
+
+enum class TEditionId { Current2025, Older2020 };
+
+struct TEditionProfile {
+    TEditionId Id;
+    const char* ProgramName;      // "Brimlet2025" / "Brimlet2020"
+
+    // Features the current build has and the older one lacks.
+    bool HasMBus2020Models;       // the 2020 M-Bus gateway family
+    bool HasDali2Devices;         // DALI-2 control devices and their pages
+    bool HasLaterSlimBigIO;       // later SLIM IO and BIG IO variants
+    bool HasDaliMonitor;          // DALI bus monitor
+    bool HasDaliPulseTest;        // DALI level pulse test
+    bool HasCommunicationIni;     // "TULK_COMMUNICATION.ini": scan settings, last project
+    bool HasEthRegsSwitch;        // command-line switch "ETH_REGS"
+
+    // Features only the older build has.
+    bool HasZorva12DI8RO;         // the 12-input/8-relay module
+    bool HasSeparateMBusEthernet; // the separate M-Bus Ethernet converter class
+    bool HasHelpButtons;
+    bool HasOlderDaliTestPanel;
+
+    // Behaviour that differs between the builds.
+    bool DaliSceneIndexChecked;       // scene accessors refuse an index outside 0..15
+    bool MBusTimeoutZeroRefused;
+    bool MBusAckAfterStrayBytes;      // acknowledge accepted after one or two stray bytes
+    bool DaliGridColumnCaptions;      // DALI gateway's value grid shows its column captions
+    bool TestBenchRightAlignsColumn4;
+
+    // The older build keeps type codes in 8 bits: its catalogue view ends at this code.
+    int LastTypeCode;
+};
+
+const TEditionProfile& Edition2025();
+const TEditionProfile& Edition2020();
+
+// The profile in force. Until a program fixes one, the current build's.
+const TEditionProfile& Edition();
+inline bool IsOlderEdition() { return Edition().Id == TEditionId::Older2020; }
+
+// Called once by each program's main; a second call with another profile is refused (returns
+// false), so nothing can switch editions while the program runs.
+bool FixEdition(const TEditionProfile& profile);
+
+// Tests only: runs a scope under the other edition and restores the previous one afterwards.
+class TScopedEdition {
+public:
+    explicit TScopedEdition(const TEditionProfile& profile);
+    ~TScopedEdition();
+    TScopedEdition(const TScopedEdition&) = delete;
+    TScopedEdition& operator=(const TScopedEdition&) = delete;
+private:
+    const TEditionProfile* Previous;
+};
