@@ -84,7 +84,8 @@ void TLogging::Release()
 
 TLogging::TLogging()
 {
-    const QString dayName = QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".log");
+    const QDate today = QDate::currentDate();
+    const QString dayName = QString::asprintf("%04d_%02d_%02d.log", today.year(), today.month(), today.day());
     const QString program = ProgramFolder();
     const QString user = UserDataFolder();
 
@@ -153,7 +154,11 @@ bool TLogging::Flush()
 
 QString TLogging::FormatLine(const QDateTime& when, int deviceIndex, const QString& text)
 {
-    QString line = when.toString(QStringLiteral("HH:mm:ss dd.MM.yyyy"));
+    // Formatted by hand: at process exit Qt's locale data may already be gone.
+    const QDate d = when.date();
+    const QTime t = when.time();
+    QString line = QString::asprintf("%02d:%02d:%02d %02d.%02d.%04d", t.hour(), t.minute(), t.second(),
+                                     d.day(), d.month(), d.year());
     if (deviceIndex == MainEntry)
         line += QStringLiteral(" {main} - ");
     else
