@@ -96,7 +96,7 @@ private:
     // direction's limit, else the default.
     int RegsPerRequest(bool write) const;
     bool TryChunk(int functionCode, int address, int quantity, int tries, int pauseAfterFailureMs);
-    bool ReadTcpAnswer(int expected);
+    int ReadTcpAnswer(int expected); // bytes of the answer to the request last sent
 
     uint16_t TransactionId = 0;   // MBAP transaction of the request last sent
     int RequestFunction = -1;     // what the last request asked, for the answer checks
