@@ -188,7 +188,7 @@ bool TModbus::SendFrame(int functionCode, int address)
     frame.clear();
     if (ModbusTcp) {
         // Numbered so that a late answer to an earlier request is recognised and dropped.
-        ++TransactionId;
+        TransactionId = NextTransactionId++;
         AppendWord(frame, TransactionId);
         AppendWord(frame, 0);
         AppendWord(frame, functionCode == 16 ? 2 * n + 7 : 2 * n + 4);
