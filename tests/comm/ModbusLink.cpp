@@ -1,10 +1,5 @@
 #include "ModbusLink.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 void ConnectMaster(TTestMaster& master, TLinkKind kind, int tcpPort, const std::string& device)
 {
@@ -28,42 +23,19 @@ void ConnectMaster(TTestMaster& master, TLinkKind kind, int tcpPort, const std::
     master.Open(false);
 }
 
-struct TSerialLink::TImpl {
-    QTemporaryDir Dir;
-    QProcess Socat;
-};
-
-TSerialLink::TSerialLink() : Impl(std::make_unique<TImpl>())
-{
-    const QString a = Impl->Dir.filePath(QStringLiteral("a")), b = Impl->Dir.filePath(QStringLiteral("b"));
-    Impl->Socat.start(QStringLiteral("socat"),
-                      {QStringLiteral("pty,raw,echo=0,link=") + a, QStringLiteral("pty,raw,echo=0,link=") + b});
-    if (!Impl->Socat.waitForStarted(10000))
-        return;
-    for (int i = 0; i < 500 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i)
-        QThread::msleep(10);
-    if (QFileInfo::exists(a) && QFileInfo::exists(b)) {
-        Near = QFileInfo(a).canonicalFilePath().toStdString();
-        Far = QFileInfo(b).canonicalFilePath().toStdString();
-    }
-}
-
-TSerialLink::~TSerialLink()
-{
-    Impl->Socat.terminate();
-    Impl->Socat.waitForFinished(5000);
-}
-
 TSlaveLink::TSlaveLink(TLinkKind kind, int unit, TSlaveMap map) : Kind(kind), Slave(unit, map)
 {
     int port = 0;
     switch (kind) {
     case TLinkKind::ModbusTcp: port = Slave.StartTcp(); Ok = port != 0; break;
     case TLinkKind::RtuOverTcp: port = Slave.StartRtuOverTcp(); Ok = port != 0; break;
-    case TLinkKind::RtuPty: Ok = Line.Ok() && Slave.StartRtu(Line.SlaveEnd()); break;
+    case TLinkKind::RtuPty:
+        Line = std::make_unique<TPtyPair>();
+        Ok = Line->IsReady() && Slave.StartRtu(Line->PathB().toStdString());
+        break;
     }
     if (Ok) {
-        ConnectMaster(Master, kind, port, Line.MasterEnd());
+        ConnectMaster(Master, kind, port, Line ? Line->PathA().toStdString() : std::string());
         Ok = Master.IsOpen();
     }
 }
@@ -79,13 +51,14 @@ TPeerLink::TPeerLink(TLinkKind kind, TPeerResponder responder, TPeerFraming fram
 {
     int port = 0;
     if (kind == TLinkKind::RtuPty) {
-        Ok = Line.Ok() && Peer.OpenSerial(Line.SlaveEnd());
+        Line = std::make_unique<TPtyPair>();
+        Ok = Line->IsReady() && Peer.OpenSerial(Line->PathB().toStdString());
     } else {
         port = Peer.ListenTcp();
         Ok = port != 0;
     }
     if (Ok) {
-        ConnectMaster(Master, kind, port, Line.MasterEnd());
+        ConnectMaster(Master, kind, port, Line ? Line->PathA().toStdString() : std::string());
         Ok = Master.IsOpen();
     }
 }

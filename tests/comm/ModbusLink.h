@@ -5,6 +5,7 @@
 
 #include "comm/Modbus.h"
 #include "support/LibmodbusSlave.h"
+#include "support/PtyPair.h"
 #include "support/ScriptedPeer.h"
 
 #include <gtest/gtest.h>
@@ -36,20 +37,6 @@ public:
 // Connects Master to a TCP port or a serial device as the link kind asks.
 void ConnectMaster(TTestMaster& master, TLinkKind kind, int tcpPort, const std::string& device);
 
-// The far end of a pty pair for the serial link; empty when none could be made.
-class TSerialLink {
-public:
-    TSerialLink();
-    ~TSerialLink();
-    const std::string& MasterEnd() const { return Near; }
-    const std::string& SlaveEnd() const { return Far; }
-    bool Ok() const { return !Near.empty(); }
-private:
-    struct TImpl;
-    std::unique_ptr<TImpl> Impl;
-    std::string Near, Far;
-};
-
 // Master and libmodbus slave over one link; the slave serves unit 1 unless told otherwise.
 struct TSlaveLink {
     explicit TSlaveLink(TLinkKind kind, int unit = 1, TSlaveMap map = {});
@@ -58,7 +45,7 @@ struct TSlaveLink {
     TLinkKind Kind;
     TLibmodbusSlave Slave;
     TTestMaster Master;
-    TSerialLink Line;
+    std::unique_ptr<TPtyPair> Line; // only for the serial link
 };
 
 // Master and scripted peer over one link (the framing follows the kind).
@@ -70,7 +57,7 @@ struct TPeerLink {
     TLinkKind Kind;
     TScriptedPeer Peer;
     TTestMaster Master;
-    TSerialLink Line;
+    std::unique_ptr<TPtyPair> Line; // only for the serial link
 };
 
 TBytes Bytes(std::initializer_list<int> values);
