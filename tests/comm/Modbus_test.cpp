@@ -279,7 +279,7 @@ TEST_P(ModbusAgainstLibmodbus, ReadCountZeroSendsNothing)
     EXPECT_EQ(Slave().RequestCount(), 0u);
 }
 
-TEST_P(ModbusAgainstLibmodbus, ExceptionAnswerFailsEveryTry)
+TEST_P(ModbusAgainstLibmodbus, ExceptionAnswerFailsEveryTryAndEndsTheTransfer)
 {
     Link.reset();
     Link = std::make_unique<TSlaveLink>(Kind(), 1, TSlaveMap{0, 100, 0, 100});
@@ -290,6 +290,16 @@ TEST_P(ModbusAgainstLibmodbus, ExceptionAnswerFailsEveryTry)
     EXPECT_EQ(Slave().RequestCount(), 2u);
     EXPECT_TRUE(Master().ReadHoldingRegisters(90, 10)) << "the link still works";
     EXPECT_EQ(RxValues(), Sequence(10, 91));
+
+    // A chunk that fails ends the transfer: the reads before it stay in the receive queue,
+    // the values not written stay in the transmit queue.
+    EXPECT_FALSE(Master().ReadHoldingRegisters(0, 150));
+    EXPECT_EQ(RxValues(), Sequence(100, 1));
+    TModbus::ClearTxRegisters();
+    TModbus::PushTxRegisters(Sequence(80, 500));
+    EXPECT_FALSE(Master().WriteRegisters(30));
+    EXPECT_EQ(TxValues(), Sequence(30, 550));
+    EXPECT_EQ(Slave().HoldingRegisters(30, 50), Sequence(50, 500));
 }
 
 TEST_P(ModbusAgainstLibmodbus, MissingAnswersUseEveryTryAndKeepTheUnwrittenValues)
