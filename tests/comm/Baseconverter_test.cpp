@@ -12,6 +12,12 @@
 #include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
+// Readable QString values in failure messages.
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // The smallest family: the base behaviour plus the restart every family shares.
@@ -226,7 +232,7 @@ TEST_P(BaseConverterOnLink, OpenIdentifiesTheConfiguredModel)
 TEST_P(BaseConverterOnLink, OpenRefusesAnotherVariantAndLeavesThePortForTheFinalClose)
 {
     TFakeGateway gateway(GetParam());
-    gateway.Unit().SetIdentification(0x4000, 0x802D, 0x0105);
+    gateway.Unit().SetIdentification(0x4000, 0x802D, 0x1005);
     TTestConverter converter(249);
     gateway.Attach(converter);
     {
@@ -443,7 +449,7 @@ TEST(BaseConverter, SavesTheBaseAttributesInTheirOrder)
     EXPECT_EQ(SavedElement(converter),
               "<converter type=\"122\" typename=\"TULK-MBUS2-ETH\" unit=\"12\" device=\"MB/TCP\" "
               "baudrate=\"9600\" parity=\"2\" stops=\"1\" ip=\"10.0.0.5\" port=\"502\" "
-              "name=\"Plant &quot;A&quot; &amp; &lt;B>\"/>");
+              "name=\"Plant &quot;A&quot; &amp; &lt;B&gt;\"/>");
 
     TTestConverter loaded(122);
     QDomDocument document;
