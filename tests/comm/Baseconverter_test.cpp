@@ -1,6 +1,7 @@
 #include "comm/Baseconverter.h"
 
 #include "app/Modelcatalogue.h"
+#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/SerialLine.h"
 #include "platform/Stringgrid.h"
@@ -87,10 +88,26 @@ TEST(BaseConverter, NewConverterDefaults)
     EXPECT_EQ(converter.GetTreeNode(), nullptr);
     EXPECT_EQ(converter.GetIdentification(), IdentificationBlock{});
 
+    for (int typeCode = 0; typeCode <= 280; ++typeCode) {
+        TTestConverter any{static_cast<int16_t>(typeCode)};
+        EXPECT_EQ(any.GetName(), ModelCatalogue::ModelName(typeCode));
+        EXPECT_EQ(any.GetCaption(), any.GetName() + " - [" + any.GetName() + "]");
+        EXPECT_EQ(any.GetUnitId(), 255);
+    }
+
     TGenericConverter generic;
     EXPECT_EQ(generic.GetTypeCode(), 281);
     EXPECT_EQ(generic.GetName(), "TULK-GENERIC");
     EXPECT_EQ(generic.GetRegisterCount(), 0);
+}
+
+TEST(BaseConverter, GenericConverterInTheOlderBuild)
+{
+    // The older build numbers its models in 8 bits: the generic code follows its last model.
+    TScopedEdition older(Edition2020());
+    TGenericConverter generic;
+    EXPECT_EQ(generic.GetTypeCode(), 117);
+    EXPECT_EQ(generic.GetName(), "TULK-GENERIC");
 }
 
 TEST(BaseConverter, CaptionAndRenamingUpdateTheNode)
