@@ -2,44 +2,35 @@
 
 // Manufacturer-specific VIF/VIFE codes: the tables of EMU, SEC (Schneider Electric), ABB, SON
 // (Sontex), KAM (Kamstrup) and HAG (Hager), ABB's numbering and meaning bytes, and the single
-// texts of ACW (VIFE 7Fh) and DME (VIFE 12h, looked up by CombinableVifeMeaning).
-// The manufacturer is the three-letter ManufacturerText of the parser, compared exactly.
+// texts of ACW (VIFE 7Fh) and DME (VIFE 12h, used by CombinableVifeMeaning). The manufacturer is
+// the three-letter ManufacturerText of the parser, compared exactly and case-sensitively.
 //
-// How the variable-data decoder uses this unit:
-//   - after VIF 7Fh/FFh or a VIFE FFh, for the next byte b at position `index`:
-//       next = ManufacturerVifeStep(record, b, index, parser.ManufacturerText, trace);
-//     it sets record.VIF (and record.Exponent where the row gives one), writes the three per-byte
-//     lines and the row's line, appends the text, and says which state follows.
-//   - in state AbbNumbering / AbbMeaning, for the next byte b:
-//       next = AbbNumberingStep(record, b, index, trace);   next = AbbMeaningStep(...);
-//   - VIFE 7Fh without extension bit (after the decoder's three VIFE lines):
-//       ManufacturerVifeTextStep(record, parser.ManufacturerText, trace);   (ACW only)
+// How the variable-data decoder calls this unit (ctx = the TMBusStepContext of the byte read):
+//   - the byte after VIF 7Fh/FFh or after a VIFE FFh:
+//       next = ManufacturerVifeStep(ctx, b);
+//     it sets Record.VIF to b & 7Fh (and Record.Exponent where the row gives one), writes the
+//     three per-byte lines and the row's line, appends the row's text and names the next state.
+//   - state AbbNumbering: next = AbbNumberingStep(ctx, b);   state AbbMeaning: AbbMeaningStep
+//   - VIFE 7Fh without extension bit, after the decoder's three VIFE lines:
+//       ManufacturerVifeTextStep(ctx);   (ACW's text; nothing for other manufacturers)
 
 #include "mbus/Mbusvif.h"
 
-enum class TManufacturerNext { Data, Vife, AbbNumbering, AbbMeaning };
+// Pure lookups: the row of a manufacturer code byte (b with its extension bit) and of the byte
+// after ABB's F9h.
+TVifMeaning ManufacturerVifMeaning(uint8_t b, std::string_view manufacturerText);
+TVifMeaning AbbMeaningMeaning(uint8_t b, std::string_view manufacturerText);
 
-// Pure lookups (the row's trace line, text and exponent).
-TVifMeaning ManufacturerVifMeaning(uint8_t b, const QByteArray& manufacturerText);
-TVifMeaning AbbMeaningMeaning(uint8_t b, const QByteArray& manufacturerText);
-
-// The single-text rows of the combinable VIFE step: VIFE 7Fh of ACW, code 12h of DME.
-// HasRow is false when the manufacturer has no text for this VIFE.
+// The single-text rows of the combinable VIFE step: VIFE 7Fh (extension bit clear) of ACW and
+// code 12h of DME. HasRow is false when the manufacturer has no text for the VIFE.
 struct TManufacturerVifeText {
     bool HasRow = false;
     TVifMeaning Meaning;
 };
-TManufacturerVifeText ManufacturerVifeText(uint8_t e, const QByteArray& manufacturerText);
+TManufacturerVifeText ManufacturerVifeText(uint8_t e, std::string_view manufacturerText);
 
 // Decoder steps.
-TManufacturerNext ManufacturerVifeStep(TVariableDataBlock& record, uint8_t b, int index,
-                                       const QByteArray& manufacturerText,
-                                       const TMBusTraceSink& trace = MBusTraceFile());
-TManufacturerNext AbbNumberingStep(TVariableDataBlock& record, uint8_t b, int index,
-                                   const TMBusTraceSink& trace = MBusTraceFile());
-TManufacturerNext AbbMeaningStep(TVariableDataBlock& record, uint8_t b, int index,
-                                 const QByteArray& manufacturerText,
-                                 const TMBusTraceSink& trace = MBusTraceFile());
-// VIFE 7Fh without extension bit: ACW's text; nothing for any other manufacturer.
-void ManufacturerVifeTextStep(TVariableDataBlock& record, const QByteArray& manufacturerText,
-                              const TMBusTraceSink& trace = MBusTraceFile());
+TMBusManufacturerNext ManufacturerVifeStep(const TMBusStepContext& ctx, uint8_t b);
+TMBusManufacturerNext AbbNumberingStep(const TMBusStepContext& ctx, uint8_t b);
+TMBusManufacturerNext AbbMeaningStep(const TMBusStepContext& ctx, uint8_t b);
+void ManufacturerVifeTextStep(const TMBusStepContext& ctx);
