@@ -4,6 +4,7 @@
 
 #include "mbus/Mbusparser.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -38,6 +39,19 @@ inline TBytes HexBytes(std::string_view text)
         }
     }
     return out;
+}
+
+// The shared fixtures: beside the checkout (as in CI), or beside a folder above it (a worktree).
+inline QString FixturesRoot()
+{
+    const QString configured = QStringLiteral(BRIMLET_FIXTURES_DIR);
+    if (QDir(configured).exists())
+        return configured;
+    QDir dir(QStringLiteral(BRIMLET_SOURCE_DIR));
+    while (dir.cdUp())
+        if (dir.exists(QStringLiteral("shared/fixtures")))
+            return dir.filePath(QStringLiteral("shared/fixtures"));
+    return configured;
 }
 
 inline std::string ReadTextFile(const QString& path)
