@@ -134,6 +134,18 @@ void TMBusTrace::Line(std::string_view text) const
 
 TMBusParser::TMBusParser() : Trace(FileSink, nullptr) {}
 
+void MBusParserUnitInit()
+{
+    MBusUnitTextsInit();
+}
+
+void MBusParserUnitFinal()
+{
+    MBusUnitTextsFinal();
+    GlobalMBusParser.ClearRecords();
+    GlobalMBusParser.ManufacturerText.clear();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Link layer
 
@@ -259,11 +271,25 @@ int TMBusParser::ParseLongFrame(const uint8_t* buffer, int length)
         return 0;
     auto at = [&](int i) -> uint8_t { return i < length ? buffer[i] : 0; };
 
-    // Gateways may deliver up to two stray bytes before the frame. A frame whose L field (and
-    // therefore the byte after the first 68h) is itself 68h is taken as it stands.
+    // A frame at `start`: both start bytes, equal L fields, room for C, A and CI, the whole frame
+    // up to its checksum inside what was received, and the checksum right.
+    auto frameAt = [&](int start) {
+        if (start + 4 > length)
+            return false;
+        const uint8_t* f = buffer + start;
+        const int l = f[1];
+        if (f[0] != 0x68 || f[3] != 0x68 || f[1] != f[2] || l < 3 || start + 4 + l + 1 > length)
+            return false;
+        uint8_t sum = 0;
+        for (int i = 0; i < l; ++i)
+            sum = uint8_t(sum + f[4 + i]);
+        return sum == f[4 + l];
+    };
+
+    // Gateways may deliver up to two stray bytes before the frame. A frame that is whole at byte 0
+    // is taken as it stands, even when its L field or address is 68h and mimics a shifted start.
     int start = 0;
-    const bool wellFormedAtZero = at(0) == 0x68 && at(3) == 0x68 && at(1) == at(2);
-    if (!wellFormedAtZero) {
+    if (!frameAt(0)) {
         if (at(1) == 0x68 && at(4) == 0x68) {
             start = 1;
             Tr(Trace, "RX LONG FRAME:Wrong byte 1:0x", Hex2(at(0)));
@@ -271,23 +297,11 @@ int TMBusParser::ParseLongFrame(const uint8_t* buffer, int length)
             start = 2;
             Tr(Trace, "RX LONG FRAME:Wrong bytes 1+2:0x", Hex2(at(0)), ",0x", Hex2(at(1)));
         }
+        if (!frameAt(start))
+            return 0;
     }
-
-    // Frame head, and the whole frame up to its checksum inside what was received.
-    if (start + 4 > length)
-        return 0;
     const uint8_t* f = buffer + start;
     const int l = f[1];
-    if (f[0] != 0x68 || f[3] != 0x68 || f[1] != f[2] || l < 3)
-        return 0;
-    if (start + 4 + l + 1 > length)
-        return 0;
-
-    uint8_t sum = 0;
-    for (int i = 0; i < l; ++i)
-        sum = uint8_t(sum + f[4 + i]);
-    if (sum != f[4 + l])
-        return 0;
 
     const uint8_t c = f[4];
     if ((c & 0x0F) != 0x08)

@@ -84,3 +84,8 @@ private:
 
 // The process-wide parser of the M-Bus converters, the frame test and the value grid.
 extern TMBusParser GlobalMBusParser;
+
+// Program start and end: load and free the unit-text caches of the record texts; the end also
+// frees the records and manufacturer text that the process-wide parser still holds.
+void MBusParserUnitInit();
+void MBusParserUnitFinal();

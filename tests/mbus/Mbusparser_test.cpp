@@ -222,6 +222,13 @@ TEST_F(TParserTest, FramesWhoseLengthAndAddressAre68hAreNotShifted)
     ASSERT_EQ(Parser.RecordCount(), 1);
     EXPECT_EQ(Parser.GetRecord(0).RecordKind, rkManufacturerBlock);
     EXPECT_EQ(Parser.GetRecord(0).DataLength, 0x68 - 3 - 13);
+
+    // The same frame behind a stray 68h still counts as one stray byte.
+    TBytes shifted{0x68};
+    shifted.insert(shifted.end(), frame.begin(), frame.end());
+    Capture.Lines.clear();
+    ASSERT_EQ(Parser.ParseLongFrame(shifted.data(), int(shifted.size())), 1);
+    EXPECT_EQ(Capture.Lines.front(), "RX LONG FRAME:Wrong byte 1:0x68");
 }
 
 TEST_F(TParserTest, RefusedFramesLeaveHeaderAndRecordsAlone)
