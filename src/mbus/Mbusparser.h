@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class TMBusParser {
 public:
@@ -73,6 +74,10 @@ public:
     TMBusText CombinableVifeUnitText(uint8_t vife) const;
 
 private:
+    // Value bytes (offset in the variable data, count) of access codes and passwords decoded by
+    // the last DecodeVariableData call: masked in every trace line.
+    std::vector<std::pair<int, int>> SecretValues;
+
     void TraceFrame(std::string_view title, const uint8_t* frame, int length,
                     std::span<const std::pair<int, int>> masked = {});
 };
