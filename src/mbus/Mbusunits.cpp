@@ -214,7 +214,7 @@ TRecordQuantityUnit RecordQuantityUnit(uint8_t vifKind, uint8_t vif, uint8_t fir
     case vkExtensionFB: return FromTable(FbQuantities, code, dataField);
     case vkPlainText: return {TMBusText(plainTextVif), {}};
     case vkManufacturerVif:
-        return {"Manufacturer specific:0x" + Hex2(firstVife) + "," + std::to_string(firstVife), "????"};
+        return {"Manufacturer specific:0x" + MBusHex2(firstVife) + "," + std::to_string(firstVife), "????"};
     default: return {QStringToWin1252(LoadResString(SNotSupported)), {}};
     }
 }
