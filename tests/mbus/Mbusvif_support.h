@@ -1,27 +1,24 @@
 #pragma once
 
-// A record being decoded, with its step context and a trace that collects its lines.
+// A record being decoded, with its step context and a trace that keeps its lines.
 
-#include "mbus/Mbusrecord.h"
+#include "MbusTestSupport.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct TVifStepBench {
     TVariableDataBlock Record;
     TMBusText Manufacturer;
-    std::vector<std::string> Lines;
-    TMBusTrace Trace{&Collect, this};
+    TTraceCapture Capture;
+    std::vector<std::string>& Lines = Capture.Lines;
+    TMBusTrace Trace = Capture.Trace();
     TMBusTrace NoTrace;
 
     explicit TVifStepBench(TMBusText manufacturer = {}) : Manufacturer(std::move(manufacturer)) {}
+    TVifStepBench(const TVifStepBench&) = delete;
+    TVifStepBench& operator=(const TVifStepBench&) = delete;
 
     TMBusStepContext Ctx(int index = 0) { return TMBusStepContext{Record, index, Manufacturer, Trace}; }
     TMBusStepContext Silent(int index = 0) { return TMBusStepContext{Record, index, Manufacturer, NoTrace}; }
-
-    static void Collect(void* context, std::string_view line)
-    {
-        static_cast<TVifStepBench*>(context)->Lines.emplace_back(line);
-    }
 };
