@@ -236,3 +236,15 @@ TEST(MbusManufacturerSteps, EveryByteForEveryManufacturerHasARow)
         }
     }
 }
+
+TEST(MbusManufacturerSteps, ManufacturerCodeWithControlBytesIsEscapedInTheTrace)
+{
+    // Manufacturer word FFFFh gives three DEL characters.
+    TVifStepBench bench("\x7F\x7F\x7F");
+    ManufacturerVifeStep(bench.Ctx(2), 0x05);
+    ASSERT_EQ(bench.Lines.size(), 4u);
+    EXPECT_EQ(bench.Lines[0], "MBUS:VARIABLE DATA:[2]VIFE:05:MANUFACTURER SPECIFIC:\\x7F\\x7F\\x7F");
+    for (const std::string& line : bench.Lines)
+        EXPECT_EQ(line.find('\x7F'), std::string::npos) << line;
+    EXPECT_EQ(bench.Record.VifText, "\x7F\x7F\x7F Unknown:05");
+}
