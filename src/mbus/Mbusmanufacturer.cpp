@@ -217,7 +217,7 @@ void TraceAbbByte(const TMBusStepContext& ctx, uint8_t b)
 {
     if (!ctx.Trace.Enabled())
         return;
-    ctx.Trace.Line("MBUS:VARIABLE DATA:ABB:[" + std::to_string(ctx.Index) + "]VIF:" + Hex2(b));
+    ctx.Trace.Line("MBUS:VARIABLE DATA:ABB:[" + std::to_string(ctx.Index) + "]VIF:" + MBusHex2(b));
     ctx.Trace.Line("MBUS:VARIABLE DATA:ABB:VIF:BIT 7:EXTENSION BIT:" + Hex1(b >> 7));
 }
 
@@ -256,9 +256,9 @@ TMBusManufacturerNext ManufacturerVifeStep(const TMBusStepContext& ctx, uint8_t 
     ctx.Record.VIF = code;
     if (ctx.Trace.Enabled()) {
         const TMBusText tail = ":MANUFACTURER SPECIFIC:" + ctx.ManufacturerText;
-        ctx.Trace.Line("MBUS:VARIABLE DATA:[" + std::to_string(ctx.Index) + "]VIFE:" + Hex2(b) + tail);
+        ctx.Trace.Line("MBUS:VARIABLE DATA:[" + std::to_string(ctx.Index) + "]VIFE:" + MBusHex2(b) + tail);
         ctx.Trace.Line("MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:" + Hex1(b >> 7) + tail);
-        ctx.Trace.Line("MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:" + Hex2(code) + tail);
+        ctx.Trace.Line("MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:" + MBusHex2(code) + tail);
     }
     if (const std::optional<int> exponent = ApplyVifHit(ctx, FindVifRow(TableOf(ctx.ManufacturerText), b)))
         ctx.Record.Exponent = *exponent;

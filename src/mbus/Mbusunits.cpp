@@ -13,6 +13,7 @@ namespace {
 // Where the unit of a row comes from.
 enum class TUnitSource : uint8_t {
     Literal,      // Unit as given ("" for none)
+    Resource,     // the resource text UnitText
     TimeUnit,     // TimeUnitTexts entry UnitIndex + (code - First)
     TimePoint,    // TimePointTexts entry UnitIndex + (code - First)
     TariffStart,  // TimePointTexts entry 1 for a 32-bit value (data field 4), else entry 0
@@ -25,11 +26,16 @@ struct TQuantityRow {
     TUnitSource Source;
     const char* Unit;
     int8_t UnitIndex;
+    const TResourceString* UnitText = nullptr;
 };
 
 constexpr TQuantityRow Q(uint8_t first, uint8_t last, const TResourceString& quantity, const char* unit = "")
 {
     return {first, last, &quantity, TUnitSource::Literal, unit, 0};
+}
+constexpr TQuantityRow QRes(uint8_t first, uint8_t last, const TResourceString& quantity, const TResourceString& unit)
+{
+    return {first, last, &quantity, TUnitSource::Resource, nullptr, 0, &unit};
 }
 constexpr TQuantityRow QTime(uint8_t first, uint8_t last, const TResourceString& quantity, int8_t firstUnit)
 {
@@ -78,8 +84,8 @@ constexpr TQuantityRow PrimaryQuantityRows[] = {
 
 // VifKind 2, extension table after VIF FDh.
 constexpr TQuantityRow FdQuantityRows[] = {
-    Q(0x00, 0x03, SCredit),
-    Q(0x04, 0x07, SDebit),
+    QRes(0x00, 0x03, SCredit, SCurrency),
+    QRes(0x04, 0x07, SDebit, SCurrency),
     Q(0x08, 0x08, SAccessNr),
     Q(0x09, 0x09, SMedium),
     Q(0x0A, 0x0A, SMan),
@@ -186,6 +192,7 @@ TRecordQuantityUnit FromTable(const TQuantityTable& table, uint8_t code, uint8_t
         const int index = row.UnitIndex + (code - row.First);
         switch (row.Source) {
         case TUnitSource::Literal: result.Unit = row.Unit; break;
+        case TUnitSource::Resource: result.Unit = QStringToWin1252(LoadResString(*row.UnitText)); break;
         case TUnitSource::TimeUnit: result.Unit = TimeUnitText(index); break;
         case TUnitSource::TimePoint: result.Unit = TimePointText(index); break;
         case TUnitSource::TariffStart: result.Unit = TimePointText(dataField == 4 ? 1 : 0); break;
@@ -207,7 +214,7 @@ TRecordQuantityUnit RecordQuantityUnit(uint8_t vifKind, uint8_t vif, uint8_t fir
     case vkExtensionFB: return FromTable(FbQuantities, code, dataField);
     case vkPlainText: return {TMBusText(plainTextVif), {}};
     case vkManufacturerVif:
-        return {"Manufacturer specific:0x" + Hex2(firstVife) + "," + std::to_string(firstVife), "????"};
+        return {"Manufacturer specific:0x" + MBusHex2(firstVife) + "," + std::to_string(firstVife), "????"};
     default: return {QStringToWin1252(LoadResString(SNotSupported)), {}};
     }
 }

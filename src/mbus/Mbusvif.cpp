@@ -283,7 +283,7 @@ TMBusText ResText(const TResourceString& entry)
 
 // --- row machinery -----------------------------------------------------------------------------
 
-TMBusText Hex2(uint8_t value)
+TMBusText MBusHex2(uint8_t value)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";
     return TMBusText{Digits[value >> 4], Digits[value & 0x0F]};
@@ -302,7 +302,7 @@ TMBusText Expand(const char* pattern, const TVifHit& hit, std::string_view manuf
         if (p[i] == '{' && i + 2 < p.size() && p[i + 2] == '}') {
             switch (p[i + 1]) {
             case 'n': out += std::to_string(hit.Exponent().value_or(0)); i += 2; continue;
-            case 'x': out += Hex2(hit.Code()); i += 2; continue;
+            case 'x': out += MBusHex2(hit.Code()); i += 2; continue;
             case 'd': out += std::to_string(hit.Code()); i += 2; continue;
             case 'm': out += manufacturer; i += 2; continue;
             default: break;

@@ -84,4 +84,4 @@ TVifHit FindVifRow(const TVifTable& table, uint8_t byte);
 std::optional<int> ApplyVifHit(const TMBusStepContext& ctx, const TVifHit& hit);
 
 // Two upper-case hexadecimal digits.
-TMBusText Hex2(uint8_t value);
+TMBusText MBusHex2(uint8_t value);
