@@ -323,11 +323,13 @@ int TMBusParser::ParseLongFrame(const uint8_t* buffer, int length)
     if (outer.Enabled())
         Trace = TMBusTrace(CollectSink, &held);
 
-    if (row->ShowCode)
-        Banner(Trace, {row->Title, "MBUS:FRAME TYPE:0x" + std::string(1, "0123456789ABCDEF"[ci >> 4]) +
-                                       "0123456789ABCDEF"[ci & 0xF]});
-    else
-        Banner(Trace, {row->Title});
+    std::string ciLine;
+    if (row->ShowCode) {
+        ciLine = "MBUS:FRAME TYPE:0x";
+        AppendPart(ciLine, Hex2(ci));
+    }
+    Banner(Trace, row->ShowCode ? std::initializer_list<std::string_view>{row->Title, ciLine}
+                                : std::initializer_list<std::string_view>{row->Title});
     if (row->HeaderLength == 12)
         DecodeHeader12(data, dataLength);
     else if (row->HeaderLength == 4)
@@ -754,7 +756,7 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
     int pos = 0;
     int recordIndex = 0;
     TDecodeState state = TDecodeState::Dif;
-    bool extension = false;         // bit 7 of the last VIF, extension or manufacturer byte
+    bool extension = false;         // bit 7 of the VIF: VIFEs follow the VIF (or its plain text)
     bool secret = false;            // the record holds an access code or the password
     int storageShift = 1, tariffShift = 0, subUnitShift = 0;
     uint8_t specialDif = 0;         // DIF of the manufacturer data block being read
@@ -937,7 +939,6 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
             Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:", Hex2(b & 0x7F),
                fd ? ":SECONDARY VIF (8.4.4) a." : ":SECONDARY VIF (8.4.4) b.");
-            extension = (b & 0x80) != 0;
             if (fd) {
                 r.Exponent = FdExtensionStep(step(index), b);
                 secret = IsSecretFdCode(b);
@@ -973,15 +974,12 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
         }
 
         case TDecodeState::ManufacturerVife:
-            extension = (b & 0x80) != 0;
             state = FromManufacturerNext(ManufacturerVifeStep(step(index), b));
             break;
         case TDecodeState::AbbNumbering:
-            extension = (b & 0x80) != 0;
             state = FromManufacturerNext(AbbNumberingStep(step(index), b));
             break;
         case TDecodeState::AbbMeaning:
-            extension = (b & 0x80) != 0;
             state = FromManufacturerNext(AbbMeaningStep(step(index), b));
             break;
 
