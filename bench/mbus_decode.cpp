@@ -1,0 +1,115 @@
+// Records decoded per second over the captured telegrams of the fixture set: with the trace off,
+// with trace lines built into memory, and with the real trace file (one open/write/close per
+// line), against a raw single pass over the same bytes in the same run.
+
+#include "mbus/MbusTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+struct TResult {
+    double Seconds = 0;
+    long long Passes = 0;
+    long long Records = 0;
+    long long Bytes = 0;
+};
+
+// Runs one pass over all frames again and again until minSeconds have passed.
+template <typename Pass>
+TResult Measure(double minSeconds, Pass pass)
+{
+    TResult r;
+    const auto start = TClock::now();
+    do {
+        const auto [records, bytes] = pass();
+        r.Records += records;
+        r.Bytes += bytes;
+        ++r.Passes;
+        r.Seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    } while (r.Seconds < minSeconds);
+    return r;
+}
+
+void Print(const char* name, const TResult& r, const TResult* floor)
+{
+    std::printf("%-34s %10.0f records/s %9.1f MB/s %8.2f ns/byte", name, r.Records / r.Seconds,
+                r.Bytes / r.Seconds / 1e6, r.Seconds * 1e9 / double(r.Bytes));
+    if (floor)
+        std::printf("  x%.0f of raw", (r.Seconds / double(r.Bytes)) / (floor->Seconds / double(floor->Bytes)));
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<TBytes> frames;
+    const QDir dir(FixturesRoot() + QStringLiteral("/mbus/frames"));
+    for (const QString& file : dir.entryList({QStringLiteral("*.hex")}, QDir::Files, QDir::Name))
+        frames.push_back(HexBytes(ReadTextFile(dir.filePath(file))));
+    if (frames.empty()) {
+        std::fprintf(stderr, "no telegrams under %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+    long long totalBytes = 0;
+    for (const TBytes& f : frames)
+        totalBytes += static_cast<long long>(f.size());
+
+    TMBusParser parser;
+    auto decodeAll = [&]() -> std::pair<long long, long long> {
+        long long records = 0;
+        for (const TBytes& f : frames) {
+            parser.ClearRecords();
+            parser.ParseLongFrame(f.data(), int(f.size()));
+            records += parser.RecordCount();
+        }
+        return {records, totalBytes};
+    };
+    parser.Trace = TMBusTrace();
+    const long long recordsPerPass = decodeAll().first;
+    std::printf("fixture set: %zu telegrams, %lld bytes, %lld records per pass\n", frames.size(), totalBytes,
+                recordsPerPass);
+
+    // The floor: one pass that touches every byte, with a data dependency the compiler must keep.
+    volatile uint32_t sink = 0;
+    const TResult raw = Measure(1.0, [&]() -> std::pair<long long, long long> {
+        uint32_t h = 0;
+        for (const TBytes& f : frames)
+            for (uint8_t b : f)
+                h = h * 31 + b;
+        sink = sink + h;
+        return {recordsPerPass, totalBytes};
+    });
+
+    parser.Trace = TMBusTrace();
+    const TResult off = Measure(1.0, decodeAll);
+
+    size_t traceBytes = 0;
+    parser.Trace = TMBusTrace([](void* c, std::string_view line) { *static_cast<size_t*>(c) += line.size(); },
+                              &traceBytes);
+    const TResult memory = Measure(1.0, decodeAll);
+
+    // The real trace file, in a directory of its own.
+    QTemporaryDir temp;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(temp.path());
+    parser.Trace = TMBusParser().Trace;
+    const TResult file = Measure(1.0, decodeAll);
+    QDir::setCurrent(previous);
+
+    Print("raw single pass (floor)", raw, nullptr);
+    Print("decode, trace off", off, &raw);
+    Print("decode, trace lines built in memory", memory, &raw);
+    Print("decode, trace file", file, &raw);
+    std::printf("trace text per pass: %zu bytes\n", size_t(traceBytes / size_t(memory.Passes)));
+    return 0;
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// One decoded M-Bus data record and the small types that the decoder and its tables share.
+// Texts are 8-bit strings in the Windows-1252 code page (the superscript three is 0xB3, the degree
+// sign 0xB0), exactly as they go to the trace file; callers that show them convert them there.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+using TMBusText = std::string; // Windows-1252 bytes
+
+// Coding of a value inside the M-Bus telegram.
+enum MBUSDatatype : uint8_t {
+    mbtNoData = 0,
+    mbtInt8 = 1,
+    mbtInt16 = 2,
+    mbtInt24 = 3,
+    mbtInt32 = 4,
+    mbtInt48 = 5,
+    mbtInt64 = 6,
+    mbtFloat32 = 7,
+    mbtFloat32R = 8,
+    mbtBcd2 = 9,
+    mbtBcd4 = 10,
+    mbtBcd6 = 11,
+    mbtBcd8 = 12,
+    mbtBcd12 = 13,
+    mbtLvar = 14,
+    mbtSelReadout = 15,
+    mbtSpecialFunction = 16,
+    mbtLvarAscii = 17,
+    mbtLvarPositiveBcd = 18,
+    mbtLvarNegativeBcd = 19,
+    mbtLvarInt = 20,
+    mbtLvarFloat = 21,
+    mbtLvarReserved = 22,
+};
+constexpr int MBUSDatatypeCount = 23;
+
+// Coding of a value in the Modbus registers of the newer M-Bus gateways. A trailing R means the
+// reversed register order (least significant register first).
+enum MBDatatype : uint8_t {
+    mdtNoData = 0,
+    mdtUInt16 = 1,
+    mdtUInt32 = 2,
+    mdtUInt32R = 3,
+    mdtUInt64 = 4,
+    mdtUInt64R = 5,
+    mdtSInt16 = 6,
+    mdtSInt32 = 7,
+    mdtSInt32R = 8,
+    mdtSInt64 = 9,
+    mdtSInt64R = 10,
+    mdtFloat32 = 11,
+    mdtFloat32R = 12,
+    mdtDouble64 = 13,
+    mdtDouble64R = 14,
+    mdtAscii = 15,
+    mdtAsciiR = 16,
+    mdtDateTimeTypF = 17,
+    mdtDateTimeTypFR = 18,
+    mdtDateTypG = 19,
+    mdtBuffer = 20,
+    mdtBufferR = 21,
+};
+constexpr int MBDatatypeCount = 22;
+
+// Values of TVariableDataBlock::RecordKind.
+enum TMBusRecordKind : uint8_t {
+    rkDataRecord = 0,
+    rkManufacturerBlock = 1,  // DIF 0Fh/1Fh followed by manufacturer data
+    rkMoreRecords = 2,        // DIF 1Fh at the end of the data
+    rkEndMark = 3,            // DIF 0Fh at the end of the data
+    rkReservedSpecial = 4,    // DIF 3Fh to 6Fh
+    rkGlobalReadout = 5,      // DIF 7Fh
+    rkIdleFiller = 6,         // DIF 2Fh: not a value, never mapped
+};
+
+// Values of TVariableDataBlock::VifKind: which VIF table applies.
+enum TMBusVifKind : uint8_t {
+    vkPrimary = 0,
+    vkPlainText = 1,
+    vkExtensionFD = 2,
+    vkExtensionFB = 3,
+    vkAnyVif = 4,
+    vkManufacturerVif = 5,
+    vkManufacturerBlock = 6,
+    vkUnknown = 7,            // VIF 7Bh/7Dh without their extension bit: no table applies
+};
+
+// EN 13757-3 allows at most 10 DIFEs and 10 VIFEs per record.
+constexpr int MBusMaxExtensions = 10;
+
+struct TVariableDataBlock {
+    uint8_t LastInTelegram = 1;   // 0 only for the record of a DIF 1Fh (more records follow)
+    uint8_t RecordKind = rkDataRecord;
+    uint8_t DIF = 0;
+    uint8_t DifeCount = 0;
+    uint8_t DIFE[MBusMaxExtensions] = {};
+    uint8_t FunctionField = 0;    // 0 instantaneous, 1 maximum, 2 minimum, 3 during error state
+    uint8_t DataField = 0;        // DIF bits 3-0
+    uint64_t StorageNumber = 0;
+    uint32_t Tariff = 0;
+    uint16_t SubUnit = 0;
+    uint8_t VifKind = vkPrimary;
+    uint8_t VIF = 0;              // value code without the extension bit (see TMBusVifKind)
+    uint8_t VifeCount = 0;
+    uint8_t VIFE[MBusMaxExtensions] = {}; // combinable VIFEs as received, extension bit included
+    TMBusText PlainTextVif;
+    int32_t Exponent = 0;         // value in the base unit = raw value * 10^Exponent
+    TMBusText DifText;
+    TMBusText DifFunctionText;
+    TMBusText VifText;
+    uint8_t MBusDataType = mbtNoData;
+    int32_t DataLength = 0;
+    int32_t DataOffset = 0;       // first value byte, counted from the start of the variable data
+    int32_t DataBlock = 0;        // telegram number within a multi-telegram readout, from 1
+};
+
+using TVariableDataBlocks = std::deque<TVariableDataBlock>;
+
+// Where the codec writes its trace lines. The process-wide parser sends them to the M-Bus trace
+// file; a null sink drops them before any text is built. Lines pass through Line(), which escapes
+// control bytes so that text sent by a meter cannot start a line of its own in the trace file.
+class TMBusTrace {
+public:
+    using TSink = void (*)(void* context, std::string_view line);
+
+    TMBusTrace() = default;
+    TMBusTrace(TSink sink, void* context) : Sink(sink), Context(context) {}
+
+    bool Enabled() const { return Sink != nullptr; }
+    void Line(std::string_view text) const;
+
+private:
+    TSink Sink = nullptr;
+    void* Context = nullptr;
+};
+
+// What the table steps of the decoder get: the record being built, the byte's position (for the
+// manufacturer steps' trace lines), the manufacturer of the telegram header and the trace.
+struct TMBusStepContext {
+    TVariableDataBlock& Record;
+    int Index;                          // 0-based position of the byte just read
+    const TMBusText& ManufacturerText;  // three letters of the last 12-byte header, or empty
+    const TMBusTrace& Trace;
+};
+
+// Next state after a manufacturer-specific code byte (set by the manufacturer tables).
+enum class TMBusManufacturerNext : uint8_t { Vife, Data, AbbNumbering, AbbMeaning };
