@@ -1,4 +1,5 @@
 #include "comm/Trace.h"
+#include "platform/Codepage.h"
 
 #include "comm/Serialport.h"
 
@@ -62,17 +63,14 @@ QByteArray TraceLine(const QDateTime& Now, long double Counter, const QString& T
         static_cast<long double>(QDate(1899, 12, 30).daysTo(Now.date())) * 86400.0L +
         static_cast<long double>(Now.time().msecsSinceStartOfDay()) / 1000.0L;
 
-    QByteArray line = (when + u':' + FixedThreeDecimals(locale, sinceEpoch) + u':' +
-                       FixedThreeDecimals(locale, Counter) + u':' + Text)
-                          .toLocal8Bit();
+    // Trace files are in the Western Windows code page, like every other text the devices and
+    // their tools exchange: one byte a character, so the cut below never splits one.
+    const std::string bytes = QStringToWin1252(when + u':' + FixedThreeDecimals(locale, sinceEpoch) +
+                                               u':' + FixedThreeDecimals(locale, Counter) + u':' + Text);
+    QByteArray line(bytes.data(), qsizetype(bytes.size()));
     const int limit = TraceLineLimit - 2; // room for CR LF
-    if (line.size() > limit) {
-        int cut = limit;
-        // Never leave half a multi-byte character behind.
-        while (cut > 0 && (static_cast<uint8_t>(line[cut]) & 0xC0) == 0x80)
-            --cut;
-        line.truncate(cut);
-    }
+    if (line.size() > limit)
+        line.truncate(limit);
     return line;
 }
 

@@ -1,4 +1,5 @@
 #include "mbus/Mbusparser.h"
+#include "platform/Codepage.h"
 
 #include "comm/Trace.h"
 #include "mbus/Mbusmanufacturer.h"
@@ -96,9 +97,7 @@ void AppendBytes(std::string& out, const uint8_t* bytes, int count, bool masked)
 
 void FileSink(void*, std::string_view line)
 {
-    // Codec texts are Windows-1252; the few non-ASCII bytes they use (B0h, B3h, B4h) are the same
-    // code points in Latin-1.
-    WriteTraceLine(TTraceModule::MBus, QString::fromLatin1(line.data(), qsizetype(line.size())));
+    WriteTraceLine(TTraceModule::MBus, Win1252ToQString(line));
 }
 
 void CollectSink(void* context, std::string_view line)

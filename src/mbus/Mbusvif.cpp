@@ -249,15 +249,6 @@ constexpr TVifeUnitRow VifeUnitRows[] = {
     {0x38, false, nullptr, "s/A", 0},
 };
 
-// Windows-1252 differs from ISO 8859-1 only in 80h..9Fh. Its five unassigned bytes keep their C1
-// code points, so every byte survives the round trip.
-constexpr char16_t Win1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 bool IsTrimmed(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
@@ -498,31 +489,3 @@ TMBusText DescribeRecord(const TVariableDataBlock& record, std::string_view quan
     return Trimmed(text);
 }
 
-// --- Windows-1252 ------------------------------------------------------------------------------
-
-QString Win1252ToQString(std::string_view bytes)
-{
-    QString text;
-    text.reserve(qsizetype(bytes.size()));
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text += (b >= 0x80 && b < 0xA0) ? QChar(Win1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
-
-TMBusText QStringToWin1252(const QString& text)
-{
-    TMBusText bytes;
-    bytes.reserve(size_t(text.size()));
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes += static_cast<char>(u);
-            continue;
-        }
-        const auto* hit = std::find(std::begin(Win1252High), std::end(Win1252High), u);
-        bytes += hit != std::end(Win1252High) ? static_cast<char>(0x80 + (hit - std::begin(Win1252High))) : '?';
-    }
-    return bytes;
-}

@@ -30,6 +30,7 @@
 //   RecordUnitText         -> RecordUnitLine (Mbusunits.h)
 
 #include "mbus/Mbusrecord.h"
+#include "platform/Codepage.h"
 
 #include <QString>
 #include <cstdint>
@@ -73,6 +74,3 @@ TMBusText DescribeRecord(const TVariableDataBlock& record, std::string_view quan
 // The short per-unit text of a combinable VIFE ("/hour", "/m³", "s/V"); "" for other codes.
 TMBusText VifeUnitText(uint8_t vife);
 
-// Windows-1252 <-> QString. Characters that Windows-1252 lacks become "?".
-QString Win1252ToQString(std::string_view bytes);
-TMBusText QStringToWin1252(const QString& text);

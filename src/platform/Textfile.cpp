@@ -1,10 +1,11 @@
 #include "platform/Textfile.h"
 
+#include "platform/Codepage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
@@ -27,13 +28,6 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-QString DecodeWindows1252(const QByteArray& bytes)
-{
-    QStringDecoder decoder("windows-1252");
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
-}
 
 } // namespace
 
@@ -50,7 +44,7 @@ TTextFileContent DecodeTextLines(const QByteArray& bytes)
         content.Encoding = bom ? EncodingUtf8Bom : EncodingUtf8;
     } else {
         // Not UTF-8: the files of the Windows programs are in the Western code page.
-        text = DecodeWindows1252(body);
+        text = Win1252ToQString(std::string_view(body.constData(), size_t(body.size())));
         content.Encoding = EncodingWindows1252;
     }
     content.Lines = SplitLines(text);
@@ -94,13 +88,11 @@ QByteArray EncodeTextLines(const QStringList& lines, const QByteArray& encoding)
         text += QStringLiteral("\r\n");
     }
     if (encoding == EncodingWindows1252) {
-        QStringEncoder encoder("windows-1252");
-        if (encoder.isValid()) {
-            QByteArray bytes = encoder.encode(text);
-            // The code page cannot hold every character; keep the text rather than the code page.
-            if (!encoder.hasError() && DecodeWindows1252(bytes) == text)
-                return bytes;
-        }
+        // The code page cannot hold every character; keep the text rather than the code page.
+        bool lossless = false;
+        const std::string bytes = QStringToWin1252(text, &lossless);
+        if (lossless)
+            return QByteArray(bytes.data(), qsizetype(bytes.size()));
     }
     QByteArray bytes = text.toUtf8();
     if (encoding == EncodingUtf8Bom)

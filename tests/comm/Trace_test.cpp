@@ -117,14 +117,16 @@ TEST_F(TraceFiles, LongHexDumpIsCutToTheLineLimit)
     EXPECT_TRUE(text.contains(":RX:00 01 02"));
 }
 
-TEST_F(TraceFiles, CutNeverSplitsACharacter)
+TEST_F(TraceFiles, LinesAreWrittenInTheWesternCodePage)
 {
-    // Text of two-byte characters whose cut would fall inside one.
-    const QString text = QString(3000, QChar(0x00E9));
-    const QByteArray line = TraceLine(Afternoon, 1.0L, text);
-    ASSERT_LE(line.size(), TraceLineLimit - 2);
-    EXPECT_TRUE(QString::fromUtf8(line).endsWith(QChar(0x00E9)));
-    EXPECT_EQ(QString::fromUtf8(line).toUtf8(), line);
+    // Unit texts such as "m\xB3" and "\xB0C" must reach the file as the single bytes the device
+    // tools expect; a character outside the code page becomes "?".
+    const QByteArray line = TraceLine(Afternoon, 1.0L, QString::fromUtf8("m\u00B3 \u00B0C \u20AC \u4E2D"));
+    EXPECT_TRUE(line.endsWith(":m\xB3 \xB0" "C \x80 ?")) << line.toStdString();
+
+    const QByteArray longLine = TraceLine(Afternoon, 1.0L, QString(6000, QChar(0x00E9)));
+    EXPECT_EQ(longLine.size(), TraceLineLimit - 2);
+    EXPECT_TRUE(longLine.endsWith("\xE9\xE9"));
 }
 
 TEST_F(TraceFiles, UnwritableFileDropsTheLineSilently)
