@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+
+class TBaseConverter;
+
+// The application log: one process-wide object that keeps the day's lines in memory and writes
+// them to one file per day ("yyyy_mm_dd.log") in the folder "Log" beside the executable. Logging
+// itself never touches the disk; the file is written when the log is released (or flushed).
+//
+// Line: "HH:mm:ss dd.MM.yyyy" local time, then " {main} - " for the program itself or
+// " {device <n>} - " for a converter (n = index of its node among the project's converter
+// nodes), then the text.
+class TLogging {
+public:
+    // Returns the one instance, creating it on the first call: fixes today's file name, loads
+    // the lines an earlier run of the same day left, logs "Opening log" and deletes log files
+    // of this folder that are more than 30 whole days away from today.
+    static TLogging* Instance();
+    // Logs "Closing log", writes the file, destroys the instance. Safe without an instance.
+    // Also runs by itself at process exit when the program ends without calling it (a failed
+    // start), so lines logged before such an end still reach the file.
+    static void Release();
+
+    void Log(const TBaseConverter* converter, const QString& text);
+    void LogText(const TBaseConverter* converter, const QString& tag, const QString& value);
+    void LogInt(const TBaseConverter* converter, const QString& tag, qint32 number);
+    void LogError(const TBaseConverter* converter, const std::exception& error);
+    void LogError(const TBaseConverter* converter, const QString& message);
+
+    // Writes all lines to FileName() now (atomically, replacing the file); false when it could
+    // not. The lines stay in memory.
+    bool Flush();
+
+    const QString& FileName() const { return FileName_; }
+    const QStringList& Lines() const { return Lines_; }
+
+    // The log does not know the project tree: the tree installs the function that gives a
+    // converter's node index. Without one, or for a converter without a node, the index is -1.
+    using TDeviceIndexFunction = std::function<int(const TBaseConverter*)>;
+    static void SetDeviceIndexFunction(TDeviceIndexFunction function);
+
+    // The line as Log() would append it, at the given moment (exposed for tests and callers
+    // that show lines elsewhere).
+    static QString FormatLine(const QDateTime& when, int deviceIndex, const QString& text);
+    static constexpr int MainEntry = -2;   // deviceIndex for " {main} - "
+
+    TLogging(const TLogging&) = delete;
+    TLogging& operator=(const TLogging&) = delete;
+
+private:
+    TLogging();
+    ~TLogging();
+    void Purge() const;
+
+    QStringList Lines_;
+    QString FileName_;
+    QByteArray Encoding_;       // encoding the day file was read in, kept when written back
+    bool KeepExistingFile_ = false;   // the day file exists but could not be read: never replace it
+};

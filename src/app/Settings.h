@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Inifile.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The few values the program remembers between runs, in its own ini file (the executable's name
+// with ".ini", beside it, or in the user's data folder when the program folder is read-only).
+// Read when the instance is created, kept in memory, written back only by Release.
+class TSettings {
+public:
+    static TSettings* Instance();
+    // Writes the ini file back (all sections) and destroys the instance. Safe without one.
+    static void Release();
+
+    // "Update"/"Last-Update": server date of the last web-update download; an invalid
+    // QDateTime stands for 0 (no update yet, or unreadable).
+    QDateTime GetLastUpdate() const;
+    void SetLastUpdate(const QDateTime& when);
+
+    // "MainWindow"/"WindowState": 0 normal, 1 minimised, 2 maximised; 0 when missing or not a
+    // number.
+    int GetWindowState() const;
+    void SetWindowState(int state);
+
+    QString FileName() const { return IniFile.FileName(); }
+
+    TSettings(const TSettings&) = delete;
+    TSettings& operator=(const TSettings&) = delete;
+
+private:
+    explicit TSettings(const QString& fileName);
+    TIniFile IniFile;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Line-based text files as the Windows programs of this family write them: 8-bit text with CRLF
+// line ends. Read as UTF-8 when the bytes are valid UTF-8 (a BOM is noted), otherwise as
+// Windows-1252; written back in the encoding they were read in, replaced atomically.
+
+inline constexpr char EncodingUtf8[] = "UTF-8";
+inline constexpr char EncodingUtf8Bom[] = "UTF-8-BOM";   // UTF-8 that began with a BOM
+inline constexpr char EncodingWindows1252[] = "windows-1252";
+
+struct TTextFileContent {
+    QStringList Lines;
+    QByteArray Encoding;     // one of the Encoding constants above
+};
+
+// Decodes bytes into lines (CRLF, LF or CR end a line; a last line without end counts).
+TTextFileContent DecodeTextLines(const QByteArray& bytes);
+
+// Reads a file. False with error set when it exists but cannot be read; a missing file gives
+// true, no lines and UTF-8 (exists, when given, tells the two apart).
+bool ReadTextLines(const QString& fileName, TTextFileContent& content, QString* error = nullptr,
+                   bool* exists = nullptr);
+
+// Encodes lines, each ended by CRLF. Windows-1252 falls back to UTF-8 when a line holds a
+// character that code page lacks, so nothing is lost.
+QByteArray EncodeTextLines(const QStringList& lines, const QByteArray& encoding);
+
+// Replaces the file atomically: written to a temporary file beside it, then renamed over it.
+bool WriteTextLines(const QString& fileName, const QStringList& lines, const QByteArray& encoding,
+                    QString* error = nullptr);
