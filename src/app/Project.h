@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/Exception.h"
 #include "platform/Treenode.h"
 
 class TBaseConverter;
@@ -16,10 +17,9 @@ class TLogging;
 
 // Raised by the factory, the selection queries and the project file; the text is the message the
 // user sees ("Could not add device!", "No device selected!", "<file>: line 3: ...").
-class EProjectError : public std::runtime_error {
+class EProjectError : public Exception {
 public:
-    explicit EProjectError(const QString& text);
-    QString Text() const { return QString::fromUtf8(what()); }
+    explicit EProjectError(const QString& text) : Exception(text) {}
 };
 
 // The project: a tree model whose one root row stands for the project and whose level-1 rows carry

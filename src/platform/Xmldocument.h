@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/Exception.h"
 #include <utility>
 #include <vector>
 
@@ -14,10 +16,9 @@
 
 // Raised for malformed documents and for attributes that are missing, not numeric or out of
 // range. The text says what is wrong and where ("line 3: ...").
-class EXmlError : public std::runtime_error {
+class EXmlError : public Exception {
 public:
-    explicit EXmlError(const QString& text);
-    QString Text() const { return QString::fromUtf8(what()); }
+    explicit EXmlError(const QString& text) : Exception(text) {}
 };
 
 class TXmlElement {
