@@ -11,6 +11,9 @@
 #include "platform/Edition.h"
 #include "platform/Xmldocument.h"
 
+#include <QDomElement>
+#include <memory>
+
 namespace {
 
 // ---- The factory: type codes to classes, then transport defaults -------------------------------
@@ -113,13 +116,13 @@ void SetTransportDefaults(TBaseConverter& converter, int typeCode)
 
 // ---- Paste of items: by the type code of the selected converter ---------------------------------
 
-// Copies the clipboard item (the data of a level-2 node) into the converter below its node.
-using TPasteItem = void (*)(TBaseConverter& target, TTreeNode* targetNode, void* item);
+// Copies the clipboard item (the data of a level-2 node) into the converter, under its node.
+using TPasteItem = void (*)(TBaseConverter& target, void* item);
 
-void PasteMeter(TBaseConverter& target, TTreeNode* targetNode, void* item)
+void PasteMeter(TBaseConverter& target, void* item)
 {
     auto& mbus = dynamic_cast<TMBusConverter&>(target);
-    mbus.Meters.AddCopy(targetNode, *static_cast<TMBusMeter*>(item));
+    mbus.Meters.AddCopy(mbus.GetTreeNode(), *static_cast<TMBusMeter*>(item));
 }
 
 struct TPasteRow {
@@ -152,60 +155,122 @@ const QString kOldProjectText = QStringLiteral(
 
 } // namespace
 
+// ---- Nodes ----------------------------------------------------------------------------------------
+
+TProjectTreeNode::TProjectTreeNode(const QString& text, void* data, int imageIndex) : QStandardItem(text)
+{
+    setEditable(false);
+    SetData(data);
+    setData(imageIndex, ImageRole);
+}
+
+void* TProjectTreeNode::Data() const { return reinterpret_cast<void*>(data(DataRole).value<quintptr>()); }
+
+void TProjectTreeNode::SetData(void* object) { setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), DataRole); }
+
+int TProjectTreeNode::ImageIndex() const
+{
+    const QVariant v = data(ImageRole);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+TProjectTreeNode* TProjectTreeNode::ParentNode() const { return static_cast<TProjectTreeNode*>(parent()); }
+
+TTreeNode* TProjectTreeNode::Parent() const { return ParentNode(); }
+
+int TProjectTreeNode::Level() const
+{
+    int level = 0;
+    for (const QStandardItem* p = parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+TProjectTreeNode* TProjectTreeNode::ChildNode(int index) const
+{
+    return index >= 0 && index < rowCount() ? static_cast<TProjectTreeNode*>(child(index)) : nullptr;
+}
+
+TTreeNode* TProjectTreeNode::Item(int index) const { return ChildNode(index); }
+
+TTreeNode* TProjectTreeNode::AddChild(const QString& text, void* data, int imageIndex)
+{
+    auto* node = new TProjectTreeNode(text, data, imageIndex);
+    appendRow(node);
+    return node;
+}
+
+void TProjectTreeNode::Expand() { setData(true, ExpandedRole); }
+
+bool TProjectTreeNode::Expanded() const { return data(ExpandedRole).toBool(); }
+
+void TProjectTreeNode::Delete()
+{
+    // Through the model, so that the tree's deletion handler sees every node that goes.
+    if (QStandardItem* p = parent())
+        p->removeRow(row());
+    else if (model())
+        model()->removeRow(row());
+    else
+        delete this;
+}
+
 // ---- Tree -----------------------------------------------------------------------------------------
 
 TProjectTree::TProjectTree(QObject* owner)
     : QStandardItemModel(owner), Logging(TLogging::Instance()), Selection(new QItemSelectionModel(this, this))
 {
-    auto* root = new TTreeNode(LoadResString(SNewProject));
-    root->setEditable(false);
-    appendRow(root);
     Caption = LoadResString(SNewProject);
+    appendRow(new TProjectTreeNode(Caption, nullptr, -1));
     connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TProjectTree::OnRowsAboutToBeRemoved);
 }
 
 TProjectTree::~TProjectTree()
 {
-    // Converters belong to the tree: free them before the model drops its items.
-    NewProject();
+    // The converters belong to the tree: free them while their nodes still exist.
+    TProjectTreeNode* root = Root();
+    for (int i = 0; i < root->rowCount(); ++i)
+        ClearConverterNode(root->ChildNode(i));
+    Logging = nullptr;
+    if (root->rowCount() > 0)
+        root->removeRows(0, root->rowCount());
 }
 
 void TProjectTree::SetImages(const QList<QIcon>& images)
 {
     Images = images;
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(0, 0));
+    emit layoutChanged();
 }
 
 QVariant TProjectTree::data(const QModelIndex& idx, int role) const
 {
     if (role == Qt::DecorationRole) {
-        const QVariant image = QStandardItemModel::data(idx, NodeImageRole);
+        const QVariant image = QStandardItemModel::data(idx, TProjectTreeNode::ImageRole);
         if (image.isValid() && image.toInt() >= 0 && image.toInt() < Images.size())
             return Images.at(image.toInt());
     }
     return QStandardItemModel::data(idx, role);
 }
 
-TTreeNode* TProjectTree::Root() const { return item(0); }
+TProjectTreeNode* TProjectTree::Root() const { return static_cast<TProjectTreeNode*>(item(0)); }
 
-TTreeNode* TProjectTree::Selected() const
+TProjectTreeNode* TProjectTree::Selected() const
 {
     const QModelIndex current = Selection->currentIndex();
-    TTreeNode* node = current.isValid() ? itemFromIndex(current) : nullptr;
+    auto* node = current.isValid() ? static_cast<TProjectTreeNode*>(itemFromIndex(current)) : nullptr;
     return node ? node : Root();
 }
 
 void TProjectTree::Select(TTreeNode* node)
 {
     if (node)
-        Selection->setCurrentIndex(indexFromItem(node), QItemSelectionModel::ClearAndSelect);
+        Selection->setCurrentIndex(indexFromItem(NodeOf(node)), QItemSelectionModel::ClearAndSelect);
 }
 
 void TProjectTree::SetCaption(const QString& text)
 {
     Caption = text;
-    SetNodeText(Root(), text);
+    Root()->setText(text);
 }
 
 void TProjectTree::Log(TBaseConverter* subject, const QString& text) const
@@ -229,41 +294,34 @@ TBaseConverter* TProjectTree::AddDevice(int typeCode)
         throw EProjectError(QStringLiteral("Could not add device!"));
     std::unique_ptr<TBaseConverter> converter(row->CreateFn(typeCode));
     SetTransportDefaults(*converter, typeCode);
-    if (OnConverterStatus)
-        converter->OnStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
-            if (OnConverterStatus)
-                OnConverterStatus(sender, text, progress);
-        };
-    TTreeNode* node = AddChildNode(Root(), converter->GetCaption(), converter.get(), ImgConverter);
+    converter->OnStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
+        if (OnConverterStatus)
+            OnConverterStatus(sender, text, progress);
+    };
+    TTreeNode* node = Root()->AddChild(converter->GetCaption(), converter.get(), ImgConverter);
     TBaseConverter* result = converter.release();
     result->SetTreeNode(node);
-    ExpandNode(Root());
+    Root()->Expand();
     if (typeCode == 127 || typeCode == 128) {
-        AddChildNode(node, QStringLiteral("DALI 1.0 lamps"), nullptr, ImgDaliLampsFolder);
-        AddChildNode(node, QStringLiteral("DALI 2.0 devices"), nullptr, ImgDaliDevicesFolder);
-        ExpandNode(node);
+        node->AddChild(QStringLiteral("DALI 1.0 lamps"), nullptr, ImgDaliLampsFolder);
+        node->AddChild(QStringLiteral("DALI 2.0 devices"), nullptr, ImgDaliDevicesFolder);
+        node->Expand();
     }
     return result;
 }
 
 TBaseConverter* TProjectTree::GetConverterOfNode(const TTreeNode* node) const
 {
-    if (!node || NodeLevel(node) == 0)
+    if (!node || node->Level() == 0)
         throw EProjectError(QStringLiteral("No device selected!"));
-    while (NodeLevel(node) > 1)
-        node = node->parent();
+    while (node->Level() > 1)
+        node = node->Parent();
     return ConverterOf(node);
 }
 
 TBaseConverter* TProjectTree::GetSelectedConverter() const { return GetConverterOfNode(Selected()); }
 
-TBaseConverter* TProjectTree::GetConverter(int index) const
-{
-    TTreeNode* root = Root();
-    if (index < 0 || index >= root->rowCount())
-        return nullptr;
-    return ConverterOf(root->child(index));
-}
+TBaseConverter* TProjectTree::GetConverter(int index) const { return ConverterOf(Root()->ChildNode(index)); }
 
 int TProjectTree::GetConverterCount() const { return Root()->rowCount(); }
 
@@ -275,7 +333,7 @@ void TProjectTree::GetConverterCaptions(QStringList& list) const
             list << c->GetCaption();
 }
 
-bool TProjectTree::IsConverterSelected() const { return NodeLevel(Selected()) > 0; }
+bool TProjectTree::IsConverterSelected() const { return Selected()->Level() > 0; }
 
 bool TProjectTree::Copy()
 {
@@ -292,12 +350,12 @@ bool TProjectTree::CanPaste() const
 {
     if (!ClipboardNode)
         return false;
-    const TTreeNode* selected = Selected();
-    const int level = NodeLevel(ClipboardNode);
-    if (level != NodeLevel(selected) + 1)
+    const TProjectTreeNode* selected = Selected();
+    const int level = ClipboardNode->Level();
+    if (level != selected->Level() + 1)
         return false;
     if (level == 2) {
-        const TBaseConverter* source = ConverterOf(ClipboardNode->parent());
+        const TBaseConverter* source = ConverterOf(ClipboardNode->Parent());
         const TBaseConverter* target = GetConverterOfNode(selected);
         return source && target && typeid(*source) == typeid(*target);
     }
@@ -309,34 +367,31 @@ void TProjectTree::Paste()
     if (!CanPaste())
         return;
     Log(nullptr, QStringLiteral("Paste"));
-    const int level = NodeLevel(ClipboardNode);
+    const int level = ClipboardNode->Level();
     if (level == 1) {
-        TBaseConverter* source = ConverterOf(ClipboardNode);
-        if (!source)
-            return;
-        TBaseConverter* pasted = AddDevice(source->TypeCode);
-        pasted->Assign(*source);
+        if (TBaseConverter* source = ConverterOf(ClipboardNode))
+            AddDevice(source->GetTypeCode())->Assign(*source);
         return;
     }
     TBaseConverter* target = GetSelectedConverter();
-    void* item = NodeData(ClipboardNode);
+    void* item = ClipboardNode->Data();
     if (!target || !item)
         return;
     if (level == 2) {
-        if (TPasteItem paste = Level2Paster(target->TypeCode))
-            paste(*target, target->TreeNode, item);
+        if (TPasteItem paste = Level2Paster(target->GetTypeCode()))
+            paste(*target, item);
         return;
     }
-    // Level 3: DALI 1.0 lamps and DALI-2 devices of the newer DALI gateways; the folder follows
-    // from the kind of the item, not from the node that happens to be selected.
+    // Level 3 (DALI 1.0 lamps and DALI-2 devices of the newer DALI gateways): the target folder
+    // follows from the kind of the item, not from the node that happens to be selected.
 }
 
 void TProjectTree::ClearConverterNode(TTreeNode* converterNode)
 {
     if (!converterNode)
         return;
-    for (int i = 0; i < converterNode->rowCount(); ++i)
-        SetNodeData(converterNode->child(i), nullptr);
+    for (int i = 0; i < converterNode->Count(); ++i)
+        converterNode->Item(i)->SetData(nullptr);
     if (TBaseConverter* converter = ConverterOf(converterNode))
         converter->UnlinkTreeNodes();
 }
@@ -344,9 +399,9 @@ void TProjectTree::ClearConverterNode(TTreeNode* converterNode)
 void TProjectTree::NewProject()
 {
     Select(Root());
-    TTreeNode* root = Root();
+    TProjectTreeNode* root = Root();
     for (int i = 0; i < root->rowCount(); ++i)
-        ClearConverterNode(root->child(i));
+        ClearConverterNode(root->ChildNode(i));
     if (root->rowCount() > 0)
         root->removeRows(0, root->rowCount());
     SetCaption(LoadResString(SNewProject));
@@ -356,47 +411,49 @@ void TProjectTree::NewProject()
 
 void TProjectTree::DeleteNode(TTreeNode* node)
 {
-    if (!node || NodeLevel(node) == 0)
-        return;
-    node->parent()->removeRow(node->row());
+    if (node && node->Level() > 0)
+        node->Delete();
 }
 
 void TProjectTree::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
-    TTreeNode* parentNode = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
+    if (MovingNodes)
+        return;
+    QStandardItem* parentItem = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
     for (int row = first; row <= last; ++row)
-        RunDeletionHandler(parentNode->child(row));
+        RunDeletionHandler(static_cast<TProjectTreeNode*>(parentItem->child(row)));
 }
 
-// Children first, as the nodes go: a converter destroyed after its item nodes' handlers ran can
-// still clear the data of those nodes, which exist until the model drops the rows.
+// Children first, while every node still exists: a converter destroyed after its item nodes'
+// handlers ran may still clear the data of those nodes.
 void TProjectTree::RunDeletionHandler(TTreeNode* node)
 {
     if (!node)
         return;
-    for (int i = 0; i < node->rowCount(); ++i)
-        RunDeletionHandler(node->child(i));
+    for (int i = 0; i < node->Count(); ++i)
+        RunDeletionHandler(node->Item(i));
     DeleteNodeData(node);
 }
 
 void TProjectTree::DeleteNodeData(TTreeNode* node)
 {
-    if (NodeLevel(node) == 1) {
+    if (node && node->Level() == 1) {
         if (TBaseConverter* converter = ConverterOf(node)) {
-            SetNodeData(node, nullptr);
+            node->SetData(nullptr);
             try {
                 Log(converter, QStringLiteral("Deleting device"));
             } catch (...) {
             }
             try {
-                // The node is going: the converter must not touch it from its destructor.
+                // Items and the converter clear their nodes' data as they go; the converter's own
+                // link is dropped first, since its node goes with it.
                 converter->SetTreeNode(nullptr);
                 delete converter;
             } catch (...) {
             }
         }
     }
-    if (node == ClipboardNode)
+    if (node && node == static_cast<TTreeNode*>(ClipboardNode))
         ClipboardNode = nullptr;
 }
 
@@ -405,23 +462,45 @@ void TProjectTree::DeleteNodeData(TTreeNode* node)
 bool TProjectTree::SaveToFile()
 {
     LogText(QStringLiteral("Saving project"), FileName);
-    TXmlDocument doc;
-    doc.Comment = QStringLiteral("Brimlet Project");
-    TXmlElement& root = doc.SetRoot(QStringLiteral("project"));
-    root.SetAttribute(QStringLiteral("caption"), Caption);
+    TXmlFileWriter file(QStringLiteral("Brimlet Project"));
+    QXmlStreamWriter& w = file.Writer();
+    w.writeStartElement(QStringLiteral("project"));
+    w.writeAttribute(QStringLiteral("caption"), Caption);
     for (int i = 0; i < GetConverterCount(); ++i) {
-        TXmlElement& element = root.AppendChild(QStringLiteral("converter"));
+        w.writeStartElement(QStringLiteral("converter"));
         if (TBaseConverter* converter = GetConverter(i))
-            converter->SaveToXML(element);
+            converter->SaveToXML(w);
+        w.writeEndElement();
     }
+    w.writeEndElement();
     try {
-        doc.SaveToFile(FileName);
+        file.SaveToFile(FileName);
     } catch (const Exception& e) {
         throw EProjectError(e.Message());
     }
     HasFile = true;
     return true;
 }
+
+namespace {
+
+// The type code a converter element stands for, or -1 for an unknown model.
+int TypeCodeOf(const QDomElement& element, const std::function<bool(const QString&, const QString&)>& askOld)
+{
+    const int type = int(XmlIntAttribute(element, QStringLiteral("type"), -32768, 32767));
+    if (element.hasAttribute(QStringLiteral("typename")))
+        return ModelCatalogue::FindByTypeName(element.attribute(QStringLiteral("typename")), type);
+    // A very old file numbers its models by either list; only the user knows which.
+    const bool current = !askOld || askOld(kOldProjectCaption, kOldProjectText);
+    QString name;
+    if (current && ModelCatalogue::IsModelTypeCode(type))
+        name = ModelCatalogue::ModelName(type);
+    else if (!current)
+        name = ModelCatalogue::OldModelName(type);
+    return name.isEmpty() ? -1 : ModelCatalogue::FindByTypeName(name);
+}
+
+} // namespace
 
 bool TProjectTree::LoadFromFile()
 {
@@ -432,78 +511,66 @@ bool TProjectTree::LoadFromFile()
         LastLoadError = QStringLiteral("%1: the file does not exist").arg(FileName);
         return false;
     }
-    TProjectTree loaded;
-    loaded.Logging = nullptr; // a discarded attempt leaves no "Deleting device" lines
-    loaded.OnOldProjectFile = OnOldProjectFile;
-    loaded.OnConverterStatus = OnConverterStatus;
-    loaded.FileName = FileName;
-    TXmlDocument doc;
+    QDomDocument doc;
     try {
-        doc = TXmlDocument::LoadFromFile(FileName);
+        doc = LoadXmlFile(FileName);
     } catch (const Exception& e) {
         throw EProjectError(QStringLiteral("%1: %2").arg(FileName, e.Message()));
     }
-    if (doc.Root->Name() != QLatin1String("project")) {
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != QLatin1String("project")) {
         Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));
-        LastLoadError = QStringLiteral("%1: the root element is \"%2\", not \"project\"")
-                            .arg(FileName, doc.Root->Name());
+        LastLoadError = QStringLiteral("%1: the root element is \"%2\", not \"project\"").arg(FileName, root.tagName());
         return false;
     }
+    // Read into a tree of its own: the open project changes only when the whole file was read.
+    TProjectTree loaded;
+    loaded.Logging = nullptr; // a discarded attempt leaves no "Deleting device" lines
+    loaded.OnConverterStatus = OnConverterStatus;
     try {
-        const TXmlElement& root = *doc.Root;
-        loaded.SetCaption(root.RequiredAttribute(QStringLiteral("caption")));
-        for (const auto& child : root.Children()) {
-            const TXmlElement& element = *child;
-            if (element.Name() != QLatin1String("converter"))
+        loaded.SetCaption(XmlRequiredAttribute(root, QStringLiteral("caption")));
+        for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+            if (element.tagName() != QLatin1String("converter"))
                 continue;
-            const int type = int(element.IntAttribute(QStringLiteral("type"), -32768, 32767));
-            int typeCode = -1;
-            if (element.HasAttribute(QStringLiteral("typename"))) {
-                typeCode = ModelCatalogue::FindByTypeName(element.Attribute(QStringLiteral("typename")), type);
-            } else {
-                const bool current = !OnOldProjectFile || OnOldProjectFile(kOldProjectCaption, kOldProjectText);
-                QString name;
-                if (current && ModelCatalogue::IsModelTypeCode(type))
-                    name = ModelCatalogue::ModelName(type);
-                else if (!current && type >= 0 && type < ModelCatalogue::OldListCount)
-                    name = ModelCatalogue::OldModelName(type);
-                if (!name.isEmpty())
-                    typeCode = ModelCatalogue::FindByTypeName(name);
-            }
+            const int typeCode = TypeCodeOf(element, OnOldProjectFile);
             TBaseConverter* converter = nullptr;
             try {
                 converter = loaded.AddDevice(typeCode);
             } catch (const Exception& e) {
-                const QString model = element.HasAttribute(QStringLiteral("typename"))
-                                          ? element.Attribute(QStringLiteral("typename"))
-                                          : QStringLiteral("type %1").arg(type);
-                throw EProjectError(QStringLiteral("%1: %2 (model \"%3\")")
-                                        .arg(element.Where(), e.Message(), model));
+                const QString model = element.hasAttribute(QStringLiteral("typename"))
+                                          ? element.attribute(QStringLiteral("typename"))
+                                          : QStringLiteral("type ") + element.attribute(QStringLiteral("type"));
+                throw EProjectError(QStringLiteral("%1: %2 (unknown model \"%3\")").arg(XmlWhere(element), e.Message(), model));
             }
-            converter->LoadFromXML(element);
+            try {
+                converter->LoadFromXML(element);
+            } catch (const EXmlError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw EProjectError(QStringLiteral("%1: %2").arg(XmlWhere(element), QString::fromUtf8(e.what())));
+            }
         }
-    } catch (const Exception& e) {
-        throw EProjectError(QStringLiteral("%1: %2").arg(FileName, e.Message()));
+    } catch (const std::exception& e) {
+        throw EProjectError(QStringLiteral("%1: %2").arg(FileName, QString::fromUtf8(e.what())));
     }
     AdoptConvertersOf(loaded);
     SetCaption(loaded.Caption);
     HasFile = true;
-    ExpandNode(Root());
+    Root()->Expand();
     return true;
 }
 
-// Moves the converter nodes of a completely loaded tree into this one, which is emptied first;
-// the nodes keep their converters and item links, only their model changes.
+// Empties this tree and moves the converter nodes of a completely loaded tree into it; the
+// nodes keep their converters and item links, only their model changes.
 void TProjectTree::AdoptConvertersOf(TProjectTree& source)
 {
     const QString fileName = FileName;
     NewProject();
     FileName = fileName;
-    TTreeNode* from = source.Root();
-    TTreeNode* to = Root();
-    while (from->rowCount() > 0) {
-        // takeRow does not delete: no deletion handler runs for the moved nodes.
-        QList<QStandardItem*> row = from->takeRow(0);
-        to->appendRow(row);
-    }
+    TProjectTreeNode* from = source.Root();
+    TProjectTreeNode* to = Root();
+    source.MovingNodes = true;
+    while (from->rowCount() > 0)
+        to->appendRow(from->takeRow(0));
+    source.MovingNodes = false;
 }

@@ -14,6 +14,38 @@
 
 class TBaseConverter;
 class TLogging;
+class TProjectTree;
+
+// A node of the project tree: an item of the tree model that implements the model classes'
+// node interface. Every item of a TProjectTree is one of these.
+class TProjectTreeNode : public QStandardItem, public TTreeNode {
+public:
+    TProjectTreeNode(const QString& text, void* data, int imageIndex);
+
+    QString Text() const override { return text(); }
+    void SetText(const QString& text) override { setText(text); }
+    void* Data() const override;
+    void SetData(void* data) override;
+    int ImageIndex() const override;
+    TTreeNode* Parent() const override;
+    int Level() const override;
+    int Index() const override { return row(); }
+    int Count() const override { return rowCount(); }
+    TTreeNode* Item(int index) const override;
+    TTreeNode* AddChild(const QString& text, void* data, int imageIndex) override;
+    void Expand() override;
+    bool Expanded() const override;
+    void Delete() override;
+
+    TProjectTreeNode* ParentNode() const;
+    TProjectTreeNode* ChildNode(int index) const;
+
+    enum Role : int {
+        DataRole = Qt::UserRole + 1, // quintptr of the object shown, 0 for none
+        ImageRole,                   // image index
+        ExpandedRole,                // the node asked to be shown expanded
+    };
+};
 
 // Raised by the factory, the selection queries and the project file; the text is the message the
 // user sees ("Could not add device!", "No device selected!", "<file>: line 3: ...").
@@ -37,7 +69,7 @@ public:
     QString FileName;               // path of the project file, "" for a new project
     TLogging* Logging;              // the application log, not owned; null logs nothing
     bool HasFile = false;           // saved to or loaded from FileName
-    TTreeNode* ClipboardNode = nullptr; // node remembered by Copy
+    TProjectTreeNode* ClipboardNode = nullptr; // node remembered by Copy
 
     // Answers the "OLD PROJECT FILE" question of a very old file: true = Yes (current model
     // list), false = No (old list). The main window binds its message box; unbound means Yes.
@@ -51,10 +83,11 @@ public:
     void SetImages(const QList<QIcon>& images);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    TTreeNode* Root() const;
+    TProjectTreeNode* Root() const;
     QItemSelectionModel* SelectionModel() const { return Selection; }
-    TTreeNode* Selected() const; // the current node; the root when nothing is current
+    TProjectTreeNode* Selected() const; // the current node; the root when nothing is current
     void Select(TTreeNode* node);
+    static TProjectTreeNode* NodeOf(TTreeNode* node) { return static_cast<TProjectTreeNode*>(node); }
 
     void SetCaption(const QString& text);
     void SetFileName(const QString& text) { FileName = text; }
@@ -95,7 +128,6 @@ public:
 private:
     void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void RunDeletionHandler(TTreeNode* node);
-    void LoadInto(TProjectTree& target) const;
     void AdoptConvertersOf(TProjectTree& source);
     void Log(TBaseConverter* subject, const QString& text) const;
     void LogText(const QString& tag, const QString& value) const;
@@ -103,4 +135,5 @@ private:
     QItemSelectionModel* Selection;
     QList<QIcon> Images;
     QString LastLoadError;
+    bool MovingNodes = false; // nodes taken over from another tree are not deleted
 };

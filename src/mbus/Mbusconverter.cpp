@@ -8,6 +8,9 @@
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
 
+#include <QDomElement>
+#include <QXmlStreamWriter>
+
 namespace {
 
 constexpr qint64 kInt32Min = std::numeric_limits<int32_t>::min();
@@ -51,18 +54,27 @@ int16_t MaxMetersOf(int typeCode)
 
 // ---- TMBusDatapoint -------------------------------------------------------------------------------
 
-void TMBusDatapoint::SaveToXML(TXmlElement& e) const
+namespace {
+
+void WriteInt(QXmlStreamWriter& w, const char* name, qint64 value)
 {
-    e.SetAttribute(QStringLiteral("index"), unsigned(uint16_t(Index)));
-    e.SetAttribute(QStringLiteral("caption"), Caption);
-    e.SetAttribute(QStringLiteral("exponent"), int(Exponent));
-    e.SetAttribute(QStringLiteral("datatype"), unsigned(Datatype));
-    e.SetAttribute(QStringLiteral("MBDatatype"), unsigned(MBDatatype));
-    e.SetAttribute(QStringLiteral("MBUSExponent"), int(MBUSExponent));
-    e.SetAttribute(QStringLiteral("MBUSDatatype"), unsigned(MBUSDatatype));
-    e.SetAttribute(QStringLiteral("MBUSDataRecord"), MBUSDataRecord);
-    e.SetAttribute(QStringLiteral("MBUSDataIndex"), MBUSDataIndex);
-    e.SetAttribute(QStringLiteral("MBUSDataSize"), MBUSDataSize);
+    w.writeAttribute(QString::fromLatin1(name), QString::number(value));
+}
+
+} // namespace
+
+void TMBusDatapoint::SaveToXML(QXmlStreamWriter& w) const
+{
+    WriteInt(w, "index", uint16_t(Index));
+    w.writeAttribute(QStringLiteral("caption"), Caption);
+    WriteInt(w, "exponent", Exponent);
+    WriteInt(w, "datatype", Datatype);
+    WriteInt(w, "MBDatatype", MBDatatype);
+    WriteInt(w, "MBUSExponent", MBUSExponent);
+    WriteInt(w, "MBUSDatatype", MBUSDatatype);
+    WriteInt(w, "MBUSDataRecord", MBUSDataRecord);
+    WriteInt(w, "MBUSDataIndex", MBUSDataIndex);
+    WriteInt(w, "MBUSDataSize", MBUSDataSize);
 }
 
 void TMBusDatapoint::CopyValues(const TMBusDatapoint& s)
@@ -127,14 +139,14 @@ TMBusDatapoint* TMBusDatapoints::GetDatapoint(int i) const
 TMBusMeter::~TMBusMeter()
 {
     if (TreeNode)
-        SetNodeData(TreeNode, nullptr);
+        TreeNode->SetData(nullptr);
 }
 
 void TMBusMeter::SetName(const QString& text)
 {
     Caption = text;
     if (TreeNode)
-        SetNodeText(TreeNode, text);
+        TreeNode->SetText(text);
 }
 
 void TMBusMeter::Assign(const TMBusMeter& s)
@@ -197,52 +209,63 @@ constexpr TPollField kPollFields[] = {
 
 } // namespace
 
-void TMBusMeter::SaveToXML(TXmlElement& e) const
+void TMBusMeter::SaveToXML(QXmlStreamWriter& w) const
 {
-    e.SetAttribute(QStringLiteral("primary_adr"), unsigned(PrimaryAddress));
-    e.SetAttribute(QStringLiteral("caption"), Caption);
-    e.SetAttribute(QStringLiteral("secondary_adr"), GetSecondaryAddressText());
-    e.SetAttribute(QStringLiteral("adr_mode"), unsigned(AddressMode));
-    e.SetAttribute(QStringLiteral("meter_manufacturer"), Manufacturer);
-    e.SetAttribute(QStringLiteral("meter_status"), unsigned(Status));
+    WriteInt(w, "primary_adr", PrimaryAddress);
+    w.writeAttribute(QStringLiteral("caption"), Caption);
+    w.writeAttribute(QStringLiteral("secondary_adr"), GetSecondaryAddressText());
+    WriteInt(w, "adr_mode", AddressMode);
+    w.writeAttribute(QStringLiteral("meter_manufacturer"), Manufacturer);
+    WriteInt(w, "meter_status", Status);
     for (const TPollField& f : kPollFields)
-        e.SetAttribute(QString::fromLatin1(f.Name), this->*f.Field);
-    for (int i = 0; i < Datapoints.Count(); ++i)
-        Datapoints.GetDatapoint(i)->SaveToXML(e.AppendChild(QStringLiteral("value")));
+        WriteInt(w, f.Name, this->*f.Field);
+    for (int i = 0; i < Datapoints.Count(); ++i) {
+        w.writeStartElement(QStringLiteral("value"));
+        Datapoints.GetDatapoint(i)->SaveToXML(w);
+        w.writeEndElement();
+    }
 }
 
-void TMBusMeter::LoadFromXML(const TXmlElement& e)
+void TMBusMeter::LoadFromXML(const QDomElement& e)
 {
-    if (e.HasAttribute(QStringLiteral("primary_adr")))
-        PrimaryAddress = uint8_t(e.IntAttribute(QStringLiteral("primary_adr"), 0, 255));
-    if (e.HasAttribute(QStringLiteral("secondary_adr"))) {
+    const auto has = [&](const char* name) { return e.hasAttribute(QString::fromLatin1(name)); };
+    const auto number = [&](const char* name, qint64 min, qint64 max) {
+        return XmlIntAttribute(e, QString::fromLatin1(name), min, max);
+    };
+    if (has("primary_adr"))
+        PrimaryAddress = uint8_t(number("primary_adr", 0, 255));
+    if (has("secondary_adr")) {
         try {
-            SetSecondaryAddressText(e.Attribute(QStringLiteral("secondary_adr")));
+            SetSecondaryAddressText(e.attribute(QStringLiteral("secondary_adr")));
         } catch (const Exception& x) {
-            throw EXmlError(QStringLiteral("%1: %2").arg(e.Where(), x.Message()));
+            throw EXmlError(QStringLiteral("%1: %2").arg(XmlWhere(e), x.Message()));
         }
     }
-    if (e.HasAttribute(QStringLiteral("adr_mode")))
-        AddressMode = uint8_t(e.IntAttribute(QStringLiteral("adr_mode"), 0, 255));
-    SetName(e.RequiredAttribute(QStringLiteral("caption")));
-    Manufacturer = e.Attribute(QStringLiteral("meter_manufacturer"));
-    Status = uint16_t(e.IntAttributeOr(QStringLiteral("meter_status"), 0, 0, 65535));
+    if (has("adr_mode"))
+        AddressMode = uint8_t(number("adr_mode", 0, 255));
+    SetName(XmlRequiredAttribute(e, QStringLiteral("caption")));
+    Manufacturer = e.attribute(QStringLiteral("meter_manufacturer"));
+    Status = uint16_t(XmlIntAttributeOr(e, QStringLiteral("meter_status"), 0, 0, 65535));
     for (const TPollField& f : kPollFields)
-        this->*f.Field = int32_t(e.IntAttributeOr(QString::fromLatin1(f.Name), 0xFFFF, kInt32Min, kInt32Max));
-    for (const auto& child : e.Children()) {
-        const TXmlElement& v = *child;
-        if (v.Name() != QLatin1String("value"))
-            continue;
-        TMBusDatapoint* dp = Datapoints.AddDatapoint(int16_t(uint16_t(v.IntAttribute(QStringLiteral("index"), 0, 65535))));
-        dp->Caption = v.RequiredAttribute(QStringLiteral("caption"));
-        dp->Exponent = int8_t(v.IntAttribute(QStringLiteral("exponent"), -128, 127));
-        dp->Datatype = uint8_t(v.IntAttribute(QStringLiteral("datatype"), 0, 255));
-        dp->MBDatatype = uint8_t(v.IntAttributeOr(QStringLiteral("MBDatatype"), 0, 0, 255));
-        dp->MBUSDatatype = uint8_t(v.IntAttributeOr(QStringLiteral("MBUSDatatype"), 0, 0, 255));
-        dp->MBUSExponent = int8_t(v.IntAttributeOr(QStringLiteral("MBUSExponent"), 0, -128, 127));
-        dp->MBUSDataRecord = int32_t(v.IntAttributeOr(QStringLiteral("MBUSDataRecord"), 0, kInt32Min, kInt32Max));
-        dp->MBUSDataIndex = int32_t(v.IntAttributeOr(QStringLiteral("MBUSDataIndex"), 0, kInt32Min, kInt32Max));
-        dp->MBUSDataSize = int32_t(v.IntAttributeOr(QStringLiteral("MBUSDataSize"), 0, kInt32Min, kInt32Max));
+        this->*f.Field = int32_t(XmlIntAttributeOr(e, QString::fromLatin1(f.Name), 0xFFFF, kInt32Min, kInt32Max));
+    for (QDomElement v = e.firstChildElement(QStringLiteral("value")); !v.isNull();
+         v = v.nextSiblingElement(QStringLiteral("value"))) {
+        const auto required = [&](const char* name, qint64 min, qint64 max) {
+            return XmlIntAttribute(v, QString::fromLatin1(name), min, max);
+        };
+        const auto optional = [&](const char* name, qint64 min, qint64 max) {
+            return XmlIntAttributeOr(v, QString::fromLatin1(name), 0, min, max);
+        };
+        TMBusDatapoint* dp = Datapoints.AddDatapoint(int16_t(uint16_t(required("index", 0, 65535))));
+        dp->Caption = XmlRequiredAttribute(v, QStringLiteral("caption"));
+        dp->Exponent = int8_t(required("exponent", -128, 127));
+        dp->Datatype = uint8_t(required("datatype", 0, 255));
+        dp->MBDatatype = uint8_t(optional("MBDatatype", 0, 255));
+        dp->MBUSDatatype = uint8_t(optional("MBUSDatatype", 0, 255));
+        dp->MBUSExponent = int8_t(optional("MBUSExponent", -128, 127));
+        dp->MBUSDataRecord = int32_t(optional("MBUSDataRecord", kInt32Min, kInt32Max));
+        dp->MBUSDataIndex = int32_t(optional("MBUSDataIndex", kInt32Min, kInt32Max));
+        dp->MBUSDataSize = int32_t(optional("MBUSDataSize", kInt32Min, kInt32Max));
     }
 }
 
@@ -257,8 +280,8 @@ TMBusMeter* TMBusMeters::AddMeter(TTreeNode* parent, uint8_t primary)
     meter->PrimaryAddress = primary;
     meter->Caption = QStringLiteral("Meter %1").arg(Count());
     if (parent) {
-        meter->TreeNode = AddChildNode(parent, meter->Caption, meter, ImgMeterOrGroup);
-        ExpandNode(parent);
+        meter->TreeNode = parent->AddChild(meter->Caption, meter, ImgMeterOrGroup);
+        parent->Expand();
     }
     return meter;
 }
@@ -370,8 +393,8 @@ int16_t TMBusConverter::MaxDatapoints() const
     if (!row)
         return -1;
     // Type 0 firmware up to 4.0.5 (family 0, variant 2) maps only 100 values.
-    if (TypeCode == 0 && Identification[0] == 0 && Identification[1] == 2 && Identification[2] >= 1
-        && Identification[2] <= 0x4005)
+    if (TypeCode == 0 && Identification.FamilyId() == 0 && Identification.VariantId() == 2
+        && Identification.FirmwareVersion() >= 1 && Identification.FirmwareVersion() <= 0x4005)
         return 100;
     return row->Datapoints;
 }
@@ -416,7 +439,7 @@ uint16_t TMBusConverter::GetMeterState(int slot) const
     return SlaveStates[size_t(slot) * 3];
 }
 
-void TMBusConverter::Assign(const TBaseConverter& source)
+void TMBusConverter::Assign(const TSerialPort& source)
 {
     if (const auto* s = dynamic_cast<const TMBusConverter*>(&source); s && s != this) {
         ModbusAddress = s->ModbusAddress;
@@ -426,61 +449,81 @@ void TMBusConverter::Assign(const TBaseConverter& source)
         SetMBusBaudIndex(s->MBusBaudCode);
         SetMBusTimeout(s->MBusTimeout);
         SetMBusPollTimeout(s->MBusPollTimeout);
-        // Remove the meter nodes with the meters, so that node i keeps showing meter i.
+        // The meter nodes go with the meters, so that node i keeps showing meter i.
         for (int i = Meters.Count() - 1; i >= 0; --i) {
             TTreeNode* node = Meters.GetMeter(i)->TreeNode;
             Meters.Delete(i);
-            if (node && node->parent())
-                node->parent()->removeRow(node->row());
+            if (node)
+                node->Delete();
         }
         Meters.AddCopies(TreeNode, s->Meters);
     }
     TBaseConverter::Assign(source);
 }
 
-void TMBusConverter::SaveToXML(TXmlElement& e) const
+void TMBusConverter::SaveToXML(QXmlStreamWriter& w)
 {
-    TBaseConverter::SaveToXML(e);
-    e.SetAttribute(QStringLiteral("modbus_adr"), unsigned(ModbusAddress));
-    e.SetAttribute(QStringLiteral("modbus_br"), IsNewerGroup() ? qint64(ModbusBaudrate) : qint64(ModbusBaudrate & 0xFF));
-    e.SetAttribute(QStringLiteral("modbus_pa"), unsigned(ModbusParity));
-    e.SetAttribute(QStringLiteral("modbus_st"), unsigned(ModbusTwoStopBits));
-    e.SetAttribute(QStringLiteral("mbus_br"), unsigned(MBusBaudCode));
-    e.SetAttribute(QStringLiteral("mbus_timeout"), unsigned(MBusTimeout));
-    e.SetAttribute(QStringLiteral("mbus_poll_timeout"), unsigned(MBusPollTimeout));
-    for (int i = 0; i < Meters.Count(); ++i)
-        Meters.GetMeter(i)->SaveToXML(e.AppendChild(QStringLiteral("meter")));
+    TBaseConverter::SaveToXML(w);
+    WriteInt(w, "modbus_adr", ModbusAddress);
+    WriteInt(w, "modbus_br", IsNewerGroup() ? qint64(ModbusBaudrate) : qint64(ModbusBaudrate & 0xFF));
+    WriteInt(w, "modbus_pa", ModbusParity);
+    WriteInt(w, "modbus_st", ModbusTwoStopBits);
+    WriteInt(w, "mbus_br", MBusBaudCode);
+    WriteInt(w, "mbus_timeout", MBusTimeout);
+    WriteInt(w, "mbus_poll_timeout", MBusPollTimeout);
+    for (int i = 0; i < Meters.Count(); ++i) {
+        w.writeStartElement(QStringLiteral("meter"));
+        Meters.GetMeter(i)->SaveToXML(w);
+        w.writeEndElement();
+    }
 }
 
-void TMBusConverter::LoadFromXML(const TXmlElement& e)
+void TMBusConverter::LoadFromXML(const QDomElement& e)
 {
     TBaseConverter::LoadFromXML(e);
-    ModbusAddress = uint8_t(e.IntAttribute(QStringLiteral("modbus_adr"), 0, 255));
-    SetModbusBaudrate(uint32_t(e.IntAttribute(QStringLiteral("modbus_br"), 0, 0xFFFFFFFFLL)));
-    SetModbusParity(uint8_t(e.IntAttributeOr(QStringLiteral("modbus_pa"), 0, 0, 255)));
-    SetModbusTwoStopBits(uint8_t(e.IntAttributeOr(QStringLiteral("modbus_st"), 0, 0, 255)));
-    SetMBusBaudIndex(uint8_t(e.IntAttribute(QStringLiteral("mbus_br"), 0, 255)));
-    try {
-        SetMBusTimeout(uint16_t(e.IntAttribute(QStringLiteral("mbus_timeout"), 0, 65535)));
-    } catch (const EXmlError&) {
-        throw;
-    } catch (const Exception& x) {
-        throw EXmlError(QStringLiteral("%1: %2").arg(e.Where(), x.Message()));
-    }
-    SetMBusPollTimeout(uint16_t(e.IntAttributeOr(QStringLiteral("mbus_poll_timeout"), 65535, 0, 65535)));
-    for (const auto& child : e.Children()) {
-        if (child->Name() != QLatin1String("meter"))
-            continue;
-        TMBusMeter* meter = nullptr;
+    const auto number = [&](const char* name, qint64 min, qint64 max) {
+        return XmlIntAttribute(e, QString::fromLatin1(name), min, max);
+    };
+    // A setter's refusal names the element, like a malformed attribute does.
+    const auto guarded = [&](const QDomElement& where, auto&& step) {
         try {
-            meter = Meters.AddMeter(TreeNode, 0);
+            step();
         } catch (const EXmlError&) {
             throw;
         } catch (const Exception& x) {
-            throw EXmlError(QStringLiteral("%1: %2").arg(child->Where(), x.Message()));
+            throw EXmlError(QStringLiteral("%1: %2").arg(XmlWhere(where), x.Message()));
         }
-        meter->LoadFromXML(*child);
+    };
+    ModbusAddress = uint8_t(number("modbus_adr", 0, 255));
+    SetModbusBaudrate(uint32_t(number("modbus_br", 0, 0xFFFFFFFFLL)));
+    SetModbusParity(uint8_t(XmlIntAttributeOr(e, QStringLiteral("modbus_pa"), 0, 0, 255)));
+    SetModbusTwoStopBits(uint8_t(XmlIntAttributeOr(e, QStringLiteral("modbus_st"), 0, 0, 255)));
+    SetMBusBaudIndex(uint8_t(number("mbus_br", 0, 255)));
+    guarded(e, [&] { SetMBusTimeout(uint16_t(number("mbus_timeout", 0, 65535))); });
+    SetMBusPollTimeout(uint16_t(XmlIntAttributeOr(e, QStringLiteral("mbus_poll_timeout"), 65535, 0, 65535)));
+    for (QDomElement m = e.firstChildElement(QStringLiteral("meter")); !m.isNull();
+         m = m.nextSiblingElement(QStringLiteral("meter"))) {
+        TMBusMeter* meter = nullptr;
+        guarded(m, [&] { meter = Meters.AddMeter(TreeNode, 0); });
+        meter->LoadFromXML(m);
     }
 }
 
 void TMBusConverter::UnlinkTreeNodes() { Meters.UnlinkTreeNodes(); }
+
+// ---- Device operations not built yet --------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void NotAvailable(const TBaseConverter& converter, const char* what)
+{
+    throw Exception(QStringLiteral("%1 is not available for %2 yet!").arg(QString::fromLatin1(what), converter.GetCaption()));
+}
+
+} // namespace
+
+void TMBusConverter::CheckConfig() { NotAvailable(*this, "The configuration check"); }
+void TMBusConverter::Restart() { RestartDevice(); }
+void TMBusConverter::EraseConfiguration() { NotAvailable(*this, "Erasing the configuration"); }
+void TMBusConverter::DownloadConfig() { NotAvailable(*this, "The configuration download"); }
+void TMBusConverter::VerifyConfig() { NotAvailable(*this, "The configuration check"); }

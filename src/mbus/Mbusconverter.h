@@ -9,7 +9,8 @@
 #include "comm/Baseconverter.h"
 #include "platform/Treenode.h"
 
-class TXmlElement;
+class QDomElement;
+class QXmlStreamWriter;
 
 // One mapped value of a meter: where it lies in the meter's telegrams, how the meter codes it and
 // how the gateway presents it on the Modbus side.
@@ -29,8 +30,8 @@ public:
     int32_t MBUSDataIndex = 0;
     QString Caption = QStringLiteral("none");
 
-    // Fills a "value" element.
-    virtual void SaveToXML(TXmlElement& element) const;
+    // Writes the attributes of the open "value" element.
+    virtual void SaveToXML(QXmlStreamWriter& element) const;
     void CopyValues(const TMBusDatapoint& source); // every field but Index
     QString GetListText() const;
 };
@@ -74,8 +75,11 @@ public:
     int32_t PollRepeats2 = 0xFFFF;
 
     virtual void Assign(const TMBusMeter& source); // TreeNode is not copied
-    virtual void SaveToXML(TXmlElement& element) const;
-    virtual void LoadFromXML(const TXmlElement& element);
+    // Writes the attributes and "value" children into the open "meter" element.
+    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    // Reads a "meter" element into a meter just made by TMBusMeters::AddMeter; raises
+    // EXmlError for a malformed element (what was read so far stays).
+    virtual void LoadFromXML(const QDomElement& element);
 
     void SetName(const QString& text);
     void SetSecondaryAddressText(const QString& text);
@@ -153,8 +157,25 @@ public:
     bool HasPrimaryAddress(uint8_t address) const;
     uint16_t GetMeterState(int slot) const;
 
-    void Assign(const TBaseConverter& source) override;
-    void SaveToXML(TXmlElement& element) const override;
-    void LoadFromXML(const TXmlElement& element) override;
+    // Settings and meters of another M-Bus converter (meters rebuilt under this converter's
+    // node), then the base part.
+    void Assign(const TSerialPort& source) override;
+    void SaveToXML(QXmlStreamWriter& element) override;
+    void LoadFromXML(const QDomElement& element) override;
     void UnlinkTreeNodes() override;
+
+    // Device operations of the M-Bus gateways (configuration check, erase, download, verify,
+    // value grid and live values) belong to their own unit of work; until they are in, the
+    // operations that would talk to a gateway refuse with a message and the report and grid
+    // operations give nothing.
+    void CheckConfig() override;
+    void Restart() override;
+    void EraseConfiguration() override;
+    void DownloadConfig() override;
+    void UploadConfig() override {}
+    void VerifyConfig() override;
+    void GetInfoText(QStringList& lines) override { lines.clear(); }
+    void SetupValueGrid(TStringGrid&, bool) override {}
+    int GetRegisterCount() override { return 0; }
+    void ReadValues(TStringGrid&) override {}
 };

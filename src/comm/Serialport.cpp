@@ -1,0 +1,395 @@
+#include "comm/Serialport.h"
+
+#include "platform/SerialLine.h"
+#include "platform/Sleep.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr uint64_t DefaultFrameTimeoutMs = 2000;
+constexpr uint64_t ReadUntilTimeoutMs = 1000;
+// The stream is created with a long timeout and then cut down for the traffic itself.
+constexpr int SocketStreamCreateTimeoutMs = 5000;
+constexpr int SocketStreamTimeoutMs = 1000;
+// Bound of the blocking connect (name lookup included), about what the desktop's own stack
+// allows before it gives up on an unanswered connect.
+constexpr int SocketConnectTimeoutMs = 20000;
+constexpr int SocketPurgeBytes = 256;
+constexpr int HighestComNumber = 255;
+
+// A serial write waits for room in the driver at most this long plus twice the time the bytes
+// take on the line, so a line held by flow control cannot stall the program.
+constexpr int SerialWriteSlackMs = 1000;
+
+// "COM" followed by a decimal number, as the device list and old project files spell it.
+// Returns 0 when the text is no such name.
+int ComNumberOf(const QString& Device)
+{
+    if (Device.size() < 4 || !Device.startsWith(QLatin1String("COM")))
+        return 0;
+    const QStringView digits = QStringView(Device).mid(3);
+    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return 0;
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    // 65535 stood for "no number" when these texts were first parsed; keep refusing it.
+    if (!ok || number == 65535)
+        return 0;
+    return number;
+}
+
+bool IsDevicePath(const QString& Device)
+{
+    return Device.startsWith(u'/');
+}
+
+TSerialParity ParityOf(uint8_t Parity)
+{
+    constexpr TSerialParity Table[] = {TSerialParity::None, TSerialParity::Even, TSerialParity::Odd,
+                                       TSerialParity::Mark, TSerialParity::Space};
+    return Parity < std::size(Table) ? Table[Parity] : TSerialParity::None;
+}
+
+TSerialFlowControl FlowControlOf(uint8_t FlowControl)
+{
+    if (FlowControl == 1)
+        return TSerialFlowControl::XonXoff;
+    if (FlowControl == 2)
+        return TSerialFlowControl::RtsCts;
+    return TSerialFlowControl::None;
+}
+
+} // namespace
+
+long double HighResolutionSeconds()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) / 1e9L;
+}
+
+void TTimeout::Start()
+{
+    Deadline = HighResolutionSeconds() + static_cast<long double>(Duration) * 0.001L;
+}
+
+bool TTimeout::Expired() const
+{
+    return HighResolutionSeconds() > Deadline;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TSocketStream::TSocketStream(QTcpSocket& Socket, int TimeoutMs) : Socket(Socket), Timeout(TimeoutMs) {}
+
+bool TSocketStream::WaitForData(int Milliseconds)
+{
+    if (Socket.bytesAvailable() > 0)
+        return true;
+    return Socket.waitForReadyRead(Milliseconds) && Socket.bytesAvailable() > 0;
+}
+
+int TSocketStream::Read(void* Buffer, int Count)
+{
+    if (Count <= 0)
+        return 0;
+    if (Socket.bytesAvailable() <= 0 && Socket.state() != QAbstractSocket::ConnectedState)
+        return -1;
+    return static_cast<int>(Socket.read(static_cast<char*>(Buffer), Count));
+}
+
+int TSocketStream::Write(const void* Buffer, int Count)
+{
+    if (Count <= 0)
+        return 0;
+    if (Socket.state() != QAbstractSocket::ConnectedState)
+        return 0;
+    const qint64 queued = Socket.write(static_cast<const char*>(Buffer), Count);
+    if (queued <= 0)
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (Socket.bytesToWrite() > 0) {
+        const qint64 left = Timeout - clock.elapsed();
+        if (left <= 0 || !Socket.waitForBytesWritten(static_cast<int>(left)))
+            break;
+    }
+    return static_cast<int>(std::max<qint64>(0, queued - Socket.bytesToWrite()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TSerialPort::TSerialPort()
+{
+    SetBaudRate(19200);
+    SetDevice(QStringLiteral("COM1"));
+    SetIp(QString());
+    SetPort(QString());
+    SetDataBits(8);
+    SetStopBits(1);
+    SetParity(0);
+    SetStopBits(0);
+    SetFlowControl(0);
+}
+
+TSerialPort::~TSerialPort()
+{
+    // The owner closes the port; only the operating-system handle must not outlive the object.
+    SocketStream.reset();
+    ClientSocket.reset();
+    if (Handle != -1)
+        SerialLineClose(Handle);
+}
+
+void TSerialPort::Assign(const TSerialPort& Source)
+{
+    SetBaudRate(Source.BaudRate);
+    SetParity(Source.Parity);
+    SetDevice(Source.Device);
+    SetIp(Source.Ip);
+    SetPort(Source.Port);
+    SetDataBits(Source.DataBits);
+    SetStopBits(Source.StopBits);
+    SetFlowControl(Source.FlowControl);
+}
+
+void TSerialPort::SetBaudRate(int Value)
+{
+    if (!IsOpen())
+        BaudRate = Value;
+}
+
+void TSerialPort::SetDevice(const QString& Value)
+{
+    if (!IsOpen())
+        Device = Value;
+    FrameTimeout.SetDuration(DefaultFrameTimeoutMs);
+}
+
+void TSerialPort::SetIp(const QString& Value)
+{
+    if (!IsOpen())
+        Ip = Value;
+}
+
+void TSerialPort::SetPort(const QString& Value)
+{
+    if (!IsOpen())
+        Port = Value;
+}
+
+void TSerialPort::SetDataBits(int Value)
+{
+    if (!IsOpen())
+        DataBits = Value;
+}
+
+void TSerialPort::SetStopBits(uint8_t Value)
+{
+    if (!IsOpen())
+        StopBits = Value;
+}
+
+void TSerialPort::SetParity(uint8_t Value)
+{
+    if (!IsOpen())
+        Parity = Value;
+}
+
+void TSerialPort::SetFlowControl(uint8_t Value)
+{
+    if (!IsOpen())
+        FlowControl = Value;
+}
+
+bool TSerialPort::IsOpen() const
+{
+    if (IsSocket)
+        return ClientSocket && ClientSocket->state() == QAbstractSocket::ConnectedState;
+    return Handle != -1;
+}
+
+bool TSerialPort::Open(bool)
+{
+    IsSocket = Device == QLatin1String("TCP/IP") || Device == QLatin1String("MB/TCP");
+    return IsSocket ? OpenSocket() : OpenSerial();
+}
+
+bool TSerialPort::OpenSocket()
+{
+    // A socket left by an earlier open (even a failed one) must be closed first.
+    if (ClientSocket || SocketStream)
+        return false;
+    try {
+        ClientSocket = std::make_unique<QTcpSocket>();
+        bool isNumber = false;
+        const int port = Port.trimmed().toInt(&isNumber, 10);
+        if (!isNumber || port < 1 || port > 65535)
+            throw std::invalid_argument("port");
+        ClientSocket->connectToHost(Ip, static_cast<quint16>(port));
+        if (!ClientSocket->waitForConnected(SocketConnectTimeoutMs))
+            throw std::runtime_error("connect");
+        SocketStream = std::make_unique<TSocketStream>(*ClientSocket, SocketStreamCreateTimeoutMs);
+        SocketStream->SetTimeout(SocketStreamTimeoutMs);
+        if (ClientSocket->state() != QAbstractSocket::ConnectedState)
+            throw std::runtime_error("connect");
+        return true;
+    } catch (...) {
+        throw std::runtime_error(QStringLiteral("Error while opening socket to %1!").arg(Ip).toStdString());
+    }
+}
+
+bool TSerialPort::OpenSerial()
+{
+    if (Handle != -1)
+        return false;
+    QString path;
+    if (IsDevicePath(Device)) {
+        path = Device;
+    } else {
+        const int number = ComNumberOf(Device);
+        if (number == 0)
+            return false;
+        path = SerialLinePathForCom(number);
+        if (path.isEmpty())
+            return false;
+    }
+    const int handle = SerialLineOpen(path);
+    if (handle == -1)
+        return false;
+    TSerialLineSettings settings;
+    settings.BaudRate = BaudRate;
+    settings.DataBits = DataBits;
+    settings.TwoStopBits = StopBits != 0;
+    settings.Parity = ParityOf(Parity);
+    settings.FlowControl = FlowControlOf(FlowControl);
+    SerialLineConfigure(handle, settings); // a line that refuses a setting is still usable
+    Handle = handle;
+    return true;
+}
+
+void TSerialPort::Close()
+{
+    // Both kinds are released, whichever the last open chose, so nothing is left behind.
+    if (SocketStream)
+        SocketStream.reset();
+    if (ClientSocket) {
+        ClientSocket->abort();
+        ClientSocket.reset();
+    }
+    if (Handle != -1) {
+        SerialLineClose(Handle);
+        Handle = -1;
+    }
+}
+
+int TSerialPort::Write(const void* Buffer, int Count)
+{
+    if (Count <= 0)
+        return 0;
+    if (!IsOpen())
+        return Count;
+    if (IsSocket) {
+        const int written = SocketStream ? SocketStream->Write(Buffer, Count) : 0;
+        Sleep(10);
+        return Count - written;
+    }
+    const int bits = 1 + std::max(DataBits, 5) + (Parity != 0 ? 1 : 0) + (StopBits != 0 ? 2 : 1);
+    const long long lineMs = BaudRate > 0 ? 1000LL * Count * bits / BaudRate : 0;
+    const int timeout = static_cast<int>(std::min<long long>(SerialWriteSlackMs + 2 * lineMs, 60000));
+    return Count - SerialLineWrite(Handle, Buffer, Count, timeout);
+}
+
+int TSerialPort::ReadExact(void* Buffer, int Count)
+{
+    if (!IsOpen())
+        return 0;
+    auto* out = static_cast<uint8_t*>(Buffer);
+    int total = 0;
+    int remaining = std::max(Count, 0);
+    FrameTimeout.Start();
+    do {
+        int got = 0;
+        if (IsSocket) {
+            Sleep(10);
+            if (remaining > 0 && SocketStream && SocketStream->WaitForData(100)) {
+                got = SocketStream->Read(out + total, remaining);
+                if (got < 0)
+                    return 0;
+            }
+        } else if (remaining > 0 && SerialLineWaiting(Handle) > 0) {
+            got = SerialLineRead(Handle, out + total, remaining);
+        }
+        total += got;
+        remaining -= got;
+        Sleep(10);
+    } while (!FrameTimeout.Expired() && remaining > 0);
+    return total;
+}
+
+int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
+{
+    if (!IsOpen())
+        return 0;
+    auto* out = static_cast<uint8_t*>(Buffer);
+    if (IsSocket) {
+        Sleep(10);
+        if (Max <= 0 || !SocketStream || !SocketStream->WaitForData(10))
+            return 0;
+        return std::max(SocketStream->Read(out, Max), 0);
+    }
+    FrameTimeout.SetDuration(ReadUntilTimeoutMs);
+    FrameTimeout.Start();
+    int total = 0;
+    for (;;) {
+        // Waiting in the kernel instead of spinning: it returns as soon as a byte comes in.
+        const long double left = (FrameTimeout.Deadline - HighResolutionSeconds()) * 1000.0L;
+        const int slice = static_cast<int>(std::clamp<long double>(left, 0.0L, 10.0L));
+        if (total < Max && SerialLineWaitReadable(Handle, slice))
+            total += SerialLineRead(Handle, out + total, Max - total);
+        if (FrameTimeout.Expired() || total >= Max || (total > 0 && out[total - 1] == Terminator))
+            break;
+    }
+    return total;
+}
+
+void TSerialPort::Purge()
+{
+    if (!IsOpen())
+        return;
+    if (IsSocket) {
+        if (SocketStream && SocketStream->WaitForData(10)) {
+            char scrap[SocketPurgeBytes];
+            SocketStream->Read(scrap, SocketPurgeBytes);
+        }
+        return;
+    }
+    SerialLinePurgeReceive(Handle);
+}
+
+QStringList TSerialPort::ComPortNames(const QStringList& DevicePaths)
+{
+    QStringList names;
+    for (const QString& path : DevicePaths) {
+        QString name = path;
+        for (int number = 1; number <= HighestComNumber; ++number)
+            if (SerialLinePathForCom(number) == path) {
+                name = QStringLiteral("COM%1").arg(number);
+                break;
+            }
+        if (!names.contains(name))
+            names << name;
+    }
+    std::sort(names.begin(), names.end()); // case-sensitive: COM10 before COM2
+    return names;
+}
+
+void TSerialPort::EnumComPorts(QStringList& List)
+{
+    List = ComPortNames(SerialLinePaths());
+}

@@ -1,0 +1,108 @@
+#include "comm/Trace.h"
+
+#include "comm/Serialport.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+struct TTraceModuleWord {
+    TTraceModule Module;
+    const char* Word;
+};
+
+constexpr TTraceModuleWord ModuleWords[] = {
+    {TTraceModule::BaseConverter, "BASE_CONVERTER"},
+    {TTraceModule::MBus, "MBUS"},
+    {TTraceModule::Dali, "DALI"},
+    {TTraceModule::EnOcean, "ENOCEAN"},
+    {TTraceModule::KnxMbMaster, "KNXMBMASTER"},
+};
+
+const char* ModuleWord(TTraceModule Module)
+{
+    for (const auto& entry : ModuleWords)
+        if (entry.Module == Module)
+            return entry.Word;
+    return "BASE_CONVERTER";
+}
+
+// The user's long time format names seconds but no time zone.
+QString LongTimeFormat(const QLocale& Locale)
+{
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    QString format = Locale.timeFormat(QLocale::LongFormat);
+    format.remove(zone);
+    return format.trimmed();
+}
+
+QString FixedThreeDecimals(const QLocale& Locale, long double Value)
+{
+    return Locale.toString(static_cast<double>(Value), 'f', 3);
+}
+
+} // namespace
+
+QString TraceFileName(TTraceModule Module, const QDate& Date)
+{
+    return QStringLiteral("TULK_%1_LOG_%2.TXT")
+        .arg(QLatin1String(ModuleWord(Module)), Date.toString(QStringLiteral("dd_MM_yyyy")));
+}
+
+QByteArray TraceLine(const QDateTime& Now, long double Counter, const QString& Text)
+{
+    QLocale locale; // the user's formats
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString when = locale.toString(Now.date(), QLocale::ShortFormat) + u' ' +
+                         locale.toString(Now.time(), LongTimeFormat(locale));
+    // Date-time value: days since 30 December 1899 with the fraction of the day, in seconds.
+    const long double sinceEpoch =
+        static_cast<long double>(QDate(1899, 12, 30).daysTo(Now.date())) * 86400.0L +
+        static_cast<long double>(Now.time().msecsSinceStartOfDay()) / 1000.0L;
+
+    QByteArray line = (when + u':' + FixedThreeDecimals(locale, sinceEpoch) + u':' +
+                       FixedThreeDecimals(locale, Counter) + u':' + Text)
+                          .toLocal8Bit();
+    const int limit = TraceLineLimit - 2; // room for CR LF
+    if (line.size() > limit) {
+        int cut = limit;
+        // Never leave half a multi-byte character behind.
+        while (cut > 0 && (static_cast<uint8_t>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line.truncate(cut);
+    }
+    return line;
+}
+
+void WriteTraceLineAt(TTraceModule Module, const QString& Text, const QDateTime& Now,
+                      long double Counter)
+{
+    QFile file(TraceFileName(Module, Now.date()));
+    // One write per line on an append-only file: lines of two programs interleave whole.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return;
+    file.write(TraceLine(Now, Counter, Text) + "\r\n");
+    file.close();
+}
+
+void WriteTraceLine(TTraceModule Module, const QString& Text)
+{
+    const long double counter = HighResolutionSeconds();
+    WriteTraceLineAt(Module, Text, QDateTime::currentDateTime(), counter);
+}
+
+QString HexDumpText(const QString& Tag, const uint8_t* Bytes, int Count)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    QString text = Tag + u':';
+    text.reserve(text.size() + 3 * std::max(Count, 0));
+    for (int i = 0; i < Count; ++i) {
+        if (i > 0)
+            text += u' ';
+        text += QLatin1Char(Digits[Bytes[i] >> 4]);
+        text += QLatin1Char(Digits[Bytes[i] & 0x0F]);
+    }
+    return text;
+}
