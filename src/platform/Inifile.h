@@ -17,8 +17,6 @@ class TIniFile {
 public:
     // Reads fileName; a missing or unreadable file gives an empty store (see LoadError()).
     explicit TIniFile(const QString& fileName);
-    // An empty store that UpdateFile writes to fileName; nothing is read.
-    static TIniFile Empty(const QString& fileName);
 
     const QString& FileName() const { return FileName_; }
     void SetFileName(const QString& fileName) { FileName_ = fileName; }
@@ -69,6 +67,7 @@ private:
     struct TSection {
         QString Name;        // empty for the lines before the first section header
         bool HasHeader = false;
+        QString HeaderRaw;   // the header line as read
         QList<TLine> Lines;
     };
 

@@ -1,0 +1,206 @@
+#include "app/Logging.h"
+
+#include "platform/Programfolder.h"
+#include "platform/Textfile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+TLogging* gInstance = nullptr;
+
+TLogging::TDeviceIndexFunction& DeviceIndexFunction()
+{
+    static TLogging::TDeviceIndexFunction function;
+    return function;
+}
+
+constexpr int kPurgeDays = 30;
+
+// Only the log's own day files are purged: the folder may be the program folder, where other
+// programs' *.log files live.
+bool IsDayFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}_\\d{2}_\\d{2}\\.log$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+// Whole days between two local times, counted on the wall clock (a daylight-saving change does
+// not move a file across the limit).
+qint64 WholeDaysBetween(const QDateTime& a, const QDateTime& b)
+{
+    const QDateTime wallA(a.date(), a.time(), Qt::UTC);
+    const QDateTime wallB(b.date(), b.time(), Qt::UTC);
+    return std::llabs(wallA.msecsTo(wallB)) / (24LL * 60 * 60 * 1000);
+}
+
+QString OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// A folder the log can live in: it exists (or was just made) and a file can be created there.
+bool UsableFolder(const QString& folder, bool create)
+{
+    if (create && !QFileInfo(folder).exists())
+        QDir().mkdir(folder);
+    return IsFolderWritable(folder);
+}
+
+} // namespace
+
+TLogging* TLogging::Instance()
+{
+    if (!gInstance) {
+        static const bool atExitRegistered = [] {
+            // A start that fails ends the program without the main window's shut-down; the
+            // lines logged up to then must still reach the file.
+            std::atexit([] { TLogging::Release(); });
+            return true;
+        }();
+        Q_UNUSED(atExitRegistered);
+        gInstance = new TLogging;
+    }
+    return gInstance;
+}
+
+void TLogging::Release()
+{
+    if (!gInstance)
+        return;
+    TLogging* log = std::exchange(gInstance, nullptr);
+    delete log;
+}
+
+TLogging::TLogging()
+{
+    const QDate today = QDate::currentDate();
+    const QString dayName = QString::asprintf("%04d_%02d_%02d.log", today.year(), today.month(), today.day());
+    const QString program = ProgramFolder();
+    const QString user = UserDataFolder();
+
+    // "Log" beside the executable, else the executable's folder itself; an installed copy whose
+    // folder is read-only uses the same two places in the user's data folder.
+    struct TCandidate { QString Folder; bool Create; };
+    const TCandidate candidates[] = {
+        {program + QStringLiteral("/Log"), true},
+        {program, false},
+        {user + QStringLiteral("/Log"), true},
+        {user, false},
+    };
+    bool chosen = false;
+    for (const TCandidate& c : candidates) {
+        if (c.Folder == user + QStringLiteral("/Log"))
+            QDir().mkpath(user);
+        if (!UsableFolder(c.Folder, c.Create))
+            continue;
+        const QString name = c.Folder + u'/' + dayName;
+        TTextFileContent content;
+        bool exists = false;
+        if (!ReadTextLines(name, content, nullptr, &exists))
+            continue;   // an unreadable day file is not ours to replace
+        FileName_ = name;
+        Lines_ = content.Lines;
+        Encoding_ = content.Encoding;
+        chosen = true;
+        break;
+    }
+    if (!chosen) {
+        // Nowhere to write: keep logging in memory; Flush reports the failure.
+        FileName_ = program + QStringLiteral("/Log/") + dayName;
+        Encoding_ = EncodingUtf8;
+        KeepExistingFile_ = QFileInfo::exists(FileName_);
+    }
+
+    Log(nullptr, QStringLiteral("Opening log"));
+    Purge();
+}
+
+TLogging::~TLogging()
+{
+    Log(nullptr, QStringLiteral("Closing log"));
+    Flush();
+}
+
+void TLogging::Purge() const
+{
+    const QDir folder = QFileInfo(FileName_).absoluteDir();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (!IsDayFileName(file.fileName()))
+            continue;
+        if (WholeDaysBetween(file.lastModified(), now) > kPurgeDays)
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
+bool TLogging::Flush()
+{
+    if (KeepExistingFile_)
+        return false;
+    return WriteTextLines(FileName_, Lines_, Encoding_.isEmpty() ? QByteArray(EncodingUtf8) : Encoding_);
+}
+
+QString TLogging::FormatLine(const QDateTime& when, int deviceIndex, const QString& text)
+{
+    // Formatted by hand: at process exit Qt's locale data may already be gone.
+    const QDate d = when.date();
+    const QTime t = when.time();
+    QString line = QString::asprintf("%02d:%02d:%02d %02d.%02d.%04d", t.hour(), t.minute(), t.second(),
+                                     d.day(), d.month(), d.year());
+    if (deviceIndex == MainEntry)
+        line += QStringLiteral(" {main} - ");
+    else
+        line += QStringLiteral(" {device %1} - ").arg(deviceIndex);
+    // One entry, one line: a message that carries line breaks (a device's reply) stays whole.
+    line += OneLine(text);
+    return line;
+}
+
+void TLogging::Log(const TBaseConverter* converter, const QString& text)
+{
+    int index = MainEntry;
+    if (converter) {
+        const TDeviceIndexFunction& function = DeviceIndexFunction();
+        index = function ? function(converter) : -1;
+        if (index < 0)
+            index = -1;
+    }
+    Lines_.append(FormatLine(QDateTime::currentDateTime(), index, text));
+}
+
+void TLogging::LogText(const TBaseConverter* converter, const QString& tag, const QString& value)
+{
+    Log(converter, tag + QStringLiteral(": ") + value);
+}
+
+void TLogging::LogInt(const TBaseConverter* converter, const QString& tag, qint32 number)
+{
+    Log(converter, tag + QStringLiteral(": ") + QString::number(number));
+}
+
+void TLogging::LogError(const TBaseConverter* converter, const std::exception& error)
+{
+    LogText(converter, QStringLiteral("ERROR"), QString::fromUtf8(error.what()));
+}
+
+void TLogging::LogError(const TBaseConverter* converter, const QString& message)
+{
+    LogText(converter, QStringLiteral("ERROR"), message);
+}
+
+void TLogging::SetDeviceIndexFunction(TDeviceIndexFunction function)
+{
+    DeviceIndexFunction() = std::move(function);
+}

@@ -1,0 +1,58 @@
+#include "app/Settings.h"
+
+#include "platform/Programfolder.h"
+
+#include <QDebug>
+#include <utility>
+
+namespace {
+
+TSettings* gInstance = nullptr;
+
+const QString kUpdate = QStringLiteral("Update");
+const QString kLastUpdate = QStringLiteral("Last-Update");
+const QString kMainWindow = QStringLiteral("MainWindow");
+const QString kWindowState = QStringLiteral("WindowState");
+
+} // namespace
+
+TSettings::TSettings(const QString& fileName) : IniFile(fileName) {}
+
+TSettings* TSettings::Instance()
+{
+    if (!gInstance)
+        gInstance = new TSettings(WritableProgramFolder() + u'/' + ProgramBaseName() + QStringLiteral(".ini"));
+    return gInstance;
+}
+
+void TSettings::Release()
+{
+    if (!gInstance)
+        return;
+    TSettings* settings = std::exchange(gInstance, nullptr);
+    QString error;
+    if (!settings->IniFile.UpdateFile(&error))
+        qWarning("Could not write %s: %s", qPrintable(settings->FileName()), qPrintable(error));
+    delete settings;
+}
+
+QDateTime TSettings::GetLastUpdate() const
+{
+    return IniFile.ReadDateTime(kUpdate, kLastUpdate);
+}
+
+void TSettings::SetLastUpdate(const QDateTime& when)
+{
+    IniFile.WriteDateTime(kUpdate, kLastUpdate, when);
+}
+
+int TSettings::GetWindowState() const
+{
+    const int state = IniFile.ReadInteger(kMainWindow, kWindowState, 0);
+    return state >= 0 && state <= 2 ? state : 0;
+}
+
+void TSettings::SetWindowState(int state)
+{
+    IniFile.WriteInteger(kMainWindow, kWindowState, state);
+}

@@ -1,0 +1,131 @@
+#include "app/Settings.h"
+#include "platform/Programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TSettings::Release();
+        ASSERT_TRUE(Temp.isValid());
+        Program = Temp.filePath("prog");
+        User = Temp.filePath("user");
+        QDir().mkpath(Program);
+        Folders = std::make_unique<TScopedProgramFolders>(Program, User, "Brimlet2025");
+        Ini = Program + "/Brimlet2025.ini";
+    }
+    void TearDown() override
+    {
+        TSettings::Release();
+        Folders.reset();
+    }
+
+    QTemporaryDir Temp;
+    QString Program, User, Ini;
+    std::unique_ptr<TScopedProgramFolders> Folders;
+};
+
+const QDateTime kServerDate(QDate(2026, 3, 7), QTime(14, 5, 9), Qt::UTC);
+
+} // namespace
+
+TEST_F(Settings, FirstStartReadsDefaultsAndShutDownCreatesTheFile)
+{
+    TSettings* settings = TSettings::Instance();
+    EXPECT_EQ(TSettings::Instance(), settings);
+    EXPECT_EQ(settings->FileName(), Ini);
+    EXPECT_FALSE(settings->GetLastUpdate().isValid());
+    EXPECT_EQ(settings->GetWindowState(), 0);
+
+    settings->SetLastUpdate(kServerDate);
+    settings->SetWindowState(2);
+    EXPECT_FALSE(QFile::exists(Ini));   // memory only until release
+    TSettings::Release();
+    EXPECT_EQ(ReadAll(Ini), QByteArray("[Update]\r\nLast-Update=2026-03-07T14:05:09Z\r\n"
+                                       "[MainWindow]\r\nWindowState=2\r\n"));
+
+    settings = TSettings::Instance();
+    EXPECT_EQ(settings->GetLastUpdate(), kServerDate);
+    EXPECT_EQ(settings->GetWindowState(), 2);   // closed maximised, starts maximised
+}
+
+TEST_F(Settings, LocalTimesReadBackUnchanged)
+{
+    const QDateTime local(QDate(2025, 12, 31), QTime(23, 59, 58));
+    TSettings::Instance()->SetLastUpdate(local);
+    TSettings::Release();
+    EXPECT_EQ(TSettings::Instance()->GetLastUpdate(), local);
+}
+
+struct BadValueCase {
+    const char* File;
+    bool LastUpdateValid;
+    int WindowState;
+};
+
+TEST_F(Settings, UnreadableValuesGiveTheDefaults)
+{
+    const BadValueCase cases[] = {
+        {"[Update]\r\nLast-Update=yesterday\r\n[MainWindow]\r\nWindowState=max\r\n", false, 0},
+        {"[Update]\r\nLast-Update=0\r\n[MainWindow]\r\nWindowState=\r\n", false, 0},
+        {"[update]\r\nlast-update=07.03.2026 14:05:09\r\n[mainwindow]\r\nwindowstate=1\r\n", true, 1},
+        {"[MainWindow]\r\nWindowState=7\r\n", false, 0},
+        {"\xFF\xFE garbage without sections", false, 0},
+    };
+    for (const BadValueCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        WriteFile(Ini, c.File);
+        TSettings* settings = TSettings::Instance();
+        EXPECT_EQ(settings->GetLastUpdate().isValid(), c.LastUpdateValid);
+        EXPECT_EQ(settings->GetWindowState(), c.WindowState);
+        TSettings::Release();
+    }
+}
+
+TEST_F(Settings, KeepsWhatElseTheFileHolds)
+{
+    WriteFile(Ini, "; written by hand\n[MainWindow]\nWindowState=0\nLeft=10\n\n[Other]\nPath=C:\\Program Files\\x;y\n");
+    TSettings::Instance()->SetWindowState(1);
+    TSettings::Release();
+    EXPECT_EQ(ReadAll(Ini), QByteArray("; written by hand\r\n[MainWindow]\r\nWindowState=1\r\nLeft=10\r\n\r\n"
+                                       "[Other]\r\nPath=C:\\Program Files\\x;y\r\n"));
+}
+
+TEST_F(Settings, AProgramEndedWithoutShutDownLeavesTheFileUnchanged)
+{
+    const QByteArray before = "[MainWindow]\r\nWindowState=1\r\n";
+    WriteFile(Ini, before);
+    TSettings::Instance()->SetWindowState(2);
+    TSettings::Instance()->SetLastUpdate(kServerDate);
+    EXPECT_EQ(ReadAll(Ini), before);
+}
+
+TEST_F(Settings, ReadOnlyProgramFolderFallsBackToTheUsersDataFolder)
+{
+    WriteFile(Temp.filePath("blocker"), "");
+    TScopedProgramFolders readOnly(Temp.filePath("blocker/prog"), User);
+    TSettings::Instance()->SetWindowState(2);
+    EXPECT_EQ(TSettings::Instance()->FileName(), User + "/Brimlet2025.ini");
+    TSettings::Release();
+    EXPECT_EQ(ReadAll(User + "/Brimlet2025.ini"), QByteArray("[MainWindow]\r\nWindowState=2\r\n"));
+}
