@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "app/Modelcatalogue.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
 #include "mbus/Mbusconverter.h"
@@ -504,4 +505,90 @@ TEST_F(ProjectFile_, SaveReplacesTheWholeFile)
     loaded.SetFileName(path);
     EXPECT_TRUE(loaded.LoadFromFile());
     EXPECT_LT(QFile(path).size(), 200);
+}
+
+namespace {
+
+// The file text of a project holding one new converter of the type code.
+QString SavedText(const QString& path, int typeCode)
+{
+    TProjectTree tree;
+    tree.AddDevice(typeCode);
+    tree.SetFileName(path);
+    tree.SaveToFile();
+    return QStringDecoder(QStringConverter::Utf16LE).decode(ReadAll(path).mid(2));
+}
+
+QByteArray Reencoded(const QString& text) { return Utf16(text); }
+
+} // namespace
+
+TEST_F(ProjectFile_, ModelNamesWithSuffixesAndTwins)
+{
+    struct TCase {
+        int SavedAs;
+        const char* From; // attribute text to replace
+        const char* To;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {112, "type=\"112\" typename=\"TULK-KNX-ETH\"", "type=\"112\" typename=\"TULK-KNX-ETH old\"", 66},
+        {66, "type=\"66\" typename=\"TULK-KNX-ETH old\"", "type=\"66\" typename=\"TULK-KNX-ETH\"", 112},
+        {249, "", "", 249},
+        {39, "", "", 39},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.SavedAs);
+        QString text = SavedText(Path("named.bpj"), t.SavedAs);
+        if (*t.From) {
+            ASSERT_TRUE(text.contains(t.From));
+            text.replace(t.From, t.To);
+        }
+        WriteAll(Path("named.bpj"), Reencoded(text));
+        TProjectTree tree;
+        tree.SetFileName(Path("named.bpj"));
+        ASSERT_TRUE(tree.LoadFromFile());
+        ASSERT_EQ(tree.GetConverterCount(), 1);
+        EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
+    }
+}
+
+// Files of other families without "typename": the old list moved some numbers, and the current
+// list names some models twice (the lower row wins).
+TEST_F(ProjectFile_, VeryOldFilesOfOtherFamilies)
+{
+    struct TCase {
+        int SavedAs;
+        int OldType;
+        bool Yes;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {11, 10, false, 11},   // old 10 is "xTULK-KNX-ASCII", an EIB gateway
+        {12, 11, false, 12},   // old 11 is the 2RI
+        {21, 19, false, 21},   // old 19 is the 1RO
+        {38, 34, false, 38},   // old 34, an ASCII module, is current 38
+        {249, 249, true, 39},  // the lower row of "TULK-4LED-SIO"
+        {2, 2, true, 2},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.OldType);
+        QString text = SavedText(Path("veryold.bpj"), t.SavedAs);
+        const QString typeName = QStringLiteral(" typename=\"%1\"").arg(ModelCatalogue::ModelName(t.SavedAs));
+        ASSERT_TRUE(text.contains(typeName));
+        text.replace(typeName, "");
+        text.replace(QStringLiteral("type=\"%1\"").arg(t.SavedAs), QStringLiteral("type=\"%1\"").arg(t.OldType));
+        WriteAll(Path("veryold.bpj"), Reencoded(text));
+        TProjectTree tree;
+        int asked = 0;
+        tree.OnOldProjectFile = [&](const QString&, const QString&) {
+            ++asked;
+            return t.Yes;
+        };
+        tree.SetFileName(Path("veryold.bpj"));
+        ASSERT_TRUE(tree.LoadFromFile());
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(tree.GetConverterCount(), 1);
+        EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
+    }
 }
