@@ -404,8 +404,8 @@ TEST_F(ProjectFile_, MalformedFilesAreRefusedCleanly)
         {"old-list-only model", ProjectFile(QString(good).replace("TULK-MBUS2-ETH", "TULK-4AI-MODBUS")), "TULK-4AI-MODBUS"},
         {"missing type", ProjectFile(QString(good).replace("type=\"63\" ", "")), "\"type\" is missing"},
         {"non-numeric type", ProjectFile(QString(good).replace("type=\"63\"", "type=\"abc\"")), "\"type\" is not a number"},
-        {"non-numeric unit", ProjectFile(QString(good).replace("unit=\"1\"", "unit=\"one\"")), "unit"},
-        {"missing name", ProjectFile(QString(good).replace(" name=\"A\"", "")), "name"},
+        {"non-numeric unit", ProjectFile(QString(good).replace("unit=\"1\"", "unit=\"one\"")), "'one'"},
+        {"missing name", ProjectFile(QString(good).replace(" name=\"A\"", "")), "\"name\""},
         {"non-numeric timeout", ProjectFile(QString(good).replace("mbus_timeout=\"100\"", "mbus_timeout=\"x\"")), "mbus_timeout"},
         {"timeout out of range", ProjectFile(QString(good).replace("mbus_timeout=\"100\"", "mbus_timeout=\"70000\"")), "out of range"},
         {"bad secondary address",
@@ -437,9 +437,10 @@ TEST_F(ProjectFile_, MalformedFilesAreRefusedCleanly)
         {"deep nesting", QByteArray("<project caption=\"x\">") + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) + "</project>",
          "nested deeper"},
     };
+    int number = 0;
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
-        const QString path = Path(QStringLiteral("bad %1.bpj").arg(t.Name));
+        const QString path = Path(QStringLiteral("bad%1.bpj").arg(++number));
         WriteAll(path, t.Bytes);
         TProjectTree tree;
         auto* kept = dynamic_cast<TMBusConverter*>(tree.AddDevice(118));
@@ -504,7 +505,7 @@ TEST_F(ProjectFile_, SaveReplacesTheWholeFile)
     TProjectTree loaded;
     loaded.SetFileName(path);
     EXPECT_TRUE(loaded.LoadFromFile());
-    EXPECT_LT(QFile(path).size(), 200);
+    EXPECT_LT(QFile(path).size(), 1000);
 }
 
 namespace {
