@@ -593,3 +593,19 @@ TEST_F(ProjectFile_, VeryOldFilesOfOtherFamilies)
         EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
     }
 }
+
+// Texts keep line breaks, tabs, markup characters and characters outside Latin-1.
+TEST_F(ProjectFile_, TextsSurviveTheRoundTrip)
+{
+    const QString name = QString::fromUtf8("Zähler € 1\nline two\tTab\r\nend <&>\"'");
+    TProjectTree tree;
+    tree.SetCaption(name);
+    auto* c = dynamic_cast<TMBusConverter*>(tree.AddDevice(0));
+    c->SetName(name);
+    c->Meters.AddMeter(c->GetTreeNode(), 1)->SetName(name);
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    EXPECT_EQ(loaded.Caption, name);
+    EXPECT_EQ(loaded.GetConverter(0)->GetName(), name);
+    EXPECT_EQ(dynamic_cast<TMBusConverter*>(loaded.GetConverter(0))->Meters.GetMeter(0)->Caption, name);
+}
