@@ -314,6 +314,11 @@ TProjectTree::TProjectTree(QObject* owner)
 {
     Caption = LoadResString(SNewProject);
     appendRow(new TProjectTreeNode(Caption, nullptr, -1));
+    // Log lines name a converter by the position of its node among the project's converters.
+    TLogging::SetDeviceIndexFunction([](const TBaseConverter* converter) {
+        const TTreeNode* node = converter ? converter->GetTreeNode() : nullptr;
+        return node && node->Level() == 1 ? node->Index() : -1;
+    });
     connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TProjectTree::OnRowsAboutToBeRemoved);
 }
 
