@@ -23,6 +23,7 @@
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
 #include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
 
 #include <QDomElement>
 #include <memory>
@@ -578,7 +579,7 @@ namespace {
 // The type code a converter element stands for, or -1 for an unknown model.
 int TypeCodeOf(const QDomElement& element, const std::function<bool(const QString&, const QString&)>& askOld)
 {
-    const int type = int(XmlIntAttribute(element, QStringLiteral("type"), -32768, 32767));
+    const int type = int(XmlInteger(element, QStringLiteral("type"), -32768, 32767));
     if (element.hasAttribute(QStringLiteral("typename")))
         return ModelCatalogue::FindByTypeName(element.attribute(QStringLiteral("typename")), type);
     // A very old file numbers its models by either list; only the user knows which.

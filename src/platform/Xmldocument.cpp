@@ -230,21 +230,3 @@ QString XmlRequiredAttribute(const QDomElement& e, const QString& name)
         throw EXmlError(QStringLiteral("%1: attribute \"%2\" is missing").arg(XmlWhere(e), name));
     return e.attribute(name);
 }
-
-qint64 XmlIntAttribute(const QDomElement& e, const QString& name, qint64 min, qint64 max)
-{
-    const QString text = XmlRequiredAttribute(e, name);
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is not a number: \"%3\"").arg(XmlWhere(e), name, text.left(40)));
-    if (value < min || value > max)
-        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is out of range (%3 to %4): %5")
-                            .arg(XmlWhere(e), name).arg(min).arg(max).arg(value));
-    return value;
-}
-
-qint64 XmlIntAttributeOr(const QDomElement& e, const QString& name, qint64 fallback, qint64 min, qint64 max)
-{
-    return e.hasAttribute(name) ? XmlIntAttribute(e, name, min, max) : fallback;
-}

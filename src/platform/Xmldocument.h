@@ -80,13 +80,10 @@ private:
 // Raises EXmlError without the file name (callers put it in front).
 QDomDocument LoadXmlFile(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
 
-// Attribute readers for parsed elements; failures raise EXmlError naming element and line.
+// Attribute readers for parsed elements (number forms: platform/Xmlvalues.h); failures raise
+// EXmlError naming the element and, for a parsed whole document, its line.
 QString XmlWhere(const QDomElement& element);
 QString XmlRequiredAttribute(const QDomElement& element, const QString& name);
-// Decimal integer that must be present and within [min, max].
-qint64 XmlIntAttribute(const QDomElement& element, const QString& name, qint64 min, qint64 max);
-// The same; a missing attribute gives the fallback (a malformed one still raises).
-qint64 XmlIntAttributeOr(const QDomElement& element, const QString& name, qint64 fallback, qint64 min, qint64 max);
 // Child elements in document order.
 template <class F> void ForEachChildElement(const QDomElement& parent, F&& f)
 {
