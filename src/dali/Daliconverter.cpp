@@ -1,6 +1,7 @@
 #include "dali/Daliconverter.h"
 
 #include "app/Reconst.h"
+#include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Programfolder.h"
 #include "platform/Stringgrid.h"
@@ -465,9 +466,7 @@ void TDaliConverter::GetInfoText(QStringList& lines)
 
 void TDaliConverter::ReadValues(TStringGrid& grid)
 {
-    for (int row = 0; row < grid.RowCount(); ++row)
-        grid.SetCell(4, row, QString());
-    grid.SetCell(4, 0, LoadResString(SCurrentValue));
+    ShowCurrentValueColumn(grid);
 }
 
 void TDaliConverter::UnlinkTreeNodes()

@@ -68,10 +68,6 @@ protected:
     void QueueSettingsBlock() const;
 };
 
-// Value grid of every I/O-module and DMX converter: four empty columns, the header row when
-// asked; the values column only gets its header (the live values are on the module pages).
-void SetupIOModuleValueGrid(TStringGrid& grid, bool header);
-void ReadIOModuleValues(TStringGrid& grid);
 // "9600", "19200", "38400", "57600" for the baud-rate codes 0..3 of the BIG IO modules and the
 // DMX gateway (the report's only codes; others cannot be set).
 QString BaudCodeText(uint8_t code);
