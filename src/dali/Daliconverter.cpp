@@ -317,11 +317,7 @@ void TDaliConverter::FillSettingsBlock()
     ClearTxRegisters();
     if (Identified && HasDali2()) {
         DoStatus(LoadResString(SDownloading), 800);
-        PushTxRegister(modbus_adr);
-        PushTxRegister(uint16_t(uint32_t(modbus_br) >> 16));
-        PushTxRegister(uint16_t(modbus_br & 0xFFFF));
-        PushTxRegister(modbus_pa);
-        PushTxRegister(modbus_st);
+        PushTxRegisters(TCommSettings{modbus_adr, modbus_br, modbus_pa, modbus_st}.ToRegisters());
         return;
     }
     // The older gateways: the address and a code word (bits 0-3 baud code, bit 4 two stop bits,

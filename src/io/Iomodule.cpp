@@ -66,14 +66,15 @@ void TIOModuleConverter::ReadValues(TStringGrid& grid)
     ShowCurrentValueColumn(grid);
 }
 
+TCommSettings TIOModuleConverter::Settings() const
+{
+    return TCommSettings{ModbusAddress, int32_t(BaudRate), Parity, StopBits};
+}
+
 void TIOModuleConverter::QueueSettingsBlock() const
 {
     ClearTxRegisters();
-    PushTxRegister(ModbusAddress);
-    PushTxRegister(uint16_t(BaudRate >> 16));
-    PushTxRegister(uint16_t(BaudRate & 0xFFFF));
-    PushTxRegister(Parity);
-    PushTxRegister(StopBits);
+    PushTxRegisters(Settings().ToRegisters());
 }
 
 void TIOModuleConverter::DownloadSettings(const TDownloadPlan& plan)

@@ -64,6 +64,8 @@ protected:
         const char* ErrorText;       // raised when a write fails
     };
     void DownloadSettings(const TDownloadPlan& plan);
+    // The four settings as the module's settings block holds them.
+    TCommSettings Settings() const;
     // The five registers from 65221: address, baud rate high and low word, parity, stop bits.
     void QueueSettingsBlock() const;
 };
