@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/Sleep.h"
 #include "platform/Treenode.h"
+#include "platform/Xmlvalues.h"
 
 #include <QDomElement>
 #include <QLocale>
@@ -110,33 +111,6 @@ void QueueValue(TValueDatatype type, const QString& v)
     case TValueKind::None:
         return;
     }
-}
-
-int AttributeInt(const QDomElement& element, const QString& name)
-{
-    if (!element.hasAttribute(name))
-        throw Exception(QStringLiteral("The converter element lacks the attribute \"%1\"!").arg(name));
-    const QString text = element.attribute(name);
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
-}
-
-QString AttributeText(const QDomElement& element, const QString& name)
-{
-    if (!element.hasAttribute(name))
-        throw Exception(QStringLiteral("The converter element lacks the attribute \"%1\"!").arg(name));
-    return element.attribute(name);
-}
-
-// "parity" and "stops" of older files may be missing: no parity, one stop bit.
-uint8_t AttributeCode(const QDomElement& element, const QString& name)
-{
-    bool ok = false;
-    const int value = element.attribute(name).trimmed().toInt(&ok, 10);
-    return ok && value >= 0 && value <= 255 ? uint8_t(value) : 0;
 }
 
 } // namespace
@@ -246,17 +220,19 @@ void TBaseConverter::SaveToXML(QXmlStreamWriter& element)
 
 void TBaseConverter::LoadFromXML(const QDomElement& element)
 {
-    const int unit = AttributeInt(element, QStringLiteral("unit"));
-    if (unit < 0 || unit > 255)
-        throw Exception(QStringLiteral("'%1' is not a valid unit address").arg(unit));
-    SetUnitAddress(uint8_t(unit));
-    SetDevice(AttributeText(element, QStringLiteral("device")));
-    SetBaudRate(AttributeInt(element, QStringLiteral("baudrate")));
-    SetParity(AttributeCode(element, QStringLiteral("parity")));
-    SetStopBits(AttributeCode(element, QStringLiteral("stops")));
-    SetIp(AttributeText(element, QStringLiteral("ip")));
-    SetPort(AttributeText(element, QStringLiteral("port")));
-    SetName(AttributeText(element, QStringLiteral("name")));
+    SetUnitAddress(uint8_t(XmlInteger(element, QStringLiteral("unit"), 0, 255)));
+    SetDevice(XmlText(element, QStringLiteral("device")));
+    SetBaudRate(int(XmlInteger(element, QStringLiteral("baudrate"), 0, std::numeric_limits<int>::max())));
+    // "parity" and "stops" of older files may be missing or odd: no parity, one stop bit.
+    const auto code = [&](const char* name) {
+        const int64_t value = XmlIntegerLenient(element, QLatin1String(name), 0);
+        return uint8_t(value >= 0 && value <= 255 ? value : 0);
+    };
+    SetParity(code("parity"));
+    SetStopBits(code("stops"));
+    SetIp(XmlText(element, QStringLiteral("ip")));
+    SetPort(XmlText(element, QStringLiteral("port")));
+    SetName(XmlText(element, QStringLiteral("name")));
 }
 
 bool TBaseConverter::Identify()

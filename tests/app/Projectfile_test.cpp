@@ -414,7 +414,7 @@ TEST_F(ProjectFile_, MalformedFilesAreRefusedCleanly)
         {"old-list-only model", ProjectFile(QString(good).replace("TULK-MBUS2-ETH", "TULK-4AI-MODBUS")), "TULK-4AI-MODBUS"},
         {"missing type", ProjectFile(QString(good).replace("type=\"63\" ", "")), "\"type\" is missing"},
         {"non-numeric type", ProjectFile(QString(good).replace("type=\"63\"", "type=\"abc\"")), "\"type\" is not a number"},
-        {"non-numeric unit", ProjectFile(QString(good).replace("unit=\"1\"", "unit=\"one\"")), "'one'"},
+        {"non-numeric unit", ProjectFile(QString(good).replace("unit=\"1\"", "unit=\"one\"")), "attribute \"unit\" is not a number: \"one\""},
         {"missing name", ProjectFile(QString(good).replace(" name=\"A\"", "")), "\"name\""},
         {"non-numeric timeout", ProjectFile(QString(good).replace("mbus_timeout=\"100\"", "mbus_timeout=\"x\"")), "mbus_timeout"},
         {"timeout out of range", ProjectFile(QString(good).replace("mbus_timeout=\"100\"", "mbus_timeout=\"70000\"")), "out of range"},

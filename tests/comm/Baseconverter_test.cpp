@@ -503,13 +503,13 @@ TEST(BaseConverter, LoadingDefaultsParityAndStopsOnly)
     };
     const Row rows[] = {
         {"<converter device=\"COM2\" baudrate=\"2400\" ip=\"\" port=\"\" name=\"M\"/>",
-         "The converter element lacks the attribute \"unit\"!"},
+         "element \"converter\" (line 1): attribute \"unit\" is missing"},
         {"<converter unit=\"3\" device=\"COM2\" baudrate=\"2400\" ip=\"\" port=\"\"/>",
-         "The converter element lacks the attribute \"name\"!"},
+         "element \"converter\" (line 1): attribute \"name\" is missing"},
         {"<converter unit=\"3\" device=\"COM2\" baudrate=\"fast\" ip=\"\" port=\"\" name=\"M\"/>",
-         "'fast' is not a valid integer value"},
+         "element \"converter\" (line 1): attribute \"baudrate\" is not a number: \"fast\""},
         {"<converter unit=\"300\" device=\"COM2\" baudrate=\"1\" ip=\"\" port=\"\" name=\"M\"/>",
-         "'300' is not a valid unit address"},
+         "element \"converter\" (line 1): attribute \"unit\" is out of range (0 to 255): 300"},
     };
     for (const Row& row : rows) {
         TTestConverter target(0);
