@@ -66,11 +66,8 @@ int SerialLineOpen(const QString& DevicePath)
     return fd;
 }
 
-bool SerialLineConfigure(int Handle, const TSerialLineSettings& Settings)
+void SerialLineMakeTermios(termios& tio, const TSerialLineSettings& Settings)
 {
-    termios tio {};
-    if (tcgetattr(Handle, &tio) != 0)
-        return false;
     cfmakeraw(&tio);
 
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
@@ -97,7 +94,14 @@ bool SerialLineConfigure(int Handle, const TSerialLineSettings& Settings)
     tio.c_cc[VSTOP] = 19;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
+}
 
+bool SerialLineConfigure(int Handle, const TSerialLineSettings& Settings)
+{
+    termios tio {};
+    if (tcgetattr(Handle, &tio) != 0)
+        return false;
+    SerialLineMakeTermios(tio, Settings);
     bool standardSpeed = false;
     for (const auto& entry : SpeedCodes)
         if (entry.BaudRate == Settings.BaudRate) {

@@ -20,6 +20,12 @@ struct TSerialLineSettings {
     TSerialFlowControl FlowControl = TSerialFlowControl::None;
 };
 
+struct termios;
+
+// Line state for the settings: raw 8-bit bytes, reads that return at once with what is waiting.
+// (A pty keeps only some of it: it forces 8 data bits and no parity.)
+void SerialLineMakeTermios(termios& Tio, const TSerialLineSettings& Settings);
+
 // Opens the line read/write, exclusive, non-blocking; -1 on failure.
 int SerialLineOpen(const QString& DevicePath);
 // Raw 8-bit line with the given settings; reads return at once with what is waiting.

@@ -1,0 +1,149 @@
+#include "comm/Trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test writes into a temp dir of its own as the current directory, under a known locale.
+class TraceFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        PreviousDir = QDir::currentPath();
+        PreviousLocale = QLocale();
+        ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(PreviousDir);
+        QLocale::setDefault(PreviousLocale);
+    }
+    QByteArray Contents(const QString& Name) const
+    {
+        QFile file(Dir.filePath(Name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir Dir;
+    QString PreviousDir;
+    QLocale PreviousLocale;
+    const QDateTime Afternoon {QDate(2026, 12, 15), QTime(14, 3, 7, 250)};
+};
+
+TEST(TraceFileName, ModuleWordAndDate)
+{
+    struct Case {
+        TTraceModule Module;
+        const char* Name;
+    };
+    const Case cases[] = {
+        {TTraceModule::BaseConverter, "TULK_BASE_CONVERTER_LOG_15_12_2026.TXT"},
+        {TTraceModule::MBus, "TULK_MBUS_LOG_15_12_2026.TXT"},
+        {TTraceModule::Dali, "TULK_DALI_LOG_15_12_2026.TXT"},
+        {TTraceModule::EnOcean, "TULK_ENOCEAN_LOG_15_12_2026.TXT"},
+        {TTraceModule::KnxMbMaster, "TULK_KNXMBMASTER_LOG_15_12_2026.TXT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TraceFileName(c.Module, QDate(2026, 12, 15)).toStdString(), c.Name);
+    EXPECT_EQ(TraceFileName(TTraceModule::MBus, QDate(2027, 1, 5)).toStdString(), "TULK_MBUS_LOG_05_01_2027.TXT");
+}
+
+TEST(HexDumpText, TagThenUpperCaseBytesSeparatedByOneBlank)
+{
+    const uint8_t frame[] = {0x01, 0x03, 0xFE, 0xB0, 0x00, 0x15, 0xB4, 0x0A};
+    EXPECT_EQ(HexDumpText("TX", frame, 8).toStdString(), "TX:01 03 FE B0 00 15 B4 0A");
+    EXPECT_EQ(HexDumpText("RX", frame, 1).toStdString(), "RX:01");
+    EXPECT_EQ(HexDumpText("RX", frame, 0).toStdString(), "RX:");
+}
+
+TEST_F(TraceFiles, LineFieldsWithPointDecimals)
+{
+    // 46371 days after 30 December 1899, plus 14:03:07.250.
+    const QByteArray line = TraceLine(Afternoon, 12345.6789L, "SendFrame:3:65200");
+    EXPECT_EQ(line.toStdString(), "15/12/2026 14:03:07:4006504987.250:12345.679:SendFrame:3:65200");
+}
+
+TEST_F(TraceFiles, NumbersTakeTheUsersDecimalComma)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QByteArray line = TraceLine(Afternoon, 0.5L, "RX:01");
+    // No group separators, a comma before the three decimals of both numbers.
+    EXPECT_EQ(line.toStdString(), "15.12.26 14:03:07:4006504987,250:0,500:RX:01");
+}
+
+TEST_F(TraceFiles, LinesAppendWithCrLfToTheFileOfTheDay)
+{
+    WriteTraceLineAt(TTraceModule::BaseConverter, "first", Afternoon, 1.0L);
+    WriteTraceLineAt(TTraceModule::BaseConverter, "second", Afternoon.addSecs(60), 2.0L);
+    const QByteArray text = Contents("TULK_BASE_CONVERTER_LOG_15_12_2026.TXT");
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(":1.000:first\r"));
+    EXPECT_TRUE(lines[1].endsWith(":2.000:second\r"));
+    EXPECT_TRUE(lines[2].isEmpty());
+}
+
+TEST_F(TraceFiles, FirstLineAfterMidnightStartsANewFile)
+{
+    const QDateTime beforeMidnight(QDate(2026, 12, 15), QTime(23, 59, 59, 999));
+    WriteTraceLineAt(TTraceModule::MBus, "old day", beforeMidnight, 1.0L);
+    WriteTraceLineAt(TTraceModule::MBus, "new day", beforeMidnight.addMSecs(1), 1.001L);
+    const QByteArray oldDay = Contents("TULK_MBUS_LOG_15_12_2026.TXT");
+    const QByteArray newDay = Contents("TULK_MBUS_LOG_16_12_2026.TXT");
+    EXPECT_TRUE(oldDay.endsWith(":old day\r\n"));
+    EXPECT_EQ(oldDay.count('\n'), 1);
+    EXPECT_TRUE(newDay.endsWith(":new day\r\n"));
+    EXPECT_EQ(newDay.count('\n'), 1);
+}
+
+TEST_F(TraceFiles, LongHexDumpIsCutToTheLineLimit)
+{
+    std::vector<uint8_t> bytes(2000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    const QString dump = HexDumpText("RX", bytes.data(), static_cast<int>(bytes.size()));
+    WriteTraceLineAt(TTraceModule::BaseConverter, dump, Afternoon, 1.0L);
+    const QByteArray text = Contents("TULK_BASE_CONVERTER_LOG_15_12_2026.TXT");
+    ASSERT_EQ(text.size(), TraceLineLimit);
+    EXPECT_TRUE(text.endsWith("\r\n"));
+    EXPECT_EQ(text.count('\n'), 1);
+    EXPECT_TRUE(text.contains(":RX:00 01 02"));
+}
+
+TEST_F(TraceFiles, CutNeverSplitsACharacter)
+{
+    // Text of two-byte characters whose cut would fall inside one.
+    const QString text = QString(3000, QChar(0x00E9));
+    const QByteArray line = TraceLine(Afternoon, 1.0L, text);
+    ASSERT_LE(line.size(), TraceLineLimit - 2);
+    EXPECT_TRUE(QString::fromUtf8(line).endsWith(QChar(0x00E9)));
+    EXPECT_EQ(QString::fromUtf8(line).toUtf8(), line);
+}
+
+TEST_F(TraceFiles, UnwritableFileDropsTheLineSilently)
+{
+    // A directory in the file's place cannot be opened for appending, even by root.
+    const QString name = TraceFileName(TTraceModule::Dali, QDate::currentDate());
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(name));
+    WriteTraceLine(TTraceModule::Dali, "lost");
+    EXPECT_TRUE(QFileInfo(Dir.filePath(name)).isDir());
+}
+
+TEST_F(TraceFiles, WriteTraceLineUsesTodaysFileInTheCurrentDirectory)
+{
+    const QDate today = QDate::currentDate();
+    WriteTraceLine(TTraceModule::EnOcean, "hello");
+    QByteArray text = Contents(TraceFileName(TTraceModule::EnOcean, today));
+    if (text.isEmpty()) // the date changed in between
+        text = Contents(TraceFileName(TTraceModule::EnOcean, QDate::currentDate()));
+    EXPECT_TRUE(text.endsWith(":hello\r\n"));
+}
+
+} // namespace
