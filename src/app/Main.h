@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <exception>
@@ -89,9 +91,11 @@ public:
     TLogging* Logging = nullptr;
     TSettings* Settings = nullptr;
     QStringList StateTexts;                 // "no error" .. "bus fault", by state word 0..4
-    QWidget* BusySavedControl = nullptr;
+    QPointer<QWidget> BusySavedControl;
     bool PageFilling = false;
     TfrmTestBench* CurrentTestBench = nullptr;
+    TfrmTestBench* MBusTestBench = nullptr;  // the family pages' test-bench frames (their unit
+    TfrmTestBench* EibTestBench = nullptr;   // creates them)
     std::array<QCheckBox*, 16> DaliGroupChecks{};
 
     // ---- layout ------------------------------------------------------------------------------
@@ -270,7 +274,8 @@ public:
 
     // ---- shell handlers ----------------------------------------------------------------------
 
-    void ProjectTreeChanging(const QModelIndex& next);
+    // Before the selection moves from `selected` to `next` (run first on every change).
+    void ProjectTreeChanging(const QModelIndex& selected, const QModelIndex& next);
     void ProjectTreeChange(const QModelIndex& current);
     void ChangeNodeNameOnExit(QLineEdit* sender);
     void ConverterComboChange(QComboBox* sender);
@@ -280,6 +285,9 @@ public:
     void actSupportExecute();
     void TestBenchTimerTimer();
     void DALIPulseTimerTimer();
+    // Panel 1 of the status bar as shown.
+    QString StatusText() const;
+    int StatusProgress() const;
 
     // The support address (a setting of the per-user store, value "SupportMail").
     static QString SupportMailAddress();
@@ -333,6 +341,25 @@ QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
 // What the platform shows for an error nobody handled: a box with the application title, the
-// error icon and the message; the error is also logged as "ERROR".
+// error icon and the message.
 void ShowUnhandledError(const QString& message);
 void ShowUnhandledError(const std::exception& error);
+
+// Every message box of the program goes through here, so that tests can answer them instead of
+// a user. Returns the button chosen.
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                           const QString& text,
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+using TMessageBoxHandler = std::function<QMessageBox::StandardButton(
+    QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)>;
+// Tests only: answers every box through the handler for the scope.
+class TScopedMessageBoxHandler {
+public:
+    explicit TScopedMessageBoxHandler(TMessageBoxHandler handler);
+    ~TScopedMessageBoxHandler();
+    TScopedMessageBoxHandler(const TScopedMessageBoxHandler&) = delete;
+    TScopedMessageBoxHandler& operator=(const TScopedMessageBoxHandler&) = delete;
+private:
+    TMessageBoxHandler Previous;
+};
