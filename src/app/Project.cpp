@@ -7,9 +7,23 @@
 #include "app/Modelcatalogue.h"
 #include "app/Reconst.h"
 #include "comm/Baseconverter.h"
+#include "dali/Daliconverter.h"
+#include "io/Bigioconverter.h"
+#include "io/Dmxconverter.h"
+#include "io/_1ledconverter.h"
+#include "io/_1roconverter.h"
+#include "io/_2riconverter.h"
+#include "io/_2rtdconverter.h"
+#include "io/_4diconverter.h"
+#include "io/_slimioconverter.h"
+#include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
+#include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
 #include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
 
 #include <QDomElement>
 #include <memory>
@@ -19,7 +33,7 @@ namespace {
 // ---- The factory: type codes to classes, then transport defaults -------------------------------
 
 using TCreateConverter = TBaseConverter* (*)(int typeCode);
-template <class T> TBaseConverter* Create(int typeCode) { return new T(typeCode); }
+template <class T> TBaseConverter* Create(int typeCode) { return new T(int16_t(typeCode)); }
 
 struct TFactoryRow {
     int First;
@@ -33,6 +47,50 @@ constexpr TFactoryRow kFactory[] = {
     {8, 9, &Create<TMBusConverter>},
     {61, 64, &Create<TMBusConverter>},
     {117, 126, &Create<TMBusConverter>},
+    {2, 3, &Create<TDaliConverter>},
+    {127, 128, &Create<TDaliConverter>},
+    {5, 5, &Create<TEibConverter>},
+    {11, 11, &Create<TEibConverter>},
+    {6, 7, &Create<TDMXConverter>},
+    {12, 13, &Create<T2RIConverter>},
+    {90, 91, &Create<T2RIConverter>},
+    {14, 15, &Create<TENOCEANConverter>},
+    {67, 67, &Create<TENOCEANConverter>},
+    {113, 114, &Create<TENOCEANConverter>},
+    {16, 17, &Create<TKNXConverter>},
+    {66, 66, &Create<TKNXConverter>},
+    {111, 112, &Create<TKNXConverter>},
+    {18, 18, &Create<TKNXMBMASTERConverter>},
+    {21, 22, &Create<T1ROConverter>},
+    {94, 95, &Create<T1ROConverter>},
+    {29, 30, &Create<T2RTDConverter>},
+    {71, 71, &Create<T2RTDConverter>},
+    {88, 89, &Create<T2RTDConverter>},
+    {31, 32, &Create<T1LEDConverter>},
+    {106, 107, &Create<T1LEDConverter>},
+    {82, 83, &Create<T4DIConverter>},
+    {92, 93, &Create<T4DIConverter>},
+    {96, 105, &Create<TSLIMIOConverter>},
+    {109, 110, &Create<TSLIMIOConverter>},
+    {129, 134, &Create<TSLIMIOConverter>},
+    {37, 45, &Create<TBIGIOConverter>},
+    {49, 49, &Create<TBIGIOConverter>},
+    {53, 55, &Create<TBIGIOConverter>},
+    {57, 58, &Create<TBIGIOConverter>},
+    {72, 72, &Create<TBIGIOConverter>},
+    {74, 74, &Create<TBIGIOConverter>},
+    {84, 84, &Create<TBIGIOConverter>},
+    {108, 108, &Create<TBIGIOConverter>},
+    {115, 116, &Create<TBIGIOConverter>},
+    {135, 136, &Create<TBIGIOConverter>},
+    {138, 139, &Create<TBIGIOConverter>},
+    {141, 142, &Create<TBIGIOConverter>},
+    {145, 145, &Create<TBIGIOConverter>},
+    {151, 153, &Create<TBIGIOConverter>},
+    {176, 178, &Create<TBIGIOConverter>},
+    {180, 181, &Create<TBIGIOConverter>},
+    {249, 249, &Create<TBIGIOConverter>},
+    {251, 252, &Create<TBIGIOConverter>},
 };
 
 const TFactoryRow* FactoryRow(int typeCode)
@@ -125,6 +183,18 @@ void PasteMeter(TBaseConverter& target, void* item)
     mbus.Meters.AddCopy(mbus.GetTreeNode(), *static_cast<TMBusMeter*>(item));
 }
 
+void PasteLamp(TBaseConverter& target, void* item)
+{
+    auto& dali = dynamic_cast<TDaliConverter&>(target);
+    dali.lamps->AddCopy(dali.GetTreeNode(), *static_cast<TDaliLamp*>(item));
+}
+
+void PasteGroup(TBaseConverter& target, void* item)
+{
+    auto& eib = dynamic_cast<TEibConverter&>(target);
+    eib.Groups.AddCopy(eib.GetTreeNode(), *static_cast<TEibGroup*>(item));
+}
+
 struct TPasteRow {
     int First;
     int Last;
@@ -136,7 +206,29 @@ constexpr TPasteRow kPasteLevel2[] = {
     {8, 9, &PasteMeter},
     {61, 64, &PasteMeter},
     {117, 126, &PasteMeter},
+    {2, 3, &PasteLamp},
+    {5, 5, &PasteGroup},
+    {11, 11, &PasteGroup},
 };
+
+// Level 3: the items in the two folders of the newer DALI gateways; the folder follows from the
+// kind (image) of the copied item.
+void PasteIntoDaliFolder(TBaseConverter& target, const TTreeNode& clipboard, TLogging* log)
+{
+    auto* dali = dynamic_cast<TDaliConverter*>(&target);
+    TTreeNode* node = target.GetTreeNode();
+    if (!dali || !node || node->Count() < 2)
+        return;
+    if (clipboard.ImageIndex() == ImgDaliLamp) {
+        if (log)
+            log->Log(&target, QStringLiteral("Pasting new dali lamp"));
+        dali->lamps->AddCopy(node->Item(0), *static_cast<TDaliLamp*>(clipboard.Data()));
+    } else if (clipboard.ImageIndex() == ImgDaliDevice) {
+        if (log)
+            log->Log(&target, QStringLiteral("Pasting new dali 2.0 device"));
+        dali->devices->AddCopy(node->Item(1), *static_cast<TDaliDevice*>(clipboard.Data()));
+    }
+}
 
 TPasteItem Level2Paster(int typeCode)
 {
@@ -382,8 +474,8 @@ void TProjectTree::Paste()
             paste(*target, item);
         return;
     }
-    // Level 3 (DALI 1.0 lamps and DALI-2 devices of the newer DALI gateways): the target folder
-    // follows from the kind of the item, not from the node that happens to be selected.
+    if (level == 3 && (target->GetTypeCode() == 127 || target->GetTypeCode() == 128))
+        PasteIntoDaliFolder(*target, *ClipboardNode, Logging);
 }
 
 void TProjectTree::ClearConverterNode(TTreeNode* converterNode)
@@ -487,7 +579,7 @@ namespace {
 // The type code a converter element stands for, or -1 for an unknown model.
 int TypeCodeOf(const QDomElement& element, const std::function<bool(const QString&, const QString&)>& askOld)
 {
-    const int type = int(XmlIntAttribute(element, QStringLiteral("type"), -32768, 32767));
+    const int type = int(XmlInteger(element, QStringLiteral("type"), -32768, 32767));
     if (element.hasAttribute(QStringLiteral("typename")))
         return ModelCatalogue::FindByTypeName(element.attribute(QStringLiteral("typename")), type);
     // A very old file numbers its models by either list; only the user knows which.
@@ -511,43 +603,38 @@ bool TProjectTree::LoadFromFile()
         LastLoadError = QStringLiteral("%1: the file does not exist").arg(FileName);
         return false;
     }
-    QDomDocument doc;
-    try {
-        doc = LoadXmlFile(FileName);
-    } catch (const Exception& e) {
-        throw EProjectError(QStringLiteral("%1: %2").arg(FileName, e.Message()));
-    }
-    const QDomElement root = doc.documentElement();
-    if (root.tagName() != QLatin1String("project")) {
-        Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));
-        LastLoadError = QStringLiteral("%1: the root element is \"%2\", not \"project\"").arg(FileName, root.tagName());
-        return false;
-    }
     // Read into a tree of its own: the open project changes only when the whole file was read.
     TProjectTree loaded;
     loaded.Logging = nullptr; // a discarded attempt leaves no "Deleting device" lines
     loaded.OnConverterStatus = OnConverterStatus;
     try {
+        // One converter element at a time: a large project never stands in memory as one DOM.
+        TXmlChildReader reader(ReadXmlFileBytes(FileName));
+        const QDomElement root = reader.ReadRoot();
+        if (root.tagName() != QLatin1String("project")) {
+            Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));
+            LastLoadError = QStringLiteral("%1: the root element is \"%2\", not \"project\"").arg(FileName, root.tagName());
+            return false;
+        }
         loaded.SetCaption(XmlRequiredAttribute(root, QStringLiteral("caption")));
-        for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        for (QDomElement element = reader.NextChild(); !element.isNull(); element = reader.NextChild()) {
             if (element.tagName() != QLatin1String("converter"))
                 continue;
-            const int typeCode = TypeCodeOf(element, OnOldProjectFile);
-            TBaseConverter* converter = nullptr;
+            const QString where = QStringLiteral("converter element at line %1").arg(reader.ChildLine());
             try {
-                converter = loaded.AddDevice(typeCode);
-            } catch (const Exception& e) {
-                const QString model = element.hasAttribute(QStringLiteral("typename"))
-                                          ? element.attribute(QStringLiteral("typename"))
-                                          : QStringLiteral("type ") + element.attribute(QStringLiteral("type"));
-                throw EProjectError(QStringLiteral("%1: %2 (unknown model \"%3\")").arg(XmlWhere(element), e.Message(), model));
-            }
-            try {
+                const int typeCode = TypeCodeOf(element, OnOldProjectFile);
+                TBaseConverter* converter = nullptr;
+                try {
+                    converter = loaded.AddDevice(typeCode);
+                } catch (const Exception& e) {
+                    const QString model = element.hasAttribute(QStringLiteral("typename"))
+                                              ? element.attribute(QStringLiteral("typename"))
+                                              : QStringLiteral("type ") + element.attribute(QStringLiteral("type"));
+                    throw EProjectError(QStringLiteral("%1 (unknown model \"%2\")").arg(e.Message(), model));
+                }
                 converter->LoadFromXML(element);
-            } catch (const EXmlError&) {
-                throw;
             } catch (const std::exception& e) {
-                throw EProjectError(QStringLiteral("%1: %2").arg(XmlWhere(element), QString::fromUtf8(e.what())));
+                throw EProjectError(QStringLiteral("%1: %2").arg(where, QString::fromUtf8(e.what())));
             }
         }
     } catch (const std::exception& e) {

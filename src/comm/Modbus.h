@@ -98,7 +98,8 @@ private:
     bool TryChunk(int functionCode, int address, int quantity, int tries, int pauseAfterFailureMs);
     int ReadTcpAnswer(int expected); // bytes of the answer to the request last sent
 
-    uint16_t TransactionId = 0;   // MBAP transaction of the request last sent
+    uint16_t TransactionId = 0;      // MBAP transaction of the request last sent
+    uint16_t NextTransactionId = 0;
     int RequestFunction = -1;     // what the last request asked, for the answer checks
     int RequestAddress = -1;
     int RequestWord = -1;         // quantity (fc 1, 3, 16) or value (fc 6)

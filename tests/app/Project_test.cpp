@@ -11,6 +11,19 @@
 #include "app/Modelcatalogue.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
+#include "dali/Daliconverter.h"
+#include "io/Bigioconverter.h"
+#include "io/Dmxconverter.h"
+#include "io/_1ledconverter.h"
+#include "io/_1roconverter.h"
+#include "io/_2riconverter.h"
+#include "io/_2rtdconverter.h"
+#include "io/_4diconverter.h"
+#include "io/_slimioconverter.h"
+#include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
+#include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
 
@@ -29,6 +42,22 @@ const std::vector<TClassRow>& ClassTable()
 {
     static const std::vector<TClassRow> table = {
         {"TMBusConverter", &IsA<TMBusConverter>, {{0, 1}, {8, 9}, {61, 64}, {117, 126}}},
+        {"TDaliConverter", &IsA<TDaliConverter>, {{2, 3}, {127, 128}}},
+        {"TEibConverter", &IsA<TEibConverter>, {{5, 5}, {11, 11}}},
+        {"TDMXConverter", &IsA<TDMXConverter>, {{6, 7}}},
+        {"T2RIConverter", &IsA<T2RIConverter>, {{12, 13}, {90, 91}}},
+        {"TENOCEANConverter", &IsA<TENOCEANConverter>, {{14, 15}, {67, 67}, {113, 114}}},
+        {"TKNXConverter", &IsA<TKNXConverter>, {{16, 17}, {66, 66}, {111, 112}}},
+        {"TKNXMBMASTERConverter", &IsA<TKNXMBMASTERConverter>, {{18, 18}}},
+        {"T1ROConverter", &IsA<T1ROConverter>, {{21, 22}, {94, 95}}},
+        {"T2RTDConverter", &IsA<T2RTDConverter>, {{29, 30}, {71, 71}, {88, 89}}},
+        {"T1LEDConverter", &IsA<T1LEDConverter>, {{31, 32}, {106, 107}}},
+        {"T4DIConverter", &IsA<T4DIConverter>, {{82, 83}, {92, 93}}},
+        {"TSLIMIOConverter", &IsA<TSLIMIOConverter>, {{96, 105}, {109, 110}, {129, 134}}},
+        {"TBIGIOConverter", &IsA<TBIGIOConverter>,
+         {{37, 45}, {49, 49}, {53, 55}, {57, 58}, {72, 72}, {74, 74}, {84, 84}, {108, 108}, {115, 116},
+          {135, 136}, {138, 139}, {141, 142}, {145, 145}, {151, 153}, {176, 178}, {180, 181}, {249, 249},
+          {251, 252}}},
     };
     return table;
 }
@@ -139,6 +168,7 @@ TEST(ProjectTree, FactoryCreatesExactlyTheTableOfModels)
         EXPECT_TRUE(tree.Root()->Expanded());
         EXPECT_TRUE(c->OnStatus != nullptr);
     }
+    EXPECT_EQ(expectedCount, 115);
     EXPECT_EQ(created, expectedCount);
 }
 
@@ -334,11 +364,17 @@ TEST(ProjectTree, PasteIntoAFullMeterListRaisesAndAddsNothing)
 TEST(ProjectTree, DeletingAConverterNodeDestroysItOnceAndEmptiesTheClipboard)
 {
     TProjectTree tree;
+    TBaseConverter* rtd = tree.AddDevice(89);
     auto* c = dynamic_cast<TMBusConverter*>(tree.AddDevice(9));
     TMBusMeter* m = c->Meters.AddMeter(NodeOf(c), 1);
     tree.Select(m->TreeNode);
     ASSERT_TRUE(tree.Copy());
-    const int before = CountLines("Deleting device");
+    int before = CountLines("Deleting device");
+    tree.DeleteNode(NodeOf(rtd));
+    EXPECT_EQ(CountLines("Deleting device"), before + 1);
+    EXPECT_EQ(tree.GetConverter(0), c);
+    EXPECT_EQ(tree.ClipboardNode, m->TreeNode);
+    before = CountLines("Deleting device");
     tree.DeleteNode(NodeOf(c));
     EXPECT_EQ(CountLines("Deleting device"), before + 1);
     EXPECT_EQ(tree.GetConverterCount(), 0);
@@ -398,4 +434,114 @@ TEST(ProjectTree, SetCaptionRenamesTheRoot)
     tree.SetCaption("Building A");
     EXPECT_EQ(tree.Root()->Text(), "Building A");
     EXPECT_EQ(tree.Caption, "Building A");
+}
+
+TEST(ProjectTree, NewerDaliGatewaysGetTheirTwoFolders)
+{
+    TProjectTree tree;
+    TBaseConverter* eth = tree.AddDevice(128);
+    TTreeNode* node = NodeOf(eth);
+    ASSERT_EQ(node->Count(), 2);
+    EXPECT_EQ(node->Item(0)->Text(), "DALI 1.0 lamps");
+    EXPECT_EQ(node->Item(0)->ImageIndex(), ImgDaliLampsFolder);
+    EXPECT_EQ(node->Item(0)->Data(), nullptr);
+    EXPECT_EQ(node->Item(1)->Text(), "DALI 2.0 devices");
+    EXPECT_EQ(node->Item(1)->ImageIndex(), ImgDaliDevicesFolder);
+    EXPECT_EQ(node->Item(1)->Data(), nullptr);
+    EXPECT_TRUE(node->Expanded());
+    EXPECT_EQ(NodeOf(tree.AddDevice(127))->Count(), 2);
+    EXPECT_EQ(NodeOf(tree.AddDevice(2))->Count(), 0);
+    EXPECT_EQ(NodeOf(tree.AddDevice(3))->Count(), 0);
+    // A folder belongs to its gateway.
+    tree.Select(node->Item(1));
+    EXPECT_EQ(tree.GetSelectedConverter(), eth);
+}
+
+// A DALI 1.0 lamp copied from a type-127 gateway lands in the lamps folder of a type-128
+// gateway whatever level-2 node of it is selected; a DALI-2 device in the devices folder.
+TEST(ProjectTree, DaliItemsPasteIntoTheirFolder)
+{
+    TProjectTree tree;
+    auto* from = dynamic_cast<TDaliConverter*>(tree.AddDevice(127));
+    auto* to = dynamic_cast<TDaliConverter*>(tree.AddDevice(128));
+    auto* mbus = dynamic_cast<TMBusConverter*>(tree.AddDevice(0));
+    TMBusMeter* meter = mbus->Meters.AddMeter(NodeOf(mbus), 1);
+    TDaliLamp* lamp = from->lamps->Add(NodeOf(from)->Item(0), 9);
+    TDaliDevice* device = from->devices->Add(NodeOf(from)->Item(1), 4);
+
+    ASSERT_EQ(lamp->TreeNode, NodeOf(from)->Item(0)->Item(0));
+    tree.Select(lamp->TreeNode);
+    ASSERT_TRUE(tree.Copy());
+    tree.Select(NodeOf(to)->Item(1)); // the devices folder: the lamp still goes to the lamps
+    ASSERT_TRUE(tree.CanPaste());
+    const int before = CountLines("Pasting new dali lamp");
+    tree.Paste();
+    EXPECT_EQ(CountLines("Pasting new dali lamp"), before + 1);
+    ASSERT_EQ(to->lamps->Count(), 1);
+    EXPECT_EQ(to->lamps->GetLamp(0)->short_address, 9);
+    EXPECT_EQ(NodeOf(to)->Item(0)->Count(), 1);
+    EXPECT_EQ(NodeOf(to)->Item(1)->Count(), 0);
+    EXPECT_EQ(to->devices->Count(), 0);
+
+    tree.Select(NodeOf(from)->Item(1)->Item(0));
+    EXPECT_EQ(NodeOf(from)->Item(1)->Item(0)->Data(), static_cast<void*>(device));
+    ASSERT_TRUE(tree.Copy());
+    tree.Select(NodeOf(to)->Item(0));
+    tree.Paste();
+    ASSERT_EQ(to->devices->Count(), 1);
+    EXPECT_EQ(NodeOf(to)->Item(1)->Count(), 1);
+    EXPECT_EQ(to->devices->GetDevice(0)->short_address, 4);
+    EXPECT_EQ(NodeOf(to)->Item(1)->Item(0)->Data(), static_cast<void*>(to->devices->GetDevice(0)));
+
+    // With a meter node of an M-Bus converter selected the level rule holds, but nothing lands.
+    tree.Select(meter->TreeNode);
+    EXPECT_TRUE(tree.CanPaste());
+    const int pastes = CountLines("Paste");
+    tree.Paste();
+    EXPECT_EQ(CountLines("Paste"), pastes + 1);
+    EXPECT_EQ(mbus->Meters.Count(), 1);
+    EXPECT_EQ(meter->TreeNode->Count(), 0);
+}
+
+// Level 2: a meter does not go into a DALI gateway, a lamp of an older DALI gateway goes into
+// another one, and an EIB group into another EIB gateway.
+TEST(ProjectTree, ItemPasteNeedsTheSameConverterClass)
+{
+    TProjectTree tree;
+    auto* mbus = dynamic_cast<TMBusConverter*>(tree.AddDevice(118));
+    auto* dali2 = dynamic_cast<TDaliConverter*>(tree.AddDevice(2));
+    auto* dali3 = dynamic_cast<TDaliConverter*>(tree.AddDevice(3));
+    auto* eib5 = dynamic_cast<TEibConverter*>(tree.AddDevice(5));
+    auto* eib11 = dynamic_cast<TEibConverter*>(tree.AddDevice(11));
+    TMBusMeter* meter = mbus->Meters.AddMeter(NodeOf(mbus), 1);
+    TDaliLamp* lamp = dali2->lamps->Add(NodeOf(dali2), 17);
+    TEibGroup* group = eib5->Groups.AddGroup(NodeOf(eib5));
+    (void)lamp;
+    (void)group;
+
+    tree.Select(meter->TreeNode);
+    tree.Copy();
+    tree.Select(NodeOf(dali3));
+    EXPECT_FALSE(tree.CanPaste());
+    tree.Paste();
+    EXPECT_EQ(dali3->lamps->Count(), 0);
+
+    tree.Select(NodeOf(dali2)->Item(0));
+    tree.Copy();
+    tree.Select(NodeOf(dali3));
+    ASSERT_TRUE(tree.CanPaste());
+    tree.Paste();
+    ASSERT_EQ(dali3->lamps->Count(), 1);
+    EXPECT_EQ(dali3->lamps->GetLamp(0)->short_address, 17);
+    EXPECT_EQ(NodeOf(dali3)->Item(0)->ImageIndex(), ImgDaliLamp);
+
+    tree.Select(NodeOf(eib5)->Item(0));
+    tree.Copy();
+    tree.Select(NodeOf(mbus));
+    EXPECT_FALSE(tree.CanPaste());
+    tree.Select(NodeOf(eib11));
+    ASSERT_TRUE(tree.CanPaste());
+    tree.Paste();
+    EXPECT_EQ(eib11->Groups.Count(), 1);
+    EXPECT_EQ(NodeOf(eib11)->Item(0)->ImageIndex(), ImgMeterOrGroup);
 }

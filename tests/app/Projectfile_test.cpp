@@ -7,8 +7,18 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "app/Modelcatalogue.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
+#include "dali/Daliconverter.h"
+#include "io/Bigioconverter.h"
+#include "io/Dmxconverter.h"
+#include "io/Iomodule.h"
+#include "io/_2rtdconverter.h"
+#include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
+#include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 
 namespace {
@@ -403,8 +413,8 @@ TEST_F(ProjectFile_, MalformedFilesAreRefusedCleanly)
         {"old-list-only model", ProjectFile(QString(good).replace("TULK-MBUS2-ETH", "TULK-4AI-MODBUS")), "TULK-4AI-MODBUS"},
         {"missing type", ProjectFile(QString(good).replace("type=\"63\" ", "")), "\"type\" is missing"},
         {"non-numeric type", ProjectFile(QString(good).replace("type=\"63\"", "type=\"abc\"")), "\"type\" is not a number"},
-        {"non-numeric unit", ProjectFile(QString(good).replace("unit=\"1\"", "unit=\"one\"")), "unit"},
-        {"missing name", ProjectFile(QString(good).replace(" name=\"A\"", "")), "name"},
+        {"non-numeric unit", ProjectFile(QString(good).replace("unit=\"1\"", "unit=\"one\"")), "'one'"},
+        {"missing name", ProjectFile(QString(good).replace(" name=\"A\"", "")), "\"name\""},
         {"non-numeric timeout", ProjectFile(QString(good).replace("mbus_timeout=\"100\"", "mbus_timeout=\"x\"")), "mbus_timeout"},
         {"timeout out of range", ProjectFile(QString(good).replace("mbus_timeout=\"100\"", "mbus_timeout=\"70000\"")), "out of range"},
         {"bad secondary address",
@@ -436,9 +446,10 @@ TEST_F(ProjectFile_, MalformedFilesAreRefusedCleanly)
         {"deep nesting", QByteArray("<project caption=\"x\">") + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) + "</project>",
          "nested deeper"},
     };
+    int number = 0;
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
-        const QString path = Path(QStringLiteral("bad %1.bpj").arg(t.Name));
+        const QString path = Path(QStringLiteral("bad%1.bpj").arg(++number));
         WriteAll(path, t.Bytes);
         TProjectTree tree;
         auto* kept = dynamic_cast<TMBusConverter*>(tree.AddDevice(118));
@@ -503,5 +514,269 @@ TEST_F(ProjectFile_, SaveReplacesTheWholeFile)
     TProjectTree loaded;
     loaded.SetFileName(path);
     EXPECT_TRUE(loaded.LoadFromFile());
-    EXPECT_LT(QFile(path).size(), 200);
+    EXPECT_LT(QFile(path).size(), 1000);
+}
+
+namespace {
+
+// The file text of a project holding one new converter of the type code.
+QString SavedText(const QString& path, int typeCode)
+{
+    TProjectTree tree;
+    tree.AddDevice(typeCode);
+    tree.SetFileName(path);
+    tree.SaveToFile();
+    return QStringDecoder(QStringConverter::Utf16LE).decode(ReadAll(path).mid(2));
+}
+
+QByteArray Reencoded(const QString& text) { return Utf16(text); }
+
+} // namespace
+
+TEST_F(ProjectFile_, ModelNamesWithSuffixesAndTwins)
+{
+    struct TCase {
+        int SavedAs;
+        const char* From; // attribute text to replace
+        const char* To;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {112, "type=\"112\" typename=\"TULK-KNX-ETH\"", "type=\"112\" typename=\"TULK-KNX-ETH old\"", 66},
+        {66, "type=\"66\" typename=\"TULK-KNX-ETH old\"", "type=\"66\" typename=\"TULK-KNX-ETH\"", 112},
+        {249, "", "", 249},
+        {39, "", "", 39},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.SavedAs);
+        QString text = SavedText(Path("named.bpj"), t.SavedAs);
+        if (*t.From) {
+            ASSERT_TRUE(text.contains(t.From));
+            text.replace(t.From, t.To);
+        }
+        WriteAll(Path("named.bpj"), Reencoded(text));
+        TProjectTree tree;
+        tree.SetFileName(Path("named.bpj"));
+        ASSERT_TRUE(tree.LoadFromFile());
+        ASSERT_EQ(tree.GetConverterCount(), 1);
+        EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
+    }
+}
+
+// Files of other families without "typename": the old list moved some numbers, and the current
+// list names some models twice (the lower row wins).
+TEST_F(ProjectFile_, VeryOldFilesOfOtherFamilies)
+{
+    struct TCase {
+        int SavedAs;
+        int OldType;
+        bool Yes;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {11, 10, false, 11},   // old 10 is "xTULK-KNX-ASCII", an EIB gateway
+        {12, 11, false, 12},   // old 11 is the 2RI
+        {21, 19, false, 21},   // old 19 is the 1RO
+        {38, 34, false, 38},   // old 34, an ASCII module, is current 38
+        {249, 249, true, 39},  // the lower row of "TULK-4LED-SIO"
+        {2, 2, true, 2},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.OldType);
+        QString text = SavedText(Path("veryold.bpj"), t.SavedAs);
+        const QString typeName = QStringLiteral(" typename=\"%1\"").arg(ModelCatalogue::ModelName(t.SavedAs));
+        ASSERT_TRUE(text.contains(typeName));
+        text.replace(typeName, "");
+        text.replace(QStringLiteral("type=\"%1\"").arg(t.SavedAs), QStringLiteral("type=\"%1\"").arg(t.OldType));
+        WriteAll(Path("veryold.bpj"), Reencoded(text));
+        TProjectTree tree;
+        int asked = 0;
+        tree.OnOldProjectFile = [&](const QString&, const QString&) {
+            ++asked;
+            return t.Yes;
+        };
+        tree.SetFileName(Path("veryold.bpj"));
+        ASSERT_TRUE(tree.LoadFromFile());
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(tree.GetConverterCount(), 1);
+        EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
+    }
+}
+
+// Texts keep line breaks, tabs, markup characters and characters outside Latin-1.
+TEST_F(ProjectFile_, TextsSurviveTheRoundTrip)
+{
+    const QString name = QString::fromUtf8("Zähler € 1\nline two\tTab\r\nend <&>\"'");
+    TProjectTree tree;
+    tree.SetCaption(name);
+    auto* c = dynamic_cast<TMBusConverter*>(tree.AddDevice(0));
+    c->SetName(name);
+    c->Meters.AddMeter(c->GetTreeNode(), 1)->SetName(name);
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    EXPECT_EQ(loaded.Caption, name);
+    EXPECT_EQ(loaded.GetConverter(0)->GetName(), name);
+    EXPECT_EQ(dynamic_cast<TMBusConverter*>(loaded.GetConverter(0))->Meters.GetMeter(0)->Caption, name);
+}
+
+namespace {
+
+// Settings away from the defaults, and items, for one converter of each family.
+struct TFamilyCase {
+    int TypeCode;
+    std::function<void(TBaseConverter*)> Change;
+};
+
+template <class T, class F> std::function<void(TBaseConverter*)> As(F f)
+{
+    return [f](TBaseConverter* c) {
+        T* t = dynamic_cast<T*>(c);
+        ASSERT_NE(t, nullptr);
+        f(*t);
+    };
+}
+
+const std::vector<TFamilyCase>& FamilyCases()
+{
+    static const std::vector<TFamilyCase> cases = {
+        {121, As<TMBusConverter>([](TMBusConverter& c) {
+             c.ModbusAddress = 9;
+             c.SetModbusBaudrate(9600);
+             c.SetModbusParity(1);
+             c.SetMBusBaudIndex(8);
+             c.Meters.AddMeter(c.GetTreeNode(), 7)->Datapoints.AddDatapoint(3)->Caption = "Flow";
+         })},
+        {128, As<TDaliConverter>([](TDaliConverter& c) {
+             c.modbus_adr = 7;
+             c.modbus_br = 9600;
+             c.modbus_pa = 1;
+             c.modbus_st = 1;
+             c.WD_time = 50;
+             c.auto_functions = 5;
+             c.lamps->Add(c.GetTreeNode()->Item(0), 3);
+             c.lamps->Add(c.GetTreeNode()->Item(0), 255);
+             c.devices->Add(c.GetTreeNode()->Item(1), 4);
+         })},
+        {2, As<TDaliConverter>([](TDaliConverter& c) {
+             c.modbus_adr = 12;
+             c.lamps->Add(c.GetTreeNode(), 5);
+         })},
+        {5, As<TEibConverter>([](TEibConverter& c) {
+             c.ModbusAddress = 3;
+             c.EibPhysicalAddress = 0x1203;
+             TEibGroup* g = c.Groups.AddGroup(c.GetTreeNode());
+             g->SetCaption("Hall");
+             g->Datatype = 2;
+             g->StartAddress = 0x0801;
+             g->SetCount(2);
+             g->SetAddressName(1, "Light");
+         })},
+        {6, As<TDMXConverter>([](TDMXConverter& c) {
+             c.ModbusAddress = 4;
+             c.SetModbusBaudIndex(3);
+         })},
+        {91, As<TIOModuleConverter>([](TIOModuleConverter& c) {
+             c.ModbusAddress = 5;
+             c.SetModbusBaudrate(9600);
+             c.SetModbusParity(2);
+             c.SetModbusTwoStopBits(1);
+         })},
+        {22, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.ModbusAddress = 6; })},
+        {107, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusParity(1); })},
+        {83, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusBaudrate(38400); })},
+        {105, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.ModbusAddress = 44; })},
+        {110, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusTwoStopBits(1); })},
+        {89, As<T2RTDConverter>([](T2RTDConverter& c) {
+             c.ModbusAddress = 8;
+             c.SensorType[0] = 1;
+             c.ZeroOffset[1] = 0.5;
+             c.AvgInterval[0] = 20;
+         })},
+        {180, As<TBIGIOConverter>([](TBIGIOConverter& c) {
+             c.ModbusAddress = 6;
+             c.SetModbusBaudIndex(2);
+             c.SensorType[3] = 2;
+             c.ZeroOffset[2] = -1.25;
+         })},
+        {112, As<TKNXConverter>([](TKNXConverter& c) {
+             c.ModbusAddress = 8;
+             c.SetModbusBaudrate(19200);
+             c.KnxPhysicalAddress = 0x1105;
+             c.EntryCount = 1;
+             c.Entries[0].MODBUSRegister = 10;
+             c.Entries[0].MODBUSDatatype = 1;
+             c.Entries[0].KNXGroup = 0x0801;
+             c.Entries[0].KNXDatatype = 1;
+             c.Entries[0].KNXDirection = 1;
+             c.Entries[0].Factor = 0.5;
+             c.Entries[0].Comment = "Temperature";
+         })},
+        {114, As<TENOCEANConverter>([](TENOCEANConverter& c) {
+             c.ModbusAddress = 2;
+             c.EntryCount = 1;
+             c.Entries[0].ENOCEANID = 0xFF001122;
+             c.Entries[0].ENOCEANDirection = 1;
+             c.Entries[0].ENOCEANDataType = 1;
+             c.Entries[0].MODBUSFactor = 1.5;
+             c.Entries[0].Comment = "Window";
+         })},
+        {18, As<TKNXMBMASTERConverter>([](TKNXMBMASTERConverter& c) {
+             c.SetModbusBaudCode(3);
+             c.KnxPhysicalAddress = 0x2301;
+             c.KnxEntryCount = 1;
+             c.KnxEntries[0].MODBUSUnitID = 3;
+             c.KnxEntries[0].MODBUSRegister = 100;
+             c.KnxEntries[0].KNXGroup = 0x0802;
+             c.KnxEntries[0].KNXDirection = 2;
+             c.KnxEntries[0].Comment = "Setpoint";
+             c.PollEntryCount = 1;
+             c.PollEntries[0].UnitID = 3;
+             c.PollEntries[0].Start = 100;
+             c.PollEntries[0].Length = 2;
+             c.PollEntries[0].Timeout = 500;
+         })},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Each family with changed settings and items: the file read back and written again is the same
+// file, so every attribute written is read; and it differs from the defaults' file, so the
+// changes were written at all.
+TEST_F(ProjectFile_, EveryFamilysSettingsRoundTrip)
+{
+    for (const TFamilyCase& t : FamilyCases()) {
+        SCOPED_TRACE(t.TypeCode);
+        TProjectTree defaults;
+        defaults.AddDevice(t.TypeCode);
+        defaults.SetFileName(Path("defaults.bpj"));
+        ASSERT_TRUE(defaults.SaveToFile());
+
+        TProjectTree tree;
+        TBaseConverter* c = tree.AddDevice(t.TypeCode);
+        c->SetName("Changed");
+        t.Change(c);
+        TProjectTree loaded;
+        RoundTrip(tree, loaded, "changed.bpj");
+        ASSERT_EQ(loaded.GetConverterCount(), 1);
+        loaded.SetFileName(Path("again.bpj"));
+        ASSERT_TRUE(loaded.SaveToFile());
+        const QByteArray first = ReadAll(Path("changed.bpj"));
+        EXPECT_EQ(ReadAll(Path("again.bpj")), first);
+        EXPECT_NE(first, ReadAll(Path("defaults.bpj")));
+        // The loaded converter's nodes mirror the saved one's.
+        TTreeNode* saved = c->GetTreeNode();
+        TTreeNode* read = loaded.GetConverter(0)->GetTreeNode();
+        ASSERT_EQ(read->Count(), saved->Count());
+        for (int i = 0; i < saved->Count(); ++i) {
+            EXPECT_EQ(read->Item(i)->Text(), saved->Item(i)->Text());
+            EXPECT_EQ(read->Item(i)->ImageIndex(), saved->Item(i)->ImageIndex());
+            ASSERT_EQ(read->Item(i)->Count(), saved->Item(i)->Count());
+            for (int k = 0; k < saved->Item(i)->Count(); ++k) {
+                EXPECT_EQ(read->Item(i)->Item(k)->Text(), saved->Item(i)->Item(k)->Text());
+                EXPECT_NE(read->Item(i)->Item(k)->Data(), nullptr);
+            }
+        }
+    }
 }

@@ -44,7 +44,7 @@ const QByteArray kCommunication =
     "Spaced Key=x\n"
     "no equals sign here\n"
     "\n"
-    "[SEARCH]\n"
+    "[SEARCH] ; first and last address\n"
     "START=1\n"
     "END=247";
 
