@@ -212,6 +212,11 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
                             s->standardIcon(QStyle::SP_DriveNetIcon)});
     ProjectTreeView->setModel(ProjectTree);
     ProjectTreeView->setSelectionModel(ProjectTree->SelectionModel());
+    // Log lines name a converter by the place of its node among the project's converters.
+    TLogging::SetDeviceIndexFunction([](const TBaseConverter* converter) {
+        const TTreeNode* node = converter ? converter->GetTreeNode() : nullptr;
+        return node ? node->Index() : -1;
+    });
     ProjectTree->OnConverterStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
         ShowStatus(sender, text, progress);
     };
@@ -270,6 +275,7 @@ TwinMain::~TwinMain()
     }
     ProjectTreeView->setModel(nullptr);
     ProjectTree->NewProject();
+    TLogging::SetDeviceIndexFunction(nullptr);
     delete ProjectTree;
     ProjectTree = nullptr;
     Settings->SetWindowState(CurrentWindowState());
