@@ -358,6 +358,7 @@ void TwinMain::BuildLayout()
     ProjectToolBar = new QToolBar(QStringLiteral("Project"), panelProject);
     ProjectToolBar->setObjectName(QStringLiteral("ProjectToolBar"));
     ProjectToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ProjectToolBar->setIconSize(QSize(16, 16));   // all twelve places fit the 280 px panel
     ProjectToolBar->addActions({actNewProject, actOpenProject, actSaveProject, actProjectSaveAs});
     ProjectToolBar->addSeparator();
     ProjectToolBar->addActions({actAddToProject, actRemoveFromProject});

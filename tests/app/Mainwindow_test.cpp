@@ -1113,6 +1113,31 @@ TEST_F(MainWindow, ScreenshotsOfThePages)
     shot("converter-dali2");
     AddAndSelect(5);
     shot("converter-eib");
+    TBaseConverter* io = AddAndSelect(66);
+    w.ProjectTree->Select(io->GetTreeNode());
+    shot("converter-knx");
+
+    TwinStartup splash;
+    splash.labStatus->setText("Loading user interface...");
+    splash.ProgressBar->setValue(75);
+    splash.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(splash.grab().toImage().save(folder + "/splash.png"));
+}
+
+TEST_F(MainWindow, LeavingAConverterEndsTestMode)
+{
+    TwinMain& w = Make();
+    TBaseConverter* c = AddAndSelect(90);
+    QSignalSpy test(w.actConverterTest, &QAction::triggered);
+    w.actConverterTest->setChecked(true);
+    w.ProjectTree->Select(c->GetTreeNode());   // the same node: nothing
+    EXPECT_EQ(test.count(), 0);
+    w.ProjectTree->Select(w.ProjectTree->Root());
+    EXPECT_EQ(test.count(), 1);
+    EXPECT_FALSE(w.actConverterTest->isChecked());
+    w.ProjectTree->Select(c->GetTreeNode());   // from the root: test mode stays as it is
+    EXPECT_EQ(test.count(), 1);
 }
 
 #include "Mainwindow_test.moc"
