@@ -306,7 +306,7 @@ TEST_F(MainWindow, BusyModeDisablesEveryCommandUntilOneCallEndsIt)
     TwinMain& w = MakeShown();
     w.actPaste->setEnabled(false);   // a state of its own, kept through busy mode
     w.txtProjectName->setFocus();
-    QTRY_VERIFY(w.txtProjectName->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtProjectName->hasFocus(); }, 5000));
     QSignalSpy newProject(w.actNewProject, &QAction::triggered);
 
     w.SetBusy(true);
@@ -335,6 +335,20 @@ TEST_F(MainWindow, BusyModeDisablesEveryCommandUntilOneCallEndsIt)
     EXPECT_TRUE(w.txtProjectName->hasFocus());
     QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(newProject.count(), 1);
+}
+
+TEST_F(MainWindow, TimerPollsWaitWhileBusy)
+{
+    TwinMain& w = Make();
+    // The monitor timer's handler, run with the monitor box unchecked, puts its interval back
+    // to 1000 ms: a visible trace of every run.
+    w.DALIMonitorTimer->setInterval(10);
+    w.DALIMonitorTimer->start();
+    w.SetBusy(true);
+    QTest::qWait(150);
+    EXPECT_EQ(w.DALIMonitorTimer->interval(), 10);
+    w.SetBusy(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.DALIMonitorTimer->interval() == 1000; }, 10000));
 }
 
 TEST_F(MainWindow, EscapeRaisesTheAbortFlagOnlyWhenReleased)
@@ -606,7 +620,7 @@ TEST_F(MainWindow, KeyboardChangeOfAComboActsAtOnce)
     c->SetDevice("COM1");
     w.ShowPage(w.tsConverter);
     w.cmbParity->setFocus();
-    QTRY_VERIFY(w.cmbParity->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.cmbParity->hasFocus(); }, 5000));
     ASSERT_EQ(w.cmbParity->currentText(), "NONE");
     QTest::keyClick(w.cmbParity, Qt::Key_Down);
     EXPECT_EQ(w.cmbParity->currentText(), "EVEN");
@@ -616,10 +630,10 @@ TEST_F(MainWindow, KeyboardChangeOfAComboActsAtOnce)
     // Leaving the IP edit by focus writes it.
     Choose(w.cmbDevice, "TCP/IP");
     w.txtIp->setFocus();
-    QTRY_VERIFY(w.txtIp->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtIp->hasFocus(); }, 5000));
     w.txtIp->setText("192.168.7.9");
     w.txtPort->setFocus();
-    QTRY_VERIFY(w.txtPort->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtPort->hasFocus(); }, 5000));
     EXPECT_EQ(c->GetIp(), "192.168.7.9");
     EXPECT_EQ(RegistryValue("IPAddress"), "192.168.7.9");
 }
