@@ -109,6 +109,17 @@ public:
     void SetGroup(int group, bool member);
     void SetGroups(uint16_t mask) { groups = mask; }
 
+    // Texts of the lamp page, the colour pages and the project report; numbers with a decimal
+    // point use the user's decimal separator.
+    // Kind 0 a level, 1 a fade time code, 2 a fade rate code (the lamp's own fields are not used).
+    static QString ParameterText(int kind, int32_t value, int32_t width);
+    // Scene 0..15: long form "127->50.0%", short form "127"; "????" and "MASK" as the values say.
+    QString SceneText(int sceneIndex, bool longForm) const;
+    // Colour index 0 x, 1 y, 2 Tc (mirek), 3..14 channels; always the long form.
+    static QString ColourValueText(int colourIndex, int32_t value, int32_t width);
+    // The scene's colour value with its width tag.
+    QString SceneColourText(int sceneIndex, int colourIndex, bool longForm) const;
+
     // Caption (through SetCaption), addresses, device type, serial number, the seven parameters
     // with their widths, the scenes, the groups and the whole colour part; not the node and not
     // the device-type 6 values.
@@ -118,6 +129,10 @@ public:
     // Reads them back; required ones must be present, all must be numbers that fit their field.
     virtual void LoadFromXML(const QDomElement& element);
 };
+
+// The text of a lamp's device_type ("LED lamp control gear" for 6, "Unknown device" for the codes
+// the table lacks).
+QString DaliDeviceTypeText(const TDaliLamp& lamp);
 
 // The gateway's owning list of lamps.
 class TDaliLamps {
@@ -191,6 +206,12 @@ public:
     virtual void LoadFromXML(const QDomElement& element);
 };
 
+// "??:N/A" for an instance beyond 31 or without a type; else the type text ("1:Push button",
+// "0x06:Unknown") and, once the status is known, ",Active"/",Inactive" and ",Error"/",No error".
+QString DaliInstanceTypeText(const TDaliDevice& device, int instance);
+// A timer value in milliseconds: "N/V" for -1, "500ms", "1s 500ms ->1.50s", "1m 30s 500ms ->1.51m".
+QString DaliTimerText(uint32_t milliseconds);
+
 class TDaliDevices {
 public:
     explicit TDaliDevices(int capacity) : capacity(capacity) {}
@@ -220,6 +241,11 @@ struct TDali20DeviceData {
     QString instances;          // without its brackets
     int32_t parameterCount = 0; // 1..32 for a catalogue line
     std::array<QString, 32> parameters; // without their brackets
+
+    // The nth (1-based) parameter that reads as "INR<number>:<type> <name> <lowest>...<highest>
+    // <unit>", when it is of the instance type: its instance number and range, true. Otherwise 0,
+    // 0, 0xFFFF and false. The count runs over every parameter that reads, whatever its type.
+    bool FindParameter(int instanceType, int nth, int* number, int* lowest, int* highest) const;
 };
 
 // The DALI-2 device catalogue "TULK-DALI20-DEVICES.cfg" of the program's folder, read into every
