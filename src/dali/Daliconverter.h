@@ -97,10 +97,11 @@ public:
     void SetDimmingTimeDt(int32_t v) { dimming_time_dt = v; }
     void SetDimmingRate(int32_t v) { dimming_rate = v; }
     void SetDimmingRateDt(int32_t v) { dimming_rate_dt = v; }
-    // Scene 0..15 (the caller's to respect).
+    // Scene 0..15, colour index 0..14; others raise "Index out of Range!" (they would lie
+    // outside the lamp's record).
     void SetScene(int sceneIndex, int32_t value, int32_t width);
-    int32_t GetScene(int sceneIndex) const { return scene[size_t(sceneIndex)]; }
-    int32_t GetSceneDt(int sceneIndex) const { return sceneDT[size_t(sceneIndex)]; }
+    int32_t GetScene(int sceneIndex) const;
+    int32_t GetSceneDt(int sceneIndex) const;
     void SetSceneColour(int sceneIndex, int colourIndex, int32_t value, uint8_t width);
     int32_t GetSceneColour(int sceneIndex, int colourIndex) const;
     uint8_t GetSceneColourDt(int sceneIndex, int colourIndex) const;

@@ -122,8 +122,8 @@ QString TDaliLamp::ParameterText(int kind, int32_t v, int32_t width)
 
 QString TDaliLamp::SceneText(int sceneIndex, bool longForm) const
 {
-    const int32_t v = scene[size_t(sceneIndex)];
-    const int32_t width = sceneDT[size_t(sceneIndex)];
+    const int32_t v = GetScene(sceneIndex);
+    const int32_t width = GetSceneDt(sceneIndex);
     if (width != 8 && width != 16)
         return QStringLiteral("????");
     const QString dec = QString::number(v);
