@@ -315,14 +315,14 @@ public:
     int32_t modbus_br = 57600;
     uint8_t modbus_pa = 0;             // 0 none, 1 even, 2 odd
     uint8_t modbus_st = 0;             // 0 one, 1 two
-    TDaliLamps* lamps;
+    std::unique_ptr<TDaliLamps> lamps;
     bool monitorActive = false;
     bool stopDali = false;
     int32_t lastCommand = 0xFFFF;
     int32_t lastFrame = -1;
     int32_t lastInstanceType = 0;
-    TDaliDevices* devices;
-    TDali20DevicesData* catalogue;
+    std::unique_ptr<TDaliDevices> devices;
+    std::unique_ptr<TDali20DevicesData> catalogue;
 
     static constexpr int MaxLamps() { return MaxLampCount; }
     static constexpr int MaxDevices() { return MaxDeviceCount; }
