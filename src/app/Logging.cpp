@@ -49,11 +49,11 @@ QString OneLine(QString text)
     return text;
 }
 
-// A folder the log can live in: it exists (or was just made) and a file can be created there.
+// A folder the log can live in: it exists (or could be made) and a file can be created there.
 bool UsableFolder(const QString& folder, bool create)
 {
     if (create && !QFileInfo(folder).exists())
-        QDir().mkdir(folder);
+        QDir().mkpath(folder);
     return IsFolderWritable(folder);
 }
 
@@ -100,8 +100,6 @@ TLogging::TLogging()
     };
     bool chosen = false;
     for (const TCandidate& c : candidates) {
-        if (c.Folder == user + QStringLiteral("/Log"))
-            QDir().mkpath(user);
         if (!UsableFolder(c.Folder, c.Create))
             continue;
         const QString name = c.Folder + u'/' + dayName;

@@ -188,7 +188,7 @@ bool TModbus::SendFrame(int functionCode, int address)
     frame.clear();
     if (ModbusTcp) {
         // Numbered so that a late answer to an earlier request is recognised and dropped.
-        ++TransactionId;
+        TransactionId = NextTransactionId++;
         AppendWord(frame, TransactionId);
         AppendWord(frame, 0);
         AppendWord(frame, functionCode == 16 ? 2 * n + 7 : 2 * n + 4);
@@ -251,7 +251,7 @@ bool TModbus::ReadFrame(int functionCode, int address, int quantity)
         return false;
 
     const int expected = ExpectedAnswerLength(functionCode, quantity, ModbusTcp);
-    if (expected > FrameBufferSize)
+    if (quantity < 0 || expected > FrameBufferSize)
         return false;
     auto& frameBuffer = TModbusBuffers::Instance().Frame;
     frameBuffer.assign(size_t(std::max(expected, MinFrameClear)), 0);

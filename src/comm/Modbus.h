@@ -38,7 +38,9 @@ public:
 
     void Assign(const TSerialPort& source) override;
 
-    // Values outside 1..125 would loop for ever or overflow the frame: they leave the default.
+    // 0 or less made transfers loop for ever and more than a request carries overflowed the
+    // frame: values outside 1..125 set the default (50). Writes take at most 124 per request;
+    // with 125 they use the default.
     void SetMaxRegsPerFrame(int value);
     int GetMaxRegsPerFrame() const { return MaxRegsPerFrame; }
     void SetUnitId(int value) { UnitId = value; }
@@ -98,7 +100,8 @@ private:
     bool TryChunk(int functionCode, int address, int quantity, int tries, int pauseAfterFailureMs);
     int ReadTcpAnswer(int expected); // bytes of the answer to the request last sent
 
-    uint16_t TransactionId = 0;   // MBAP transaction of the request last sent
+    uint16_t TransactionId = 0;      // MBAP transaction of the request last sent
+    uint16_t NextTransactionId = 0;
     int RequestFunction = -1;     // what the last request asked, for the answer checks
     int RequestAddress = -1;
     int RequestWord = -1;         // quantity (fc 1, 3, 16) or value (fc 6)

@@ -51,9 +51,11 @@ void TIniFile::Parse(const QStringList& lines)
     Sections_.append(TSection{});   // lines before the first header
     for (const QString& raw : lines) {
         const QString t = raw.trimmed();
-        if (t.size() >= 2 && t.startsWith(u'[') && t.endsWith(u']')) {
+        // "[name]", possibly followed by a comment, as Windows reads it.
+        const qsizetype close = t.startsWith(u'[') ? t.indexOf(u']') : -1;
+        if (close > 0) {
             TSection section;
-            section.Name = t.mid(1, t.size() - 2).trimmed();
+            section.Name = t.mid(1, close - 1).trimmed();
             section.HasHeader = true;
             section.HeaderRaw = raw;
             Sections_.append(section);

@@ -50,7 +50,7 @@ TTextFileContent DecodeTextLines(const QByteArray& bytes)
         content.Encoding = bom ? EncodingUtf8Bom : EncodingUtf8;
     } else {
         // Not UTF-8: the files of the Windows programs are in the Western code page.
-        text = DecodeWindows1252(bytes);
+        text = DecodeWindows1252(body);
         content.Encoding = EncodingWindows1252;
     }
     content.Lines = SplitLines(text);

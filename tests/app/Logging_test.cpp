@@ -287,7 +287,11 @@ TEST(LoggingAtExit, LinesOfAFailedStartReachTheFile)
                                                          "--gtest_filter=LoggingChild.DISABLED_EndsWithoutRelease"});
     ASSERT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-    EXPECT_EQ(Tails(CrlfLines(temp.filePath("Log/" + DayFileName()))), (QStringList{
+    const QStringList lines = CrlfLines(temp.filePath("Log/" + DayFileName()));
+    const QRegularExpression stamp("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} \\{main\\} - ");
+    for (const QString& line : lines)
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+    EXPECT_EQ(Tails(lines), (QStringList{
         " {main} - Opening log",
         " {main} - ERROR: Could not create main window",
         " {main} - Closing log",

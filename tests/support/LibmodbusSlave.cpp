@@ -4,7 +4,11 @@
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <QtGlobal>
 
 #include <cerrno>
 #include <chrono>
@@ -27,7 +31,7 @@ TLibmodbusSlave::~TLibmodbusSlave()
         modbus_mapping_free(Mapping);
 }
 
-int TLibmodbusSlave::StartTcp()
+int TLibmodbusSlave::Listen()
 {
     // libmodbus listens only on a fixed port; the slave accepts on a socket of its own bound to
     // port 0 and hands each connection to libmodbus, so there is no race for a free port.
@@ -46,28 +50,66 @@ int TLibmodbusSlave::StartTcp()
         return 0;
     }
     TcpPort = ntohs(address.sin_port);
+    return TcpPort;
+}
+
+int TLibmodbusSlave::StartTcp()
+{
+    if (!Listen())
+        return 0;
     Context = modbus_new_tcp("127.0.0.1", TcpPort);
     if (!Context)
         return 0;
     IsTcp = true;
+    Accepting = true;
     Stopping = false;
     Worker = std::thread([this] { Serve(); });
     return TcpPort;
 }
 
-bool TLibmodbusSlave::StartRtu(const std::string& device, int baudRate, char parity, int dataBits,
-                               int stopBits)
+modbus_t* TLibmodbusSlave::NewRtuContext() const
 {
-    Context = modbus_new_rtu(device.c_str(), baudRate, parity, dataBits, stopBits);
+    // The RTU back end only reads and writes its descriptor, so an accepted socket or a line
+    // opened here serves; the device name is never opened by libmodbus.
+    modbus_t* context = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
+    if (context) {
+        modbus_set_slave(context, UnitAddress);
+        if (qEnvironmentVariableIsSet("BRIMLET_LIBMODBUS_DEBUG"))
+            modbus_set_debug(context, TRUE);
+    }
+    return context;
+}
+
+int TLibmodbusSlave::StartRtuOverTcp()
+{
+    if (!Listen())
+        return 0;
+    Context = NewRtuContext();
+    if (!Context)
+        return 0;
+    IsTcp = false;
+    Accepting = true;
+    Stopping = false;
+    Worker = std::thread([this] { Serve(); });
+    return TcpPort;
+}
+
+bool TLibmodbusSlave::StartRtu(const std::string& device)
+{
+    LineFd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (LineFd < 0)
+        return false;
+    termios settings{};
+    if (::tcgetattr(LineFd, &settings) == 0) {
+        ::cfmakeraw(&settings);
+        ::tcsetattr(LineFd, TCSANOW, &settings);
+    }
+    Context = NewRtuContext();
     if (!Context)
         return false;
-    modbus_set_slave(Context, UnitAddress);
-    if (modbus_connect(Context) != 0) {
-        modbus_free(Context);
-        Context = nullptr;
-        return false;
-    }
+    modbus_set_socket(Context, LineFd);
     IsTcp = false;
+    Accepting = false;
     Stopping = false;
     Worker = std::thread([this] { Serve(); });
     return true;
@@ -80,9 +122,13 @@ void TLibmodbusSlave::Stop()
     if (Worker.joinable())
         Worker.join();
     if (Context) {
-        modbus_close(Context);
+        modbus_set_socket(Context, -1);
         modbus_free(Context);
         Context = nullptr;
+    }
+    if (LineFd >= 0) {
+        ::close(LineFd);
+        LineFd = -1;
     }
     if (ListenFd >= 0) {
         ::close(ListenFd);
@@ -101,11 +147,14 @@ bool TLibmodbusSlave::WaitReadable(int fd, int timeoutMs) const
 
 void TLibmodbusSlave::Serve()
 {
+    // BRIMLET_LIBMODBUS_DEBUG=1 lets libmodbus print every frame it sees.
+    if (qEnvironmentVariableIsSet("BRIMLET_LIBMODBUS_DEBUG"))
+        modbus_set_debug(Context, TRUE);
     uint8_t request[MODBUS_RTU_MAX_ADU_LENGTH > MODBUS_TCP_MAX_ADU_LENGTH ? MODBUS_RTU_MAX_ADU_LENGTH
                                                                           : MODBUS_TCP_MAX_ADU_LENGTH];
-    int client = IsTcp ? -1 : modbus_get_socket(Context);
+    int client = Accepting ? -1 : LineFd;
     while (!Stopping) {
-        if (IsTcp && client < 0) {
+        if (Accepting && client < 0) {
             if (WaitReadable(ListenFd, PollMs)) {
                 client = ::accept(ListenFd, nullptr, nullptr);
                 if (client >= 0)
@@ -119,13 +168,22 @@ void TLibmodbusSlave::Serve()
         const int length = modbus_receive(Context, request);
         if (length > 0) {
             HandleRequest(request, length);
-        } else if (length < 0 && IsTcp && errno == ECONNRESET) {
+        } else if (length == 0 && !IsTcp) {
+            // A request for another unit: libmodbus then swallows the next frame as that unit's
+            // answer, which on a point-to-point line is our master's next request. A fresh
+            // context forgets that.
+            std::lock_guard guard(Lock);
+            modbus_set_socket(Context, -1);
+            modbus_free(Context);
+            Context = NewRtuContext();
+            modbus_set_socket(Context, client);
+        } else if (length < 0 && Accepting && errno == ECONNRESET) {
             ::close(client);
             client = -1;
             modbus_set_socket(Context, -1);
         }
     }
-    if (IsTcp && client >= 0) {
+    if (Accepting && client >= 0) {
         ::close(client);
         modbus_set_socket(Context, -1);
     }

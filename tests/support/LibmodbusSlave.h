@@ -36,9 +36,10 @@ public:
     // Serves Modbus TCP on 127.0.0.1; returns the port (0 on failure). Clients may connect and
     // disconnect any number of times, one at a time.
     int StartTcp();
-    // Serves Modbus RTU on a serial device; parity 'N', 'E' or 'O'.
-    bool StartRtu(const std::string& device, int baudRate = 19200, char parity = 'N',
-                  int dataBits = 8, int stopBits = 1);
+    // Serves raw Modbus RTU frames over TCP on 127.0.0.1 (the "TCP/IP" device); returns the port.
+    int StartRtuOverTcp();
+    // Serves Modbus RTU on a serial device (raw line; a pty ignores the line speed).
+    bool StartRtu(const std::string& device);
     void Stop();
     int Port() const { return TcpPort; }
     int Unit() const { return UnitAddress; }
@@ -68,6 +69,8 @@ public:
 
 private:
     void Serve();
+    int Listen();
+    modbus_t* NewRtuContext() const;
     bool WaitReadable(int fd, int timeoutMs) const;
     void HandleRequest(const uint8_t* request, int length);
     int RegisterIndex(int address) const;
@@ -77,8 +80,10 @@ private:
     TSlaveMap Map;
     modbus_t* Context = nullptr;
     modbus_mapping_t* Mapping = nullptr;
-    bool IsTcp = false;
+    bool IsTcp = false;      // MBAP framing
+    bool Accepting = false;  // clients come over a TCP listening socket
     int ListenFd = -1;
+    int LineFd = -1;
     int TcpPort = 0;
     std::thread Worker;
     std::atomic<bool> Stopping{false};
