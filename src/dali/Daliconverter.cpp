@@ -201,19 +201,19 @@ std::function<void(const QString&)> TDaliConverter::OnCatalogueError;
 
 TDaliConverter::TDaliConverter(int16_t typeCode)
     : TBaseConverter(typeCode),
-      lamps(nullptr),
-      devices(new TDaliDevices(MaxDeviceCount)),
-      catalogue(new TDali20DevicesData(CatalogueCapacity))
+      devices(std::make_unique<TDaliDevices>(MaxDeviceCount)),
+      catalogue(std::make_unique<TDali20DevicesData>(CatalogueCapacity))
 {
     LoadDeviceCatalogue();
-    lamps = new TDaliLamps(MaxLampCount);
+    lamps = std::make_unique<TDaliLamps>(MaxLampCount);
 }
 
 TDaliConverter::~TDaliConverter()
 {
-    delete lamps;
-    delete devices;
-    delete catalogue;
+    // The lamps go first, as the gateway's items; the catalogue last.
+    lamps.reset();
+    devices.reset();
+    catalogue.reset();
 }
 
 void TDaliConverter::LoadDeviceCatalogue()
