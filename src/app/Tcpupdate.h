@@ -59,7 +59,7 @@ public:
     QList<bool> SilentFlags;     // fetched without asking, never handed to the extractor
     QString RemoteFile;          // ServerPath + file name of the current request
     QString LocalFile;           // DownloadFolder + file name of the current download
-    QDateTime ServerDate;        // "Date" header of the last verified download (UTC); invalid = 0
+    QDateTime ServerDate;        // "Date" header of the last verified download, local time; invalid = 0
     QByteArray PublicKey;        // 32 bytes
     // One text per download that failed or did not verify ("<description>: <reason>").
     QStringList Failures;
@@ -92,10 +92,9 @@ public:
     // start.
     bool StartExtractor(const QString& executablePath, QString* error = nullptr);
 
-    THttpClient& Client() { return Client_; }
+    void Refresh();
 
 private:
-    void Refresh();
     void RemoveEntry(qsizetype index);
 
     TWebUpdateUi Ui;
