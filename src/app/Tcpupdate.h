@@ -104,5 +104,6 @@ private:
 // One web-update run against a server path (WebUpdatePathPrimary, then WebUpdatePathSecondary
 // at start-up). True means the program must end now: accepted files were fetched and verified,
 // handed to the extractor, the extractor started, and the settings and the log were released.
-// Never throws; a server that cannot be reached gives false.
-bool WebUpdateRun(const QString& serverPath, const TWebUpdateUi& ui = {});
+// Never throws; a server that cannot be reached gives false. The start-up's one-argument
+// WebUpdateRun(serverPath) builds ui from its splash window and calls this one.
+bool WebUpdateRun(const QString& serverPath, const TWebUpdateUi& ui);

@@ -135,6 +135,8 @@ bool ResolveRedirect(const THttpTarget& from, const QString& location, THttpTarg
 // ---- one exchange ---------------------------------------------------------------------------
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+// An exchange ends with this "error" when its answer is a redirect the request may follow.
+constexpr char kRedirectPending[] = "redirect";
 
 // Runs a local event loop until Finish() or the deadline, calling idle every 10 ms.
 class TLocalWait {
@@ -284,7 +286,7 @@ private:
             if (Response.Status >= 200 && Response.Status <= 299)
                 Succeed();
             else
-                Fail(IsRedirect(Response.Status) ? QStringLiteral("redirect") : StatusText);
+                Fail(IsRedirect(Response.Status) ? QString::fromLatin1(kRedirectPending) : StatusText);
             return;
         }
         if (Progress)
@@ -506,7 +508,7 @@ THttpResponse THttpClient::Request(const QByteArray& method, const QString& host
     }
     for (int hop = 0;; ++hop) {
         response = TExchange(method, target, body, maxBytes, TimeoutMs, Idle, Progress).Run();
-        if (!IsRedirect(response.Status) || !response.Error.startsWith(QLatin1String("redirect")))
+        if (response.Error != QLatin1String(kRedirectPending))
             return response;
         if (hop >= MaxRedirects) {
             response.Error = QStringLiteral("too many redirects");
