@@ -1,5 +1,7 @@
 #include "app/Logging.h"
+#include "app/Program.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "app/Tcpupdate.h"
 #include "platform/Httpclient.h"
 #include "platform/Inifile.h"
@@ -10,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -550,6 +554,27 @@ TEST_F(WebUpdate, MalformedKeySettingChecksNothing)
     EXPECT_TRUE(Script.Questions.isEmpty());
     EXPECT_EQ(ProgramFiles(), QStringList{"Brimlet2025.ini"});
     EXPECT_TRUE(LogText().contains("Web update failed: invalid update key setting"));
+}
+
+TEST_F(WebUpdate, StartUpRunShowsTheTransferOnTheSplashWindow)
+{
+    // Only the extractor is newer: fetched without a question, so no box blocks the test.
+    Serve("Extractor.exe", kExtractor + QByteArray(100000, '#'), kNow.addDays(-3));
+    StartServer();
+    WriteSettings(kLongAgo);
+    TwinStartup splash;
+    splash.ProgressBar->setMaximum(100);
+    splash.show();
+    winStartup = &splash;
+
+    const bool ended = WebUpdateRun(QString::fromLatin1(UpdateServerPaths[0]));
+    winStartup = nullptr;
+
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(splash.labStatus->text(), "Loading update of File extractor...");
+    EXPECT_EQ(splash.ProgressBar->maximum(), kExtractor.size() + 100000);
+    EXPECT_EQ(splash.ProgressBar->value(), kExtractor.size() + 100000);
+    EXPECT_EQ(ReadAll(Program + "/Extractor.txt"), "");
 }
 
 TEST(WebUpdateDefaults, BuiltInKeyIsAPublicKey)
