@@ -3,14 +3,18 @@
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "app/Startup.h"
+#include "app/Tcpupdate.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 
 #include <QApplication>
 #include <QProgressBar>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -53,11 +57,37 @@ void SetSplash(TwinStartup& splash, const TStartupSteps& steps, const QString* s
 
 } // namespace
 
-// The start-up's web-update run. The web update's unit provides the real one; until it is in,
-// no update is looked for (remove this definition when that unit arrives).
-bool WebUpdateRun(const QString&)
+// The start-up's web-update run: the update shows its status and transfer on the splash window
+// of the moment and asks its questions over it.
+bool WebUpdateRun(const QString& serverPath)
 {
-    return false;
+    TWebUpdateUi ui;
+    if (TwinStartup* splash = winStartup) {
+        const QPointer<TwinStartup> window(splash);
+        ui.SetStatus = [window](const QString& text) {
+            if (window) {
+                window->labStatus->setText(text);
+                window->repaint();
+            }
+        };
+        ui.SetGauge = [window](qint64 position, qint64 maximum) {
+            if (!window)
+                return;
+            // The gauge counts in int: a file beyond its range is shown in KiB.
+            const int shift = maximum > std::numeric_limits<int>::max() ? 10 : 0;
+            window->ProgressBar->setMaximum(maximum < 0 ? 0 : int(maximum >> shift));
+            window->ProgressBar->setValue(int(position >> shift));
+        };
+        ui.Refresh = [window] {
+            if (window)
+                window->Refresh();
+        };
+        ui.Ask = [window](const QString& caption, const QString& text) {
+            return QMessageBox::question(window, caption, text, QMessageBox::Yes | QMessageBox::No)
+                   == QMessageBox::Yes;
+        };
+    }
+    return WebUpdateRun(serverPath, ui);
 }
 
 int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
@@ -131,7 +161,7 @@ int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
         arguments.removeFirst();
 
     TStartupSteps steps;
-    steps.WebUpdateRun = &WebUpdateRun;
+    steps.WebUpdateRun = [](const QString& serverPath) { return WebUpdateRun(serverPath); };
     // Start-up check for scripts and tests: no web update (it may wait for a server), report the
     // shown window and leave.
     if (qEnvironmentVariableIsSet("BRIMLET_SMOKE")) {

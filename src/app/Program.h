@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Tcpupdate.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,8 +26,9 @@ struct TStartupSteps {
 };
 int RunStartup(const QStringList& arguments, const TStartupSteps& steps);
 
-// The web-update run of the start-up: the web update's unit supplies it.
+// The web-update run of the start-up, over the splash window (winStartup); the web update's
+// own WebUpdateRun(serverPath, ui) does the work.
 bool WebUpdateRun(const QString& serverPath);
 
 // The two server paths of the web update, in the order the start-up asks them.
-inline const char* const UpdateServerPaths[2] = {"/tulk/software/files/", "/tulk/pub_html/t/software/files/"};
+inline const char* const UpdateServerPaths[2] = {WebUpdatePathPrimary, WebUpdatePathSecondary};

@@ -11,6 +11,8 @@ TSettings* gInstance = nullptr;
 
 const QString kUpdate = QStringLiteral("Update");
 const QString kLastUpdate = QStringLiteral("Last-Update");
+const QString kServer = QStringLiteral("Server");
+const QString kPublicKey = QStringLiteral("PublicKey");
 const QString kMainWindow = QStringLiteral("MainWindow");
 const QString kWindowState = QStringLiteral("WindowState");
 
@@ -55,4 +57,14 @@ int TSettings::GetWindowState() const
 void TSettings::SetWindowState(int state)
 {
     IniFile.WriteInteger(kMainWindow, kWindowState, state);
+}
+
+QString TSettings::GetUpdateServer() const
+{
+    return IniFile.ReadString(kUpdate, kServer);
+}
+
+QString TSettings::GetUpdatePublicKey() const
+{
+    return IniFile.ReadString(kUpdate, kPublicKey);
 }

@@ -24,6 +24,12 @@ public:
     int GetWindowState() const;
     void SetWindowState(int state);
 
+    // "Update"/"Server" ("host" or "host:port") and "Update"/"PublicKey" (hex): the web update's
+    // server and the key its downloads must be signed with; empty when missing (the update then
+    // uses its built-in values). Read only, never written.
+    QString GetUpdateServer() const;
+    QString GetUpdatePublicKey() const;
+
     QString FileName() const { return IniFile.FileName(); }
 
     TSettings(const TSettings&) = delete;

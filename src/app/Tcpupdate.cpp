@@ -1,0 +1,402 @@
+#include "app/Tcpupdate.h"
+
+#include "app/Logging.h"
+#include "app/Settings.h"
+#include "platform/Programfolder.h"
+#include "platform/Textfile.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <sodium.h>
+#include <utility>
+
+namespace {
+
+struct TUpdateFile {
+    const char* Name;
+    const char* Description;
+    bool Silent;                 // fetched without asking, never handed to the extractor
+    bool AfterFirstUpdate;       // offered only once a last-update time is stored
+};
+
+// The files of one run, in the order they are added (and downloaded); they are checked from
+// the last to the first.
+constexpr TUpdateFile kUpdateFiles[] = {
+    {ExtractorFileName, "File extractor", true, false},
+    {"Brimlet.zip", "Brimlet", false, true},
+    {"MeterLibrary.zip", "M-Bus meter Database", false, false},
+};
+
+constexpr int kProbeTimeoutMs = 10000;
+constexpr int kHeadTimeoutMs = 20000;
+constexpr int kGetTimeoutMs = 300000;
+constexpr qint64 kMaxSignatureBytes = 4096;
+
+constexpr char kQuestionCaption[] = "Web update";
+constexpr char kQuestionText[] = "There is an update for the %1 available!\nDo you want to install the update?";
+constexpr char kStatusConnecting[] = "Connecting to update server...";
+constexpr char kStatusSearching[] = "Searching for available updates...";
+constexpr char kStatusLoading[] = "Loading update of %1...";
+constexpr char kStatusFileFailed[] = "Update of %1 failed: %2";
+constexpr char kStatusRunFailed[] = "Web update failed, the installed files are kept";
+constexpr char kStatusExtractorFailed[] = "Web update failed: %1";
+constexpr char kLogTag[] = "Web update";
+constexpr char kLogFailedTag[] = "Web update failed";
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+// The value of a header line when its name is spelt exactly so (the update server's date rules
+// recognise only that spelling); a null string otherwise.
+QString ExactHeader(const QString& line, QLatin1String name)
+{
+    if (line.size() <= name.size() || !line.startsWith(name) || line[name.size()] != u':')
+        return {};
+    return line.mid(name.size() + 1).trimmed();
+}
+
+bool SodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+bool ReadSmallFile(const QString& fileName, QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSignatureBytes)
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QByteArray PublicKeyFromHex(const QString& text)
+{
+    const QByteArray hex = text.trimmed().toLatin1();
+    QByteArray key(crypto_sign_PUBLICKEYBYTES, '\0');
+    size_t length = 0;
+    if (hex.size() != 2 * crypto_sign_PUBLICKEYBYTES
+        || sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), hex.constData(),
+                          hex.size(), nullptr, &length, nullptr) != 0
+        || length != crypto_sign_PUBLICKEYBYTES)
+        return {};
+    return key;
+}
+
+} // namespace
+
+TTcpUpdate::TTcpUpdate(TWebUpdateUi ui) : Ui(std::move(ui)) {}
+
+void TTcpUpdate::AddFile(const QString& fileName, const QString& description, bool silent)
+{
+    Files.append(fileName);
+    Descriptions.append(description);
+    SilentFlags.append(silent);
+}
+
+void TTcpUpdate::RemoveEntry(qsizetype index)
+{
+    Files.removeAt(index);
+    Descriptions.removeAt(index);
+    SilentFlags.removeAt(index);
+}
+
+void TTcpUpdate::SetStatus(const QString& text)
+{
+    if (Ui.SetStatus)
+        Ui.SetStatus(text);
+}
+
+void TTcpUpdate::Refresh()
+{
+    if (Ui.Refresh)
+        Ui.Refresh();
+}
+
+bool TTcpUpdate::ConnectToServer()
+{
+    SetStatus(Text(kStatusConnecting));
+    const THttpTarget server = ParseHttpTarget(ServerPath);
+    if (!server.Valid)
+        return false;
+    Client_.TimeoutMs = kProbeTimeoutMs;
+    return Client_.Probe(server.Host, server.Port);
+}
+
+bool TTcpUpdate::IsFileNewer(const QDateTime& lastUpdate)
+{
+    Client_.TimeoutMs = kHeadTimeoutMs;
+    const THttpResponse response = Client_.Head(RemoteFile);
+    if (!response.Ok)
+        return false;
+    for (const QString& line : response.HeaderLines) {
+        const QString value = ExactHeader(line, QLatin1String("Last-Modified"));
+        if (value.isNull())
+            continue;
+        const QDateTime modified = ParseHttpDate(value);
+        // A day of grace: the stored time is the server's clock at the last download.
+        if (modified.isValid() && (!lastUpdate.isValid() || modified.addDays(-1) > lastUpdate))
+            return true;
+    }
+    return false;
+}
+
+bool TTcpUpdate::FetchFile(QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // The download lands beside its final place, so the file is replaced by one rename and
+    // only once it is complete and signed; until then the installed file stays as it was.
+    QTemporaryFile part(LocalFile + QStringLiteral(".XXXXXX.part"));
+    if (!part.open())
+        return fail(QStringLiteral("cannot create a file in %1: %2").arg(DownloadFolder, part.errorString()));
+
+    Client_.TimeoutMs = kGetTimeoutMs;
+    Client_.Progress = [this](qint64 received, qint64 total) {
+        if (Ui.SetGauge)
+            Ui.SetGauge(received, total);
+    };
+    const THttpResponse response = Client_.Get(RemoteFile, &part);
+    Client_.Progress = {};
+    if (!response.Ok)
+        return fail(response.Error);
+    if (!part.flush())
+        return fail(QStringLiteral("cannot write %1: %2").arg(part.fileName(), part.errorString()));
+
+    QBuffer signature;
+    signature.open(QIODevice::WriteOnly);
+    const THttpResponse signatureResponse =
+        Client_.Get(RemoteFile + QLatin1String(SignatureSuffix), &signature, kMaxSignatureBytes);
+    if (!signatureResponse.Ok)
+        return fail(QStringLiteral("no signature (%1)").arg(signatureResponse.Error));
+    QString why;
+    if (!VerifyFile(part.fileName(), signature.data(), &why))
+        return fail(why);
+
+    const bool extractor = QFileInfo(LocalFile).fileName() == QLatin1String(ExtractorFileName);
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (extractor)
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    part.setPermissions(permissions);
+    part.close();
+    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(LocalFile).constData()) != 0)
+        return fail(QStringLiteral("cannot replace %1").arg(LocalFile));
+    part.setAutoRemove(false);
+    // The extractor is checked again before every start; its signature stays beside it.
+    if (extractor)
+        WriteFileAtomically(LocalFile + QLatin1String(SignatureSuffix), signature.data());
+
+    for (const QString& line : response.HeaderLines) {
+        const QString date = ExactHeader(line, QLatin1String("Date"));
+        if (!date.isNull() && ParseHttpDate(date).isValid())
+            ServerDate = ParseHttpDate(date).toLocalTime();
+    }
+    return true;
+}
+
+bool TTcpUpdate::CheckForUpdates(const QDateTime& lastUpdate)
+{
+    if (!ConnectToServer())
+        return false;
+    SetStatus(Text(kStatusSearching));
+    for (qsizetype i = Files.size() - 1; i >= 0; --i) {
+        RemoteFile = ServerPath + Files[i];
+        Refresh();
+        if (!IsFileNewer(lastUpdate)) {
+            RemoveEntry(i);
+            continue;
+        }
+        if (!SilentFlags[i]) {
+            const bool yes = Ui.Ask && Ui.Ask(Text(kQuestionCaption), Text(kQuestionText).arg(Descriptions[i]));
+            if (!yes)
+                RemoveEntry(i);
+        }
+    }
+    return true;
+}
+
+bool TTcpUpdate::DownloadUpdates()
+{
+    if (!QFileInfo(DownloadFolder).isDir()) {
+        Failures.append(QStringLiteral("the folder %1 does not exist").arg(DownloadFolder));
+        return false;
+    }
+    bool allFetched = true;
+    for (qsizetype i = 0; i < Files.size();) {
+        Refresh();
+        SetStatus(Text(kStatusLoading).arg(Descriptions[i]));
+        RemoteFile = ServerPath + Files[i];
+        LocalFile = DownloadFolder + Files[i];
+        QString why;
+        if (FetchFile(&why)) {
+            ++i;
+            continue;
+        }
+        allFetched = false;
+        Failures.append(Descriptions[i] + QStringLiteral(": ") + why);
+        SetStatus(Text(kStatusFileFailed).arg(Descriptions[i], why));
+        RemoveEntry(i);
+    }
+    for (qsizetype i = Files.size() - 1; i >= 0; --i)
+        if (SilentFlags[i])
+            RemoveEntry(i);
+    return allFetched;
+}
+
+bool TTcpUpdate::VerifyFile(const QString& fileName, const QByteArray& signature, QString* error) const
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!SodiumReady())
+        return fail(QStringLiteral("signature check unavailable"));
+    if (PublicKey.size() != crypto_sign_PUBLICKEYBYTES)
+        return fail(QStringLiteral("no valid public key"));
+    if (signature.size() != crypto_sign_BYTES)
+        return fail(QStringLiteral("malformed signature"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray copy;
+    if (size > 0 && !bytes) {
+        copy = file.readAll();
+        if (copy.size() != size)
+            return fail(QStringLiteral("cannot read %1").arg(fileName));
+        bytes = reinterpret_cast<const uchar*>(copy.constData());
+    }
+    static const unsigned char kEmpty = 0;
+    const bool valid = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                                   bytes ? bytes : &kEmpty, size_t(size),
+                                                   reinterpret_cast<const unsigned char*>(PublicKey.constData()))
+                       == 0;
+    return valid ? true : fail(QStringLiteral("signature does not match"));
+}
+
+bool TTcpUpdate::StartExtractor(const QString& executablePath, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString program = DownloadFolder + QLatin1String(ExtractorFileName);
+    if (!QFileInfo(program).isFile())
+        return fail(QStringLiteral("%1 is missing").arg(program));
+
+    const QString signatureFile = program + QLatin1String(SignatureSuffix);
+    QByteArray signature;
+    bool verified = ReadSmallFile(signatureFile, signature) && VerifyFile(program, signature);
+    if (!verified) {
+        // A copy installed without its signature: the server's signature must fit it.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        Client_.TimeoutMs = kGetTimeoutMs;
+        const THttpResponse response = Client_.Get(ServerPath + QLatin1String(ExtractorFileName)
+                                                       + QLatin1String(SignatureSuffix),
+                                                   &buffer, kMaxSignatureBytes);
+        QString why = response.Error;
+        verified = response.Ok && VerifyFile(program, buffer.data(), &why);
+        if (!verified)
+            return fail(QStringLiteral("%1 is not signed (%2)").arg(QLatin1String(ExtractorFileName), why));
+        WriteFileAtomically(signatureFile, buffer.data());
+    }
+    // Started directly with an argument list: the path reaches the extractor as one argument
+    // whatever it contains.
+    if (!QProcess::startDetached(program, {executablePath}, DownloadFolder))
+        return fail(QStringLiteral("%1 could not be started").arg(QLatin1String(ExtractorFileName)));
+    return true;
+}
+
+bool WebUpdateRun(const QString& serverPath, const TWebUpdateUi& ui)
+{
+    // The waits process events; a second run started from one of them would share the files.
+    static bool running = false;
+    if (running)
+        return false;
+    QScopedValueRollback guard(running, true);
+    try {
+        TSettings* settings = TSettings::Instance();
+        TLogging* log = TLogging::Instance();
+        TTcpUpdate update(ui);
+
+        QString server = settings->GetUpdateServer().trimmed();
+        if (server.isEmpty())
+            server = QLatin1String(DefaultUpdateServer);
+        QString keyText = settings->GetUpdatePublicKey().trimmed();
+        if (keyText.isEmpty())
+            keyText = QLatin1String(DefaultUpdatePublicKey);
+        update.PublicKey = PublicKeyFromHex(keyText);
+        if (update.PublicKey.isEmpty() || !ParseHttpHost(server).Valid) {
+            const QString why = update.PublicKey.isEmpty() ? QStringLiteral("invalid update key setting")
+                                                           : QStringLiteral("invalid update server setting");
+            log->LogText(nullptr, QLatin1String(kLogFailedTag), why);
+            update.SetStatus(Text(kStatusExtractorFailed).arg(why));
+            return false;
+        }
+        update.ServerPath = server + serverPath;
+        update.DownloadFolder = ProgramFolder() + u'/';
+
+        const QDateTime lastUpdate = settings->GetLastUpdate();
+        for (const TUpdateFile& file : kUpdateFiles)
+            if (!file.AfterFirstUpdate || lastUpdate.isValid())
+                update.AddFile(QString::fromUtf8(file.Name), QString::fromUtf8(file.Description), file.Silent);
+
+        if (!update.CheckForUpdates(lastUpdate) || update.Files.isEmpty())
+            return false;
+
+        bool complete = update.DownloadUpdates();
+        // Only the files that arrived and verified are handed over.
+        QString listError;
+        if (!WriteTextLines(update.DownloadFolder + QLatin1String(ExtractorListFileName), update.Files,
+                            EncodingUtf8, &listError)) {
+            update.Failures.append(QStringLiteral("%1: %2").arg(QLatin1String(ExtractorListFileName), listError));
+            complete = false;
+        }
+        for (const QString& description : std::as_const(update.Descriptions))
+            log->LogText(nullptr, QLatin1String(kLogTag), description);
+        for (const QString& failure : std::as_const(update.Failures))
+            log->LogText(nullptr, QLatin1String(kLogFailedTag), failure);
+        if (!complete) {
+            // Nothing is stored, so the next start offers the same files again.
+            update.SetStatus(Text(kStatusRunFailed));
+            return false;
+        }
+        if (update.Files.isEmpty()) {
+            settings->SetLastUpdate(update.ServerDate);
+            return false;
+        }
+        QString why;
+        if (!update.StartExtractor(QCoreApplication::applicationFilePath(), &why)) {
+            log->LogText(nullptr, QLatin1String(kLogFailedTag), why);
+            update.SetStatus(Text(kStatusExtractorFailed).arg(why));
+            return false;
+        }
+        settings->SetLastUpdate(update.ServerDate);
+        update.Refresh();
+        TSettings::Release();
+        TLogging::Release();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
