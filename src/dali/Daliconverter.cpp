@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <typeinfo>
 
 // ---- the DALI-2 device catalogue -----------------------------------------------------------
@@ -98,9 +99,11 @@ bool Bracketed(const QString& field)
 }
 
 // The catalogue's lines: at most 2047 characters each (a longer line is read as several), the
-// line end (LF, CR LF or LF CR) removed.
+// line end (LF, CR LF or LF CR) removed; the text is the Windows code page of the program's
+// home.
 QStringList CatalogueLines(const QByteArray& bytes)
 {
+    QStringDecoder decode("windows-1252");
     QStringList lines;
     qsizetype i = 0;
     while (i < bytes.size()) {
@@ -119,7 +122,7 @@ QStringList CatalogueLines(const QByteArray& bytes)
         // An LF CR line end leaves its CR at the start of the next line.
         if (next < bytes.size() && bytes[next] == '\r' && end < bytes.size() && bytes[end] == '\n')
             ++next;
-        lines << QString::fromLatin1(line);
+        lines << (decode.isValid() ? decode.decode(line) : QString::fromLatin1(line));
         i = next;
     }
     return lines;

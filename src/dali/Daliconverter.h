@@ -281,6 +281,18 @@ private:
     std::vector<std::unique_ptr<TDali20DeviceData>> Items;
 };
 
+// An action the gateway carries out by itself (its watchdog's commands): word A holds the target
+// kind in bits 15-14 (00 all lamps, 01 group, 10 short address), the group or address in bits
+// 13-8 and the action in bits 7-0; word B the brightness level. 0xFFFF (or -1) is "no action".
+// The item indexes are those of the gateway page's three lists: target (0 "No action", 1 "All
+// lamps", 2..17 groups 1..16, 18..81 addresses 1..64), action (0 "No action", 1 "Set brightness",
+// 2 "Recall minimum", 3 "Recall maximum", 4..19 scenes 1..16) and brightness (level n at n).
+uint16_t MakeDaliActionWord(int targetIndex, int actionIndex);
+int DaliActionTargetIndex(int32_t actionWord);
+int DaliActionCommand(int32_t actionWord);
+int DaliLevelOrZero(int32_t levelWord);
+inline uint16_t DaliBrightnessWord(int brightnessIndex) { return uint16_t(brightnessIndex); }
+
 // The DALI gateways. Type codes 2 ("TULK-DALI-MODBUS"), 3 ("TULK-DALI-ASCII"), 127
 // ("TULK-DALI-SIO"), 128 ("TULK-DALI-ETH").
 //

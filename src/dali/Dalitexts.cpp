@@ -210,3 +210,37 @@ bool TDali20DeviceData::FindParameter(int instanceType, int nth, int* number, in
     }
     return false;
 }
+
+uint16_t MakeDaliActionWord(int targetIndex, int actionIndex)
+{
+    if (targetIndex == 0 || actionIndex == 0)
+        return 0xFFFF;
+    const uint16_t action = uint16_t(actionIndex & 0xFF);
+    if (targetIndex >= 2 && targetIndex <= 17)
+        return uint16_t(((targetIndex - 2) | 0x40) << 8 | action);
+    if (targetIndex >= 18 && targetIndex <= 82)
+        return uint16_t(((targetIndex - 18) | 0x80) << 8 | action);
+    return action; // all lamps
+}
+
+int DaliActionTargetIndex(int32_t word)
+{
+    if (word == -1 || word == 0xFFFF)
+        return 0;
+    switch ((word >> 14) & 3) {
+    case 0: return 1;
+    case 1: return 2 + ((word >> 8) & 0x0F);
+    case 2: return 18 + ((word >> 8) & 0x3F);
+    default: return 0;
+    }
+}
+
+int DaliActionCommand(int32_t word)
+{
+    return word == -1 || word == 0xFFFF ? 0 : word & 0xFF;
+}
+
+int DaliLevelOrZero(int32_t word)
+{
+    return word >= 0 && word <= 254 ? word : 0;
+}

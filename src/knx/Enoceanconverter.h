@@ -50,6 +50,11 @@ public:
     void SetTitle(const QString& text) { Title = text; }
 
     int RegisterCountOfEntry(int i) const;
+    // The EnOcean gateway codes its register images as the KNX gateway does.
+    static TKNXConverter::TDecodedValue DecodeRegisters(int dataType, const uint16_t* registers)
+    {
+        return TKNXConverter::DecodeRegisters(dataType, registers);
+    }
     int InitEntry(int i);
     int DeleteEntry(int i);
 

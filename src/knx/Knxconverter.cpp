@@ -8,6 +8,7 @@
 #include "platform/Xmlvalues.h"
 
 #include <QLocale>
+#include <bit>
 #include <QRegularExpression>
 #include <typeinfo>
 
@@ -156,7 +157,8 @@ namespace {
 // what follows is ignored. 0 when nothing reads.
 uint64_t LeadingInteger(const QString& text)
 {
-    static const QRegularExpression hex(QStringLiteral("^\\s*0[xX]([0-9A-Fa-f]+)"));
+    // The "0x" must open the text; the decimal form may follow blanks and a sign.
+    static const QRegularExpression hex(QStringLiteral("^0x\\s*([0-9A-Fa-f]+)"));
     static const QRegularExpression dec(QStringLiteral("^\\s*([+-]?[0-9]+)"));
     if (const auto m = hex.match(text); m.hasMatch())
         return m.captured(1).right(16).toULongLong(nullptr, 16);
@@ -190,6 +192,37 @@ long double TKNXConverter::ParseFloatValue(const QString& text)
     bool ok = false;
     const double value = QLocale::c().toDouble(m.captured(1), &ok);
     return ok ? value : 0;
+}
+
+TKNXConverter::TDecodedValue TKNXConverter::DecodeRegisters(int type, const uint16_t* r)
+{
+    TDecodedValue d;
+    d.Registers = ModbusDatatypeRegisters(type);
+    switch (d.Registers) {
+    case 1:
+        d.Raw = r[0];
+        d.Value = type == 2 ? double(int16_t(r[0])) : double(r[0]);
+        break;
+    case 2: {
+        const uint32_t bits = uint32_t(r[0]) << 16 | r[1];
+        d.Raw = bits;
+        if (type == 7 || type == 8)
+            d.Value = double(std::bit_cast<float>(bits));
+        else
+            d.Value = type == 4 || type == 6 ? double(int32_t(bits)) : double(bits);
+        break;
+    }
+    case 4:
+        // GENERIC and ASCII take four registers but carry no number.
+        if (type == 9 || type == 10) {
+            d.Raw = uint64_t(r[0]) << 48 | uint64_t(r[1]) << 32 | uint64_t(r[2]) << 16 | r[3];
+            d.Value = std::bit_cast<double>(d.Raw);
+        }
+        break;
+    default:
+        break;
+    }
+    return d;
 }
 
 // ---- the converter -------------------------------------------------------------------------

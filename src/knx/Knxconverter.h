@@ -135,8 +135,19 @@ public:
     // main 0..31, middle 0..7, sub 0..255; 0 for an invalid text.
     static int32_t ParseGroupAddress(const QString& text);
 
-    // Number readers of the value entry: "0x" + hex digits, else decimal; what follows the
-    // number is ignored; 0 when nothing reads. The float reader takes "." as decimal point.
+    // A value of the live view from the registers as read (r[0] the lowest register; the "R"
+    // types decode like their plain twins, high word first): the value, its raw bits, and the
+    // number of registers used (0 for a code outside the table, which gives 0 and 0).
+    struct TDecodedValue {
+        double Value = 0.0;
+        uint64_t Raw = 0;
+        int Registers = 0;
+    };
+    static TDecodedValue DecodeRegisters(int modbusDatatype, const uint16_t* registers);
+
+    // Number readers of the value entry: "0x" + hex digits at the very start, else a decimal
+    // number; what follows the number is ignored; 0 when nothing reads. The float reader takes
+    // "." as decimal point.
     static uint32_t ParseUnsignedValue(const QString& text);
     static int32_t ParseSignedValue(const QString& text);
     static long double ParseFloatValue(const QString& text);

@@ -640,6 +640,15 @@ TEST_F(DaliCatalogue_, DeviceLineIsRead)
     EXPECT_EQ(c.catalogue->GetItem(1), nullptr);
 }
 
+TEST_F(DaliCatalogue_, TextIsTheWindowsCodePage)
+{
+    WriteCatalogue(Header + "0x5|M\x80ller|P\xE4" "d|1|C|1.0|[1:0]|[]\n");
+    TDaliConverter c(127);
+    ASSERT_EQ(c.catalogue->Count(), 1);
+    EXPECT_EQ(c.catalogue->GetItem(0)->manufacturer, QString::fromUtf8("M\u20ACller"));
+    EXPECT_EQ(c.catalogue->GetItem(0)->productName, QString::fromUtf8("P\u00E4d"));
+}
+
 TEST_F(DaliCatalogue_, FaultyLinesStopTheReadingWithTheirMessage)
 {
     struct TCase { QByteArray Bytes; const char* Message; int Entries; };

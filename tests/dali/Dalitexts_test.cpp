@@ -132,3 +132,29 @@ TEST_F(DaliTexts, CatalogueParameterLookup)
     EXPECT_EQ(highest, 20);
     EXPECT_FALSE(d.FindParameter(0, 3, &number, &lowest, &highest));
 }
+
+TEST(DaliActionWord, EncodingAndDecoding)
+{
+    EXPECT_EQ(MakeDaliActionWord(1, 3), 0x0003);
+    EXPECT_EQ(MakeDaliActionWord(2, 1), 0x4001);
+    EXPECT_EQ(MakeDaliActionWord(17, 19), 0x4F13);
+    EXPECT_EQ(MakeDaliActionWord(18, 2), 0x8002);
+    EXPECT_EQ(MakeDaliActionWord(81, 4), 0xBF04);
+    EXPECT_EQ(MakeDaliActionWord(5, 0), 0xFFFF);
+    EXPECT_EQ(MakeDaliActionWord(0, 7), 0xFFFF);
+    EXPECT_EQ(DaliActionTargetIndex(0xBF04), 81);
+    EXPECT_EQ(DaliActionTargetIndex(0x0003), 1);
+    EXPECT_EQ(DaliActionTargetIndex(0xC003), 0);
+    EXPECT_EQ(DaliActionTargetIndex(-1), 0);
+    EXPECT_EQ(DaliActionCommand(0xFFFF), 0);
+    EXPECT_EQ(DaliActionCommand(0x4F13), 19);
+    EXPECT_EQ(DaliLevelOrZero(254), 254);
+    EXPECT_EQ(DaliLevelOrZero(255), 0);
+    EXPECT_EQ(DaliLevelOrZero(-1), 0);
+    for (int target = 1; target <= 81; ++target)
+        for (int action = 1; action <= 19; ++action) {
+            const uint16_t word = MakeDaliActionWord(target, action);
+            ASSERT_EQ(DaliActionTargetIndex(word), target);
+            ASSERT_EQ(DaliActionCommand(word), action);
+        }
+}

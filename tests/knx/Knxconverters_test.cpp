@@ -521,3 +521,29 @@ TEST(KnxFamily, MalformedElementsAreRefused)
             EXPECT_ANY_THROW(TENOCEANConverter(113).LoadFromXML(e));
     }
 }
+
+TEST(KnxFamily, DecodeRegisters)
+{
+    struct TCase { int Type; std::vector<uint16_t> Registers; double Value; uint64_t Raw; int Used; };
+    const TCase cases[] = {
+        {1, {0xFFFF}, 65535.0, 0xFFFF, 1},
+        {2, {0xFFFF}, -1.0, 0xFFFF, 1},
+        {3, {0x0001, 0x0002}, 65538.0, 0x00010002, 2},
+        {5, {0x0001, 0x0002}, 65538.0, 0x00010002, 2},
+        {6, {0xFFFF, 0xFFFE}, -2.0, 0xFFFFFFFE, 2},
+        {7, {0x3F80, 0x0000}, 1.0, 0x3F800000, 2},
+        {10, {0x3FF8, 0, 0, 0}, 1.5, 0x3FF8000000000000, 4},
+        {11, {1, 2, 3, 4}, 0.0, 0, 4},
+        {13, {1, 2, 3, 4}, 0.0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Type);
+        const auto knx = TKNXConverter::DecodeRegisters(c.Type, c.Registers.data());
+        EXPECT_EQ(knx.Value, c.Value);
+        EXPECT_EQ(knx.Raw, c.Raw);
+        EXPECT_EQ(knx.Registers, c.Used);
+        EXPECT_EQ(TENOCEANConverter::DecodeRegisters(c.Type, c.Registers.data()).Raw, c.Raw);
+    }
+    EXPECT_EQ(TKNXConverter::ParseUnsignedValue(" 0x10"), 0u);
+    EXPECT_EQ(TKNXConverter::ParseUnsignedValue("0X10"), 0u);
+}
