@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "comm/Serialport.h"
 #include "platform/Programfolder.h"
 #include "platform/SerialLine.h"
 
@@ -140,6 +141,9 @@ TEST_F(Settings, SerialPortsSectionLeadsSingleComPortsElsewhere)
     EXPECT_EQ(SerialLinePathForCom(12), "/dev/serial/by-id/usb-x") << "keys are found in any case";
     EXPECT_EQ(SerialLinePathForCom(4), "/dev/ttyS3") << "an empty value keeps the default";
     EXPECT_EQ(SerialLinePathForCom(1), "/dev/ttyS0");
+    // The port list names the adapter by the COM name that leads to it.
+    EXPECT_EQ(TSerialPort::ComPortNames({"/dev/ttyUSB0", "/dev/ttyS0", "/dev/ttyACM0"}),
+              (QStringList{"/dev/ttyACM0", "COM1", "COM3"}));
 
     // The section is only read: shut-down writes the file back as it was.
     TSettings::Release();
