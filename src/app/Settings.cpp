@@ -1,8 +1,10 @@
 #include "app/Settings.h"
 
 #include "platform/Programfolder.h"
+#include "platform/SerialLine.h"
 
 #include <QDebug>
+#include <QHash>
 #include <utility>
 
 namespace {
@@ -15,10 +17,25 @@ const QString kServer = QStringLiteral("Server");
 const QString kPublicKey = QStringLiteral("PublicKey");
 const QString kMainWindow = QStringLiteral("MainWindow");
 const QString kWindowState = QStringLiteral("WindowState");
+const QString kSerialPorts = QStringLiteral("SerialPorts");
+
+// "COM<n>" of project files and the port list is the n-th serial line of this machine unless
+// the section leads it elsewhere ("COM3=/dev/ttyUSB0"): USB adapters have names of their own.
+// The section is only read; the program never writes it.
+void InstallSerialLineOverrides(const TIniFile& ini)
+{
+    QHash<QString, QString> paths;
+    for (const QString& key : ini.Keys(kSerialPorts))
+        paths.insert(key.toUpper(), ini.ReadString(kSerialPorts, key));
+    SetSerialLineOverrides([paths](const QString& device) { return paths.value(device.toUpper()); });
+}
 
 } // namespace
 
-TSettings::TSettings(const QString& fileName) : IniFile(fileName) {}
+TSettings::TSettings(const QString& fileName) : IniFile(fileName)
+{
+    InstallSerialLineOverrides(IniFile);
+}
 
 TSettings* TSettings::Instance()
 {

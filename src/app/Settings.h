@@ -7,7 +7,9 @@
 
 // The few values the program remembers between runs, in its own ini file (the executable's name
 // with ".ini", beside it, or in the user's data folder when the program folder is read-only).
-// Read when the instance is created, kept in memory, written back only by Release.
+// Read when the instance is created, kept in memory, written back only by Release. Creating it
+// also installs the serial-port section ("[SerialPorts]", "COM3=/dev/ttyUSB0"), which leads single
+// "COM<n>" device texts to a serial line of this machine other than the n-th.
 class TSettings {
 public:
     static TSettings* Instance();

@@ -1,5 +1,7 @@
 #include "app/Settings.h"
+#include "comm/Serialport.h"
 #include "platform/Programfolder.h"
+#include "platform/SerialLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,7 @@ protected:
     void TearDown() override
     {
         TSettings::Release();
+        SetSerialLineOverrides(nullptr);
         Folders.reset();
     }
 
@@ -128,4 +131,21 @@ TEST_F(Settings, ReadOnlyProgramFolderFallsBackToTheUsersDataFolder)
     EXPECT_EQ(TSettings::Instance()->FileName(), User + "/Brimlet2025.ini");
     TSettings::Release();
     EXPECT_EQ(ReadAll(User + "/Brimlet2025.ini"), QByteArray("[MainWindow]\r\nWindowState=2\r\n"));
+}
+
+TEST_F(Settings, SerialPortsSectionLeadsSingleComPortsElsewhere)
+{
+    WriteFile(Ini, "[SerialPorts]\r\nCOM3=/dev/ttyUSB0\r\ncom12 = /dev/serial/by-id/usb-x\r\nCOM4=\r\n");
+    TSettings::Instance();
+    EXPECT_EQ(SerialLinePathForCom(3), "/dev/ttyUSB0");
+    EXPECT_EQ(SerialLinePathForCom(12), "/dev/serial/by-id/usb-x") << "keys are found in any case";
+    EXPECT_EQ(SerialLinePathForCom(4), "/dev/ttyS3") << "an empty value keeps the default";
+    EXPECT_EQ(SerialLinePathForCom(1), "/dev/ttyS0");
+    // The port list names the adapter by the COM name that leads to it.
+    EXPECT_EQ(TSerialPort::ComPortNames({"/dev/ttyUSB0", "/dev/ttyS0", "/dev/ttyACM0"}),
+              (QStringList{"/dev/ttyACM0", "COM1", "COM3"}));
+
+    // The section is only read: shut-down writes the file back as it was.
+    TSettings::Release();
+    EXPECT_EQ(ReadAll(Ini), QByteArray("[SerialPorts]\r\nCOM3=/dev/ttyUSB0\r\ncom12 = /dev/serial/by-id/usb-x\r\nCOM4=\r\n"));
 }
