@@ -49,23 +49,3 @@ QString DaliCommandItemText(const DaliCommandTable& row)
     return text;
 }
 
-int DaliActionTargetIndex(int32_t actionWord)
-{
-    if (actionWord == -1 || actionWord == 65535)
-        return 0;
-    switch ((actionWord >> 14) & 3) {
-    case 0: return 1;
-    case 1: return 2 + ((actionWord >> 8) & 0x0F);
-    case 2: return 18 + ((actionWord >> 8) & 0x3F);
-    default: return 0;
-    }
-}
-
-int DaliActionCommand(int32_t actionWord)
-{
-    if (actionWord == -1 || actionWord == 65535)
-        return 0;
-    return actionWord & 0xFF;
-}
-
-int DaliLevelOrZero(int32_t value) { return value >= 0 && value <= 254 ? value : 0; }

@@ -26,8 +26,4 @@ std::span<const DaliCommandTable> DaliCommands();
 // two), ":", the name and the tags "[DT6,DTR,DTR1,DTR2,Answer,REPEAT]" (empty without tags).
 QString DaliCommandItemText(const DaliCommandTable& row);
 
-// Watchdog action word (target kind in bits 15..14, group or short address in 13..8, command in
-// 7..0) and level word to the item indices of the watchdog lists.
-int DaliActionTargetIndex(int32_t actionWord);
-int DaliActionCommand(int32_t actionWord);
-int DaliLevelOrZero(int32_t value);
+// The watchdog action-word functions live with the gateway model (dali/Daliconverter.h).

@@ -5,6 +5,7 @@
 #include "app/Modeldescriptions.h"
 #include "app/Versioninfo.h"
 #include "dali/Dalipagedata.h"
+#include "dali/Daliconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
