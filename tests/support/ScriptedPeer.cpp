@@ -1,0 +1,220 @@
+#include "support/ScriptedPeer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int PollMs = 50;
+
+bool WaitReadable(int fd, int timeoutMs)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval timeout{0, timeoutMs * 1000};
+    return ::select(fd + 1, &readable, nullptr, nullptr, &timeout) > 0;
+}
+
+void WriteAll(int fd, const TBytes& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+} // namespace
+
+TScriptedPeer::TScriptedPeer(TPeerFraming framing, TPeerResponder responder)
+    : Framing(framing), Responder(std::move(responder))
+{
+}
+
+TScriptedPeer::~TScriptedPeer() { Stop(); }
+
+int TScriptedPeer::ListenTcp()
+{
+    ListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (ListenFd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(ListenFd, reinterpret_cast<sockaddr*>(&address), size) != 0
+        || ::listen(ListenFd, 4) != 0
+        || ::getsockname(ListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    IsTcp = true;
+    Worker = std::thread([this] { Serve(); });
+    return ntohs(address.sin_port);
+}
+
+bool TScriptedPeer::OpenSerial(const std::string& device)
+{
+    Fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (Fd < 0)
+        return false;
+    termios settings{};
+    if (::tcgetattr(Fd, &settings) == 0) {
+        ::cfmakeraw(&settings);
+        settings.c_cc[VMIN] = 0;
+        settings.c_cc[VTIME] = 0;
+        ::tcsetattr(Fd, TCSANOW, &settings);
+    }
+    IsTcp = false;
+    Worker = std::thread([this] { Serve(); });
+    return true;
+}
+
+void TScriptedPeer::Stop()
+{
+    Stopping = true;
+    Changed.notify_all();
+    if (Worker.joinable())
+        Worker.join();
+    if (Fd >= 0)
+        ::close(Fd);
+    if (ListenFd >= 0)
+        ::close(ListenFd);
+    Fd = ListenFd = -1;
+}
+
+int TScriptedPeer::FrameLength(const TBytes& pending) const
+{
+    switch (Framing) {
+    case TPeerFraming::Mbap:
+        if (pending.size() < 6)
+            return 0;
+        return pending.size() >= size_t(6 + (pending[4] << 8 | pending[5]))
+                   ? 6 + (pending[4] << 8 | pending[5]) : 0;
+    case TPeerFraming::Rtu: {
+        if (pending.size() < 2)
+            return 0;
+        const uint8_t fc = pending[1];
+        int length = 8;
+        if (fc == 15 || fc == 16) {
+            if (pending.size() < 7)
+                return 0;
+            length = 9 + pending[6];
+        }
+        return pending.size() >= size_t(length) ? length : 0;
+    }
+    case TPeerFraming::Line:
+        for (size_t i = 0; i < pending.size(); ++i)
+            if (pending[i] == '\r')
+                return int(i + 1);
+        return 0;
+    }
+    return 0;
+}
+
+void TScriptedPeer::Serve()
+{
+    TBytes pending;
+    while (!Stopping) {
+        if (IsTcp && Fd < 0) {
+            if (WaitReadable(ListenFd, PollMs)) {
+                Fd = ::accept(ListenFd, nullptr, nullptr);
+                pending.clear();
+            }
+            continue;
+        }
+        if (!WaitReadable(Fd, PollMs))
+            continue;
+        uint8_t chunk[512];
+        const ssize_t n = ::read(Fd, chunk, sizeof chunk);
+        if (n <= 0) {
+            if (IsTcp) { // the master closed the connection; wait for the next one
+                ::close(Fd);
+                Fd = -1;
+            }
+            continue;
+        }
+        pending.insert(pending.end(), chunk, chunk + n);
+        while (const int length = FrameLength(pending)) {
+            TBytes request(pending.begin(), pending.begin() + length);
+            pending.erase(pending.begin(), pending.begin() + length);
+            int index;
+            {
+                std::lock_guard guard(Lock);
+                index = int(Received.size());
+                Received.push_back(request);
+            }
+            Changed.notify_all();
+            const auto reply = Responder(request, index);
+            if (!reply || reply->Bytes.empty())
+                continue;
+            if (reply->DelayMs > 0) {
+                std::unique_lock guard(Lock);
+                Changed.wait_for(guard, std::chrono::milliseconds(reply->DelayMs),
+                                 [this] { return Stopping.load(); });
+                if (Stopping)
+                    return;
+            }
+            WriteAll(Fd, reply->Bytes);
+        }
+    }
+}
+
+std::vector<TBytes> TScriptedPeer::Requests() const
+{
+    std::lock_guard guard(Lock);
+    return Received;
+}
+
+size_t TScriptedPeer::RequestCount() const
+{
+    std::lock_guard guard(Lock);
+    return Received.size();
+}
+
+bool TScriptedPeer::WaitForRequests(size_t count, int timeoutMs) const
+{
+    std::unique_lock guard(Lock);
+    return Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                            [&] { return Received.size() >= count; });
+}
+
+uint16_t TScriptedPeer::Crc16(const uint8_t* bytes, size_t length)
+{
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+TBytes TScriptedPeer::Rtu(TBytes pdu)
+{
+    const uint16_t crc = Crc16(pdu.data(), pdu.size());
+    pdu.push_back(uint8_t(crc));
+    pdu.push_back(uint8_t(crc >> 8));
+    return pdu;
+}
+
+TBytes TScriptedPeer::Mbap(uint16_t transaction, TBytes unitAndPdu)
+{
+    const size_t length = unitAndPdu.size();
+    unitAndPdu.insert(unitAndPdu.begin(), {uint8_t(transaction >> 8), uint8_t(transaction), 0, 0,
+                                           uint8_t(length >> 8), uint8_t(length)});
+    return unitAndPdu;
+}
+
+uint16_t TScriptedPeer::Transaction(const TBytes& mbapRequest)
+{
+    return mbapRequest.size() >= 2 ? uint16_t(mbapRequest[0] << 8 | mbapRequest[1]) : 0;
+}
