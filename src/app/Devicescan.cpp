@@ -5,6 +5,7 @@
 #include "comm/Baseconverter.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -53,8 +54,9 @@ TScanRange ScanAddressRange(const QString& startText, const QString& endText)
     int last = endText.trimmed().toInt(&ok);
     if (!ok)
         last = 255;
-    first = std::max(first, 1);
-    last = std::min(last, 255);
+    // Address 0 is the broadcast, which no device answers, and a negative end would wrap to 255.
+    first = std::clamp(first, 1, 255);
+    last = std::clamp(last, 1, 255);
     if (last < first)
         first = last;
     return {first, last};

@@ -28,7 +28,8 @@ struct TScanRange {
 };
 
 // First address: the start text's integer, 1 when not a number, at least 1. Last: the end text's
-// integer, 255 when not a number, at most 255. A last address below the first lowers the first.
+// integer, 255 when not a number, at most 255 (and at least 1). A last address below the first
+// lowers the first.
 TScanRange ScanAddressRange(const QString& startText, const QString& endText);
 // Answer time allowed per address at a baud rate: 5000 ms up to 1200, 2000 up to 2400, 1000 up
 // to 4800, 250 above.
