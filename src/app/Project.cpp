@@ -23,6 +23,7 @@
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
 #include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
 
 #include <QDomElement>
 #include <memory>
@@ -578,7 +579,7 @@ namespace {
 // The type code a converter element stands for, or -1 for an unknown model.
 int TypeCodeOf(const QDomElement& element, const std::function<bool(const QString&, const QString&)>& askOld)
 {
-    const int type = int(XmlIntAttribute(element, QStringLiteral("type"), -32768, 32767));
+    const int type = int(XmlInteger(element, QStringLiteral("type"), -32768, 32767));
     if (element.hasAttribute(QStringLiteral("typename")))
         return ModelCatalogue::FindByTypeName(element.attribute(QStringLiteral("typename")), type);
     // A very old file numbers its models by either list; only the user knows which.
@@ -602,43 +603,38 @@ bool TProjectTree::LoadFromFile()
         LastLoadError = QStringLiteral("%1: the file does not exist").arg(FileName);
         return false;
     }
-    QDomDocument doc;
-    try {
-        doc = LoadXmlFile(FileName);
-    } catch (const Exception& e) {
-        throw EProjectError(QStringLiteral("%1: %2").arg(FileName, e.Message()));
-    }
-    const QDomElement root = doc.documentElement();
-    if (root.tagName() != QLatin1String("project")) {
-        Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));
-        LastLoadError = QStringLiteral("%1: the root element is \"%2\", not \"project\"").arg(FileName, root.tagName());
-        return false;
-    }
     // Read into a tree of its own: the open project changes only when the whole file was read.
     TProjectTree loaded;
     loaded.Logging = nullptr; // a discarded attempt leaves no "Deleting device" lines
     loaded.OnConverterStatus = OnConverterStatus;
     try {
+        // One converter element at a time: a large project never stands in memory as one DOM.
+        TXmlChildReader reader(ReadXmlFileBytes(FileName));
+        const QDomElement root = reader.ReadRoot();
+        if (root.tagName() != QLatin1String("project")) {
+            Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));
+            LastLoadError = QStringLiteral("%1: the root element is \"%2\", not \"project\"").arg(FileName, root.tagName());
+            return false;
+        }
         loaded.SetCaption(XmlRequiredAttribute(root, QStringLiteral("caption")));
-        for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        for (QDomElement element = reader.NextChild(); !element.isNull(); element = reader.NextChild()) {
             if (element.tagName() != QLatin1String("converter"))
                 continue;
-            const int typeCode = TypeCodeOf(element, OnOldProjectFile);
-            TBaseConverter* converter = nullptr;
+            const QString where = QStringLiteral("converter element at line %1").arg(reader.ChildLine());
             try {
-                converter = loaded.AddDevice(typeCode);
-            } catch (const Exception& e) {
-                const QString model = element.hasAttribute(QStringLiteral("typename"))
-                                          ? element.attribute(QStringLiteral("typename"))
-                                          : QStringLiteral("type ") + element.attribute(QStringLiteral("type"));
-                throw EProjectError(QStringLiteral("%1: %2 (unknown model \"%3\")").arg(XmlWhere(element), e.Message(), model));
-            }
-            try {
+                const int typeCode = TypeCodeOf(element, OnOldProjectFile);
+                TBaseConverter* converter = nullptr;
+                try {
+                    converter = loaded.AddDevice(typeCode);
+                } catch (const Exception& e) {
+                    const QString model = element.hasAttribute(QStringLiteral("typename"))
+                                              ? element.attribute(QStringLiteral("typename"))
+                                              : QStringLiteral("type ") + element.attribute(QStringLiteral("type"));
+                    throw EProjectError(QStringLiteral("%1 (unknown model \"%2\")").arg(e.Message(), model));
+                }
                 converter->LoadFromXML(element);
-            } catch (const EXmlError&) {
-                throw;
             } catch (const std::exception& e) {
-                throw EProjectError(QStringLiteral("%1: %2").arg(XmlWhere(element), QString::fromUtf8(e.what())));
+                throw EProjectError(QStringLiteral("%1: %2").arg(where, QString::fromUtf8(e.what())));
             }
         }
     } catch (const std::exception& e) {

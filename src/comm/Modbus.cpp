@@ -251,7 +251,7 @@ bool TModbus::ReadFrame(int functionCode, int address, int quantity)
         return false;
 
     const int expected = ExpectedAnswerLength(functionCode, quantity, ModbusTcp);
-    if (expected > FrameBufferSize)
+    if (quantity < 0 || expected > FrameBufferSize)
         return false;
     auto& frameBuffer = TModbusBuffers::Instance().Frame;
     frameBuffer.assign(size_t(std::max(expected, MinFrameClear)), 0);

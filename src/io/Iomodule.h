@@ -47,6 +47,25 @@ public:
 
 protected:
     explicit TIOModuleConverter(int16_t typeCode) : TBaseConverter(typeCode) {}
+
+    // How a module family downloads its settings: the SIO/ETH models take the whole settings
+    // block, the older models their address and then, one register at a time, what the plan
+    // names.
+    struct TDownloadPlan {
+        std::span<const int16_t> SioEthTypes;
+        const char* FirstText;       // posted with FirstProgress before anything is written
+        int FirstProgress;
+        const char* StepText;        // older models: posted at 666 after the address; null none
+        bool WriteParity;            // older models: Parity at 65222
+        bool WriteStopBits;          // older models: StopBits at 65223
+        int SkipFurtherForFirmware;  // older models: no further register on this firmware; -1 none
+        bool StepTextBeforeStopBits; // older models: StepText once more before the stop bits
+        const char* FinalText;       // posted at 1000
+        const char* ErrorText;       // raised when a write fails
+    };
+    void DownloadSettings(const TDownloadPlan& plan);
+    // The five registers from 65221: address, baud rate high and low word, parity, stop bits.
+    void QueueSettingsBlock() const;
 };
 
 // Value grid of every I/O-module and DMX converter: four empty columns, the header row when

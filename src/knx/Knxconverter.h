@@ -28,6 +28,36 @@ int TextToCode(std::span<const TCodeText> table, const QString& text, int fallba
 // ignored. nullopt when the three numbers are not all there.
 std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QChar separator);
 
+// A number of a report line: general format, up to 15 significant digits, the user's decimal
+// separator, no digit grouping.
+QString ReportFloatText(double value);
+
+// Sets a variable for a scope and restores it afterwards. The gateways whose own parity and stop
+// bits share the names "parity" and "stops" with the port's attributes let them stand in the
+// port's fields while the base part writes, so the element carries each name once, with the
+// gateway's value, at the base part's place.
+template <class T> class TScopedValue {
+public:
+    TScopedValue(T& variable, T value) : Variable(variable), Saved(variable) { variable = value; }
+    ~TScopedValue() { Variable = Saved; }
+    TScopedValue(const TScopedValue&) = delete;
+    TScopedValue& operator=(const TScopedValue&) = delete;
+private:
+    T& Variable;
+    T Saved;
+};
+
+// Removes row i of a mapping table of `count` used rows and closes the gap; the slot that falls
+// out of use keeps its old content. Returns the new count (unchanged for an index outside).
+template <class T, size_t N> int DeleteTableRow(std::array<T, N>& rows, int32_t& count, int i)
+{
+    if (i < 0 || i >= count)
+        return count;
+    for (int k = i; k < count - 1; ++k)
+        rows[size_t(k)] = rows[size_t(k + 1)];
+    return --count;
+}
+
 // One row of the KNX gateway's mapping table.
 struct KNXConfigStruct {
     int32_t MODBUSRegister = 0;  // 0-based first holding register of the value

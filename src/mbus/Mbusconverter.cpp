@@ -7,6 +7,7 @@
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
 
 #include <QDomElement>
 #include <QXmlStreamWriter>
@@ -15,6 +16,18 @@ namespace {
 
 constexpr qint64 kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr qint64 kInt32Max = std::numeric_limits<int32_t>::max();
+
+// An attribute that may be missing (then the fallback); a present one must be a number in range.
+qint64 OptionalInteger(const QDomElement& e, const char* name, qint64 fallback, qint64 min, qint64 max)
+{
+    const QString key = QString::fromLatin1(name);
+    return e.hasAttribute(key) ? XmlInteger(e, key, min, max) : fallback;
+}
+
+qint64 RequiredInteger(const QDomElement& e, const char* name, qint64 min, qint64 max)
+{
+    return XmlInteger(e, QString::fromLatin1(name), min, max);
+}
 
 // Limits per model: meters, datapoints, Modbus registers (-1: none).
 struct TMBusLimitRow {
@@ -229,9 +242,7 @@ void TMBusMeter::SaveToXML(QXmlStreamWriter& w) const
 void TMBusMeter::LoadFromXML(const QDomElement& e)
 {
     const auto has = [&](const char* name) { return e.hasAttribute(QString::fromLatin1(name)); };
-    const auto number = [&](const char* name, qint64 min, qint64 max) {
-        return XmlIntAttribute(e, QString::fromLatin1(name), min, max);
-    };
+    const auto number = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(e, name, min, max); };
     if (has("primary_adr"))
         PrimaryAddress = uint8_t(number("primary_adr", 0, 255));
     if (has("secondary_adr")) {
@@ -245,17 +256,13 @@ void TMBusMeter::LoadFromXML(const QDomElement& e)
         AddressMode = uint8_t(number("adr_mode", 0, 255));
     SetName(XmlRequiredAttribute(e, QStringLiteral("caption")));
     Manufacturer = e.attribute(QStringLiteral("meter_manufacturer"));
-    Status = uint16_t(XmlIntAttributeOr(e, QStringLiteral("meter_status"), 0, 0, 65535));
+    Status = uint16_t(OptionalInteger(e, "meter_status", 0, 0, 65535));
     for (const TPollField& f : kPollFields)
-        this->*f.Field = int32_t(XmlIntAttributeOr(e, QString::fromLatin1(f.Name), 0xFFFF, kInt32Min, kInt32Max));
+        this->*f.Field = int32_t(OptionalInteger(e, f.Name, 0xFFFF, kInt32Min, kInt32Max));
     for (QDomElement v = e.firstChildElement(QStringLiteral("value")); !v.isNull();
          v = v.nextSiblingElement(QStringLiteral("value"))) {
-        const auto required = [&](const char* name, qint64 min, qint64 max) {
-            return XmlIntAttribute(v, QString::fromLatin1(name), min, max);
-        };
-        const auto optional = [&](const char* name, qint64 min, qint64 max) {
-            return XmlIntAttributeOr(v, QString::fromLatin1(name), 0, min, max);
-        };
+        const auto required = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(v, name, min, max); };
+        const auto optional = [&](const char* name, qint64 min, qint64 max) { return OptionalInteger(v, name, 0, min, max); };
         TMBusDatapoint* dp = Datapoints.AddDatapoint(int16_t(uint16_t(required("index", 0, 65535))));
         dp->Caption = XmlRequiredAttribute(v, QStringLiteral("caption"));
         dp->Exponent = int8_t(required("exponent", -128, 127));
@@ -481,9 +488,7 @@ void TMBusConverter::SaveToXML(QXmlStreamWriter& w)
 void TMBusConverter::LoadFromXML(const QDomElement& e)
 {
     TBaseConverter::LoadFromXML(e);
-    const auto number = [&](const char* name, qint64 min, qint64 max) {
-        return XmlIntAttribute(e, QString::fromLatin1(name), min, max);
-    };
+    const auto number = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(e, name, min, max); };
     // A setter's refusal names the element, like a malformed attribute does.
     const auto guarded = [&](const QDomElement& where, auto&& step) {
         try {
@@ -496,11 +501,11 @@ void TMBusConverter::LoadFromXML(const QDomElement& e)
     };
     ModbusAddress = uint8_t(number("modbus_adr", 0, 255));
     SetModbusBaudrate(uint32_t(number("modbus_br", 0, 0xFFFFFFFFLL)));
-    SetModbusParity(uint8_t(XmlIntAttributeOr(e, QStringLiteral("modbus_pa"), 0, 0, 255)));
-    SetModbusTwoStopBits(uint8_t(XmlIntAttributeOr(e, QStringLiteral("modbus_st"), 0, 0, 255)));
+    SetModbusParity(uint8_t(OptionalInteger(e, "modbus_pa", 0, 0, 255)));
+    SetModbusTwoStopBits(uint8_t(OptionalInteger(e, "modbus_st", 0, 0, 255)));
     SetMBusBaudIndex(uint8_t(number("mbus_br", 0, 255)));
     guarded(e, [&] { SetMBusTimeout(uint16_t(number("mbus_timeout", 0, 65535))); });
-    SetMBusPollTimeout(uint16_t(XmlIntAttributeOr(e, QStringLiteral("mbus_poll_timeout"), 65535, 0, 65535)));
+    SetMBusPollTimeout(uint16_t(OptionalInteger(e, "mbus_poll_timeout", 65535, 0, 65535)));
     for (QDomElement m = e.firstChildElement(QStringLiteral("meter")); !m.isNull();
          m = m.nextSiblingElement(QStringLiteral("meter"))) {
         TMBusMeter* meter = nullptr;

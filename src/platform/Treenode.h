@@ -15,19 +15,22 @@ public:
     virtual void SetData(void* data) = 0;
 
     // What the item lists and the project tree need besides: the node's place in the tree, its
-    // image (which tells its kind, TTreeImage), and appending, expanding and deleting nodes.
-    virtual int ImageIndex() const = 0;      // also the selected-image index; -1 the default
-    virtual TTreeNode* Parent() const = 0;   // null for the project root
-    virtual int Level() const = 0;           // 0 the project root, 1 a converter, ...
-    virtual int Index() const = 0;           // position among its siblings, from 0
-    virtual int Count() const = 0;           // number of children
-    virtual TTreeNode* Item(int index) const = 0; // child, null outside 0..Count()-1
-    // Appends a child node showing the object (not owned) with the image; returns it.
-    virtual TTreeNode* AddChild(const QString& text, void* data, int imageIndex) = 0;
-    virtual void Expand() = 0;
-    virtual bool Expanded() const = 0;
+    // image (which tells its kind, TTreeImage), and appending, expanding and deleting nodes. The
+    // project tree's nodes implement all of them; the neutral defaults let a node that only
+    // shows a caption (a test's) leave them out.
+    virtual int ImageIndex() const { return -1; }   // also the selected-image index; -1 the default
+    virtual TTreeNode* Parent() const { return nullptr; } // null for the project root
+    virtual int Level() const { return 0; }          // 0 the project root, 1 a converter, ...
+    virtual int Index() const { return 0; }          // position among its siblings, from 0
+    virtual int Count() const { return 0; }          // number of children
+    virtual TTreeNode* Item(int) const { return nullptr; } // child, null outside 0..Count()-1
+    // Appends a child node showing the object (not owned) with the image; returns it (null
+    // where the node cannot have children).
+    virtual TTreeNode* AddChild(const QString&, void*, int) { return nullptr; }
+    virtual void Expand() {}
+    virtual bool Expanded() const { return false; }
     // Deletes the node with its children; the tree's deletion handler runs for each of them.
-    virtual void Delete() = 0;
+    virtual void Delete() {}
 
 protected:
     ~TTreeNode() = default;

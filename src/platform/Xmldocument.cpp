@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
+#include <functional>
+#include <vector>
 
 TXmlFileWriter::TXmlFileWriter(const QString& comment) : W(&Body)
 {
@@ -47,21 +49,33 @@ void TXmlFileWriter::SaveToFile(const QString& path)
         throw failed(file.errorString());
 }
 
+namespace {
+
+// What no reader accepts: a document type declaration (its entities would be expanded) and
+// entity references it could not resolve.
+void CheckToken(const QXmlStreamReader& r, const std::function<EXmlError(const QString&)>& fail)
+{
+    if (r.tokenType() == QXmlStreamReader::DTD)
+        throw fail(QStringLiteral("document type declarations are not accepted"));
+    if (r.tokenType() == QXmlStreamReader::EntityReference)
+        throw fail(QStringLiteral("undeclared entity \"%1\"").arg(r.name().toString()));
+}
+
+} // namespace
+
 QDomDocument ParseXml(const QByteArray& bytes)
 {
     // Checking pass: QDomDocument would take an internal DTD's entities; we accept none.
     QXmlStreamReader r(bytes);
-    auto fail = [&](const QString& what) {
+    const std::function<EXmlError(const QString&)> fail = [&](const QString& what) {
         return EXmlError(QStringLiteral("line %1, column %2: %3").arg(r.lineNumber()).arg(r.columnNumber()).arg(what));
     };
     int depth = 0;
     bool root = false;
     while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::DTD:
-            throw fail(QStringLiteral("document type declarations are not accepted"));
-        case QXmlStreamReader::EntityReference:
-            throw fail(QStringLiteral("undeclared entity \"%1\"").arg(r.name().toString()));
+        r.readNext();
+        CheckToken(r, fail);
+        switch (r.tokenType()) {
         case QXmlStreamReader::StartElement:
             root = true;
             if (++depth > XmlMaxDepth)
@@ -90,17 +104,116 @@ QDomDocument ParseXml(const QByteArray& bytes)
     return doc;
 }
 
-QDomDocument LoadXmlFile(const QString& path, qint64 maxBytes)
+QByteArray ReadXmlFileBytes(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EXmlError(QStringLiteral("cannot be read: %1").arg(file.errorString()));
     if (file.size() > maxBytes)
         throw EXmlError(QStringLiteral("the file is too large (%1 bytes, at most %2)").arg(file.size()).arg(maxBytes));
-    const QByteArray bytes = file.read(maxBytes + 1);
+    QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes)
         throw EXmlError(QStringLiteral("the file is too large (more than %1 bytes)").arg(maxBytes));
-    return ParseXml(bytes);
+    return bytes;
+}
+
+QDomDocument LoadXmlFile(const QString& path, qint64 maxBytes) { return ParseXml(ReadXmlFileBytes(path, maxBytes)); }
+
+TXmlChildReader::TXmlChildReader(QByteArray bytes)
+    : Bytes(std::move(bytes)), Reader(std::make_unique<QXmlStreamReader>(Bytes))
+{
+}
+
+EXmlError TXmlChildReader::Fail(const QString& what) const
+{
+    return EXmlError(QStringLiteral("line %1, column %2: %3").arg(Reader->lineNumber()).arg(Reader->columnNumber()).arg(what));
+}
+
+
+QDomElement TXmlChildReader::ReadRoot()
+{
+    QXmlStreamReader& r = *Reader;
+    const auto fail = [this](const QString& what) { return Fail(what); };
+    while (!r.atEnd()) {
+        r.readNext();
+        CheckToken(r, fail);
+        if (r.isStartElement()) {
+            QDomElement root = Holder.createElement(r.name().toString());
+            for (const QXmlStreamAttribute& a : r.attributes())
+                root.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            Holder.appendChild(root);
+            return root;
+        }
+    }
+    if (r.hasError() && r.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        throw Fail(r.errorString());
+    throw EXmlError(QStringLiteral("no XML document (no root element)"));
+}
+
+QDomElement TXmlChildReader::NextChild()
+{
+    if (RootDone)
+        return {};
+    QXmlStreamReader& r = *Reader;
+    const auto fail = [this](const QString& what) { return Fail(what); };
+    const auto readFailure = [&]() {
+        return r.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                   ? Fail(QStringLiteral("the file ends before the document is complete"))
+                   : Fail(r.errorString());
+    };
+    // Up to the next child's start tag, or the root's end tag.
+    do {
+        r.readNext();
+        if (r.hasError())
+            throw readFailure();
+        CheckToken(r, fail);
+        if (r.isEndElement()) {
+            RootDone = true;
+            FinishDocument();
+            return {};
+        }
+    } while (!r.isStartElement());
+    // The child with everything inside it, in a small document of its own that goes as soon as
+    // the caller drops the element.
+    QDomDocument doc;
+    Line = r.lineNumber();
+    std::vector<QDomElement> open;
+    for (;;) {
+        if (r.isStartElement()) {
+            if (int(open.size()) + 2 > XmlMaxDepth)
+                throw Fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
+            QDomElement e = doc.createElement(r.name().toString());
+            for (const QXmlStreamAttribute& a : r.attributes())
+                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            if (open.empty())
+                doc.appendChild(e);
+            else
+                open.back().appendChild(e);
+            open.push_back(e);
+        } else if (r.isEndElement()) {
+            open.pop_back();
+            if (open.empty())
+                return doc.documentElement();
+        } else if (r.isCharacters() && !r.isWhitespace()) {
+            open.back().appendChild(doc.createTextNode(r.text().toString()));
+        }
+        r.readNext();
+        if (r.hasError())
+            throw readFailure();
+        CheckToken(r, fail);
+    }
+}
+
+void TXmlChildReader::FinishDocument()
+{
+    QXmlStreamReader& r = *Reader;
+    const auto fail = [this](const QString& what) { return Fail(what); };
+    while (!r.atEnd()) {
+        r.readNext();
+        CheckToken(r, fail);
+    }
+    if (r.hasError())
+        throw Fail(r.errorString());
 }
 
 QString XmlWhere(const QDomElement& e)
@@ -116,22 +229,4 @@ QString XmlRequiredAttribute(const QDomElement& e, const QString& name)
     if (!e.hasAttribute(name))
         throw EXmlError(QStringLiteral("%1: attribute \"%2\" is missing").arg(XmlWhere(e), name));
     return e.attribute(name);
-}
-
-qint64 XmlIntAttribute(const QDomElement& e, const QString& name, qint64 min, qint64 max)
-{
-    const QString text = XmlRequiredAttribute(e, name);
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is not a number: \"%3\"").arg(XmlWhere(e), name, text.left(40)));
-    if (value < min || value > max)
-        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is out of range (%3 to %4): %5")
-                            .arg(XmlWhere(e), name).arg(min).arg(max).arg(value));
-    return value;
-}
-
-qint64 XmlIntAttributeOr(const QDomElement& e, const QString& name, qint64 fallback, qint64 min, qint64 max)
-{
-    return e.hasAttribute(name) ? XmlIntAttribute(e, name, min, max) : fallback;
 }

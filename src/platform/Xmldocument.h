@@ -5,6 +5,9 @@
 #include <QDomElement>
 #include <QString>
 #include <QXmlStreamWriter>
+#include <memory>
+
+class QXmlStreamReader;
 
 #include "platform/Exception.h"
 
@@ -44,16 +47,43 @@ private:
 };
 
 QDomDocument ParseXml(const QByteArray& bytes);
+// Reads a file of at most maxBytes bytes; raises EXmlError without the file name.
+QByteArray ReadXmlFileBytes(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
+
+// Reads a document one child of the root at a time, each as a small QDomElement of its own, so
+// that a large file never stands in memory as one DOM. Same checks as ParseXml; elements built
+// here carry no line numbers, so the reader tells the line of each child it returns.
+class TXmlChildReader {
+public:
+    explicit TXmlChildReader(QByteArray bytes);
+    TXmlChildReader(const TXmlChildReader&) = delete;
+    TXmlChildReader& operator=(const TXmlChildReader&) = delete;
+
+    // The root element with its attributes and no children. Raises EXmlError.
+    QDomElement ReadRoot();
+    // The next child element of the root with everything inside it, or a null element after the
+    // root's end tag (the rest of the document has then been checked too). Raises EXmlError.
+    QDomElement NextChild();
+    // Line of the element that NextChild returned last.
+    qint64 ChildLine() const { return Line; }
+
+private:
+    EXmlError Fail(const QString& what) const;
+    void FinishDocument();
+
+    QByteArray Bytes;
+    std::unique_ptr<QXmlStreamReader> Reader;
+    QDomDocument Holder;
+    qint64 Line = 0;
+    bool RootDone = false;
+};
 // Raises EXmlError without the file name (callers put it in front).
 QDomDocument LoadXmlFile(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
 
-// Attribute readers for parsed elements; failures raise EXmlError naming element and line.
+// Attribute readers for parsed elements (number forms: platform/Xmlvalues.h); failures raise
+// EXmlError naming the element and, for a parsed whole document, its line.
 QString XmlWhere(const QDomElement& element);
 QString XmlRequiredAttribute(const QDomElement& element, const QString& name);
-// Decimal integer that must be present and within [min, max].
-qint64 XmlIntAttribute(const QDomElement& element, const QString& name, qint64 min, qint64 max);
-// The same; a missing attribute gives the fallback (a malformed one still raises).
-qint64 XmlIntAttributeOr(const QDomElement& element, const QString& name, qint64 fallback, qint64 min, qint64 max);
 // Child elements in document order.
 template <class F> void ForEachChildElement(const QDomElement& parent, F&& f)
 {

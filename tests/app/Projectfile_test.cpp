@@ -10,6 +10,15 @@
 #include "app/Modelcatalogue.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
+#include "dali/Daliconverter.h"
+#include "io/Bigioconverter.h"
+#include "io/Dmxconverter.h"
+#include "io/Iomodule.h"
+#include "io/_2rtdconverter.h"
+#include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
+#include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 
 namespace {
@@ -591,5 +600,183 @@ TEST_F(ProjectFile_, VeryOldFilesOfOtherFamilies)
         EXPECT_EQ(asked, 1);
         ASSERT_EQ(tree.GetConverterCount(), 1);
         EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
+    }
+}
+
+// Texts keep line breaks, tabs, markup characters and characters outside Latin-1.
+TEST_F(ProjectFile_, TextsSurviveTheRoundTrip)
+{
+    const QString name = QString::fromUtf8("Zähler € 1\nline two\tTab\r\nend <&>\"'");
+    TProjectTree tree;
+    tree.SetCaption(name);
+    auto* c = dynamic_cast<TMBusConverter*>(tree.AddDevice(0));
+    c->SetName(name);
+    c->Meters.AddMeter(c->GetTreeNode(), 1)->SetName(name);
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    EXPECT_EQ(loaded.Caption, name);
+    EXPECT_EQ(loaded.GetConverter(0)->GetName(), name);
+    EXPECT_EQ(dynamic_cast<TMBusConverter*>(loaded.GetConverter(0))->Meters.GetMeter(0)->Caption, name);
+}
+
+namespace {
+
+// Settings away from the defaults, and items, for one converter of each family.
+struct TFamilyCase {
+    int TypeCode;
+    std::function<void(TBaseConverter*)> Change;
+};
+
+template <class T, class F> std::function<void(TBaseConverter*)> As(F f)
+{
+    return [f](TBaseConverter* c) {
+        T* t = dynamic_cast<T*>(c);
+        ASSERT_NE(t, nullptr);
+        f(*t);
+    };
+}
+
+const std::vector<TFamilyCase>& FamilyCases()
+{
+    static const std::vector<TFamilyCase> cases = {
+        {121, As<TMBusConverter>([](TMBusConverter& c) {
+             c.ModbusAddress = 9;
+             c.SetModbusBaudrate(9600);
+             c.SetModbusParity(1);
+             c.SetMBusBaudIndex(8);
+             c.Meters.AddMeter(c.GetTreeNode(), 7)->Datapoints.AddDatapoint(3)->Caption = "Flow";
+         })},
+        {128, As<TDaliConverter>([](TDaliConverter& c) {
+             c.modbus_adr = 7;
+             c.modbus_br = 9600;
+             c.modbus_pa = 1;
+             c.modbus_st = 1;
+             c.WD_time = 50;
+             c.auto_functions = 5;
+             c.lamps->Add(c.GetTreeNode()->Item(0), 3);
+             c.lamps->Add(c.GetTreeNode()->Item(0), 255);
+             c.devices->Add(c.GetTreeNode()->Item(1), 4);
+         })},
+        {2, As<TDaliConverter>([](TDaliConverter& c) {
+             c.modbus_adr = 12;
+             c.lamps->Add(c.GetTreeNode(), 5);
+         })},
+        {5, As<TEibConverter>([](TEibConverter& c) {
+             c.ModbusAddress = 3;
+             c.EibPhysicalAddress = 0x1203;
+             TEibGroup* g = c.Groups.AddGroup(c.GetTreeNode());
+             g->SetCaption("Hall");
+             g->Datatype = 2;
+             g->StartAddress = 0x0801;
+             g->SetCount(2);
+             g->SetAddressName(1, "Light");
+         })},
+        {6, As<TDMXConverter>([](TDMXConverter& c) {
+             c.ModbusAddress = 4;
+             c.SetModbusBaudIndex(3);
+         })},
+        {91, As<TIOModuleConverter>([](TIOModuleConverter& c) {
+             c.ModbusAddress = 5;
+             c.SetModbusBaudrate(9600);
+             c.SetModbusParity(2);
+             c.SetModbusTwoStopBits(1);
+         })},
+        {22, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.ModbusAddress = 6; })},
+        {107, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusParity(1); })},
+        {83, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusBaudrate(38400); })},
+        {105, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.ModbusAddress = 44; })},
+        {110, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusTwoStopBits(1); })},
+        {89, As<T2RTDConverter>([](T2RTDConverter& c) {
+             c.ModbusAddress = 8;
+             c.SensorType[0] = 1;
+             c.ZeroOffset[1] = 0.5;
+             c.AvgInterval[0] = 20;
+         })},
+        {180, As<TBIGIOConverter>([](TBIGIOConverter& c) {
+             c.ModbusAddress = 6;
+             c.SetModbusBaudIndex(2);
+             c.SensorType[3] = 2;
+             c.ZeroOffset[2] = -1.25;
+         })},
+        {112, As<TKNXConverter>([](TKNXConverter& c) {
+             c.ModbusAddress = 8;
+             c.SetModbusBaudrate(19200);
+             c.KnxPhysicalAddress = 0x1105;
+             c.EntryCount = 1;
+             c.Entries[0].MODBUSRegister = 10;
+             c.Entries[0].MODBUSDatatype = 1;
+             c.Entries[0].KNXGroup = 0x0801;
+             c.Entries[0].KNXDatatype = 1;
+             c.Entries[0].KNXDirection = 1;
+             c.Entries[0].Factor = 0.5;
+             c.Entries[0].Comment = "Temperature";
+         })},
+        {114, As<TENOCEANConverter>([](TENOCEANConverter& c) {
+             c.ModbusAddress = 2;
+             c.EntryCount = 1;
+             c.Entries[0].ENOCEANID = 0xFF001122;
+             c.Entries[0].ENOCEANDirection = 1;
+             c.Entries[0].ENOCEANDataType = 1;
+             c.Entries[0].MODBUSFactor = 1.5;
+             c.Entries[0].Comment = "Window";
+         })},
+        {18, As<TKNXMBMASTERConverter>([](TKNXMBMASTERConverter& c) {
+             c.SetModbusBaudCode(3);
+             c.KnxPhysicalAddress = 0x2301;
+             c.KnxEntryCount = 1;
+             c.KnxEntries[0].MODBUSUnitID = 3;
+             c.KnxEntries[0].MODBUSRegister = 100;
+             c.KnxEntries[0].KNXGroup = 0x0802;
+             c.KnxEntries[0].KNXDirection = 2;
+             c.KnxEntries[0].Comment = "Setpoint";
+             c.PollEntryCount = 1;
+             c.PollEntries[0].UnitID = 3;
+             c.PollEntries[0].Start = 100;
+             c.PollEntries[0].Length = 2;
+             c.PollEntries[0].Timeout = 500;
+         })},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Each family with changed settings and items: the file read back and written again is the same
+// file, so every attribute written is read; and it differs from the defaults' file, so the
+// changes were written at all.
+TEST_F(ProjectFile_, EveryFamilysSettingsRoundTrip)
+{
+    for (const TFamilyCase& t : FamilyCases()) {
+        SCOPED_TRACE(t.TypeCode);
+        TProjectTree defaults;
+        defaults.AddDevice(t.TypeCode);
+        defaults.SetFileName(Path("defaults.bpj"));
+        ASSERT_TRUE(defaults.SaveToFile());
+
+        TProjectTree tree;
+        TBaseConverter* c = tree.AddDevice(t.TypeCode);
+        c->SetName("Changed");
+        t.Change(c);
+        TProjectTree loaded;
+        RoundTrip(tree, loaded, "changed.bpj");
+        ASSERT_EQ(loaded.GetConverterCount(), 1);
+        loaded.SetFileName(Path("again.bpj"));
+        ASSERT_TRUE(loaded.SaveToFile());
+        const QByteArray first = ReadAll(Path("changed.bpj"));
+        EXPECT_EQ(ReadAll(Path("again.bpj")), first);
+        EXPECT_NE(first, ReadAll(Path("defaults.bpj")));
+        // The loaded converter's nodes mirror the saved one's.
+        TTreeNode* saved = c->GetTreeNode();
+        TTreeNode* read = loaded.GetConverter(0)->GetTreeNode();
+        ASSERT_EQ(read->Count(), saved->Count());
+        for (int i = 0; i < saved->Count(); ++i) {
+            EXPECT_EQ(read->Item(i)->Text(), saved->Item(i)->Text());
+            EXPECT_EQ(read->Item(i)->ImageIndex(), saved->Item(i)->ImageIndex());
+            ASSERT_EQ(read->Item(i)->Count(), saved->Item(i)->Count());
+            for (int k = 0; k < saved->Item(i)->Count(); ++k) {
+                EXPECT_EQ(read->Item(i)->Item(k)->Text(), saved->Item(i)->Item(k)->Text());
+                EXPECT_NE(read->Item(i)->Item(k)->Data(), nullptr);
+            }
+        }
     }
 }

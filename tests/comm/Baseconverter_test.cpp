@@ -1,6 +1,7 @@
 #include "comm/Baseconverter.h"
 
 #include "app/Modelcatalogue.h"
+#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/SerialLine.h"
 #include "platform/Stringgrid.h"
@@ -11,6 +12,12 @@
 #include <QElapsedTimer>
 #include <QXmlStreamWriter>
 #include <gtest/gtest.h>
+
+// Readable QString values in failure messages.
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -81,10 +88,26 @@ TEST(BaseConverter, NewConverterDefaults)
     EXPECT_EQ(converter.GetTreeNode(), nullptr);
     EXPECT_EQ(converter.GetIdentification(), IdentificationBlock{});
 
+    for (int typeCode = 0; typeCode <= 280; ++typeCode) {
+        TTestConverter any{static_cast<int16_t>(typeCode)};
+        EXPECT_EQ(any.GetName(), ModelCatalogue::ModelName(typeCode));
+        EXPECT_EQ(any.GetCaption(), any.GetName() + " - [" + any.GetName() + "]");
+        EXPECT_EQ(any.GetUnitId(), 255);
+    }
+
     TGenericConverter generic;
     EXPECT_EQ(generic.GetTypeCode(), 281);
     EXPECT_EQ(generic.GetName(), "TULK-GENERIC");
     EXPECT_EQ(generic.GetRegisterCount(), 0);
+}
+
+TEST(BaseConverter, GenericConverterInTheOlderBuild)
+{
+    // The older build numbers its models in 8 bits: the generic code follows its last model.
+    TScopedEdition older(Edition2020());
+    TGenericConverter generic;
+    EXPECT_EQ(generic.GetTypeCode(), 117);
+    EXPECT_EQ(generic.GetName(), "TULK-GENERIC");
 }
 
 TEST(BaseConverter, CaptionAndRenamingUpdateTheNode)
@@ -226,7 +249,7 @@ TEST_P(BaseConverterOnLink, OpenIdentifiesTheConfiguredModel)
 TEST_P(BaseConverterOnLink, OpenRefusesAnotherVariantAndLeavesThePortForTheFinalClose)
 {
     TFakeGateway gateway(GetParam());
-    gateway.Unit().SetIdentification(0x4000, 0x802D, 0x0105);
+    gateway.Unit().SetIdentification(0x4000, 0x802D, 0x1005);
     TTestConverter converter(249);
     gateway.Attach(converter);
     {
@@ -443,7 +466,7 @@ TEST(BaseConverter, SavesTheBaseAttributesInTheirOrder)
     EXPECT_EQ(SavedElement(converter),
               "<converter type=\"122\" typename=\"TULK-MBUS2-ETH\" unit=\"12\" device=\"MB/TCP\" "
               "baudrate=\"9600\" parity=\"2\" stops=\"1\" ip=\"10.0.0.5\" port=\"502\" "
-              "name=\"Plant &quot;A&quot; &amp; &lt;B>\"/>");
+              "name=\"Plant &quot;A&quot; &amp; &lt;B&gt;\"/>");
 
     TTestConverter loaded(122);
     QDomDocument document;

@@ -2,16 +2,14 @@
 
 #include "app/Modelcatalogue.h"
 #include "comm/Modbus.h"
+#include "support/PtyPair.h"
 
 #include <modbus.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -217,9 +215,12 @@ TFakeGateway::~TFakeGateway()
         Worker.join();
     if (Context)
         modbus_free(Context); // the descriptors are ours, closed below
-    for (int fd : {Fd, ListenFd, PtyKeepFd})
-        if (fd >= 0)
-            ::close(fd);
+    if (Pty)
+        Pty.reset(); // closes the far end it opened
+    else if (Fd >= 0)
+        ::close(Fd);
+    if (ListenFd >= 0)
+        ::close(ListenFd);
 }
 
 bool TFakeGateway::StartTcp()
@@ -246,19 +247,10 @@ bool TFakeGateway::StartTcp()
 
 bool TFakeGateway::StartPty()
 {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    Pty = std::make_unique<TPtyPair>();
+    if (!Pty->IsReady() || !Pty->OpenB())
         return false;
-    termios tio{};
-    ::tcgetattr(slave, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slave, TCSANOW, &tio);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    Fd = master;
-    PtyKeepFd = slave;
-    PtyPath = QString::fromLocal8Bit(name);
+    Fd = Pty->HandleB();
     Context = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
     if (!Context)
         return false;
@@ -290,7 +282,7 @@ QString TFakeGateway::DeviceText() const
     case TFakeLink::Rtu:
         break;
     }
-    return PtyPath;
+    return Pty ? Pty->PathA() : QString();
 }
 
 QString TFakeGateway::Ip() const

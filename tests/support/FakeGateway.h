@@ -12,7 +12,7 @@
 //   gateway.Attach(converter);                        // device text, IP, port, unit address
 //
 // Links: Modbus TCP ("MB/TCP"), Modbus RTU frames over TCP ("TCP/IP") and Modbus RTU on a pty
-// (the converter opens the pty by its path). Several devices with different unit addresses can
+// pair (socat; the converter opens the near end by its path). Several devices with different unit addresses can
 // share one link, as converters share a serial line. The slave runs in a thread of its own;
 // every wait is bounded and the destructor stops it. Map, hooks and scripting are thread-safe;
 // hooks run on the slave's thread with the map locked, after the write reached the map and
@@ -37,6 +37,7 @@
 struct _modbus;
 typedef struct _modbus modbus_t;
 struct _modbus_mapping_t;
+class TPtyPair;
 
 enum class TFakeLink {
     ModbusTcp,  // MBAP on 127.0.0.1, device text "MB/TCP"
@@ -165,9 +166,8 @@ private:
     TFakeLink LinkKind;
     modbus_t* Context = nullptr;
     int ListenFd = -1;
-    int Fd = -1;            // TCP connection or pty master
-    int PtyKeepFd = -1;     // our own handle on the pty's near end keeps the line up
-    QString PtyPath;
+    int Fd = -1;                   // TCP connection or the pty pair's far end
+    std::unique_ptr<TPtyPair> Pty; // socat pair: the converter opens its near end
     int TcpPort = 0;
     bool Running = false;
     std::thread Worker;
