@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "platform/Dialogs.h"
 
 #include "app/Logging.h"
 #include "app/Project.h"
@@ -124,10 +125,25 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon ic
 {
     if (gMessageBoxHandler)
         return gMessageBoxHandler(icon, title, text, buttons);
-    QMessageBox box(icon, title, text, buttons, parent);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return QMessageBox::StandardButton(box.exec());
+    // One road to the screen for every box: the platform's dialog seam, which tests script.
+    TMessageBoxRequest request;
+    request.Text = text;
+    request.Caption = title;
+    request.Icon = icon == QMessageBox::Critical      ? TMsgIcon::Error
+                   : icon == QMessageBox::Warning     ? TMsgIcon::Warning
+                   : icon == QMessageBox::Information ? TMsgIcon::Information
+                   : icon == QMessageBox::Question    ? TMsgIcon::Question
+                                                      : TMsgIcon::None;
+    const bool yesNo = buttons.testFlag(QMessageBox::Yes);
+    request.Buttons = yesNo ? TMsgButtons::YesNo : TMsgButtons::Ok;
+    request.DefaultButton = !yesNo ? TMsgResult::Ok : defaultButton == QMessageBox::Yes ? TMsgResult::Yes : TMsgResult::No;
+    switch (ShowMessageBox(parent, request)) {
+    case TMsgResult::Yes: return QMessageBox::Yes;
+    case TMsgResult::No: return QMessageBox::No;
+    case TMsgResult::Ok: return QMessageBox::Ok;
+    case TMsgResult::Cancel: break;
+    }
+    return yesNo ? QMessageBox::No : QMessageBox::Ok;
 }
 
 TScopedMessageBoxHandler::TScopedMessageBoxHandler(TMessageBoxHandler handler) : Previous(gMessageBoxHandler)
