@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "platform/Dialogs.h"
 
+#include "app/Commsettings.h"
 #include "app/Logging.h"
 #include "app/Project.h"
 #include "app/Reconst.h"
@@ -53,7 +54,6 @@ TMessageBoxHandler gMessageBoxHandler;
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
-const QString CommunicationIniName = QStringLiteral("TULK_COMMUNICATION.ini");
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 bool IsMBusType(int t) { return InRange(t, 0, 1) || InRange(t, 8, 9) || InRange(t, 61, 64) || InRange(t, 117, 126); }
@@ -231,6 +231,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     ProjectTree->OnConverterStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
         ShowStatus(sender, text, progress);
     };
+    BuildProjectCommands();
     connect(ProjectTree->SelectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 RunCommand([&] {
@@ -462,6 +463,7 @@ void TwinMain::BuildProjectPage()
     cbLoadLastPrj->setObjectName(QStringLiteral("cbLoadLastPrj"));
     ProjectPageContent->addWidget(cbLoadLastPrj);
     ExitHandlers.insert(cbLoadLastPrj, nullptr);   // leaving it records the communication settings
+    BuildScanSettings(ProjectPageContent);
 
     auto* buttons = new QHBoxLayout;
     Button15 = new QPushButton(QStringLiteral("About"), tsProject);
@@ -658,11 +660,10 @@ void TwinMain::ApplyCommandLine(const QStringList& arguments)
 
 void TwinMain::LoadLastProject()
 {
-    // The file of the communication settings in the current directory (read only here).
-    TIniFile ini(QDir::current().filePath(CommunicationIniName));
-    const bool load = ini.ReadInteger(QStringLiteral("PROJECT"), QStringLiteral("LOADLASTPRJ"), 0) != 0;
+    const TCommunicationIni ini;
+    const bool load = ini.LoadLastProject();
     if (load) {
-        const QString file = ini.ReadString(QStringLiteral("PROJECT"), QStringLiteral("PRJFILE"), QString());
+        const QString file = ini.ProjectFile();
         if (!file.isEmpty()) {
             // A project that cannot be read must not keep the program from starting: the user
             // sees why, the log keeps it, and the program goes on with an empty project.
@@ -769,11 +770,6 @@ void TwinMain::OpenProjectFile(const QString& fileName)
         UpdateCaption(LoadResString(SUnnamed));
     }
     SaveCommunicationSettings();
-}
-
-void TwinMain::SaveCommunicationSettings()
-{
-    // The communication settings file belongs to the project page's unit, which writes it here.
 }
 
 void TwinMain::RunCommand(const std::function<void()>& command)
@@ -1017,7 +1013,6 @@ void TwinMain::ClearDaliDevicePageUpdating()
 }
 
 // Fillers of the pages whose units come later: each runs once per display and shows nothing yet.
-void TwinMain::tsProjectShow() {}
 void TwinMain::tsMBusMeterShow() {}
 void TwinMain::tsDaliLampShow() {}
 void TwinMain::tsEibGroupShow() {}
