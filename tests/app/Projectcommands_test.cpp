@@ -10,6 +10,7 @@
 #include "app/Projectpage.h"
 #include "app/Reconst.h"
 #include "comm/Baseconverter.h"
+#include "platform/Edition.h"
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
 #include "knx/Enoceanconverter.h"
@@ -289,6 +290,32 @@ TEST_F(MainWindowCommands, SameCaptionsInDifferentBlocksAddDifferentModels)
         }
         EXPECT_EQ(LogSince(mark).first(), c.Log);
     }
+}
+
+// The older build has no class for the newer models and keeps no communication settings file.
+TEST(MainWindowOlderBuild, OffersOnlyItsModelsAndWritesNoSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        TScopedEdition older(Edition2020());
+        TScriptedDialogs dialogs;
+        TwinMain window(QStringList{});
+        int visible = 0;
+        for (QAction* action : window.AddModelActions) {
+            const TAddModelItem* item = FindAddModelItem(action->objectName());
+            ASSERT_TRUE(item);
+            EXPECT_EQ(action->isVisible(), !item->Hidden && item->TypeCode <= Edition2020().LastTypeCode)
+                << item->Name;
+            visible += action->isVisible() ? 1 : 0;
+        }
+        EXPECT_GT(visible, 0);
+        window.findChild<QPushButton*>("ScanBIGIOs")->click();
+        EXPECT_EQ(window.BaudrateList->count(), 15);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(CommunicationIniName)));
+    QDir::setCurrent(previous);
 }
 
 // ---- add, remove, copy, paste -------------------------------------------------------------------
