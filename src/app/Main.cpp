@@ -228,6 +228,11 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
                             s->standardIcon(QStyle::SP_DriveNetIcon)});
     ProjectTreeView->setModel(ProjectTree);
     ProjectTreeView->setSelectionModel(ProjectTree->SelectionModel());
+    // Log lines name a converter by the place of its node among the project's converters.
+    TLogging::SetDeviceIndexFunction([](const TBaseConverter* converter) {
+        const TTreeNode* node = converter ? converter->GetTreeNode() : nullptr;
+        return node ? node->Index() : -1;
+    });
     ProjectTree->OnConverterStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
         ShowStatus(sender, text, progress);
     };
@@ -287,6 +292,7 @@ TwinMain::~TwinMain()
     }
     ProjectTreeView->setModel(nullptr);
     ProjectTree->NewProject();
+    TLogging::SetDeviceIndexFunction(nullptr);
     delete ProjectTree;
     ProjectTree = nullptr;
     Settings->SetWindowState(CurrentWindowState());
@@ -369,6 +375,7 @@ void TwinMain::BuildLayout()
     ProjectToolBar = new QToolBar(QStringLiteral("Project"), panelProject);
     ProjectToolBar->setObjectName(QStringLiteral("ProjectToolBar"));
     ProjectToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ProjectToolBar->setIconSize(QSize(16, 16));   // all twelve places fit the 280 px panel
     ProjectToolBar->addActions({actNewProject, actOpenProject, actSaveProject, actProjectSaveAs});
     ProjectToolBar->addSeparator();
     ProjectToolBar->addActions({actAddToProject, actRemoveFromProject});
@@ -399,23 +406,27 @@ void TwinMain::BuildLayout()
     Splitter->setSizes({280, 820});
     setCentralWidget(Splitter);
 
+    // The polls of the timers never run while a command is busy: they would talk to a converter
+    // that the command has open (or free one under it).
+    auto poll = [this](QTimer* timer, void (TwinMain::*handler)()) {
+        connect(timer, &QTimer::timeout, this, [this, handler] {
+            if (!Busy)
+                RunCommand([&] { (this->*handler)(); });
+        });
+    };
     TestBenchTimer = new QTimer(this);
     TestBenchTimer->setObjectName(QStringLiteral("TestBenchTimer"));
     TestBenchTimer->setInterval(TestBenchIntervalMs);
-    connect(TestBenchTimer, &QTimer::timeout, this, [this] { RunCommand([this] { TestBenchTimerTimer(); }); });
+    poll(TestBenchTimer, &TwinMain::TestBenchTimerTimer);
     DALIMonitorTimer = new QTimer(this);
     DALIMonitorTimer->setObjectName(QStringLiteral("DALIMonitorTimer"));
     DALIMonitorTimer->setInterval(1000);
-    connect(DALIMonitorTimer, &QTimer::timeout, this, [this] {
-        // A poll must not talk to a converter that a running command has open.
-        if (!Busy)
-            RunCommand([this] { DALIMonitorTimerTimer(); });
-    });
+    poll(DALIMonitorTimer, &TwinMain::DALIMonitorTimerTimer);
     DALIMonitorTimer->start();
     DALIPulseTimer = new QTimer(this);
     DALIPulseTimer->setObjectName(QStringLiteral("DALIPulseTimer"));
     DALIPulseTimer->setInterval(50);
-    connect(DALIPulseTimer, &QTimer::timeout, this, [this] { RunCommand([this] { DALIPulseTimerTimer(); }); });
+    poll(DALIPulseTimer, &TwinMain::DALIPulseTimerTimer);
 }
 
 void TwinMain::BuildStatusBar()
@@ -936,11 +947,6 @@ bool TwinMain::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-void TwinMain::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-}
-
 void TwinMain::ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*))
 {
     ExitHandlers.insert(edit, handler);
@@ -956,12 +962,13 @@ void TwinMain::ConnectComboHandler(QComboBox* combo)
 
 void TwinMain::Button15Click()
 {
-    winStartup = new TwinStartup(this);
-    winStartup->setAttribute(Qt::WA_DeleteOnClose);
-    winStartup->ProgressBar->setMaximum(100);
-    winStartup->ProgressBar->setVisible(false);
-    winStartup->btnClose->setVisible(true);
-    winStartup->exec();
+    TwinStartup about(this);
+    winStartup = &about;
+    about.ProgressBar->setMaximum(100);
+    about.ProgressBar->setVisible(false);
+    about.btnClose->setVisible(true);
+    about.exec();
+    winStartup = nullptr;
 }
 
 QString TwinMain::SupportMailAddress()
@@ -980,21 +987,13 @@ void TwinMain::actSupportExecute()
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMailAddress()));
 }
 
-void TwinMain::TestBenchTimerTimer()
-{
-    // Test mode's poll (its unit fills it); never while a command runs.
-    if (Busy)
-        return;
-}
-
-void TwinMain::DALIPulseTimerTimer()
-{
-    if (Busy)
-        return;
-}
+// Test mode's poll and the DALI level pulse: their units fill them.
+void TwinMain::TestBenchTimerTimer() {}
+void TwinMain::DALIPulseTimerTimer() {}
 
 void TwinMain::DALIMonitorTimerTimer()
 {
+    // Without the monitor box the monitor stops (the monitor's unit adds its own state here).
     if (!cbDALIMonitor->isChecked())
         DALIMonitorTimer->setInterval(1000);
     DALIMonitorTimer->start();

@@ -39,7 +39,6 @@ class TProjectTree;
 class TSettings;
 class TfrmTestBench;
 class TStatusProgressPanel;
-struct TFamilySettings;
 
 // The program's one main window: project tree on the left, one page per kind of selected node on
 // the right, status bar with a progress panel at the bottom.
@@ -341,7 +340,6 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void BuildProjectCommands();                // Projectcommands.cpp

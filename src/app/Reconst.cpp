@@ -43,13 +43,13 @@ QString FormatText(const QString& format, const QStringList& args)
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format.at(i);
         if (c == u'%' && i + 1 < format.size()) {
-            const QChar spec = format.at(i + 1);
-            if (spec == u'%') {
+            const QChar kind = format.at(i + 1);
+            if (kind == u'%') {
                 result += u'%';
                 ++i;
                 continue;
             }
-            if ((spec == u's' || spec == u'd') && next < args.size()) {
+            if ((kind == u's' || kind == u'd') && next < args.size()) {
                 result += args.at(next++);
                 ++i;
                 continue;

@@ -38,7 +38,9 @@ public:
 
     void Assign(const TSerialPort& source) override;
 
-    // Values outside 1..125 would loop for ever or overflow the frame: they leave the default.
+    // 0 or less made transfers loop for ever and more than a request carries overflowed the
+    // frame: values outside 1..125 set the default (50). Writes take at most 124 per request;
+    // with 125 they use the default.
     void SetMaxRegsPerFrame(int value);
     int GetMaxRegsPerFrame() const { return MaxRegsPerFrame; }
     void SetUnitId(int value) { UnitId = value; }

@@ -20,6 +20,7 @@
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
+#include "platform/Edition.h"
 
 namespace {
 
@@ -779,4 +780,34 @@ TEST_F(ProjectFile_, EveryFamilysSettingsRoundTrip)
             }
         }
     }
+}
+
+// The older build never holds an M-Bus timeout of 0: such a file stops at that converter.
+TEST_F(ProjectFile_, OlderBuildRefusesAnMBusTimeoutOfZero)
+{
+    TScopedEdition older(Edition2020());
+    WriteAll(Path("zero.bpj"), ProjectFile(QString(kMBus63) + QString(kMBus63).replace("mbus_timeout=\"100\"", "mbus_timeout=\"0\"")));
+    TProjectTree tree;
+    tree.SetFileName(Path("zero.bpj"));
+    try {
+        tree.LoadFromFile();
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("M-Bus timeout has to be greater than 0!")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("line 5")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(tree.GetConverterCount(), 0);
+}
+
+// Loaded converters report their progress to the tree they ended up in.
+TEST_F(ProjectFile_, LoadedConvertersReportToTheirTree)
+{
+    TProjectTree tree;
+    tree.AddDevice(118);
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    QString seen;
+    loaded.OnConverterStatus = [&](TBaseConverter*, const QString& text, int) { seen = text; };
+    loaded.GetConverter(0)->DoStatus("Reading", 10);
+    EXPECT_EQ(seen, "Reading");
 }

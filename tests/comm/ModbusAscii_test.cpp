@@ -47,7 +47,10 @@ TEST_P(ModbusAsciiLine, SendsTheLineAndReadsOneAnswer)
     ASSERT_TRUE(link.Master.SendAscii(command, 7));
     ASSERT_TRUE(link.Peer.WaitForRequests(1, 5000));
     EXPECT_EQ(Text(link.Peer.Requests()[0]), "#1,VER\r");
-    Sleep(300); // the callers' wait between command and answer
+    if (!c.Reply.empty()) {
+        ASSERT_TRUE(link.Peer.WaitForReplies(1, 5000));
+    }
+    Sleep(100); // the callers' wait between command and answer
 
     char answer[TModbus::AsciiLineSize];
     std::memset(answer, '?', sizeof answer);

@@ -279,7 +279,7 @@ TEST_P(ModbusAgainstLibmodbus, ReadCountZeroSendsNothing)
     EXPECT_EQ(Slave().RequestCount(), 0u);
 }
 
-TEST_P(ModbusAgainstLibmodbus, ExceptionAnswerFailsEveryTry)
+TEST_P(ModbusAgainstLibmodbus, ExceptionAnswerFailsEveryTryAndEndsTheTransfer)
 {
     Link.reset();
     Link = std::make_unique<TSlaveLink>(Kind(), 1, TSlaveMap{0, 100, 0, 100});
@@ -290,6 +290,16 @@ TEST_P(ModbusAgainstLibmodbus, ExceptionAnswerFailsEveryTry)
     EXPECT_EQ(Slave().RequestCount(), 2u);
     EXPECT_TRUE(Master().ReadHoldingRegisters(90, 10)) << "the link still works";
     EXPECT_EQ(RxValues(), Sequence(10, 91));
+
+    // A chunk that fails ends the transfer: the reads before it stay in the receive queue,
+    // the values not written stay in the transmit queue.
+    EXPECT_FALSE(Master().ReadHoldingRegisters(0, 150));
+    EXPECT_EQ(RxValues(), Sequence(100, 1));
+    TModbus::ClearTxRegisters();
+    TModbus::PushTxRegisters(Sequence(80, 500));
+    EXPECT_FALSE(Master().WriteRegisters(30));
+    EXPECT_EQ(TxValues(), Sequence(30, 550));
+    EXPECT_EQ(Slave().HoldingRegisters(30, 50), Sequence(50, 500));
 }
 
 TEST_P(ModbusAgainstLibmodbus, MissingAnswersUseEveryTryAndKeepTheUnwrittenValues)
@@ -326,36 +336,40 @@ TEST_P(ModbusAgainstLibmodbus, AnswerLateForTheFirstTryIsServedByTheSecond)
     EXPECT_EQ(RxValues(), Sequence(10, 21));
 }
 
-TEST_P(ModbusAgainstLibmodbus, OtherUnitIsNotAnsweredOnRtu)
+INSTANTIATE_TEST_SUITE_P(Links, ModbusAgainstLibmodbus,
+                         ::testing::Values(TLinkKind::ModbusTcp, TLinkKind::RtuOverTcp, TLinkKind::RtuPty),
+                         [](const auto& info) { return std::string(LinkName(info.param)); });
+
+TEST(ModbusUnitsAgainstLibmodbus, OtherUnitIsNotAnsweredOnRtu)
 {
-    if (Kind() == TLinkKind::ModbusTcp)
-        GTEST_SKIP() << "a Modbus TCP slave answers every unit";
-    Master().SetFrameTimeoutMs(500);
-    Master().ReadRetries = 1;
-    Master().SetUnitId(5);
-    EXPECT_FALSE(Master().ReadHoldingRegisters(0, 1));
-    Master().SetUnitId(1);
-    EXPECT_TRUE(Master().ReadHoldingRegisters(0, 1));
+    for (TLinkKind kind : {TLinkKind::RtuOverTcp, TLinkKind::RtuPty}) {
+        TSlaveLink link(kind);
+        ASSERT_TRUE(link.Ok) << LinkName(kind);
+        link.Master.SetFrameTimeoutMs(500);
+        link.Master.ReadRetries = 1;
+        link.Master.SetUnitId(5);
+        EXPECT_FALSE(link.Master.ReadHoldingRegisters(0, 1)) << LinkName(kind);
+        link.Master.SetUnitId(1);
+        EXPECT_TRUE(link.Master.ReadHoldingRegisters(0, 1)) << LinkName(kind);
+    }
 }
 
-TEST_P(ModbusAgainstLibmodbus, LateAnswerToAnEarlierRequestIsNotTakenOnModbusTcp)
+// RTU answers carry nothing that ties them to their request; Modbus TCP answers carry the
+// request's transaction number.
+TEST(ModbusTcpAgainstLibmodbus, LateAnswerToAnEarlierRequestIsNotTaken)
 {
-    if (Kind() != TLinkKind::ModbusTcp)
-        GTEST_SKIP() << "RTU answers carry nothing that ties them to their request";
-    Master().SetFrameTimeoutMs(1000);
-    Master().ReadRetries = 1;
-    Slave().SetHoldingRegisters(100, Sequence(10, 11));
-    Slave().SetHoldingRegisters(200, Sequence(10, 21));
-    Slave().DelayAnswers(1, 1600);
-    EXPECT_FALSE(Master().ReadHoldingRegisters(100, 10));
-    ASSERT_TRUE(Master().ReadHoldingRegisters(200, 10));
+    TSlaveLink link(TLinkKind::ModbusTcp);
+    ASSERT_TRUE(link.Ok);
+    link.Master.SetFrameTimeoutMs(1000);
+    link.Master.ReadRetries = 1;
+    link.Slave.SetHoldingRegisters(100, Sequence(10, 11));
+    link.Slave.SetHoldingRegisters(200, Sequence(10, 21));
+    link.Slave.DelayAnswers(1, 1600);
+    EXPECT_FALSE(link.Master.ReadHoldingRegisters(100, 10));
+    ASSERT_TRUE(link.Master.ReadHoldingRegisters(200, 10));
     EXPECT_EQ(RxValues(), Sequence(10, 21)) << "the answer to the read of 100 was taken";
-    const auto requests = Requests();
+    const auto requests = link.Slave.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(TScriptedPeer::Transaction(requests[0]), 0);
     EXPECT_EQ(TScriptedPeer::Transaction(requests[1]), 1);
 }
-
-INSTANTIATE_TEST_SUITE_P(Links, ModbusAgainstLibmodbus,
-                         ::testing::Values(TLinkKind::ModbusTcp, TLinkKind::RtuOverTcp, TLinkKind::RtuPty),
-                         [](const auto& info) { return std::string(LinkName(info.param)); });

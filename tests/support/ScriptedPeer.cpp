@@ -164,6 +164,11 @@ void TScriptedPeer::Serve()
                     return;
             }
             WriteAll(Fd, reply->Bytes);
+            {
+                std::lock_guard guard(Lock);
+                ++Replies;
+            }
+            Changed.notify_all();
         }
     }
 }
@@ -185,6 +190,12 @@ bool TScriptedPeer::WaitForRequests(size_t count, int timeoutMs) const
     std::unique_lock guard(Lock);
     return Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                             [&] { return Received.size() >= count; });
+}
+
+bool TScriptedPeer::WaitForReplies(size_t count, int timeoutMs) const
+{
+    std::unique_lock guard(Lock);
+    return Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return Replies >= count; });
 }
 
 uint16_t TScriptedPeer::Crc16(const uint8_t* bytes, size_t length)

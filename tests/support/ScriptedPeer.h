@@ -46,6 +46,8 @@ public:
     std::vector<TBytes> Requests() const;
     size_t RequestCount() const;
     bool WaitForRequests(size_t count, int timeoutMs) const;
+    // Replies written so far (a reply counts once its bytes are out).
+    bool WaitForReplies(size_t count, int timeoutMs) const;
 
     // Frame helpers for responders (independent of the code under test).
     static uint16_t Crc16(const uint8_t* bytes, size_t length); // bit by bit
@@ -67,4 +69,5 @@ private:
     mutable std::mutex Lock;
     mutable std::condition_variable Changed;
     std::vector<TBytes> Received;
+    size_t Replies = 0;
 };
