@@ -1,5 +1,7 @@
 #include "app/Main.h"
+#include "platform/Dialogs.h"
 
+#include "app/Commsettings.h"
 #include "app/Logging.h"
 #include "app/Project.h"
 #include "app/Reconst.h"
@@ -48,11 +50,9 @@ TwinMain* winMain = nullptr;
 namespace {
 
 QString gApplicationTitle;
-TMessageBoxHandler gMessageBoxHandler;
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
-const QString CommunicationIniName = QStringLiteral("TULK_COMMUNICATION.ini");
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 bool IsMBusType(int t) { return InRange(t, 0, 1) || InRange(t, 8, 9) || InRange(t, 61, 64) || InRange(t, 117, 126); }
@@ -118,24 +118,69 @@ QString ApplicationTitle()
 
 void SetApplicationTitle(const QString& title) { gApplicationTitle = title; }
 
+namespace {
+
+TMsgIcon DialogIcon(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Critical: return TMsgIcon::Error;
+    case QMessageBox::Warning: return TMsgIcon::Warning;
+    case QMessageBox::Information: return TMsgIcon::Information;
+    case QMessageBox::Question: return TMsgIcon::Question;
+    default: return TMsgIcon::None;
+    }
+}
+
+QMessageBox::Icon QtIcon(TMsgIcon icon)
+{
+    switch (icon) {
+    case TMsgIcon::Error: return QMessageBox::Critical;
+    case TMsgIcon::Warning: return QMessageBox::Warning;
+    case TMsgIcon::Information: return QMessageBox::Information;
+    case TMsgIcon::Question: return QMessageBox::Question;
+    case TMsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                            const QString& text, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton)
 {
-    if (gMessageBoxHandler)
-        return gMessageBoxHandler(icon, title, text, buttons);
-    QMessageBox box(icon, title, text, buttons, parent);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return QMessageBox::StandardButton(box.exec());
+    // One road to the screen for every box: the platform's dialog seam, which tests script.
+    const bool yesNo = buttons.testFlag(QMessageBox::Yes);
+    TMessageBoxRequest request;
+    request.Text = text;
+    request.Caption = title;
+    request.Icon = DialogIcon(icon);
+    request.Buttons = yesNo ? TMsgButtons::YesNo : TMsgButtons::Ok;
+    request.DefaultButton = !yesNo ? TMsgResult::Ok : defaultButton == QMessageBox::Yes ? TMsgResult::Yes : TMsgResult::No;
+    switch (ShowMessageBox(parent, request)) {
+    case TMsgResult::Yes: return QMessageBox::Yes;
+    case TMsgResult::No: return QMessageBox::No;
+    case TMsgResult::Ok: return QMessageBox::Ok;
+    case TMsgResult::Cancel: break;
+    }
+    return yesNo ? QMessageBox::No : QMessageBox::Ok;
 }
 
-TScopedMessageBoxHandler::TScopedMessageBoxHandler(TMessageBoxHandler handler) : Previous(gMessageBoxHandler)
+TScopedMessageBoxHandler::TScopedMessageBoxHandler(TMessageBoxHandler handler)
 {
-    gMessageBoxHandler = std::move(handler);
+    Previous = SetMessageBoxHook([handler = std::move(handler)](QWidget*, const TMessageBoxRequest& request) {
+        const QMessageBox::StandardButtons buttons =
+            request.Buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+        switch (handler(QtIcon(request.Icon), request.Caption, request.Text, buttons)) {
+        case QMessageBox::Yes: return TMsgResult::Yes;
+        case QMessageBox::No: return TMsgResult::No;
+        case QMessageBox::Ok: return TMsgResult::Ok;
+        default: return TMsgResult::Cancel;
+        }
+    });
 }
 
-TScopedMessageBoxHandler::~TScopedMessageBoxHandler() { gMessageBoxHandler = Previous; }
+TScopedMessageBoxHandler::~TScopedMessageBoxHandler() { SetMessageBoxHook(std::move(Previous)); }
 
 void ShowUnhandledError(const QString& message)
 {
@@ -220,6 +265,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     ProjectTree->OnConverterStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
         ShowStatus(sender, text, progress);
     };
+    BuildProjectCommands();
     connect(ProjectTree->SelectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 RunCommand([&] {
@@ -458,6 +504,7 @@ void TwinMain::BuildProjectPage()
     cbLoadLastPrj->setObjectName(QStringLiteral("cbLoadLastPrj"));
     ProjectPageContent->addWidget(cbLoadLastPrj);
     ExitHandlers.insert(cbLoadLastPrj, nullptr);   // leaving it records the communication settings
+    BuildScanSettings(ProjectPageContent);
 
     auto* buttons = new QHBoxLayout;
     Button15 = new QPushButton(QStringLiteral("About"), tsProject);
@@ -654,11 +701,10 @@ void TwinMain::ApplyCommandLine(const QStringList& arguments)
 
 void TwinMain::LoadLastProject()
 {
-    // The file of the communication settings in the current directory (read only here).
-    TIniFile ini(QDir::current().filePath(CommunicationIniName));
-    const bool load = ini.ReadInteger(QStringLiteral("PROJECT"), QStringLiteral("LOADLASTPRJ"), 0) != 0;
+    const TCommunicationIni ini;
+    const bool load = ini.LoadLastProject();
     if (load) {
-        const QString file = ini.ReadString(QStringLiteral("PROJECT"), QStringLiteral("PRJFILE"), QString());
+        const QString file = ini.ProjectFile();
         if (!file.isEmpty()) {
             // A project that cannot be read must not keep the program from starting: the user
             // sees why, the log keeps it, and the program goes on with an empty project.
@@ -765,11 +811,6 @@ void TwinMain::OpenProjectFile(const QString& fileName)
         UpdateCaption(LoadResString(SUnnamed));
     }
     SaveCommunicationSettings();
-}
-
-void TwinMain::SaveCommunicationSettings()
-{
-    // The communication settings file belongs to the project page's unit, which writes it here.
 }
 
 void TwinMain::RunCommand(const std::function<void()>& command)
@@ -1007,7 +1048,6 @@ void TwinMain::ClearDaliDevicePageUpdating()
 }
 
 // Fillers of the pages whose units come later: each runs once per display and shows nothing yet.
-void TwinMain::tsProjectShow() {}
 void TwinMain::tsMBusMeterShow() {}
 void TwinMain::tsDaliLampShow() {}
 void TwinMain::tsEibGroupShow() {}
