@@ -1,3 +1,5 @@
+#include "platform/Dialogs.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +11,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // A box or file dialog that a test did not script would wait for a click that never comes:
+    // fail the test and answer it the cautious way instead.
+    SetMessageBoxHook([](QWidget*, const TMessageBoxRequest& request) {
+        ADD_FAILURE() << "unscripted message box \"" << request.Caption.toStdString() << "\": "
+                      << request.Text.toStdString();
+        return request.Buttons == TMsgButtons::YesNo ? TMsgResult::No : TMsgResult::Ok;
+    });
+    SetFileDialogHook([](QWidget*, const TFileDialogRequest& request) {
+        ADD_FAILURE() << "unscripted file dialog \"" << request.Title.toStdString() << "\"";
+        return QString();
+    });
     return RUN_ALL_TESTS();
 }
