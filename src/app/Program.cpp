@@ -4,13 +4,13 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
+#include "platform/Dialogs.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 
 #include <QApplication>
 #include <QProgressBar>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -83,8 +83,9 @@ bool WebUpdateRun(const QString& serverPath)
                 window->Refresh();
         };
         ui.Ask = [window](const QString& caption, const QString& text) {
-            return QMessageBox::question(window, caption, text, QMessageBox::Yes | QMessageBox::No)
-                   == QMessageBox::Yes;
+            return ShowMessageBox(window, {text, caption, TMsgIcon::Question, TMsgButtons::YesNo,
+                                           TMsgResult::Yes})
+                   == TMsgResult::Yes;
         };
     }
     return WebUpdateRun(serverPath, ui);
