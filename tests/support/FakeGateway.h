@@ -19,6 +19,7 @@
 // after the answer went out.
 
 #include "comm/Baseconverter.h"
+#include "support/TestPeer.h"
 
 #include <QString>
 
@@ -119,7 +120,7 @@ private:
     bool Silent = false;
 };
 
-class TFakeGateway {
+class TFakeGateway : public TAnsweringPeer {
 public:
     // Starts serving at once with one device at the unit address given.
     explicit TFakeGateway(TFakeLink link = TFakeLink::ModbusTcp, int unit = 1);
@@ -141,18 +142,11 @@ public:
     // Sets device, IP and port of the converter and its unit address to the first device's.
     void Attach(TBaseConverter& converter) const;
 
-    // Scripting of the whole link.
-    void SetSilent(bool silent);           // receive and record, never answer
-    void DelayAnswers(int count, int delayMs);  // the next count answers go out late
-    // Modbus TCP only: answer a request for an unknown unit with the first device (as many
+    // Scripting of the whole link: SetSilent() and DelayAnswers() (TAnsweringPeer), and on
+    // Modbus TCP only, answering a request for an unknown unit with the first device (as many
     // TCP gateways do); by default such a request gets no answer.
     void SetAnswerAnyUnit(bool on);
-
-    // Every request frame received (header or CRC included), answered or not.
-    std::vector<std::vector<uint8_t>> Requests() const;
-    size_t RequestCount() const;
-    void ClearRequests();
-    bool WaitForRequests(size_t count, int timeoutMs) const;
+    // Requests() holds every request frame received (header or CRC included), answered or not.
 
 private:
     friend class TFakeDevice;
@@ -171,15 +165,8 @@ private:
     int TcpPort = 0;
     bool Running = false;
     std::thread Worker;
-    std::atomic<bool> Stopping{false};
 
-    mutable std::recursive_mutex Lock;
-    mutable std::condition_variable_any Changed;
     std::map<int, std::unique_ptr<TFakeDevice>> Devices;
     int FirstUnit;
-    std::vector<std::vector<uint8_t>> Received;
-    int DelayedAnswers = 0;
-    int AnswerDelayMs = 0;
-    bool Silent = false;
     bool AnswerAnyUnit = false;
 };

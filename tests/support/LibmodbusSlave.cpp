@@ -1,8 +1,5 @@
 #include "support/LibmodbusSlave.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <termios.h>
@@ -11,7 +8,6 @@
 #include <QtGlobal>
 
 #include <cerrno>
-#include <chrono>
 
 namespace {
 constexpr int PollMs = 50;
@@ -35,22 +31,8 @@ int TLibmodbusSlave::Listen()
 {
     // libmodbus listens only on a fixed port; the slave accepts on a socket of its own bound to
     // port 0 and hands each connection to libmodbus, so there is no race for a free port.
-    ListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (ListenFd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(ListenFd, reinterpret_cast<sockaddr*>(&address), size) != 0
-        || ::listen(ListenFd, 4) != 0
-        || ::getsockname(ListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(ListenFd);
-        ListenFd = -1;
-        return 0;
-    }
-    TcpPort = ntohs(address.sin_port);
-    return TcpPort;
+    ListenFd = ListenOnLoopback(TcpPort);
+    return ListenFd < 0 ? 0 : TcpPort;
 }
 
 int TLibmodbusSlave::StartTcp()
@@ -136,15 +118,6 @@ void TLibmodbusSlave::Stop()
     }
 }
 
-bool TLibmodbusSlave::WaitReadable(int fd, int timeoutMs) const
-{
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval timeout{0, timeoutMs * 1000};
-    return ::select(fd + 1, &readable, nullptr, nullptr, &timeout) > 0;
-}
-
 void TLibmodbusSlave::Serve()
 {
     // BRIMLET_LIBMODBUS_DEBUG=1 lets libmodbus print every frame it sees.
@@ -192,17 +165,9 @@ void TLibmodbusSlave::Serve()
 void TLibmodbusSlave::HandleRequest(const uint8_t* request, int length)
 {
     std::unique_lock guard(Lock);
-    Received.emplace_back(request, request + length);
-    Changed.notify_all();
-    if (Silent)
+    Record({request, request + length});
+    if (!AnswerDue(guard))
         return;
-    if (DelayedAnswers > 0) {
-        --DelayedAnswers;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerDelayMs);
-        Changed.wait_until(guard, until, [this] { return Stopping.load(); });
-        if (Stopping)
-            return;
-    }
     modbus_reply(Context, request, length, Mapping);
     if (AfterRequest) {
         const int offset = modbus_get_header_length(Context);
@@ -264,44 +229,6 @@ bool TLibmodbusSlave::Coil(int address) const
     std::lock_guard guard(Lock);
     const int index = CoilIndex(address);
     return index >= 0 && Mapping->tab_bits[index] != 0;
-}
-
-std::vector<std::vector<uint8_t>> TLibmodbusSlave::Requests() const
-{
-    std::lock_guard guard(Lock);
-    return Received;
-}
-
-size_t TLibmodbusSlave::RequestCount() const
-{
-    std::lock_guard guard(Lock);
-    return Received.size();
-}
-
-void TLibmodbusSlave::ClearRequests()
-{
-    std::lock_guard guard(Lock);
-    Received.clear();
-}
-
-bool TLibmodbusSlave::WaitForRequests(size_t count, int timeoutMs) const
-{
-    std::unique_lock guard(Lock);
-    return Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                            [&] { return Received.size() >= count; });
-}
-
-void TLibmodbusSlave::DelayAnswers(int count, int delayMs)
-{
-    std::lock_guard guard(Lock);
-    DelayedAnswers = count;
-    AnswerDelayMs = delayMs;
-}
-
-void TLibmodbusSlave::SetSilent(bool silent)
-{
-    std::lock_guard guard(Lock);
-    Silent = silent;
 }
 
 void TLibmodbusSlave::SetAfterRequest(THook hook)

@@ -7,13 +7,12 @@
 // Besides serving the map it can answer late, stay silent, and call a hook after each answered
 // request (a test device reacting to a command register, the ASCII tunnel at 60000, ...).
 
+#include "support/TestPeer.h"
+
 #include <modbus.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -26,7 +25,7 @@ struct TSlaveMap {
     int CoilCount = 65536;
 };
 
-class TLibmodbusSlave {
+class TLibmodbusSlave : public TAnsweringPeer {
 public:
     explicit TLibmodbusSlave(int unit = 1, TSlaveMap map = {});
     ~TLibmodbusSlave();
@@ -52,16 +51,8 @@ public:
     void SetCoil(int address, bool on);
     bool Coil(int address) const;
 
-    // Every request received, as it came (MBAP header or RTU CRC included), answered or not.
-    std::vector<std::vector<uint8_t>> Requests() const;
-    size_t RequestCount() const;
-    void ClearRequests();
-    bool WaitForRequests(size_t count, int timeoutMs) const;
-
-    // The next `count` answers go out `delayMs` after their request.
-    void DelayAnswers(int count, int delayMs);
-    // While silent, requests are received and recorded but never answered.
-    void SetSilent(bool silent);
+    // Requests(), WaitForRequests(), DelayAnswers(), SetSilent(): see TAnsweringPeer; a request
+    // is recorded with its MBAP header or RTU CRC.
 
     // Called after each answered request with its PDU (function code first), under the map lock.
     using THook = std::function<void(TLibmodbusSlave& slave, const uint8_t* pdu, int length)>;
@@ -71,7 +62,6 @@ private:
     void Serve();
     int Listen();
     modbus_t* NewRtuContext() const;
-    bool WaitReadable(int fd, int timeoutMs) const;
     void HandleRequest(const uint8_t* request, int length);
     int RegisterIndex(int address) const;
     int CoilIndex(int address) const;
@@ -86,13 +76,5 @@ private:
     int LineFd = -1;
     int TcpPort = 0;
     std::thread Worker;
-    std::atomic<bool> Stopping{false};
-
-    mutable std::recursive_mutex Lock;
-    mutable std::condition_variable_any Changed;
-    std::vector<std::vector<uint8_t>> Received;
-    int DelayedAnswers = 0;
-    int AnswerDelayMs = 0;
-    bool Silent = false;
     THook AfterRequest;
 };
