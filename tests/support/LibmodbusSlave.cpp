@@ -1,8 +1,6 @@
 #include "support/LibmodbusSlave.h"
 
 #include <sys/socket.h>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QtGlobal>
@@ -78,14 +76,9 @@ int TLibmodbusSlave::StartRtuOverTcp()
 
 bool TLibmodbusSlave::StartRtu(const std::string& device)
 {
-    LineFd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    LineFd = OpenRawLine(device);
     if (LineFd < 0)
         return false;
-    termios settings{};
-    if (::tcgetattr(LineFd, &settings) == 0) {
-        ::cfmakeraw(&settings);
-        ::tcsetattr(LineFd, TCSANOW, &settings);
-    }
     Context = NewRtuContext();
     if (!Context)
         return false;

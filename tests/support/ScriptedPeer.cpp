@@ -1,8 +1,6 @@
 #include "support/ScriptedPeer.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,16 +42,9 @@ int TScriptedPeer::ListenTcp()
 
 bool TScriptedPeer::OpenSerial(const std::string& device)
 {
-    Fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    Fd = OpenRawLine(device);
     if (Fd < 0)
         return false;
-    termios settings{};
-    if (::tcgetattr(Fd, &settings) == 0) {
-        ::cfmakeraw(&settings);
-        settings.c_cc[VMIN] = 0;
-        settings.c_cc[VTIME] = 0;
-        ::tcsetattr(Fd, TCSANOW, &settings);
-    }
     IsTcp = false;
     Worker = std::thread([this] { Serve(); });
     return true;

@@ -8,11 +8,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // A TCP socket bound to 127.0.0.1 port 0 (no fixed ports, no race for a free one); with `listen`
 // it also listens. Sets `port` to the port the system chose; -1 on failure (nothing left open).
 int ListenOnLoopback(int& port, bool listen = true);
+
+// A serial device (a pty end) opened as a raw line, non-blocking; -1 on failure.
+int OpenRawLine(const std::string& device);
 
 // True when fd has input, end of stream or an error to read within timeoutMs.
 bool WaitReadable(int fd, int timeoutMs);
