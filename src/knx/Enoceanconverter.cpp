@@ -11,13 +11,6 @@
 
 namespace {
 
-constexpr TCodeText ModbusDatatypeRows[] = {
-    {1, "UINT16"}, {2, "SINT16"}, {3, "UINT32"}, {4, "SINT32"}, {5, "UINT32R"}, {6, "SINT32R"},
-    {7, "FLOAT32"}, {8, "FLOAT32R"}, {9, "DOUBLE64"}, {10, "DOUBLE64R"}, {11, "GENERIC"},
-    {12, "ASCII"},
-};
-constexpr int ModbusRegisters[] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4};
-
 // The radio telegram types; text to code tries them in this order.
 constexpr TCodeText RorgRows[] = {{0xD5, "1BS"}, {0xA5, "4BS"}, {0xF6, "RPS"}, {0xD2, "VLD"}};
 constexpr TCodeText EnoceanDatatypeRows[] = {{1, "BIT"}, {2, "UINT"}};
@@ -29,7 +22,7 @@ constexpr TCodeText DirectionReadRows[] = {{1, "R"}, {1, "READ"}, {2, "W"}, {2, 
 
 } // namespace
 
-const std::span<const TCodeText> TENOCEANConverter::ModbusDatatypes{ModbusDatatypeRows};
+const std::span<const TCodeText> TENOCEANConverter::ModbusDatatypes{GatewayModbusDatatypeRows};
 const std::span<const TCodeText> TENOCEANConverter::Rorgs{RorgRows};
 const std::span<const TCodeText> TENOCEANConverter::EnoceanDatatypes{EnoceanDatatypeRows};
 const std::span<const TCodeText> TENOCEANConverter::Interpretations{InterpretationRows};
@@ -37,7 +30,7 @@ const std::span<const TCodeText> TENOCEANConverter::Directions{DirectionRows};
 
 int TENOCEANConverter::ModbusDatatypeRegisters(int code)
 {
-    return code >= 0 && code < int(std::size(ModbusRegisters)) ? ModbusRegisters[code] : 0;
+    return TKNXConverter::ModbusDatatypeRegisters(code);
 }
 
 int TENOCEANConverter::StrToDirection(const QString& text)
@@ -104,12 +97,12 @@ void TENOCEANConverter::Assign(const TSerialPort& source)
 
 void TENOCEANConverter::DownloadConfig()
 {
-    throw Exception(QStringLiteral("Downloading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Downloading", GetCaption());
 }
 
 void TENOCEANConverter::UploadConfig()
 {
-    throw Exception(QStringLiteral("Uploading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Uploading", GetCaption());
 }
 
 void TENOCEANConverter::SaveToXML(QXmlStreamWriter& element)

@@ -30,6 +30,12 @@ int TextToCode(std::span<const TCodeText> table, const QString& text, int fallba
     return fallback;
 }
 
+void ThrowNotInThisVersion(const char* operation, const QString& caption)
+{
+    throw Exception(QStringLiteral("%1 the configuration of %2 is not available in this version!")
+                        .arg(QLatin1String(operation), caption));
+}
+
 std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QChar separator)
 {
     std::array<long long, 3> numbers{};
@@ -72,14 +78,6 @@ QString ReportFloatText(double value)
 
 namespace {
 
-constexpr TCodeText KnxModbusDatatypeRows[] = {
-    {1, "UINT16"}, {2, "SINT16"}, {3, "UINT32"}, {4, "SINT32"}, {5, "UINT32R"}, {6, "SINT32R"},
-    {7, "FLOAT32"}, {8, "FLOAT32R"}, {9, "DOUBLE64"}, {10, "DOUBLE64R"}, {11, "GENERIC"},
-    {12, "ASCII"},
-};
-// Registers of each Modbus datatype code, index = code.
-constexpr int KnxModbusRegisters[] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4};
-
 constexpr TCodeText KnxDatatypeRows[] = {
     {1, "BIT"}, {2, "TWOBITS"}, {3, "FOURBITS"}, {4, "SIXBITS"}, {5, "CHARACTER"}, {6, "UINT8"},
     {7, "SINT8"}, {8, "UINT16"}, {9, "SINT16"}, {10, "FLOAT16"}, {11, "TIME"}, {12, "DATE"},
@@ -95,13 +93,13 @@ constexpr TCodeText KnxDirectionReadRows[] = {
 
 } // namespace
 
-const std::span<const TCodeText> TKNXConverter::ModbusDatatypes{KnxModbusDatatypeRows};
+const std::span<const TCodeText> TKNXConverter::ModbusDatatypes{GatewayModbusDatatypeRows};
 const std::span<const TCodeText> TKNXConverter::KnxDatatypes{KnxDatatypeRows};
 const std::span<const TCodeText> TKNXConverter::KnxDirections{KnxDirectionRows};
 
 int TKNXConverter::ModbusDatatypeRegisters(int code)
 {
-    return code >= 0 && code < int(std::size(KnxModbusRegisters)) ? KnxModbusRegisters[code] : 0;
+    return code >= 0 && code < int(std::size(GatewayModbusRegisters)) ? GatewayModbusRegisters[code] : 0;
 }
 
 int TKNXConverter::StrToKnxDirection(const QString& text)
@@ -279,12 +277,12 @@ void TKNXConverter::Assign(const TSerialPort& source)
 
 void TKNXConverter::DownloadConfig()
 {
-    throw Exception(QStringLiteral("Downloading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Downloading", GetCaption());
 }
 
 void TKNXConverter::UploadConfig()
 {
-    throw Exception(QStringLiteral("Uploading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Uploading", GetCaption());
 }
 
 void TKNXConverter::SaveToXML(QXmlStreamWriter& element)

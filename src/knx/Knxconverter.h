@@ -32,6 +32,19 @@ std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QC
 // separator, no digit grouping.
 QString ReportFloatText(double value);
 
+// Raises "<operation> the configuration of <caption> is not available in this version!" for the
+// device operations a gateway family does not offer ("Downloading", "Uploading", "Verifying").
+[[noreturn]] void ThrowNotInThisVersion(const char* operation, const QString& caption);
+
+// The Modbus datatypes of the KNX and EnOcean gateways' mapping tables (1 "UINT16" .. 12
+// "ASCII"), and the registers each takes (index = code).
+inline constexpr TCodeText GatewayModbusDatatypeRows[] = {
+    {1, "UINT16"}, {2, "SINT16"}, {3, "UINT32"}, {4, "SINT32"}, {5, "UINT32R"}, {6, "SINT32R"},
+    {7, "FLOAT32"}, {8, "FLOAT32R"}, {9, "DOUBLE64"}, {10, "DOUBLE64R"}, {11, "GENERIC"},
+    {12, "ASCII"},
+};
+inline constexpr int GatewayModbusRegisters[] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4};
+
 // Sets a variable for a scope and restores it afterwards. The gateways whose own parity and stop
 // bits share the names "parity" and "stops" with the port's attributes let them stand in the
 // port's fields while the base part writes, so the element carries each name once, with the

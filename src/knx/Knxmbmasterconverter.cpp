@@ -175,12 +175,12 @@ void TKNXMBMASTERConverter::Assign(const TSerialPort& source)
 
 void TKNXMBMASTERConverter::DownloadConfig()
 {
-    throw Exception(QStringLiteral("Downloading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Downloading", GetCaption());
 }
 
 void TKNXMBMASTERConverter::UploadConfig()
 {
-    throw Exception(QStringLiteral("Uploading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Uploading", GetCaption());
 }
 
 void TKNXMBMASTERConverter::SaveToXML(QXmlStreamWriter& element)
