@@ -25,25 +25,27 @@ TLibmodbusSlave::~TLibmodbusSlave()
         modbus_mapping_free(Mapping);
 }
 
-int TLibmodbusSlave::Listen()
+int TLibmodbusSlave::StartTcp()
+{
+    return ServeOnLoopback(true);
+}
+
+int TLibmodbusSlave::StartRtuOverTcp()
+{
+    return ServeOnLoopback(false);
+}
+
+int TLibmodbusSlave::ServeOnLoopback(bool mbap)
 {
     // libmodbus listens only on a fixed port; the slave accepts on a socket of its own bound to
     // port 0 and hands each connection to libmodbus, so there is no race for a free port.
     ListenFd = ListenOnLoopback(TcpPort);
-    return ListenFd < 0 ? 0 : TcpPort;
-}
-
-int TLibmodbusSlave::StartTcp()
-{
-    if (!Listen())
+    if (ListenFd < 0)
         return 0;
-    Context = modbus_new_tcp("127.0.0.1", TcpPort);
+    Context = mbap ? modbus_new_tcp("127.0.0.1", TcpPort) : NewRtuContext();
     if (!Context)
         return 0;
-    IsTcp = true;
-    Accepting = true;
-    Stopping = false;
-    Worker = std::thread([this] { Serve(); });
+    Run(mbap, true);
     return TcpPort;
 }
 
@@ -60,20 +62,6 @@ modbus_t* TLibmodbusSlave::NewRtuContext() const
     return context;
 }
 
-int TLibmodbusSlave::StartRtuOverTcp()
-{
-    if (!Listen())
-        return 0;
-    Context = NewRtuContext();
-    if (!Context)
-        return 0;
-    IsTcp = false;
-    Accepting = true;
-    Stopping = false;
-    Worker = std::thread([this] { Serve(); });
-    return TcpPort;
-}
-
 bool TLibmodbusSlave::StartRtu(const std::string& device)
 {
     LineFd = OpenRawLine(device);
@@ -83,11 +71,16 @@ bool TLibmodbusSlave::StartRtu(const std::string& device)
     if (!Context)
         return false;
     modbus_set_socket(Context, LineFd);
-    IsTcp = false;
-    Accepting = false;
+    Run(false, false);
+    return true;
+}
+
+void TLibmodbusSlave::Run(bool mbap, bool accepting)
+{
+    IsTcp = mbap;
+    Accepting = accepting;
     Stopping = false;
     Worker = std::thread([this] { Serve(); });
-    return true;
 }
 
 void TLibmodbusSlave::Stop()

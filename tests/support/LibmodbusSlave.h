@@ -59,8 +59,9 @@ public:
     void SetAfterRequest(THook hook);
 
 private:
+    int ServeOnLoopback(bool mbap); // the port, 0 on failure
+    void Run(bool mbap, bool accepting);
     void Serve();
-    int Listen();
     modbus_t* NewRtuContext() const;
     void HandleRequest(const uint8_t* request, int length);
     int RegisterIndex(int address) const;
