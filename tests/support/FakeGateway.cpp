@@ -30,14 +30,9 @@ uint16_t Word(const std::vector<uint8_t>& bytes, size_t at)
 
 TFakeDevice::TFakeDevice(TFakeGateway& gateway, int unit) : Gateway(gateway), Unit(unit)
 {
-    Mapping = modbus_mapping_new(65536, 0, 65536, 0);
 }
 
-TFakeDevice::~TFakeDevice()
-{
-    if (Mapping)
-        modbus_mapping_free(Mapping);
-}
+TFakeDevice::~TFakeDevice() = default;
 
 void TFakeDevice::SetIdentification(uint16_t familyId, uint16_t variantId, uint16_t firmware,
                                     uint16_t stateCode)
@@ -70,43 +65,37 @@ TCommSettings TFakeDevice::CommSettings() const
 void TFakeDevice::SetRegister(int address, uint16_t value)
 {
     std::lock_guard guard(Gateway.Lock);
-    if (address >= 0 && address < 65536)
-        Mapping->tab_registers[address] = value;
+    Map.SetRegister(address, value);
 }
 
 void TFakeDevice::SetRegisters(int address, std::span<const uint16_t> values)
 {
     std::lock_guard guard(Gateway.Lock);
-    for (size_t i = 0; i < values.size(); ++i)
-        SetRegister(address + int(i), values[i]);
+    Map.SetRegisters(address, values);
 }
 
 uint16_t TFakeDevice::Register(int address) const
 {
     std::lock_guard guard(Gateway.Lock);
-    return address >= 0 && address < 65536 ? Mapping->tab_registers[address] : 0;
+    return Map.Register(address);
 }
 
 std::vector<uint16_t> TFakeDevice::Registers(int address, int count) const
 {
     std::lock_guard guard(Gateway.Lock);
-    std::vector<uint16_t> values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(Register(address + i));
-    return values;
+    return Map.Registers(address, count);
 }
 
 void TFakeDevice::SetCoil(int address, bool on)
 {
     std::lock_guard guard(Gateway.Lock);
-    if (address >= 0 && address < 65536)
-        Mapping->tab_bits[address] = on ? 1 : 0;
+    Map.SetCoil(address, on);
 }
 
 bool TFakeDevice::Coil(int address) const
 {
     std::lock_guard guard(Gateway.Lock);
-    return address >= 0 && address < 65536 && Mapping->tab_bits[address] != 0;
+    return Map.Coil(address);
 }
 
 std::vector<TFakeDevice::TWrite> TFakeDevice::Writes() const
@@ -384,7 +373,7 @@ void TFakeGateway::Handle(const std::vector<uint8_t>& frame)
     TFakeDevice* device = DeviceFor(frame[unitAt]);
     if (!device || !device->Answers() || !AnswerDue(guard))
         return;
-    modbus_reply(Context, frame.data(), int(frame.size()), device->Mapping);
+    modbus_reply(Context, frame.data(), int(frame.size()), device->Map.Mapping());
 
     // Writes that libmodbus accepted reached the map; tell the device (log, restart, hooks).
     const size_t pdu = unitAt + 1;

@@ -19,6 +19,7 @@
 // after the answer went out.
 
 #include "comm/Baseconverter.h"
+#include "support/ModbusMap.h"
 #include "support/TestPeer.h"
 
 #include <QString>
@@ -35,9 +36,6 @@
 #include <thread>
 #include <vector>
 
-struct _modbus;
-typedef struct _modbus modbus_t;
-struct _modbus_mapping_t;
 class TPtyPair;
 
 enum class TFakeLink {
@@ -105,7 +103,7 @@ private:
 
     TFakeGateway& Gateway;
     int Unit;
-    _modbus_mapping_t* Mapping = nullptr;
+    TModbusMap Map; // all 65536 holding registers and coils
     std::vector<TWrite> WriteLog;
     struct THook {
         int First;

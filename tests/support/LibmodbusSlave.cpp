@@ -13,16 +13,11 @@ constexpr int PollMs = 50;
 
 TLibmodbusSlave::TLibmodbusSlave(int unit, TSlaveMap map) : UnitAddress(unit), Map(map)
 {
-    Mapping = modbus_mapping_new_start_address(
-        unsigned(Map.FirstCoil), unsigned(Map.CoilCount), 0, 0,
-        unsigned(Map.FirstRegister), unsigned(Map.RegisterCount), 0, 0);
 }
 
 TLibmodbusSlave::~TLibmodbusSlave()
 {
     Stop();
-    if (Mapping)
-        modbus_mapping_free(Mapping);
 }
 
 int TLibmodbusSlave::StartTcp()
@@ -154,67 +149,47 @@ void TLibmodbusSlave::HandleRequest(const uint8_t* request, int length)
     Record({request, request + length});
     if (!AnswerDue(guard))
         return;
-    modbus_reply(Context, request, length, Mapping);
+    modbus_reply(Context, request, length, Map.Mapping());
     if (AfterRequest) {
         const int offset = modbus_get_header_length(Context);
         AfterRequest(*this, request + offset, length - offset - (IsTcp ? 0 : 2));
     }
 }
 
-int TLibmodbusSlave::RegisterIndex(int address) const
-{
-    const int index = address - Map.FirstRegister;
-    return (index >= 0 && index < Map.RegisterCount) ? index : -1;
-}
-
-int TLibmodbusSlave::CoilIndex(int address) const
-{
-    const int index = address - Map.FirstCoil;
-    return (index >= 0 && index < Map.CoilCount) ? index : -1;
-}
-
 void TLibmodbusSlave::SetHoldingRegister(int address, uint16_t value)
 {
     std::lock_guard guard(Lock);
-    if (const int index = RegisterIndex(address); index >= 0)
-        Mapping->tab_registers[index] = value;
+    Map.SetRegister(address, value);
 }
 
 void TLibmodbusSlave::SetHoldingRegisters(int address, std::span<const uint16_t> values)
 {
     std::lock_guard guard(Lock);
-    for (size_t i = 0; i < values.size(); ++i)
-        SetHoldingRegister(address + int(i), values[i]);
+    Map.SetRegisters(address, values);
 }
 
 uint16_t TLibmodbusSlave::HoldingRegister(int address) const
 {
     std::lock_guard guard(Lock);
-    const int index = RegisterIndex(address);
-    return index >= 0 ? Mapping->tab_registers[index] : 0;
+    return Map.Register(address);
 }
 
 std::vector<uint16_t> TLibmodbusSlave::HoldingRegisters(int address, int count) const
 {
     std::lock_guard guard(Lock);
-    std::vector<uint16_t> values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(HoldingRegister(address + i));
-    return values;
+    return Map.Registers(address, count);
 }
 
 void TLibmodbusSlave::SetCoil(int address, bool on)
 {
     std::lock_guard guard(Lock);
-    if (const int index = CoilIndex(address); index >= 0)
-        Mapping->tab_bits[index] = on ? 1 : 0;
+    Map.SetCoil(address, on);
 }
 
 bool TLibmodbusSlave::Coil(int address) const
 {
     std::lock_guard guard(Lock);
-    const int index = CoilIndex(address);
-    return index >= 0 && Mapping->tab_bits[index] != 0;
+    return Map.Coil(address);
 }
 
 void TLibmodbusSlave::SetAfterRequest(THook hook)

@@ -7,6 +7,7 @@
 // Besides serving the map it can answer late, stay silent, and call a hook after each answered
 // request (a test device reacting to a command register, the ASCII tunnel at 60000, ...).
 
+#include "support/ModbusMap.h"
 #include "support/TestPeer.h"
 
 #include <modbus.h>
@@ -17,13 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-struct TSlaveMap {
-    int FirstRegister = 0;
-    int RegisterCount = 65536; // holding registers served from FirstRegister
-    int FirstCoil = 0;
-    int CoilCount = 65536;
-};
 
 class TLibmodbusSlave : public TAnsweringPeer {
 public:
@@ -64,13 +58,10 @@ private:
     void Serve();
     modbus_t* NewRtuContext() const;
     void HandleRequest(const uint8_t* request, int length);
-    int RegisterIndex(int address) const;
-    int CoilIndex(int address) const;
 
     int UnitAddress;
-    TSlaveMap Map;
+    TModbusMap Map;
     modbus_t* Context = nullptr;
-    modbus_mapping_t* Mapping = nullptr;
     bool IsTcp = false;      // MBAP framing
     bool Accepting = false;  // clients come over a TCP listening socket
     int ListenFd = -1;
