@@ -51,28 +51,24 @@ int TENOCEANConverter::RegisterCountOfEntry(int i) const
 
 int TENOCEANConverter::InitEntry(int i)
 {
-    if (i < 0 || i > EntryCount || EntryCount >= MaxEntryCount)
-        return -1;
-    ENOCEANConfigStruct& e = Entries[size_t(i)];
-    e.MODBUSRegister = i > 0 ? uint16_t(Entries[size_t(i - 1)].MODBUSRegister + RegisterCountOfEntry(i - 1)) : 0;
-    e.MODBUSDataType = 1;
-    e.MODBUSInterval = 0;
-    e.ENOCEANID = 0;
-    e.ENOCEANRorgType = 0xA5;
-    e.ENOCEANDataType = 2;
-    e.ENOCEANInterpretation = 1;
-    e.ENOCEANDirection = 1;
-    e.ENOCEANStart = 0;
-    e.ENOCEANLength = 0;
-    e.ENOCEANEnumValue = 1;
-    e.MODBUSFactor = 1.0;
-    e.ENOCEANInScaleMin = e.ENOCEANInScaleMax = 0.0;
-    e.ENOCEANOutScaleMin = e.ENOCEANOutScaleMax = 0.0;
-    e.ReservedValue = 0.0;
-    e.Comment = QStringLiteral("no comment");
-    if (i == EntryCount)
-        ++EntryCount;
-    return i;
+    return InitTableRow(Entries, EntryCount, i, [&](ENOCEANConfigStruct& e) {
+        e.MODBUSRegister = i > 0 ? uint16_t(Entries[size_t(i - 1)].MODBUSRegister + RegisterCountOfEntry(i - 1)) : 0;
+        e.MODBUSDataType = 1;
+        e.MODBUSInterval = 0;
+        e.ENOCEANID = 0;
+        e.ENOCEANRorgType = 0xA5;
+        e.ENOCEANDataType = 2;
+        e.ENOCEANInterpretation = 1;
+        e.ENOCEANDirection = 1;
+        e.ENOCEANStart = 0;
+        e.ENOCEANLength = 0;
+        e.ENOCEANEnumValue = 1;
+        e.MODBUSFactor = 1.0;
+        e.ENOCEANInScaleMin = e.ENOCEANInScaleMax = 0.0;
+        e.ENOCEANOutScaleMin = e.ENOCEANOutScaleMax = 0.0;
+        e.ReservedValue = 0.0;
+        e.Comment = QStringLiteral("no comment");
+    });
 }
 
 int TENOCEANConverter::DeleteEntry(int i)

@@ -238,21 +238,17 @@ int TKNXConverter::RegisterCountOfEntry(int i) const
 
 int TKNXConverter::InitEntry(int i)
 {
-    if (i < 0 || i > EntryCount || EntryCount >= MaxEntryCount)
-        return -1;
-    KNXConfigStruct& e = Entries[size_t(i)];
-    const KNXConfigStruct* previous = i > 0 ? &Entries[size_t(i - 1)] : nullptr;
-    e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
-    e.MODBUSDatatype = 1;
-    e.MODBUSInterval = 0;
-    e.KNXGroup = previous ? previous->KNXGroup + 1 : 0;
-    e.KNXDatatype = 1;
-    e.KNXDirection = 3;
-    e.Factor = 1.0;
-    e.Comment = QStringLiteral("no comment");
-    if (i == EntryCount)
-        EntryCount = i + 1;
-    return i;
+    return InitTableRow(Entries, EntryCount, i, [&](KNXConfigStruct& e) {
+        const KNXConfigStruct* previous = i > 0 ? &Entries[size_t(i - 1)] : nullptr;
+        e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
+        e.MODBUSDatatype = 1;
+        e.MODBUSInterval = 0;
+        e.KNXGroup = previous ? previous->KNXGroup + 1 : 0;
+        e.KNXDatatype = 1;
+        e.KNXDirection = 3;
+        e.Factor = 1.0;
+        e.Comment = QStringLiteral("no comment");
+    });
 }
 
 int TKNXConverter::DeleteEntry(int i)

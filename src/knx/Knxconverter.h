@@ -60,6 +60,20 @@ private:
     T Saved;
 };
 
+// Gives row i of a mapping table of `count` used rows its defaults (fill(row)) and appends it
+// when i == count. Returns i, or -1 (nothing changed) when i lies beyond the table's end or the
+// table is full.
+template <class T, size_t N, class TFill>
+int InitTableRow(std::array<T, N>& rows, int32_t& count, int i, TFill fill)
+{
+    if (i < 0 || i > count || count >= int32_t(N))
+        return -1;
+    fill(rows[size_t(i)]);
+    if (i == count)
+        ++count;
+    return i;
+}
+
 // Removes row i of a mapping table of `count` used rows and closes the gap; the slot that falls
 // out of use keeps its old content. Returns the new count (unchanged for an index outside).
 template <class T, size_t N> int DeleteTableRow(std::array<T, N>& rows, int32_t& count, int i)
