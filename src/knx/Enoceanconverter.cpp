@@ -174,10 +174,8 @@ void TENOCEANConverter::LoadFromXML(const QDomElement& element)
 void TENOCEANConverter::GetInfoText(QStringList& lines)
 {
     lines.clear();
-    lines << QStringLiteral("Modbus address: %1").arg(ModbusAddress)
-          << QStringLiteral("Modbus baudrate: %1 bps").arg(ModbusBaudrate)
-          << QStringLiteral("Modbus parity: ") + (ModbusParity == 1 ? "EVEN" : ModbusParity == 2 ? "ODD" : "NONE")
-          << QStringLiteral("Modbus stop bits: ") + (ModbusTwoStopBits == 1 ? "TWO" : "ONE")
+    lines << GatewayModbusLines(ModbusAddress, QString::number(ModbusBaudrate), ModbusParity,
+                                ModbusTwoStopBits)
           << QString()
           << QStringLiteral("ENOCEAN config max size: %1").arg(MaxEntryCount)
           << QStringLiteral("ENOCEAN config size: %1").arg(EntryCount)

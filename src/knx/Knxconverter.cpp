@@ -30,6 +30,15 @@ int TextToCode(std::span<const TCodeText> table, const QString& text, int fallba
     return fallback;
 }
 
+QStringList GatewayModbusLines(int address, const QString& baudrate, uint8_t parity,
+                               uint8_t twoStopBits)
+{
+    return {QStringLiteral("Modbus address: %1").arg(address),
+            QStringLiteral("Modbus baudrate: %1 bps").arg(baudrate),
+            QStringLiteral("Modbus parity: ") + (parity == 1 ? "EVEN" : parity == 2 ? "ODD" : "NONE"),
+            QStringLiteral("Modbus stop bits: ") + (twoStopBits == 1 ? "TWO" : "ONE")};
+}
+
 void ThrowNotInThisVersion(const char* operation, const QString& caption)
 {
     throw Exception(QStringLiteral("%1 the configuration of %2 is not available in this version!")
@@ -335,10 +344,8 @@ void TKNXConverter::LoadFromXML(const QDomElement& element)
 void TKNXConverter::GetInfoText(QStringList& lines)
 {
     lines.clear();
-    lines << QStringLiteral("Modbus address: %1").arg(ModbusAddress)
-          << QStringLiteral("Modbus baudrate: %1 bps").arg(ModbusBaudrate)
-          << QStringLiteral("Modbus parity: ") + (ModbusParity == 1 ? "EVEN" : ModbusParity == 2 ? "ODD" : "NONE")
-          << QStringLiteral("Modbus stop bits: ") + (ModbusTwoStopBits == 1 ? "TWO" : "ONE")
+    lines << GatewayModbusLines(ModbusAddress, QString::number(ModbusBaudrate), ModbusParity,
+                                ModbusTwoStopBits)
           << QStringLiteral("KNX address: ") + PhysicalAddressToStr()
           << QString()
           << QStringLiteral("KNX config max size: %1").arg(MaxEntryCount)

@@ -32,6 +32,10 @@ std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QC
 // separator, no digit grouping.
 QString ReportFloatText(double value);
 
+// The first lines of a gateway's report: its own Modbus address, baud rate, parity and stop bits.
+QStringList GatewayModbusLines(int address, const QString& baudrate, uint8_t parity,
+                               uint8_t twoStopBits);
+
 // Raises "<operation> the configuration of <caption> is not available in this version!" for the
 // device operations a gateway family does not offer ("Downloading", "Uploading", "Verifying").
 [[noreturn]] void ThrowNotInThisVersion(const char* operation, const QString& caption);

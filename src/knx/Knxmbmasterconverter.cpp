@@ -267,10 +267,9 @@ void TKNXMBMASTERConverter::GetInfoText(QStringList& lines)
 {
     static constexpr const char* Rates[] = {"9600", "19200", "38400", "57600"};
     lines.clear();
-    lines << QStringLiteral("Modbus address: %1").arg(MasterAddress)
-          << QStringLiteral("Modbus baudrate: %1 bps").arg(QLatin1String(BaudCode < 4 ? Rates[BaudCode] : "19200"))
-          << QStringLiteral("Modbus parity: ") + (ModbusParity == 1 ? "EVEN" : ModbusParity == 2 ? "ODD" : "NONE")
-          << QStringLiteral("Modbus stop bits: ") + (ModbusTwoStopBits == 1 ? "TWO" : "ONE")
+    lines << GatewayModbusLines(MasterAddress,
+                                QLatin1String(BaudCode < 4 ? Rates[BaudCode] : "19200"),
+                                ModbusParity, ModbusTwoStopBits)
           << QStringLiteral("KNX address: ") + PhysicalAddressToStr()
           << QString()
           << QStringLiteral("KNX config max size: %1").arg(MaxEntryCount)
