@@ -312,18 +312,18 @@ bool TModbus::TryChunk(int functionCode, int address, int quantity, int tries, i
     return false;
 }
 
-bool TModbus::ReadHoldingRegisters(int start, int count)
+bool TModbus::ReadInChunks(int functionCode, int start, int count, int perRequest,
+                           int lastRequestMax)
 {
     ClearRxRegisters();
     RxIndex = 0;
-    const int perRequest = RegsPerRequest(false);
     bool result = false;
     while (count > 0) {
-        const int chunk = std::min(perRequest, count);
+        const int chunk = count > lastRequestMax ? perRequest : count;
         ClearTxRegisters();
         PushTxRegister(uint16_t(chunk));
         count -= chunk;
-        if (!TryChunk(3, start, chunk, ReadRetries, 0))
+        if (!TryChunk(functionCode, start, chunk, ReadRetries, 0))
             return false;
         start += chunk;
         result = true;
@@ -331,25 +331,18 @@ bool TModbus::ReadHoldingRegisters(int start, int count)
     return result;
 }
 
+bool TModbus::ReadHoldingRegisters(int start, int count)
+{
+    const int perRequest = RegsPerRequest(false);
+    return ReadInChunks(3, start, count, perRequest, perRequest);
+}
+
 bool TModbus::ReadCoils(int start, int count)
 {
-    ClearRxRegisters();
-    RxIndex = 0;
+    // Whole requests of perRequest coils while more than 8 x perRequest remain, then the rest
+    // in one.
     const int perRequest = RegsPerRequest(false);
-    bool result = false;
-    while (count > 0) {
-        // Whole requests of perRequest coils while more than 8 x perRequest remain, then the
-        // rest in one.
-        const int chunk = count > 8 * perRequest ? perRequest : count;
-        ClearTxRegisters();
-        PushTxRegister(uint16_t(chunk));
-        count -= chunk;
-        if (!TryChunk(1, start, chunk, ReadRetries, 0))
-            return false;
-        start += chunk;
-        result = true;
-    }
-    return result;
+    return ReadInChunks(1, start, count, perRequest, 8 * perRequest);
 }
 
 bool TModbus::WriteRegisters(int start)

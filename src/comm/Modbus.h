@@ -98,6 +98,9 @@ private:
     // direction's limit, else the default.
     int RegsPerRequest(bool write) const;
     bool TryChunk(int functionCode, int address, int quantity, int tries, int pauseAfterFailureMs);
+    // Reads count registers (fc 3) or coils (fc 1) from start in requests of perRequest, the
+    // rest in one request once no more than lastRequestMax remain.
+    bool ReadInChunks(int functionCode, int start, int count, int perRequest, int lastRequestMax);
     int ReadTcpAnswer(int expected); // bytes of the answer to the request last sent
 
     uint16_t TransactionId = 0;      // MBAP transaction of the request last sent

@@ -303,12 +303,12 @@ void TEibConverter::Assign(const TSerialPort& source)
 
 void TEibConverter::DownloadConfig()
 {
-    throw Exception(QStringLiteral("Downloading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Downloading", GetCaption());
 }
 
 void TEibConverter::VerifyConfig()
 {
-    throw Exception(QStringLiteral("Verifying the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Verifying", GetCaption());
 }
 
 void TEibConverter::SaveToXML(QXmlStreamWriter& element)

@@ -11,13 +11,6 @@
 
 namespace {
 
-constexpr TCodeText ModbusDatatypeRows[] = {
-    {1, "UINT16"}, {2, "SINT16"}, {3, "UINT32"}, {4, "SINT32"}, {5, "UINT32R"}, {6, "SINT32R"},
-    {7, "FLOAT32"}, {8, "FLOAT32R"}, {9, "DOUBLE64"}, {10, "DOUBLE64R"}, {11, "GENERIC"},
-    {12, "ASCII"},
-};
-constexpr int ModbusRegisters[] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4};
-
 // The radio telegram types; text to code tries them in this order.
 constexpr TCodeText RorgRows[] = {{0xD5, "1BS"}, {0xA5, "4BS"}, {0xF6, "RPS"}, {0xD2, "VLD"}};
 constexpr TCodeText EnoceanDatatypeRows[] = {{1, "BIT"}, {2, "UINT"}};
@@ -29,7 +22,7 @@ constexpr TCodeText DirectionReadRows[] = {{1, "R"}, {1, "READ"}, {2, "W"}, {2, 
 
 } // namespace
 
-const std::span<const TCodeText> TENOCEANConverter::ModbusDatatypes{ModbusDatatypeRows};
+const std::span<const TCodeText> TENOCEANConverter::ModbusDatatypes{GatewayModbusDatatypeRows};
 const std::span<const TCodeText> TENOCEANConverter::Rorgs{RorgRows};
 const std::span<const TCodeText> TENOCEANConverter::EnoceanDatatypes{EnoceanDatatypeRows};
 const std::span<const TCodeText> TENOCEANConverter::Interpretations{InterpretationRows};
@@ -37,7 +30,7 @@ const std::span<const TCodeText> TENOCEANConverter::Directions{DirectionRows};
 
 int TENOCEANConverter::ModbusDatatypeRegisters(int code)
 {
-    return code >= 0 && code < int(std::size(ModbusRegisters)) ? ModbusRegisters[code] : 0;
+    return TKNXConverter::ModbusDatatypeRegisters(code);
 }
 
 int TENOCEANConverter::StrToDirection(const QString& text)
@@ -58,28 +51,24 @@ int TENOCEANConverter::RegisterCountOfEntry(int i) const
 
 int TENOCEANConverter::InitEntry(int i)
 {
-    if (i < 0 || i > EntryCount || EntryCount >= MaxEntryCount)
-        return -1;
-    ENOCEANConfigStruct& e = Entries[size_t(i)];
-    e.MODBUSRegister = i > 0 ? uint16_t(Entries[size_t(i - 1)].MODBUSRegister + RegisterCountOfEntry(i - 1)) : 0;
-    e.MODBUSDataType = 1;
-    e.MODBUSInterval = 0;
-    e.ENOCEANID = 0;
-    e.ENOCEANRorgType = 0xA5;
-    e.ENOCEANDataType = 2;
-    e.ENOCEANInterpretation = 1;
-    e.ENOCEANDirection = 1;
-    e.ENOCEANStart = 0;
-    e.ENOCEANLength = 0;
-    e.ENOCEANEnumValue = 1;
-    e.MODBUSFactor = 1.0;
-    e.ENOCEANInScaleMin = e.ENOCEANInScaleMax = 0.0;
-    e.ENOCEANOutScaleMin = e.ENOCEANOutScaleMax = 0.0;
-    e.ReservedValue = 0.0;
-    e.Comment = QStringLiteral("no comment");
-    if (i == EntryCount)
-        ++EntryCount;
-    return i;
+    return InitTableRow(Entries, EntryCount, i, [&](ENOCEANConfigStruct& e) {
+        e.MODBUSRegister = i > 0 ? uint16_t(Entries[size_t(i - 1)].MODBUSRegister + RegisterCountOfEntry(i - 1)) : 0;
+        e.MODBUSDataType = 1;
+        e.MODBUSInterval = 0;
+        e.ENOCEANID = 0;
+        e.ENOCEANRorgType = 0xA5;
+        e.ENOCEANDataType = 2;
+        e.ENOCEANInterpretation = 1;
+        e.ENOCEANDirection = 1;
+        e.ENOCEANStart = 0;
+        e.ENOCEANLength = 0;
+        e.ENOCEANEnumValue = 1;
+        e.MODBUSFactor = 1.0;
+        e.ENOCEANInScaleMin = e.ENOCEANInScaleMax = 0.0;
+        e.ENOCEANOutScaleMin = e.ENOCEANOutScaleMax = 0.0;
+        e.ReservedValue = 0.0;
+        e.Comment = QStringLiteral("no comment");
+    });
 }
 
 int TENOCEANConverter::DeleteEntry(int i)
@@ -104,12 +93,12 @@ void TENOCEANConverter::Assign(const TSerialPort& source)
 
 void TENOCEANConverter::DownloadConfig()
 {
-    throw Exception(QStringLiteral("Downloading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Downloading", GetCaption());
 }
 
 void TENOCEANConverter::UploadConfig()
 {
-    throw Exception(QStringLiteral("Uploading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Uploading", GetCaption());
 }
 
 void TENOCEANConverter::SaveToXML(QXmlStreamWriter& element)
@@ -185,10 +174,8 @@ void TENOCEANConverter::LoadFromXML(const QDomElement& element)
 void TENOCEANConverter::GetInfoText(QStringList& lines)
 {
     lines.clear();
-    lines << QStringLiteral("Modbus address: %1").arg(ModbusAddress)
-          << QStringLiteral("Modbus baudrate: %1 bps").arg(ModbusBaudrate)
-          << QStringLiteral("Modbus parity: ") + (ModbusParity == 1 ? "EVEN" : ModbusParity == 2 ? "ODD" : "NONE")
-          << QStringLiteral("Modbus stop bits: ") + (ModbusTwoStopBits == 1 ? "TWO" : "ONE")
+    lines << GatewayModbusLines(ModbusAddress, QString::number(ModbusBaudrate), ModbusParity,
+                                ModbusTwoStopBits)
           << QString()
           << QStringLiteral("ENOCEAN config max size: %1").arg(MaxEntryCount)
           << QStringLiteral("ENOCEAN config size: %1").arg(EntryCount)

@@ -30,6 +30,21 @@ int TextToCode(std::span<const TCodeText> table, const QString& text, int fallba
     return fallback;
 }
 
+QStringList GatewayModbusLines(int address, const QString& baudrate, uint8_t parity,
+                               uint8_t twoStopBits)
+{
+    return {QStringLiteral("Modbus address: %1").arg(address),
+            QStringLiteral("Modbus baudrate: %1 bps").arg(baudrate),
+            QStringLiteral("Modbus parity: ") + (parity == 1 ? "EVEN" : parity == 2 ? "ODD" : "NONE"),
+            QStringLiteral("Modbus stop bits: ") + (twoStopBits == 1 ? "TWO" : "ONE")};
+}
+
+void ThrowNotInThisVersion(const char* operation, const QString& caption)
+{
+    throw Exception(QStringLiteral("%1 the configuration of %2 is not available in this version!")
+                        .arg(QLatin1String(operation), caption));
+}
+
 std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QChar separator)
 {
     std::array<long long, 3> numbers{};
@@ -72,14 +87,6 @@ QString ReportFloatText(double value)
 
 namespace {
 
-constexpr TCodeText KnxModbusDatatypeRows[] = {
-    {1, "UINT16"}, {2, "SINT16"}, {3, "UINT32"}, {4, "SINT32"}, {5, "UINT32R"}, {6, "SINT32R"},
-    {7, "FLOAT32"}, {8, "FLOAT32R"}, {9, "DOUBLE64"}, {10, "DOUBLE64R"}, {11, "GENERIC"},
-    {12, "ASCII"},
-};
-// Registers of each Modbus datatype code, index = code.
-constexpr int KnxModbusRegisters[] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4};
-
 constexpr TCodeText KnxDatatypeRows[] = {
     {1, "BIT"}, {2, "TWOBITS"}, {3, "FOURBITS"}, {4, "SIXBITS"}, {5, "CHARACTER"}, {6, "UINT8"},
     {7, "SINT8"}, {8, "UINT16"}, {9, "SINT16"}, {10, "FLOAT16"}, {11, "TIME"}, {12, "DATE"},
@@ -95,13 +102,13 @@ constexpr TCodeText KnxDirectionReadRows[] = {
 
 } // namespace
 
-const std::span<const TCodeText> TKNXConverter::ModbusDatatypes{KnxModbusDatatypeRows};
+const std::span<const TCodeText> TKNXConverter::ModbusDatatypes{GatewayModbusDatatypeRows};
 const std::span<const TCodeText> TKNXConverter::KnxDatatypes{KnxDatatypeRows};
 const std::span<const TCodeText> TKNXConverter::KnxDirections{KnxDirectionRows};
 
 int TKNXConverter::ModbusDatatypeRegisters(int code)
 {
-    return code >= 0 && code < int(std::size(KnxModbusRegisters)) ? KnxModbusRegisters[code] : 0;
+    return code >= 0 && code < int(std::size(GatewayModbusRegisters)) ? GatewayModbusRegisters[code] : 0;
 }
 
 int TKNXConverter::StrToKnxDirection(const QString& text)
@@ -240,21 +247,17 @@ int TKNXConverter::RegisterCountOfEntry(int i) const
 
 int TKNXConverter::InitEntry(int i)
 {
-    if (i < 0 || i > EntryCount || EntryCount >= MaxEntryCount)
-        return -1;
-    KNXConfigStruct& e = Entries[size_t(i)];
-    const KNXConfigStruct* previous = i > 0 ? &Entries[size_t(i - 1)] : nullptr;
-    e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
-    e.MODBUSDatatype = 1;
-    e.MODBUSInterval = 0;
-    e.KNXGroup = previous ? previous->KNXGroup + 1 : 0;
-    e.KNXDatatype = 1;
-    e.KNXDirection = 3;
-    e.Factor = 1.0;
-    e.Comment = QStringLiteral("no comment");
-    if (i == EntryCount)
-        EntryCount = i + 1;
-    return i;
+    return InitTableRow(Entries, EntryCount, i, [&](KNXConfigStruct& e) {
+        const KNXConfigStruct* previous = i > 0 ? &Entries[size_t(i - 1)] : nullptr;
+        e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
+        e.MODBUSDatatype = 1;
+        e.MODBUSInterval = 0;
+        e.KNXGroup = previous ? previous->KNXGroup + 1 : 0;
+        e.KNXDatatype = 1;
+        e.KNXDirection = 3;
+        e.Factor = 1.0;
+        e.Comment = QStringLiteral("no comment");
+    });
 }
 
 int TKNXConverter::DeleteEntry(int i)
@@ -279,12 +282,12 @@ void TKNXConverter::Assign(const TSerialPort& source)
 
 void TKNXConverter::DownloadConfig()
 {
-    throw Exception(QStringLiteral("Downloading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Downloading", GetCaption());
 }
 
 void TKNXConverter::UploadConfig()
 {
-    throw Exception(QStringLiteral("Uploading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Uploading", GetCaption());
 }
 
 void TKNXConverter::SaveToXML(QXmlStreamWriter& element)
@@ -341,10 +344,8 @@ void TKNXConverter::LoadFromXML(const QDomElement& element)
 void TKNXConverter::GetInfoText(QStringList& lines)
 {
     lines.clear();
-    lines << QStringLiteral("Modbus address: %1").arg(ModbusAddress)
-          << QStringLiteral("Modbus baudrate: %1 bps").arg(ModbusBaudrate)
-          << QStringLiteral("Modbus parity: ") + (ModbusParity == 1 ? "EVEN" : ModbusParity == 2 ? "ODD" : "NONE")
-          << QStringLiteral("Modbus stop bits: ") + (ModbusTwoStopBits == 1 ? "TWO" : "ONE")
+    lines << GatewayModbusLines(ModbusAddress, QString::number(ModbusBaudrate), ModbusParity,
+                                ModbusTwoStopBits)
           << QStringLiteral("KNX address: ") + PhysicalAddressToStr()
           << QString()
           << QStringLiteral("KNX config max size: %1").arg(MaxEntryCount)

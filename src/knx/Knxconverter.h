@@ -32,6 +32,23 @@ std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QC
 // separator, no digit grouping.
 QString ReportFloatText(double value);
 
+// The first lines of a gateway's report: its own Modbus address, baud rate, parity and stop bits.
+QStringList GatewayModbusLines(int address, const QString& baudrate, uint8_t parity,
+                               uint8_t twoStopBits);
+
+// Raises "<operation> the configuration of <caption> is not available in this version!" for the
+// device operations a gateway family does not offer ("Downloading", "Uploading", "Verifying").
+[[noreturn]] void ThrowNotInThisVersion(const char* operation, const QString& caption);
+
+// The Modbus datatypes of the KNX and EnOcean gateways' mapping tables (1 "UINT16" .. 12
+// "ASCII"), and the registers each takes (index = code).
+inline constexpr TCodeText GatewayModbusDatatypeRows[] = {
+    {1, "UINT16"}, {2, "SINT16"}, {3, "UINT32"}, {4, "SINT32"}, {5, "UINT32R"}, {6, "SINT32R"},
+    {7, "FLOAT32"}, {8, "FLOAT32R"}, {9, "DOUBLE64"}, {10, "DOUBLE64R"}, {11, "GENERIC"},
+    {12, "ASCII"},
+};
+inline constexpr int GatewayModbusRegisters[] = {0, 1, 1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4};
+
 // Sets a variable for a scope and restores it afterwards. The gateways whose own parity and stop
 // bits share the names "parity" and "stops" with the port's attributes let them stand in the
 // port's fields while the base part writes, so the element carries each name once, with the
@@ -46,6 +63,20 @@ private:
     T& Variable;
     T Saved;
 };
+
+// Gives row i of a mapping table of `count` used rows its defaults (fill(row)) and appends it
+// when i == count. Returns i, or -1 (nothing changed) when i lies beyond the table's end or the
+// table is full.
+template <class T, size_t N, class TFill>
+int InitTableRow(std::array<T, N>& rows, int32_t& count, int i, TFill fill)
+{
+    if (i < 0 || i > count || count >= int32_t(N))
+        return -1;
+    fill(rows[size_t(i)]);
+    if (i == count)
+        ++count;
+    return i;
+}
 
 // Removes row i of a mapping table of `count` used rows and closes the gap; the slot that falls
 // out of use keeps its old content. Returns the new count (unchanged for an index outside).

@@ -107,23 +107,19 @@ int TKNXMBMASTERConverter::RegisterCountOfEntry(int i) const
 
 int TKNXMBMASTERConverter::InitKnxEntry(int i)
 {
-    if (i < 0 || i > KnxEntryCount || KnxEntryCount >= MaxEntryCount)
-        return -1;
-    KNXMBMASTERConfigStruct& e = KnxEntries[size_t(i)];
-    const KNXMBMASTERConfigStruct* previous = i > 0 ? &KnxEntries[size_t(i - 1)] : nullptr;
-    e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
-    e.MODBUSUnitID = 0;
-    e.MODBUSDatatype = 2;
-    e.KNXGroup = previous ? previous->KNXGroup + 1 : 0;
-    e.KNXDatatype = 1;
-    e.KNXDirection = 3;
-    e.KNXDelta = 0.1;
-    e.KNXInterval = 60;
-    e.Factor = 1.0;
-    e.Comment = QStringLiteral("no comment");
-    if (i == KnxEntryCount)
-        ++KnxEntryCount;
-    return i;
+    return InitTableRow(KnxEntries, KnxEntryCount, i, [&](KNXMBMASTERConfigStruct& e) {
+        const KNXMBMASTERConfigStruct* previous = i > 0 ? &KnxEntries[size_t(i - 1)] : nullptr;
+        e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
+        e.MODBUSUnitID = 0;
+        e.MODBUSDatatype = 2;
+        e.KNXGroup = previous ? previous->KNXGroup + 1 : 0;
+        e.KNXDatatype = 1;
+        e.KNXDirection = 3;
+        e.KNXDelta = 0.1;
+        e.KNXInterval = 60;
+        e.Factor = 1.0;
+        e.Comment = QStringLiteral("no comment");
+    });
 }
 
 int TKNXMBMASTERConverter::DeleteKnxEntry(int i)
@@ -133,21 +129,17 @@ int TKNXMBMASTERConverter::DeleteKnxEntry(int i)
 
 int TKNXMBMASTERConverter::InitPollEntry(int i)
 {
-    if (i < 0 || i > PollEntryCount || PollEntryCount >= MaxEntryCount)
-        return -1;
-    KNXMBMASTERPollConfigStruct& e = PollEntries[size_t(i)];
-    e.UnitID = i > 0 ? PollEntries[size_t(i - 1)].UnitID : 1;
-    e.Trigger = 1;
-    e.Command = 3;
-    e.Start = 0;
-    e.Length = 1;
-    e.Timeout = 1000;
-    e.Repeats = 1;
-    e.Pause = 0;
-    e.Comment = QStringLiteral("no comment");
-    if (i == PollEntryCount)
-        ++PollEntryCount;
-    return i;
+    return InitTableRow(PollEntries, PollEntryCount, i, [&](KNXMBMASTERPollConfigStruct& e) {
+        e.UnitID = i > 0 ? PollEntries[size_t(i - 1)].UnitID : 1;
+        e.Trigger = 1;
+        e.Command = 3;
+        e.Start = 0;
+        e.Length = 1;
+        e.Timeout = 1000;
+        e.Repeats = 1;
+        e.Pause = 0;
+        e.Comment = QStringLiteral("no comment");
+    });
 }
 
 int TKNXMBMASTERConverter::DeletePollEntry(int i)
@@ -175,12 +167,12 @@ void TKNXMBMASTERConverter::Assign(const TSerialPort& source)
 
 void TKNXMBMASTERConverter::DownloadConfig()
 {
-    throw Exception(QStringLiteral("Downloading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Downloading", GetCaption());
 }
 
 void TKNXMBMASTERConverter::UploadConfig()
 {
-    throw Exception(QStringLiteral("Uploading the configuration of %1 is not available in this version!").arg(GetCaption()));
+    ThrowNotInThisVersion("Uploading", GetCaption());
 }
 
 void TKNXMBMASTERConverter::SaveToXML(QXmlStreamWriter& element)
@@ -275,10 +267,9 @@ void TKNXMBMASTERConverter::GetInfoText(QStringList& lines)
 {
     static constexpr const char* Rates[] = {"9600", "19200", "38400", "57600"};
     lines.clear();
-    lines << QStringLiteral("Modbus address: %1").arg(MasterAddress)
-          << QStringLiteral("Modbus baudrate: %1 bps").arg(QLatin1String(BaudCode < 4 ? Rates[BaudCode] : "19200"))
-          << QStringLiteral("Modbus parity: ") + (ModbusParity == 1 ? "EVEN" : ModbusParity == 2 ? "ODD" : "NONE")
-          << QStringLiteral("Modbus stop bits: ") + (ModbusTwoStopBits == 1 ? "TWO" : "ONE")
+    lines << GatewayModbusLines(MasterAddress,
+                                QLatin1String(BaudCode < 4 ? Rates[BaudCode] : "19200"),
+                                ModbusParity, ModbusTwoStopBits)
           << QStringLiteral("KNX address: ") + PhysicalAddressToStr()
           << QString()
           << QStringLiteral("KNX config max size: %1").arg(MaxEntryCount)

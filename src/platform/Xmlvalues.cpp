@@ -34,14 +34,25 @@ std::optional<double> ParseFloatText(const QString& text)
     return value;
 }
 
-int64_t XmlInteger(const QDomElement& element, const QString& name)
+namespace {
+
+// A required attribute read by one of the number parsers; raises when it does not read.
+template <class TParser>
+auto RequiredNumber(const QDomElement& element, const QString& name, TParser parse)
 {
     const QString text = XmlRequiredAttribute(element, name);
-    const auto value = ParseIntegerText(text);
+    const auto value = parse(text);
     if (!value)
         throw EXmlError(QStringLiteral("%1: attribute \"%2\" is not a number: \"%3\"")
                             .arg(XmlWhere(element), name, text.left(40)));
     return *value;
+}
+
+} // namespace
+
+int64_t XmlInteger(const QDomElement& element, const QString& name)
+{
+    return RequiredNumber(element, name, ParseIntegerText);
 }
 
 int64_t XmlInteger(const QDomElement& element, const QString& name, int64_t min, int64_t max)
@@ -67,12 +78,7 @@ int64_t XmlIntegerLenient(const QDomElement& element, const QString& name, int64
 
 double XmlFloat(const QDomElement& element, const QString& name)
 {
-    const QString text = XmlRequiredAttribute(element, name);
-    const auto value = ParseFloatText(text);
-    if (!value)
-        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is not a number: \"%3\"")
-                            .arg(XmlWhere(element), name, text.left(40)));
-    return *value;
+    return RequiredNumber(element, name, ParseFloatText);
 }
 
 QString XmlText(const QDomElement& element, const QString& name)

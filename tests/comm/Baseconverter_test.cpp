@@ -7,6 +7,7 @@
 #include "platform/Stringgrid.h"
 #include "platform/Treenode.h"
 #include "support/FakeGateway.h"
+#include "TestConverter.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -20,23 +21,6 @@ static void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace {
-
-// The smallest family: the base behaviour plus the restart every family shares.
-class TTestConverter : public TBaseConverter {
-public:
-    explicit TTestConverter(int16_t typeCode = 0) : TBaseConverter(typeCode) {}
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
-    void DownloadConfig() override {}
-    void UploadConfig() override {}
-    void VerifyConfig() override {}
-    void GetInfoText(QStringList& lines) override { lines.clear(); }
-    void SetupValueGrid(TStringGrid&, bool) override {}
-    int GetRegisterCount() override { return 0; }
-    void ReadValues(TStringGrid&) override {}
-    void UnlinkTreeNodes() override {}
-};
 
 class TTestNode : public TTreeNode {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/Stringgrid.h"
 #include "support/FakeGateway.h"
+#include "TestConverter.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -12,22 +13,6 @@ static void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace {
-
-class TPlainConverter : public TBaseConverter {
-public:
-    TPlainConverter() : TBaseConverter(0) {}
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
-    void DownloadConfig() override {}
-    void UploadConfig() override {}
-    void VerifyConfig() override {}
-    void GetInfoText(QStringList&) override {}
-    void SetupValueGrid(TStringGrid&, bool) override {}
-    int GetRegisterCount() override { return 0; }
-    void ReadValues(TStringGrid&) override {}
-    void UnlinkTreeNodes() override {}
-};
 
 struct WriteCase {
     const char* Type;
@@ -111,7 +96,7 @@ protected:
     }
 
     TFakeGateway gateway{TFakeLink::ModbusTcp};
-    TPlainConverter converter;
+    TTestConverter converter;
 };
 
 } // namespace

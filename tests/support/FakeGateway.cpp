@@ -6,9 +6,6 @@
 
 #include <modbus.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,12 +17,6 @@ namespace {
 constexpr int PollMs = 20;
 // A frame that stays incomplete this long is garbage: the line resynchronises on the next byte.
 constexpr int FrameGapMs = 500;
-
-bool WaitReadable(int fd, int timeoutMs)
-{
-    pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, timeoutMs) > 0 && (entry.revents & POLLIN);
-}
 
 uint16_t Word(const std::vector<uint8_t>& bytes, size_t at)
 {
@@ -39,14 +30,9 @@ uint16_t Word(const std::vector<uint8_t>& bytes, size_t at)
 
 TFakeDevice::TFakeDevice(TFakeGateway& gateway, int unit) : Gateway(gateway), Unit(unit)
 {
-    Mapping = modbus_mapping_new(65536, 0, 65536, 0);
 }
 
-TFakeDevice::~TFakeDevice()
-{
-    if (Mapping)
-        modbus_mapping_free(Mapping);
-}
+TFakeDevice::~TFakeDevice() = default;
 
 void TFakeDevice::SetIdentification(uint16_t familyId, uint16_t variantId, uint16_t firmware,
                                     uint16_t stateCode)
@@ -79,43 +65,37 @@ TCommSettings TFakeDevice::CommSettings() const
 void TFakeDevice::SetRegister(int address, uint16_t value)
 {
     std::lock_guard guard(Gateway.Lock);
-    if (address >= 0 && address < 65536)
-        Mapping->tab_registers[address] = value;
+    Map.SetRegister(address, value);
 }
 
 void TFakeDevice::SetRegisters(int address, std::span<const uint16_t> values)
 {
     std::lock_guard guard(Gateway.Lock);
-    for (size_t i = 0; i < values.size(); ++i)
-        SetRegister(address + int(i), values[i]);
+    Map.SetRegisters(address, values);
 }
 
 uint16_t TFakeDevice::Register(int address) const
 {
     std::lock_guard guard(Gateway.Lock);
-    return address >= 0 && address < 65536 ? Mapping->tab_registers[address] : 0;
+    return Map.Register(address);
 }
 
 std::vector<uint16_t> TFakeDevice::Registers(int address, int count) const
 {
     std::lock_guard guard(Gateway.Lock);
-    std::vector<uint16_t> values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(Register(address + i));
-    return values;
+    return Map.Registers(address, count);
 }
 
 void TFakeDevice::SetCoil(int address, bool on)
 {
     std::lock_guard guard(Gateway.Lock);
-    if (address >= 0 && address < 65536)
-        Mapping->tab_bits[address] = on ? 1 : 0;
+    Map.SetCoil(address, on);
 }
 
 bool TFakeDevice::Coil(int address) const
 {
     std::lock_guard guard(Gateway.Lock);
-    return address >= 0 && address < 65536 && Mapping->tab_bits[address] != 0;
+    return Map.Coil(address);
 }
 
 std::vector<TFakeDevice::TWrite> TFakeDevice::Writes() const
@@ -225,19 +205,9 @@ TFakeGateway::~TFakeGateway()
 
 bool TFakeGateway::StartTcp()
 {
-    // Bound to port 0 and read back: no fixed ports, no race for a free one.
-    ListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ListenFd = ListenOnLoopback(TcpPort);
     if (ListenFd < 0)
         return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(ListenFd, reinterpret_cast<sockaddr*>(&address), size) != 0
-        || ::listen(ListenFd, 4) != 0
-        || ::getsockname(ListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return false;
-    TcpPort = ntohs(address.sin_port);
     // libmodbus builds and sends the answers; the framing decides the backend. An RTU context
     // writes to whatever descriptor it is given, a socket as well as a serial line.
     Context = LinkKind == TFakeLink::ModbusTcp ? modbus_new_tcp("127.0.0.1", TcpPort)
@@ -303,48 +273,10 @@ void TFakeGateway::Attach(TBaseConverter& converter) const
     converter.SetUnitAddress(uint8_t(FirstUnit));
 }
 
-void TFakeGateway::SetSilent(bool silent)
-{
-    std::lock_guard guard(Lock);
-    Silent = silent;
-}
-
-void TFakeGateway::DelayAnswers(int count, int delayMs)
-{
-    std::lock_guard guard(Lock);
-    DelayedAnswers = count;
-    AnswerDelayMs = delayMs;
-}
-
 void TFakeGateway::SetAnswerAnyUnit(bool on)
 {
     std::lock_guard guard(Lock);
     AnswerAnyUnit = on;
-}
-
-std::vector<std::vector<uint8_t>> TFakeGateway::Requests() const
-{
-    std::lock_guard guard(Lock);
-    return Received;
-}
-
-size_t TFakeGateway::RequestCount() const
-{
-    std::lock_guard guard(Lock);
-    return Received.size();
-}
-
-void TFakeGateway::ClearRequests()
-{
-    std::lock_guard guard(Lock);
-    Received.clear();
-}
-
-bool TFakeGateway::WaitForRequests(size_t count, int timeoutMs) const
-{
-    std::unique_lock guard(Lock);
-    return Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                            [&] { return Received.size() >= count; });
 }
 
 int TFakeGateway::FrameLength(const std::vector<uint8_t>& pending) const
@@ -432,24 +364,16 @@ void TFakeGateway::Serve()
 void TFakeGateway::Handle(const std::vector<uint8_t>& frame)
 {
     std::unique_lock guard(Lock);
-    Received.push_back(frame);
-    Changed.notify_all();
+    Record(frame);
 
     const bool tcp = LinkKind == TFakeLink::ModbusTcp;
     if (!tcp && TModbus::Crc16(frame.data(), int(frame.size())) != 0)
         return; // a corrupted frame is not answered, as on a real line
     const size_t unitAt = tcp ? 6 : 0;
     TFakeDevice* device = DeviceFor(frame[unitAt]);
-    if (Silent || !device || !device->Answers())
+    if (!device || !device->Answers() || !AnswerDue(guard))
         return;
-    if (DelayedAnswers > 0) {
-        --DelayedAnswers;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerDelayMs);
-        Changed.wait_until(guard, until, [this] { return Stopping.load(); });
-        if (Stopping)
-            return;
-    }
-    modbus_reply(Context, frame.data(), int(frame.size()), device->Mapping);
+    modbus_reply(Context, frame.data(), int(frame.size()), device->Map.Mapping());
 
     // Writes that libmodbus accepted reached the map; tell the device (log, restart, hooks).
     const size_t pdu = unitAt + 1;

@@ -19,6 +19,8 @@
 // after the answer went out.
 
 #include "comm/Baseconverter.h"
+#include "support/ModbusMap.h"
+#include "support/TestPeer.h"
 
 #include <QString>
 
@@ -34,9 +36,6 @@
 #include <thread>
 #include <vector>
 
-struct _modbus;
-typedef struct _modbus modbus_t;
-struct _modbus_mapping_t;
 class TPtyPair;
 
 enum class TFakeLink {
@@ -104,7 +103,7 @@ private:
 
     TFakeGateway& Gateway;
     int Unit;
-    _modbus_mapping_t* Mapping = nullptr;
+    TModbusMap Map; // all 65536 holding registers and coils
     std::vector<TWrite> WriteLog;
     struct THook {
         int First;
@@ -119,7 +118,7 @@ private:
     bool Silent = false;
 };
 
-class TFakeGateway {
+class TFakeGateway : public TAnsweringPeer {
 public:
     // Starts serving at once with one device at the unit address given.
     explicit TFakeGateway(TFakeLink link = TFakeLink::ModbusTcp, int unit = 1);
@@ -141,18 +140,11 @@ public:
     // Sets device, IP and port of the converter and its unit address to the first device's.
     void Attach(TBaseConverter& converter) const;
 
-    // Scripting of the whole link.
-    void SetSilent(bool silent);           // receive and record, never answer
-    void DelayAnswers(int count, int delayMs);  // the next count answers go out late
-    // Modbus TCP only: answer a request for an unknown unit with the first device (as many
+    // Scripting of the whole link: SetSilent() and DelayAnswers() (TAnsweringPeer), and on
+    // Modbus TCP only, answering a request for an unknown unit with the first device (as many
     // TCP gateways do); by default such a request gets no answer.
     void SetAnswerAnyUnit(bool on);
-
-    // Every request frame received (header or CRC included), answered or not.
-    std::vector<std::vector<uint8_t>> Requests() const;
-    size_t RequestCount() const;
-    void ClearRequests();
-    bool WaitForRequests(size_t count, int timeoutMs) const;
+    // Requests() holds every request frame received (header or CRC included), answered or not.
 
 private:
     friend class TFakeDevice;
@@ -171,15 +163,8 @@ private:
     int TcpPort = 0;
     bool Running = false;
     std::thread Worker;
-    std::atomic<bool> Stopping{false};
 
-    mutable std::recursive_mutex Lock;
-    mutable std::condition_variable_any Changed;
     std::map<int, std::unique_ptr<TFakeDevice>> Devices;
     int FirstUnit;
-    std::vector<std::vector<uint8_t>> Received;
-    int DelayedAnswers = 0;
-    int AnswerDelayMs = 0;
-    bool Silent = false;
     bool AnswerAnyUnit = false;
 };

@@ -1,17 +1,11 @@
 #include "support/LibmodbusSlave.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/select.h>
 #include <sys/socket.h>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QtGlobal>
 
 #include <cerrno>
-#include <chrono>
 
 namespace {
 constexpr int PollMs = 50;
@@ -19,51 +13,34 @@ constexpr int PollMs = 50;
 
 TLibmodbusSlave::TLibmodbusSlave(int unit, TSlaveMap map) : UnitAddress(unit), Map(map)
 {
-    Mapping = modbus_mapping_new_start_address(
-        unsigned(Map.FirstCoil), unsigned(Map.CoilCount), 0, 0,
-        unsigned(Map.FirstRegister), unsigned(Map.RegisterCount), 0, 0);
 }
 
 TLibmodbusSlave::~TLibmodbusSlave()
 {
     Stop();
-    if (Mapping)
-        modbus_mapping_free(Mapping);
-}
-
-int TLibmodbusSlave::Listen()
-{
-    // libmodbus listens only on a fixed port; the slave accepts on a socket of its own bound to
-    // port 0 and hands each connection to libmodbus, so there is no race for a free port.
-    ListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (ListenFd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(ListenFd, reinterpret_cast<sockaddr*>(&address), size) != 0
-        || ::listen(ListenFd, 4) != 0
-        || ::getsockname(ListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(ListenFd);
-        ListenFd = -1;
-        return 0;
-    }
-    TcpPort = ntohs(address.sin_port);
-    return TcpPort;
 }
 
 int TLibmodbusSlave::StartTcp()
 {
-    if (!Listen())
+    return ServeOnLoopback(true);
+}
+
+int TLibmodbusSlave::StartRtuOverTcp()
+{
+    return ServeOnLoopback(false);
+}
+
+int TLibmodbusSlave::ServeOnLoopback(bool mbap)
+{
+    // libmodbus listens only on a fixed port; the slave accepts on a socket of its own bound to
+    // port 0 and hands each connection to libmodbus, so there is no race for a free port.
+    ListenFd = ListenOnLoopback(TcpPort);
+    if (ListenFd < 0)
         return 0;
-    Context = modbus_new_tcp("127.0.0.1", TcpPort);
+    Context = mbap ? modbus_new_tcp("127.0.0.1", TcpPort) : NewRtuContext();
     if (!Context)
         return 0;
-    IsTcp = true;
-    Accepting = true;
-    Stopping = false;
-    Worker = std::thread([this] { Serve(); });
+    Run(mbap, true);
     return TcpPort;
 }
 
@@ -80,39 +57,25 @@ modbus_t* TLibmodbusSlave::NewRtuContext() const
     return context;
 }
 
-int TLibmodbusSlave::StartRtuOverTcp()
-{
-    if (!Listen())
-        return 0;
-    Context = NewRtuContext();
-    if (!Context)
-        return 0;
-    IsTcp = false;
-    Accepting = true;
-    Stopping = false;
-    Worker = std::thread([this] { Serve(); });
-    return TcpPort;
-}
-
 bool TLibmodbusSlave::StartRtu(const std::string& device)
 {
-    LineFd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    LineFd = OpenRawLine(device);
     if (LineFd < 0)
         return false;
-    termios settings{};
-    if (::tcgetattr(LineFd, &settings) == 0) {
-        ::cfmakeraw(&settings);
-        ::tcsetattr(LineFd, TCSANOW, &settings);
-    }
     Context = NewRtuContext();
     if (!Context)
         return false;
     modbus_set_socket(Context, LineFd);
-    IsTcp = false;
-    Accepting = false;
+    Run(false, false);
+    return true;
+}
+
+void TLibmodbusSlave::Run(bool mbap, bool accepting)
+{
+    IsTcp = mbap;
+    Accepting = accepting;
     Stopping = false;
     Worker = std::thread([this] { Serve(); });
-    return true;
 }
 
 void TLibmodbusSlave::Stop()
@@ -134,15 +97,6 @@ void TLibmodbusSlave::Stop()
         ::close(ListenFd);
         ListenFd = -1;
     }
-}
-
-bool TLibmodbusSlave::WaitReadable(int fd, int timeoutMs) const
-{
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval timeout{0, timeoutMs * 1000};
-    return ::select(fd + 1, &readable, nullptr, nullptr, &timeout) > 0;
 }
 
 void TLibmodbusSlave::Serve()
@@ -192,116 +146,50 @@ void TLibmodbusSlave::Serve()
 void TLibmodbusSlave::HandleRequest(const uint8_t* request, int length)
 {
     std::unique_lock guard(Lock);
-    Received.emplace_back(request, request + length);
-    Changed.notify_all();
-    if (Silent)
+    Record({request, request + length});
+    if (!AnswerDue(guard))
         return;
-    if (DelayedAnswers > 0) {
-        --DelayedAnswers;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerDelayMs);
-        Changed.wait_until(guard, until, [this] { return Stopping.load(); });
-        if (Stopping)
-            return;
-    }
-    modbus_reply(Context, request, length, Mapping);
+    modbus_reply(Context, request, length, Map.Mapping());
     if (AfterRequest) {
         const int offset = modbus_get_header_length(Context);
         AfterRequest(*this, request + offset, length - offset - (IsTcp ? 0 : 2));
     }
 }
 
-int TLibmodbusSlave::RegisterIndex(int address) const
-{
-    const int index = address - Map.FirstRegister;
-    return (index >= 0 && index < Map.RegisterCount) ? index : -1;
-}
-
-int TLibmodbusSlave::CoilIndex(int address) const
-{
-    const int index = address - Map.FirstCoil;
-    return (index >= 0 && index < Map.CoilCount) ? index : -1;
-}
-
 void TLibmodbusSlave::SetHoldingRegister(int address, uint16_t value)
 {
     std::lock_guard guard(Lock);
-    if (const int index = RegisterIndex(address); index >= 0)
-        Mapping->tab_registers[index] = value;
+    Map.SetRegister(address, value);
 }
 
 void TLibmodbusSlave::SetHoldingRegisters(int address, std::span<const uint16_t> values)
 {
     std::lock_guard guard(Lock);
-    for (size_t i = 0; i < values.size(); ++i)
-        SetHoldingRegister(address + int(i), values[i]);
+    Map.SetRegisters(address, values);
 }
 
 uint16_t TLibmodbusSlave::HoldingRegister(int address) const
 {
     std::lock_guard guard(Lock);
-    const int index = RegisterIndex(address);
-    return index >= 0 ? Mapping->tab_registers[index] : 0;
+    return Map.Register(address);
 }
 
 std::vector<uint16_t> TLibmodbusSlave::HoldingRegisters(int address, int count) const
 {
     std::lock_guard guard(Lock);
-    std::vector<uint16_t> values;
-    for (int i = 0; i < count; ++i)
-        values.push_back(HoldingRegister(address + i));
-    return values;
+    return Map.Registers(address, count);
 }
 
 void TLibmodbusSlave::SetCoil(int address, bool on)
 {
     std::lock_guard guard(Lock);
-    if (const int index = CoilIndex(address); index >= 0)
-        Mapping->tab_bits[index] = on ? 1 : 0;
+    Map.SetCoil(address, on);
 }
 
 bool TLibmodbusSlave::Coil(int address) const
 {
     std::lock_guard guard(Lock);
-    const int index = CoilIndex(address);
-    return index >= 0 && Mapping->tab_bits[index] != 0;
-}
-
-std::vector<std::vector<uint8_t>> TLibmodbusSlave::Requests() const
-{
-    std::lock_guard guard(Lock);
-    return Received;
-}
-
-size_t TLibmodbusSlave::RequestCount() const
-{
-    std::lock_guard guard(Lock);
-    return Received.size();
-}
-
-void TLibmodbusSlave::ClearRequests()
-{
-    std::lock_guard guard(Lock);
-    Received.clear();
-}
-
-bool TLibmodbusSlave::WaitForRequests(size_t count, int timeoutMs) const
-{
-    std::unique_lock guard(Lock);
-    return Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                            [&] { return Received.size() >= count; });
-}
-
-void TLibmodbusSlave::DelayAnswers(int count, int delayMs)
-{
-    std::lock_guard guard(Lock);
-    DelayedAnswers = count;
-    AnswerDelayMs = delayMs;
-}
-
-void TLibmodbusSlave::SetSilent(bool silent)
-{
-    std::lock_guard guard(Lock);
-    Silent = silent;
+    return Map.Coil(address);
 }
 
 void TLibmodbusSlave::SetAfterRequest(THook hook)

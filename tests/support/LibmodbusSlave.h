@@ -7,26 +7,19 @@
 // Besides serving the map it can answer late, stay silent, and call a hook after each answered
 // request (a test device reacting to a command register, the ASCII tunnel at 60000, ...).
 
+#include "support/ModbusMap.h"
+#include "support/TestPeer.h"
+
 #include <modbus.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-struct TSlaveMap {
-    int FirstRegister = 0;
-    int RegisterCount = 65536; // holding registers served from FirstRegister
-    int FirstCoil = 0;
-    int CoilCount = 65536;
-};
-
-class TLibmodbusSlave {
+class TLibmodbusSlave : public TAnsweringPeer {
 public:
     explicit TLibmodbusSlave(int unit = 1, TSlaveMap map = {});
     ~TLibmodbusSlave();
@@ -52,47 +45,28 @@ public:
     void SetCoil(int address, bool on);
     bool Coil(int address) const;
 
-    // Every request received, as it came (MBAP header or RTU CRC included), answered or not.
-    std::vector<std::vector<uint8_t>> Requests() const;
-    size_t RequestCount() const;
-    void ClearRequests();
-    bool WaitForRequests(size_t count, int timeoutMs) const;
-
-    // The next `count` answers go out `delayMs` after their request.
-    void DelayAnswers(int count, int delayMs);
-    // While silent, requests are received and recorded but never answered.
-    void SetSilent(bool silent);
+    // Requests(), WaitForRequests(), DelayAnswers(), SetSilent(): see TAnsweringPeer; a request
+    // is recorded with its MBAP header or RTU CRC.
 
     // Called after each answered request with its PDU (function code first), under the map lock.
     using THook = std::function<void(TLibmodbusSlave& slave, const uint8_t* pdu, int length)>;
     void SetAfterRequest(THook hook);
 
 private:
+    int ServeOnLoopback(bool mbap); // the port, 0 on failure
+    void Run(bool mbap, bool accepting);
     void Serve();
-    int Listen();
     modbus_t* NewRtuContext() const;
-    bool WaitReadable(int fd, int timeoutMs) const;
     void HandleRequest(const uint8_t* request, int length);
-    int RegisterIndex(int address) const;
-    int CoilIndex(int address) const;
 
     int UnitAddress;
-    TSlaveMap Map;
+    TModbusMap Map;
     modbus_t* Context = nullptr;
-    modbus_mapping_t* Mapping = nullptr;
     bool IsTcp = false;      // MBAP framing
     bool Accepting = false;  // clients come over a TCP listening socket
     int ListenFd = -1;
     int LineFd = -1;
     int TcpPort = 0;
     std::thread Worker;
-    std::atomic<bool> Stopping{false};
-
-    mutable std::recursive_mutex Lock;
-    mutable std::condition_variable_any Changed;
-    std::vector<std::vector<uint8_t>> Received;
-    int DelayedAnswers = 0;
-    int AnswerDelayMs = 0;
-    bool Silent = false;
     THook AfterRequest;
 };

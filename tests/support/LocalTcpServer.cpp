@@ -1,48 +1,12 @@
 #include "support/LocalTcpServer.h"
+#include "support/TestPeer.h"
 
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-int ListenOnLoopback(int& Port, bool Listen)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        (Listen && ::listen(fd, 4) != 0) ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    Port = ntohs(address.sin_port);
-    return fd;
-}
-
-bool WaitFor(int Fd, short Events, int TimeoutMs)
-{
-    pollfd p {Fd, Events, 0};
-    int ready;
-    do
-        ready = ::poll(&p, 1, TimeoutMs);
-    while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
-} // namespace
 
 TLocalTcpServer::TLocalTcpServer()
 {
@@ -57,7 +21,7 @@ TLocalTcpServer::~TLocalTcpServer()
 
 bool TLocalTcpServer::Accept(int TimeoutMs)
 {
-    if (Listener == -1 || !WaitFor(Listener, POLLIN, TimeoutMs))
+    if (Listener == -1 || !WaitReadable(Listener, TimeoutMs))
         return false;
     CloseConnection();
     Connection = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -85,7 +49,7 @@ QByteArray TLocalTcpServer::Receive(int Count, int TimeoutMs)
     clock.start();
     while (Connection != -1 && data.size() < Count) {
         const qint64 left = TimeoutMs - clock.elapsed();
-        if (left <= 0 || !WaitFor(Connection, POLLIN, static_cast<int>(left)))
+        if (left <= 0 || !WaitReadable(Connection, static_cast<int>(left)))
             break;
         char buffer[1024];
         const ssize_t n = ::recv(Connection, buffer, std::min<size_t>(sizeof buffer, static_cast<size_t>(Count - data.size())), 0);
@@ -102,7 +66,7 @@ bool TLocalTcpServer::PeerClosed(int TimeoutMs)
     clock.start();
     while (Connection != -1) {
         const qint64 left = TimeoutMs - clock.elapsed();
-        if (left <= 0 || !WaitFor(Connection, POLLIN, static_cast<int>(left)))
+        if (left <= 0 || !WaitReadable(Connection, static_cast<int>(left)))
             return false;
         char buffer[256];
         const ssize_t n = ::recv(Connection, buffer, sizeof buffer, 0);

@@ -1,4 +1,5 @@
 #include "support/PtyPair.h"
+#include "support/TestPeer.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -6,9 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 TPtyPair::TPtyPair(int TimeoutMs)
@@ -58,17 +57,9 @@ bool TPtyPair::OpenB()
 {
     if (FarHandle != -1)
         return true;
-    const QByteArray path = LinkB.toLocal8Bit();
-    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRawLine(LinkB.toLocal8Bit().toStdString());
     if (fd < 0)
         return false;
-    termios tio {};
-    tcgetattr(fd, &tio);
-    cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &tio);
     FarHandle = fd;
     return true;
 }

@@ -1,11 +1,6 @@
 #include "support/ScriptedPeer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/select.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,15 +8,6 @@
 namespace {
 
 constexpr int PollMs = 50;
-
-bool WaitReadable(int fd, int timeoutMs)
-{
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval timeout{0, timeoutMs * 1000};
-    return ::select(fd + 1, &readable, nullptr, nullptr, &timeout) > 0;
-}
 
 void WriteAll(int fd, const TBytes& bytes)
 {
@@ -45,34 +31,20 @@ TScriptedPeer::~TScriptedPeer() { Stop(); }
 
 int TScriptedPeer::ListenTcp()
 {
-    ListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    ListenFd = ListenOnLoopback(port);
     if (ListenFd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(ListenFd, reinterpret_cast<sockaddr*>(&address), size) != 0
-        || ::listen(ListenFd, 4) != 0
-        || ::getsockname(ListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return 0;
     IsTcp = true;
     Worker = std::thread([this] { Serve(); });
-    return ntohs(address.sin_port);
+    return port;
 }
 
 bool TScriptedPeer::OpenSerial(const std::string& device)
 {
-    Fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    Fd = OpenRawLine(device);
     if (Fd < 0)
         return false;
-    termios settings{};
-    if (::tcgetattr(Fd, &settings) == 0) {
-        ::cfmakeraw(&settings);
-        settings.c_cc[VMIN] = 0;
-        settings.c_cc[VTIME] = 0;
-        ::tcsetattr(Fd, TCSANOW, &settings);
-    }
     IsTcp = false;
     Worker = std::thread([this] { Serve(); });
     return true;
@@ -146,21 +118,13 @@ void TScriptedPeer::Serve()
         while (const int length = FrameLength(pending)) {
             TBytes request(pending.begin(), pending.begin() + length);
             pending.erase(pending.begin(), pending.begin() + length);
-            int index;
-            {
-                std::lock_guard guard(Lock);
-                index = int(Received.size());
-                Received.push_back(request);
-            }
-            Changed.notify_all();
+            const int index = int(Record(request));
             const auto reply = Responder(request, index);
             if (!reply || reply->Bytes.empty())
                 continue;
             if (reply->DelayMs > 0) {
                 std::unique_lock guard(Lock);
-                Changed.wait_for(guard, std::chrono::milliseconds(reply->DelayMs),
-                                 [this] { return Stopping.load(); });
-                if (Stopping)
+                if (!Pause(guard, reply->DelayMs))
                     return;
             }
             WriteAll(Fd, reply->Bytes);
@@ -171,25 +135,6 @@ void TScriptedPeer::Serve()
             Changed.notify_all();
         }
     }
-}
-
-std::vector<TBytes> TScriptedPeer::Requests() const
-{
-    std::lock_guard guard(Lock);
-    return Received;
-}
-
-size_t TScriptedPeer::RequestCount() const
-{
-    std::lock_guard guard(Lock);
-    return Received.size();
-}
-
-bool TScriptedPeer::WaitForRequests(size_t count, int timeoutMs) const
-{
-    std::unique_lock guard(Lock);
-    return Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                            [&] { return Received.size() >= count; });
 }
 
 bool TScriptedPeer::WaitForReplies(size_t count, int timeoutMs) const

@@ -6,11 +6,10 @@
 // It listens on 127.0.0.1 (a free port) or opens a serial device (the far end of a pty pair),
 // and runs in a thread of its own with every wait bounded.
 
-#include <atomic>
-#include <condition_variable>
+#include "support/TestPeer.h"
+
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,7 +31,7 @@ struct TPeerReply {
 // nullopt: no answer to this request.
 using TPeerResponder = std::function<std::optional<TPeerReply>(const TBytes& request, int index)>;
 
-class TScriptedPeer {
+class TScriptedPeer : public TTestPeer {
 public:
     TScriptedPeer(TPeerFraming framing, TPeerResponder responder);
     ~TScriptedPeer();
@@ -43,9 +42,7 @@ public:
     bool OpenSerial(const std::string& device); // raw line, any speed
     void Stop();
 
-    std::vector<TBytes> Requests() const;
-    size_t RequestCount() const;
-    bool WaitForRequests(size_t count, int timeoutMs) const;
+    // Requests(), RequestCount(), WaitForRequests(): see TTestPeer.
     // Replies written so far (a reply counts once its bytes are out).
     bool WaitForReplies(size_t count, int timeoutMs) const;
 
@@ -65,9 +62,5 @@ private:
     int Fd = -1;          // connection or serial line
     bool IsTcp = false;
     std::thread Worker;
-    std::atomic<bool> Stopping{false};
-    mutable std::mutex Lock;
-    mutable std::condition_variable Changed;
-    std::vector<TBytes> Received;
     size_t Replies = 0;
 };
