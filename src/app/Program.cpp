@@ -1,31 +1,149 @@
 #include "app/Program.h"
 
+#include "app/Logging.h"
+#include "app/Main.h"
+#include "app/Startup.h"
 #include "platform/Edition.h"
+#include "platform/Exception.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QProgressBar>
+#include <QLabel>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// No exception may cross the event loop: one that a handler let through is shown like any
+// unhandled error, and the program goes on.
+class TBrimletApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            ShowUnhandledError(e);
+        } catch (...) {
+            ShowUnhandledError(QString());
+        }
+        return false;
+    }
+};
+
+QString MessageOf(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e))
+        return own->Message();
+    return QString::fromUtf8(e.what());
+}
+
+void SetSplash(TwinStartup& splash, const TStartupSteps& steps, const QString* status, int gauge)
+{
+    if (status)
+        splash.labStatus->setText(*status);
+    if (gauge >= 0)
+        splash.ProgressBar->setValue(gauge);
+    splash.Refresh();
+    if (steps.OnSplashRefresh)
+        steps.OnSplashRefresh(splash.labStatus->text(), splash.ProgressBar->value(), splash.ProgressBar->maximum());
+}
+
+} // namespace
+
+// The start-up's web-update run. The web update's unit provides the real one; until it is in,
+// no update is looked for (remove this definition when that unit arrives).
+bool WebUpdateRun(const QString&)
+{
+    return false;
+}
+
+int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
+{
+    TLogging* log = TLogging::Instance();
+    std::unique_ptr<TwinStartup> splash;
+    std::unique_ptr<TwinMain> window;
+    auto fail = [&](const QString& message) {
+        log = TLogging::Instance();
+        log->LogText(nullptr, QStringLiteral("ERROR"), message);
+        winStartup = nullptr;
+        splash.reset();
+        ShowUnhandledError(message);
+        return 0;
+    };
+    try {
+        splash = std::make_unique<TwinStartup>();
+        winStartup = splash.get();
+        splash->ProgressBar->setMaximum(100);
+        splash->ProgressBar->setVisible(true);
+        splash->show();
+        SetSplash(*splash, steps, nullptr, -1);
+
+        const QString checking = QStringLiteral("Checking for Updates...");
+        SetSplash(*splash, steps, &checking, 25);
+        if (steps.WebUpdateRun && steps.WebUpdateRun(QString::fromLatin1(UpdateServerPaths[0]))) {
+            winStartup = nullptr;
+            return 0;
+        }
+        SetSplash(*splash, steps, nullptr, 50);
+        if (steps.WebUpdateRun && steps.WebUpdateRun(QString::fromLatin1(UpdateServerPaths[1]))) {
+            winStartup = nullptr;
+            return 0;
+        }
+        SetSplash(*splash, steps, nullptr, 75);
+        const QString loading = QStringLiteral("Loading user interface...");
+        SetSplash(*splash, steps, &loading, -1);
+
+        SetApplicationTitle(QStringLiteral("TULK'S Brimlet"));
+        // The main window first; the dialog windows follow it here in their order as their units
+        // arrive (meter library, datapoint, manufacturer, report, DALI address assignment, EIB
+        // import, DALI reorder, DALI groups, EnOcean, 2020 datapoint and library, DALI-2
+        // address assignment).
+        window = std::make_unique<TwinMain>(arguments);
+
+        SetSplash(*splash, steps, nullptr, 100);
+        winStartup = nullptr;
+        splash.reset();
+
+        window->show();
+        const int result = steps.MessageLoop ? steps.MessageLoop(*window) : QApplication::exec();
+        window.reset();   // the ordered shut-down
+        return result == 0 ? 0 : result;
+    } catch (const std::exception& e) {
+        window.reset();
+        return fail(MessageOf(e));
+    } catch (...) {
+        window.reset();
+        return fail(QString());
+    }
+}
 
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
 {
     FixEdition(edition);
-    QApplication app(argc, argv);
+    TLogging::Instance();   // before anything else: start-up failures are logged
+    TBrimletApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(edition.ProgramName));
+    QStringList arguments = QApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
 
-    QMainWindow window;
-    window.setWindowTitle(QString::fromLatin1(edition.ProgramName));
-    window.resize(1024, 700);
-    window.show();
-
-    // Start-up check for scripts and tests: report the shown window and leave.
+    TStartupSteps steps;
+    steps.WebUpdateRun = &WebUpdateRun;
+    // Start-up check for scripts and tests: no web update (it may wait for a server), report the
+    // shown window and leave.
     if (qEnvironmentVariableIsSet("BRIMLET_SMOKE")) {
-        QTimer::singleShot(0, &app, [&] {
-            std::printf("%s %s\n", window.isVisible() ? "shown" : "hidden",
-                        qPrintable(window.windowTitle()));
-            std::fflush(stdout);
-            app.quit();
-        });
+        steps.WebUpdateRun = nullptr;
+        steps.MessageLoop = [&app](TwinMain& window) {
+            QTimer::singleShot(0, &app, [&] {
+                std::printf("%s %s\n", window.isVisible() ? "shown" : "hidden", qPrintable(window.windowTitle()));
+                std::fflush(stdout);
+                app.quit();
+            });
+            return QApplication::exec();
+        };
     }
-    return app.exec();
+    return RunStartup(arguments, steps);
 }

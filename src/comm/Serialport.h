@@ -95,6 +95,9 @@ public:
     uint8_t GetFlowControl() const { return FlowControl; }
     bool GetIsSocket() const { return IsSocket; }
     const TTimeout& GetFrameTimeout() const { return FrameTimeout; }
+    // Answer time of the next reads (the device scan adapts it to the baud rate); SetDevice
+    // resets it to the default.
+    void SetFrameTimeout(int Milliseconds) { FrameTimeout.SetDuration(uint64_t(Milliseconds)); }
 
     // Fills List with the device texts of the serial lines this machine has, in case-sensitive
     // text order (COM10 before COM2). Lines that a COM number maps to are listed as "COM<n>",

@@ -1,0 +1,131 @@
+// Save and load of a large project: 250 M-Bus gateways with 8 meters of 16 values each.
+// Prints the time of each step and the peak resident memory while it ran.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/Project.h"
+#include "mbus/Mbusconverter.h"
+
+namespace {
+
+constexpr int kConverters = 250;
+constexpr int kMeters = 8;
+constexpr int kValues = 16;
+
+// Peak resident set size in KiB since the last reset (VmHWM).
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return -1;
+}
+
+long CurrentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return -1;
+}
+
+// Lets the next PeakKiB() report the peak of the step that follows only.
+void ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+void Fill(TProjectTree& tree)
+{
+    for (int c = 0; c < kConverters; ++c) {
+        auto* gw = dynamic_cast<TMBusConverter*>(tree.AddDevice(121));
+        gw->SetName(QStringLiteral("Gateway %1").arg(c + 1));
+        for (int m = 0; m < kMeters; ++m) {
+            TMBusMeter* meter = gw->Meters.AddMeter(gw->GetTreeNode(), uint8_t(m + 1));
+            meter->SetSecondaryAddressText(QStringLiteral("0704%1%2").arg(c, 4, 10, QLatin1Char('0')).arg(m, 8, 10, QLatin1Char('0')));
+            meter->Manufacturer = "KAM";
+            for (int v = 0; v < kValues; ++v) {
+                TMBusDatapoint* dp = meter->Datapoints.AddDatapoint(int16_t(v));
+                dp->Caption = QStringLiteral("Energy value %1").arg(v);
+                dp->MBUSDataSize = 4;
+                dp->MBUSDataRecord = 1;
+                dp->MBUSDataIndex = 12 + 6 * v;
+                dp->Exponent = -3;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.bpj");
+    const long baseline = CurrentKiB();
+    QElapsedTimer timer;
+
+    TProjectTree tree;
+    tree.Logging = nullptr;
+    ResetPeak();
+    timer.start();
+    Fill(tree);
+    const qint64 buildMs = timer.elapsed();
+    const long buildPeak = PeakKiB();
+
+    tree.SetFileName(path);
+    const long builtKiB = CurrentKiB();
+    ResetPeak();
+    timer.restart();
+    tree.SaveToFile();
+    const qint64 saveMs = timer.elapsed();
+    const long savePeak = PeakKiB();
+    const qint64 bytes = QFile(path).size();
+
+    const long beforeLoad = CurrentKiB();
+    TProjectTree loaded;
+    loaded.Logging = nullptr;
+    loaded.SetFileName(path);
+    ResetPeak();
+    timer.restart();
+    const bool ok = loaded.LoadFromFile();
+    const qint64 loadMs = timer.elapsed();
+    const long loadPeak = PeakKiB();
+
+    int values = 0;
+    for (int i = 0; i < loaded.GetConverterCount(); ++i)
+        values += dynamic_cast<TMBusConverter*>(loaded.GetConverter(i))->Meters.CountDatapoints();
+
+    std::printf("project file: %d converters, %d meters, %d values (loaded %s: %d converters, %d values)\n",
+                kConverters, kConverters * kMeters, kConverters * kMeters * kValues, ok ? "ok" : "FAILED",
+                loaded.GetConverterCount(), values);
+    std::printf("file size     %lld bytes\n", static_cast<long long>(bytes));
+    std::printf("build         %lld ms, peak RSS %ld KiB (start %ld KiB)\n", static_cast<long long>(buildMs), buildPeak, baseline);
+    std::printf("save          %lld ms, peak RSS %ld KiB (+%ld KiB over the built project)\n",
+                static_cast<long long>(saveMs), savePeak, savePeak - builtKiB);
+    std::printf("load          %lld ms, peak RSS %ld KiB (+%ld KiB over the state before loading)\n",
+                static_cast<long long>(loadMs), loadPeak, loadPeak - beforeLoad);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,76 @@
+#include "app/Devicecommand.h"
+
+#include "app/Logging.h"
+#include "app/Reconst.h"
+#include "comm/Baseconverter.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+
+#include <exception>
+
+namespace {
+
+// The KNX Modbus-master gateway is only connected for a download. The model is told by its type
+// code: the name is the user's to edit and must not change what goes on the wire.
+constexpr int KnxModbusMasterTypeCode = 18;
+
+QString ExceptionText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->Message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation)
+{
+    TBaseConverter* converter = nullptr;
+    // Final steps on every path, also for exceptions this command does not handle.
+    struct TFinally {
+        TDeviceCommandHost& Host;
+        TBaseConverter*& Converter;
+        ~TFinally()
+        {
+            if (Converter)
+                Converter->Close();
+            Host.SetBusy(false);
+            Host.ShowConverterInfo(Converter);
+        }
+    };
+
+    host.SetBusy(true);
+    TFinally finalSteps{host, converter};
+    try {
+        converter = host.SelectedConverter();
+        if (TLogging* log = host.Log())
+            log->LogText(converter, logTag, converter->GetCaption());
+        operation(host, *converter);
+        return true;
+    } catch (const std::exception& error) {
+        const QString text = ExceptionText(error);
+        ShowErrorBox(host.DialogParent(), text, LoadResString(SError));
+        host.ShowStatus(converter, QString(), 0);
+        if (TLogging* log = host.Log())
+            log->LogError(converter, text);
+        return false;
+    }
+}
+
+void TestConnectionOperation(TDeviceCommandHost& host, TBaseConverter& converter)
+{
+    converter.Open(false);
+    host.ShowStatus(&converter, QStringLiteral("Connection test successful"), 1000);
+}
+
+void DownloadConfigOperation(TDeviceCommandHost& host, TBaseConverter& converter)
+{
+    if (converter.GetTypeCode() == KnxModbusMasterTypeCode)
+        converter.Connect();
+    else
+        // The family's settings are about to be overwritten: they are not read back.
+        converter.Open(true);
+    converter.DownloadConfig();
+    host.ShowUnitAddress(converter.GetMasterAddress());
+    converter.SetUnitAddress(converter.GetMasterAddress());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The pattern of every command that talks to a converter: busy mode, a log line, the operation
+// (which opens or connects), then in a final step close, busy mode off and the description
+// refreshed. A failure shows the box titled "Error", clears the status bar and logs "ERROR".
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TBaseConverter;
+class TLogging;
+
+// What a device command needs of the main window.
+class TDeviceCommandHost {
+public:
+    virtual void SetBusy(bool busy) = 0;
+    virtual void ShowStatus(TBaseConverter* sender, const QString& text, int progress) = 0;
+    // The selected converter; raises "No device selected!" when none is.
+    virtual TBaseConverter* SelectedConverter() = 0;
+    virtual void ShowConverterInfo(TBaseConverter* converter) = 0;
+    // The unit selection of the converter page (item index = address).
+    virtual void ShowUnitAddress(int address) { (void)address; }
+    virtual QWidget* DialogParent() { return nullptr; }
+    virtual TLogging* Log() = 0;
+
+protected:
+    ~TDeviceCommandHost() = default;
+};
+
+using TDeviceOperation = std::function<void(TDeviceCommandHost& host, TBaseConverter& converter)>;
+
+// Runs the operation on the selected converter in the frame of a device command; logTag is
+// logged with the converter's caption as value. True when the operation ended without failure.
+// Exceptions other than std::exception pass through after the final step.
+bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation);
+
+// "Test connection": full open with the family's settings read, "Connection test successful".
+void TestConnectionOperation(TDeviceCommandHost& host, TBaseConverter& converter);
+// "Download config": the KNX Modbus-master gateway (type code 18) is only connected, every other
+// converter opened with identification; then the family's download; afterwards the converter
+// is addressed with its master address (shown in the unit selection too).
+void DownloadConfigOperation(TDeviceCommandHost& host, TBaseConverter& converter);
+
+// Log tags of the two commands.
+inline constexpr char TestConnectionTag[] = "Testing connection";
+inline constexpr char DownloadConfigTag[] = "Downloading configuration";

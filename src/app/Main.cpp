@@ -1,0 +1,1026 @@
+#include "app/Main.h"
+
+#include "app/Logging.h"
+#include "app/Project.h"
+#include "app/Reconst.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "app/Versioninfo.h"
+#include "dali/Daliconverter.h"
+#include "dali/Dalipagedata.h"
+#include "knx/Eibconverter.h"
+#include "mbus/Mbusconverter.h"
+#include "platform/Edition.h"
+#include "platform/Inifile.h"
+#include "platform/Registry.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TwinMain* winMain = nullptr;
+
+namespace {
+
+QString gApplicationTitle;
+TMessageBoxHandler gMessageBoxHandler;
+
+const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
+const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
+const QString CommunicationIniName = QStringLiteral("TULK_COMMUNICATION.ini");
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+bool IsMBusType(int t) { return InRange(t, 0, 1) || InRange(t, 8, 9) || InRange(t, 61, 64) || InRange(t, 117, 126); }
+bool IsOlderDaliType(int t) { return t == 2 || t == 3; }
+bool IsDali2Type(int t) { return t == 127 || t == 128; }
+bool IsEibType(int t) { return t == 5 || t == 11; }
+
+} // namespace
+
+// ---- status bar panel 1: text over a progress bar whose colours swap where the bar ends --------
+
+class TStatusProgressPanel : public QWidget {
+public:
+    explicit TStatusProgressPanel(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("StatusPanel1"));
+        setFixedWidth(500);
+        setMinimumHeight(fontMetrics().height() + 4);
+    }
+
+    void SetStatus(const QString& text, int tag)
+    {
+        Text = text;
+        Tag = tag;
+    }
+    const QString& GetText() const { return Text; }
+    int GetTag() const { return Tag; }
+
+    // Width of the filled part: panel width x tag / 1000, truncated.
+    static int FilledWidth(int width, int tag) { return width * tag / 1000; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        const int filled = FilledWidth(r.width(), Tag);
+        const QPoint at(r.left() + 1, r.top() + 2 + fontMetrics().ascent());
+        const QRect right(r.left() + filled, r.top(), r.width() - filled, r.height());
+        const QRect left(r.left(), r.top(), filled, r.height());
+        p.setClipRect(right);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(at, Text);
+        if (filled > 0) {
+            p.setClipRect(left);
+            p.fillRect(left, QColor(0, 0, 128));   // navy
+            p.setPen(Qt::white);
+            p.drawText(at, Text);
+        }
+    }
+
+private:
+    QString Text;
+    int Tag = 0;
+};
+
+// ---- application-wide helpers -----------------------------------------------------------------
+
+QString ApplicationTitle()
+{
+    return gApplicationTitle.isEmpty() ? QCoreApplication::applicationName() : gApplicationTitle;
+}
+
+void SetApplicationTitle(const QString& title) { gApplicationTitle = title; }
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                           const QString& text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton)
+{
+    if (gMessageBoxHandler)
+        return gMessageBoxHandler(icon, title, text, buttons);
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+TScopedMessageBoxHandler::TScopedMessageBoxHandler(TMessageBoxHandler handler) : Previous(gMessageBoxHandler)
+{
+    gMessageBoxHandler = std::move(handler);
+}
+
+TScopedMessageBoxHandler::~TScopedMessageBoxHandler() { gMessageBoxHandler = Previous; }
+
+void ShowUnhandledError(const QString& message)
+{
+    ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, ApplicationTitle(), message);
+}
+
+void ShowUnhandledError(const std::exception& error)
+{
+    if (const auto* e = dynamic_cast<const Exception*>(&error))
+        ShowUnhandledError(e->Message());
+    else
+        ShowUnhandledError(QString::fromUtf8(error.what()));
+}
+
+// ---- fixed lists ------------------------------------------------------------------------------
+
+QStringList TwinMain::DeviceItems()
+{
+    QStringList items{QStringLiteral("TCP/IP"), QStringLiteral("MB/TCP")};
+    for (int i = 1; i <= 255; ++i)
+        items << QStringLiteral("COM%1").arg(i);
+    return items;
+}
+
+QStringList TwinMain::UnitItems() { return QStringList{QStringLiteral("Broadcast")} + AddressItems(); }
+
+QStringList TwinMain::AddressItems()
+{
+    QStringList items;
+    for (int i = 1; i <= 255; ++i)
+        items << QString::number(i);
+    return items;
+}
+
+QStringList TwinMain::BaudrateItems()
+{
+    return {QStringLiteral("300"),   QStringLiteral("600"),   QStringLiteral("1200"),   QStringLiteral("2400"),
+            QStringLiteral("4800"),  QStringLiteral("9600"),  QStringLiteral("19200"),  QStringLiteral("38400"),
+            QStringLiteral("57600"), QStringLiteral("115200"), QStringLiteral("230400"), QStringLiteral("256000")};
+}
+
+QStringList TwinMain::ParityItems() { return {QStringLiteral("NONE"), QStringLiteral("EVEN"), QStringLiteral("ODD")}; }
+
+QStringList TwinMain::StopItems() { return {QStringLiteral("1 stopbit"), QStringLiteral("2 stopbits")}; }
+
+QStringList TwinMain::MBusSpeedItems()
+{
+    return {QStringLiteral("300"),  QStringLiteral("600"),  QStringLiteral("900"),   QStringLiteral("1200"),
+            QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),  QStringLiteral("19200"),
+            QStringLiteral("38400"), QStringLiteral("57600")};
+}
+
+// ---- construction -----------------------------------------------------------------------------
+
+TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
+{
+    winMain = this;
+    setObjectName(QStringLiteral("winMain"));
+    resize(1100, 760);
+
+    // 1. The form, the empty state texts, the log.
+    BuildActions();
+    BuildLayout();
+    BuildStatusBar();
+    Logging = TLogging::Instance();
+    PageFilling = false;
+
+    // 2. The project tree, shown by the view of the tree panel.
+    ProjectTree = new TProjectTree(this);
+    QStyle* s = style();
+    ProjectTree->SetImages({s->standardIcon(QStyle::SP_DirHomeIcon), s->standardIcon(QStyle::SP_ComputerIcon),
+                            s->standardIcon(QStyle::SP_FileIcon), s->standardIcon(QStyle::SP_DirIcon),
+                            s->standardIcon(QStyle::SP_DirIcon), s->standardIcon(QStyle::SP_DialogYesButton),
+                            s->standardIcon(QStyle::SP_DriveNetIcon)});
+    ProjectTreeView->setModel(ProjectTree);
+    ProjectTreeView->setSelectionModel(ProjectTree->SelectionModel());
+    ProjectTree->OnConverterStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
+        ShowStatus(sender, text, progress);
+    };
+    connect(ProjectTree->SelectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                RunCommand([&] {
+                    ProjectTreeChanging(previous, current);
+                    ProjectTreeChange(current);
+                });
+            });
+
+    // 3. The lamp page's group boxes are built with the node pages (DaliGroupChecks).
+    // 4. Titles.
+    SetApplicationTitle(LoadResString(STitel));
+    UpdateCaption(LoadResString(SUnnamed));
+
+    // 5.-14. The fixed lists.
+    FillLists();
+    StateTexts = {LoadResString(SNoError), LoadResString(SNoConfig), LoadResString(SBadConfig),
+                  LoadResString(SSysError), LoadResString(SBusFault)};
+    CurrentTestBench = nullptr;
+    for (int i = 0; i < cmbDaliLampAdr->count(); ++i) {
+        cmbDaliShortAdr->addItem(cmbDaliLampAdr->itemText(i));
+        cmbDALI20ShortAdr->addItem(cmbDaliLampAdr->itemText(i));
+    }
+    InitEibPage();
+    FillDaliCommandList();
+
+    // 15. Window state.
+    Settings = TSettings::Instance();
+    ApplyWindowState(Settings->GetWindowState());
+
+    // 16. Command line.
+    ApplyCommandLine(arguments);
+
+    // 17. Project page.
+    ShowPage(tsProject);
+
+    // 18. Last project (current build only).
+    if (Edition().HasCommunicationIni)
+        LoadLastProject();
+
+    qApp->installEventFilter(this);
+}
+
+TwinMain::~TwinMain()
+{
+    qApp->removeEventFilter(this);
+    // Shut-down in its order: communication settings (they record the project file), the
+    // converters, the tree, the window state, the settings file, the log.
+    try {
+        SaveCommunicationSettings();
+    } catch (const std::exception& e) {
+        if (Logging)
+            Logging->LogError(nullptr, e);
+    }
+    ProjectTreeView->setModel(nullptr);
+    ProjectTree->NewProject();
+    delete ProjectTree;
+    ProjectTree = nullptr;
+    Settings->SetWindowState(CurrentWindowState());
+    TSettings::Release();
+    Settings = nullptr;
+    TLogging::Release();
+    Logging = nullptr;
+    if (QApplication::overrideCursor() && Busy)
+        QApplication::restoreOverrideCursor();
+    if (winMain == this)
+        winMain = nullptr;
+}
+
+QAction* TwinMain::AddAction(const QString& name, const QString& caption, const QString& hint)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setStatusTip(hint);
+    action->setToolTip(hint);
+    CommandGroup->addAction(action);
+    CommandActions << action;
+    return action;
+}
+
+void TwinMain::BuildActions()
+{
+    // One non-exclusive group holds every command: disabling the group disables them all and
+    // enabling it gives each action back the state it was given meanwhile.
+    CommandGroup = new QActionGroup(this);
+    CommandGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    QStyle* s = style();
+
+    actNewProject = AddAction(QStringLiteral("actNewProject"), QStringLiteral("New Project"), QStringLiteral("Begin new Project"));
+    actNewProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    actNewProject->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    actOpenProject = AddAction(QStringLiteral("actOpenProject"), QStringLiteral("Open Project"), QStringLiteral("Open an existing Project"));
+    actOpenProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actOpenProject->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    actSaveProject = AddAction(QStringLiteral("actSaveProject"), QStringLiteral("Save Project"), QStringLiteral("Save Project changes"));
+    actSaveProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    actSaveProject->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    actProjectSaveAs = AddAction(QStringLiteral("actProjectSaveAs"), QStringLiteral("Save Project as"), QStringLiteral("Save Project as..."));
+    actProjectSaveAs->setIcon(s->standardIcon(QStyle::SP_DriveFDIcon));
+    actAddToProject = AddAction(QStringLiteral("actAddToProject"), QStringLiteral("Add"), QStringLiteral("Add device to Project"));
+    actAddToProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    actAddToProject->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    actRemoveFromProject = AddAction(QStringLiteral("actRemoveFromProject"), QStringLiteral("Remove"), QStringLiteral("Remove device from Project"));
+    actRemoveFromProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    actRemoveFromProject->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    actCopy = AddAction(QStringLiteral("actCopy"), QStringLiteral("Copy"), QStringLiteral("Copy current device"));
+    actCopy->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    actPaste = AddAction(QStringLiteral("actPaste"), QStringLiteral("Paste"), QStringLiteral("Paste device"));
+    actPaste->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    actPrintProjectReport = AddAction(QStringLiteral("actPrintProjectReport"), QStringLiteral("Print"), QStringLiteral("Print project report"));
+    actPrintProjectReport->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+    actSupport = AddAction(QStringLiteral("actSupport"), QStringLiteral("Support"), QStringLiteral("Ask for support"));
+    actConverterDownload = AddAction(QStringLiteral("actConverterDownload"), QStringLiteral("&Download config"), QStringLiteral("Download config"));
+    actTestConnection = AddAction(QStringLiteral("actTestConnection"), QStringLiteral("&Test connection"), QStringLiteral("Test connection"));
+    actConverterTest = AddAction(QStringLiteral("actConverterTest"), QStringLiteral("T&est"), QStringLiteral("Test"));
+    actConverterTest->setCheckable(true);
+    actDaliLampInitNew = AddAction(QStringLiteral("actDaliLampInitNew"), QStringLiteral("Init new lamps"), QStringLiteral("Address new DALI lamps"));
+    actDaliLampSearch = AddAction(QStringLiteral("actDaliLampSearch"), QStringLiteral("Search lamps"), QStringLiteral("Search DALI lamps"));
+
+    connect(actSupport, &QAction::triggered, this, [this] { RunCommand([this] { actSupportExecute(); }); });
+}
+
+void TwinMain::BuildLayout()
+{
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(3);
+    Splitter->setOpaqueResize(false);          // dragged as a line
+    Splitter->setChildrenCollapsible(false);
+
+    panelProject = new QWidget(Splitter);
+    panelProject->setObjectName(QStringLiteral("panelProject"));
+    panelProject->setMinimumWidth(50);
+    auto* projectLayout = new QVBoxLayout(panelProject);
+    projectLayout->setContentsMargins(6, 6, 6, 6);
+    ProjectToolBar = new QToolBar(QStringLiteral("Project"), panelProject);
+    ProjectToolBar->setObjectName(QStringLiteral("ProjectToolBar"));
+    ProjectToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ProjectToolBar->addActions({actNewProject, actOpenProject, actSaveProject, actProjectSaveAs});
+    ProjectToolBar->addSeparator();
+    ProjectToolBar->addActions({actAddToProject, actRemoveFromProject});
+    ProjectToolBar->addSeparator();
+    ProjectToolBar->addActions({actCopy, actPaste});
+    ProjectToolBar->addSeparator();
+    ProjectToolBar->addAction(actPrintProjectReport);
+    projectLayout->addWidget(ProjectToolBar);
+    ProjectTreeView = new QTreeView(panelProject);
+    ProjectTreeView->setObjectName(QStringLiteral("ProjectTree"));
+    ProjectTreeView->setHeaderHidden(true);
+    ProjectTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ProjectTreeView->setFrameShape(QFrame::NoFrame);
+    ProjectTreeView->setMinimumWidth(10);
+    projectLayout->addWidget(ProjectTreeView, 1);
+
+    MainPage = new QStackedWidget(Splitter);
+    MainPage->setObjectName(QStringLiteral("MainPage"));
+    MainPage->setMinimumWidth(350);
+    BuildProjectPage();
+    BuildConverterPage();
+    BuildNodePages();
+
+    Splitter->addWidget(panelProject);
+    Splitter->addWidget(MainPage);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({280, 820});
+    setCentralWidget(Splitter);
+
+    TestBenchTimer = new QTimer(this);
+    TestBenchTimer->setObjectName(QStringLiteral("TestBenchTimer"));
+    TestBenchTimer->setInterval(TestBenchIntervalMs);
+    connect(TestBenchTimer, &QTimer::timeout, this, [this] { RunCommand([this] { TestBenchTimerTimer(); }); });
+    DALIMonitorTimer = new QTimer(this);
+    DALIMonitorTimer->setObjectName(QStringLiteral("DALIMonitorTimer"));
+    DALIMonitorTimer->setInterval(1000);
+    connect(DALIMonitorTimer, &QTimer::timeout, this, [this] {
+        // A poll must not talk to a converter that a running command has open.
+        if (!Busy)
+            RunCommand([this] { DALIMonitorTimerTimer(); });
+    });
+    DALIMonitorTimer->start();
+    DALIPulseTimer = new QTimer(this);
+    DALIPulseTimer->setObjectName(QStringLiteral("DALIPulseTimer"));
+    DALIPulseTimer->setInterval(50);
+    connect(DALIPulseTimer, &QTimer::timeout, this, [this] { RunCommand([this] { DALIPulseTimerTimer(); }); });
+}
+
+void TwinMain::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel(bar);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(400);
+    StatusPanel1 = new TStatusProgressPanel(bar);
+    StatusPanel2 = new QLabel(bar);
+    StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
+    StatusPanel2->setFixedWidth(50);
+    bar->addWidget(StatusPanel0);
+    bar->addWidget(StatusPanel1);
+    bar->addWidget(StatusPanel2, 1);
+}
+
+void TwinMain::RegisterPage(QWidget* page, void (TwinMain::*filler)())
+{
+    Fillers.insert(page, filler);
+}
+
+void TwinMain::BuildProjectPage()
+{
+    tsProject = new QWidget(MainPage);
+    tsProject->setObjectName(QStringLiteral("tsProject"));
+    auto* layout = new QVBoxLayout(tsProject);
+    ProjectPageContent = new QVBoxLayout;
+    layout->addLayout(ProjectPageContent);
+
+    auto* nameRow = new QFormLayout;
+    txtProjectName = new QLineEdit(tsProject);
+    txtProjectName->setObjectName(QStringLiteral("txtProjectName"));
+    nameRow->addRow(QStringLiteral("Project name:"), txtProjectName);
+    ProjectPageContent->addLayout(nameRow);
+    connect(txtProjectName, &QLineEdit::returnPressed, this, [this] {
+        RunCommand([this] {
+            if (!txtProjectName->text().isEmpty())
+                ProjectTree->SetCaption(txtProjectName->text());
+        });
+    });
+    cbLoadLastPrj = new QCheckBox(QStringLiteral("Load last project"), tsProject);
+    cbLoadLastPrj->setObjectName(QStringLiteral("cbLoadLastPrj"));
+    ProjectPageContent->addWidget(cbLoadLastPrj);
+    ExitHandlers.insert(cbLoadLastPrj, nullptr);   // leaving it records the communication settings
+
+    auto* buttons = new QHBoxLayout;
+    Button15 = new QPushButton(QStringLiteral("About"), tsProject);
+    Button15->setObjectName(QStringLiteral("Button15"));
+    connect(Button15, &QPushButton::clicked, this, [this] { RunCommand([this] { Button15Click(); }); });
+    btnSupport = new QPushButton(actSupport->text(), tsProject);
+    btnSupport->setObjectName(QStringLiteral("btnSupport"));
+    btnSupport->setStatusTip(actSupport->statusTip());
+    connect(btnSupport, &QPushButton::clicked, actSupport, &QAction::trigger);
+    connect(actSupport, &QAction::changed, btnSupport, [this] { btnSupport->setEnabled(actSupport->isEnabled()); });
+    buttons->addWidget(Button15);
+    buttons->addWidget(btnSupport);
+    buttons->addStretch(1);
+    ProjectPageContent->addLayout(buttons);
+    layout->addStretch(1);
+
+    MainPage->addWidget(tsProject);
+    RegisterPage(tsProject, &TwinMain::tsProjectShow);
+}
+
+void TwinMain::BuildNodePages()
+{
+    auto namedEdit = [this](QWidget* page, const char* name) {
+        auto* edit = new QLineEdit(page);
+        edit->setObjectName(QLatin1String(name));
+        ExitHandlers.insert(edit, &TwinMain::ChangeNodeNameOnExit);
+        return edit;
+    };
+    auto combo = [](QWidget* page, const char* name) {
+        auto* c = new QComboBox(page);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+
+    // M-Bus meter.
+    tsMBusMeter = new QWidget(MainPage);
+    tsMBusMeter->setObjectName(QStringLiteral("tsMBusMeter"));
+    {
+        auto* form = new QFormLayout;
+        txtMeterName = namedEdit(tsMBusMeter, "txtMeterName");
+        connect(txtMeterName, &QLineEdit::returnPressed, this, [this] {
+            RunCommand([this] { ChangeNodeNameOnExit(txtMeterName); });
+            txtMeterName->clearFocus();
+        });
+        cmbMeterAdr = combo(tsMBusMeter, "cmbMeterAdr");
+        form->addRow(QStringLiteral("Slave name:"), txtMeterName);
+        form->addRow(QStringLiteral("Primary meter address:"), cmbMeterAdr);
+        auto* layout = new QVBoxLayout(tsMBusMeter);
+        layout->addLayout(form);
+        layout->addStretch(1);
+    }
+    MainPage->addWidget(tsMBusMeter);
+    RegisterPage(tsMBusMeter, &TwinMain::tsMBusMeterShow);
+
+    // DALI lamp.
+    tsDaliLamp = new QWidget(MainPage);
+    tsDaliLamp->setObjectName(QStringLiteral("tsDaliLamp"));
+    {
+        auto* form = new QFormLayout;
+        txtDaliLampName = namedEdit(tsDaliLamp, "txtDaliLampName");
+        cmbDaliLampAdr = combo(tsDaliLamp, "cmbDaliLampAdr");
+        for (int i = 1; i <= 64; ++i)
+            cmbDaliLampAdr->addItem(QString::number(i));
+        ConnectComboHandler(cmbDaliLampAdr);
+        form->addRow(QStringLiteral("Lamp name:"), txtDaliLampName);
+        form->addRow(QStringLiteral("Short address:"), cmbDaliLampAdr);
+        auto* groups = new QGroupBox(QStringLiteral("Groups"), tsDaliLamp);
+        auto* grid = new QGridLayout(groups);
+        for (int g = 0; g < 16; ++g) {
+            auto* check = new QCheckBox(QString::number(g), groups);
+            check->setObjectName(QStringLiteral("chkDaliGroup%1").arg(g));
+            DaliGroupChecks[size_t(g)] = check;
+            connect(check, &QCheckBox::clicked, this, [this, check] { RunCommand([&] { DaliGroupClick(check); }); });
+            grid->addWidget(check, g / 8, g % 8);
+        }
+        auto* layout = new QVBoxLayout(tsDaliLamp);
+        layout->addLayout(form);
+        layout->addWidget(groups);
+        layout->addStretch(1);
+    }
+    MainPage->addWidget(tsDaliLamp);
+    RegisterPage(tsDaliLamp, &TwinMain::tsDaliLampShow);
+
+    // EIB group.
+    tsEibGroup = new QWidget(MainPage);
+    tsEibGroup->setObjectName(QStringLiteral("tsEibGroup"));
+    {
+        auto* form = new QFormLayout;
+        txtEibGroupName = namedEdit(tsEibGroup, "txtEibGroupName");
+        cmbEibDpt = combo(tsEibGroup, "cmbEibDpt");
+        form->addRow(QStringLiteral("Group name:"), txtEibGroupName);
+        form->addRow(QStringLiteral("Datatype:"), cmbEibDpt);
+        auto* layout = new QVBoxLayout(tsEibGroup);
+        layout->addLayout(form);
+        layout->addStretch(1);
+    }
+    MainPage->addWidget(tsEibGroup);
+    RegisterPage(tsEibGroup, &TwinMain::tsEibGroupShow);
+
+    // DALI-2 device.
+    tsDaliDevice = new QWidget(MainPage);
+    tsDaliDevice->setObjectName(QStringLiteral("tsDaliDevice"));
+    {
+        auto* form = new QFormLayout;
+        cmbDALI20ShortAdr = combo(tsDaliDevice, "cmbDALI20ShortAdr");
+        form->addRow(QStringLiteral("Short address:"), cmbDALI20ShortAdr);
+        auto* layout = new QVBoxLayout(tsDaliDevice);
+        layout->addLayout(form);
+        layout->addStretch(1);
+    }
+    MainPage->addWidget(tsDaliDevice);
+    RegisterPage(tsDaliDevice, &TwinMain::tsDaliDeviceShow);
+}
+
+void TwinMain::FillLists()
+{
+    cmbDevice->addItems(DeviceItems());
+    cmbUnit->addItems(UnitItems());
+    cmbMeterAdr->clear();
+    for (int i = 0; i <= 255; ++i)
+        cmbMeterAdr->addItem(QString::number(i));
+
+    DMXLen->clear();
+    for (int i = 1; i <= 512; ++i)
+        DMXLen->addItem(QString::number(i));
+    DMXLen->setCurrentIndex(511);
+
+    cmbBaudrate->addItems(BaudrateItems());
+    cmbParity->addItems(ParityItems());
+    cmbStops->addItems(StopItems());
+
+    // The family pages' Modbus lists copy the connection lists (the EIB address list is copied
+    // from the M-Bus one with the EIB page).
+    for (auto it = FamilyCombos.cbegin(); it != FamilyCombos.cend(); ++it) {
+        const QString& key = it.key();
+        QComboBox* c = it.value();
+        if (key.endsWith(QLatin1String("/Adr")) && !key.startsWith(QLatin1String("Eib/")))
+            c->addItems(AddressItems());
+        else if (key.endsWith(QLatin1String("/Br")))
+            c->addItems(BaudrateItems());
+        else if (key.endsWith(QLatin1String("/Pa")))
+            c->addItems(ParityItems());
+        else if (key.endsWith(QLatin1String("/St")))
+            c->addItems(StopItems());
+    }
+    cmbMBusBr->addItems(MBusSpeedItems());
+}
+
+void TwinMain::InitEibPage()
+{
+    QStringList names;
+    TEibGroups::FillDatatypeNames(names);
+    cmbEibDpt->clear();
+    cmbEibDpt->addItems(names);
+    QComboBox* eibAddress = FamilyCombo(QStringLiteral("Eib"), QStringLiteral("Adr"));
+    for (int i = 0; i < cmbMBusModbusAdr->count(); ++i)
+        eibAddress->addItem(cmbMBusModbusAdr->itemText(i));
+    EibHistoryGrid->setColumnWidth(1, 100);
+    EibHistoryGrid->setColumnWidth(2, 200);
+    const QStringList captions{QStringLiteral("Nr"), QStringLiteral("Group Address"), QStringLiteral("Value")};
+    for (int c = 0; c < 3; ++c)
+        EibHistoryGrid->setItem(0, c, new QTableWidgetItem(captions.at(c)));
+    for (int r = 1; r < EibHistoryGrid->rowCount(); ++r)
+        EibHistoryGrid->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+    ClearEibHistoryGrid();
+}
+
+void TwinMain::ClearEibHistoryGrid()
+{
+    for (int r = 1; r < EibHistoryGrid->rowCount(); ++r)
+        for (int c = 1; c <= 2; ++c)
+            EibHistoryGrid->setItem(r, c, new QTableWidgetItem(QString()));
+}
+
+void TwinMain::FillDaliCommandList()
+{
+    cmbDaliCommand->clear();
+    int rows = 0;
+    for (const DaliCommandTable& row : DaliCommands()) {
+        if (row.Command == -1 || rows >= 1000)
+            break;
+        cmbDaliCommand->addItem(DaliCommandItemText(row));
+        ++rows;
+    }
+}
+
+void TwinMain::ApplyCommandLine(const QStringList& arguments)
+{
+    const TCommandLine line = ParseCommandLine(arguments, Edition().HasEthRegsSwitch);
+    TestBenchTimer->setInterval(line.TestBenchInterval);
+    if (Edition().HasEthRegsSwitch)
+        EthRegsPerRequest = line.EthRegs;
+}
+
+void TwinMain::LoadLastProject()
+{
+    // The file of the communication settings in the current directory (read only here).
+    TIniFile ini(QDir::current().filePath(CommunicationIniName));
+    const bool load = ini.ReadInteger(QStringLiteral("PROJECT"), QStringLiteral("LOADLASTPRJ"), 0) != 0;
+    if (load) {
+        const QString file = ini.ReadString(QStringLiteral("PROJECT"), QStringLiteral("PRJFILE"), QString());
+        if (!file.isEmpty()) {
+            // A project that cannot be read must not keep the program from starting: the user
+            // sees why, the log keeps it, and the program goes on with an empty project.
+            try {
+                OpenProjectFile(file);
+            } catch (const std::exception& e) {
+                Logging->LogError(nullptr, e);
+                ShowUnhandledError(e);
+            }
+        }
+    }
+    cbLoadLastPrj->setChecked(load);
+}
+
+void TwinMain::ApplyWindowState(int state)
+{
+    if (state == 1)
+        setWindowState(Qt::WindowMinimized);
+    else if (state == 2)
+        setWindowState(Qt::WindowMaximized);
+    else
+        setWindowState(Qt::WindowNoState);
+}
+
+int TwinMain::CurrentWindowState() const
+{
+    if (windowState() & Qt::WindowMinimized)
+        return 1;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return 2;
+    return 0;
+}
+
+// ---- shell services ---------------------------------------------------------------------------
+
+void TwinMain::ShowStatus(TBaseConverter*, const QString& text, int progress)
+{
+    const int tag = std::clamp(progress, 0, 1000);
+    StatusPanel1->SetStatus(text, tag);
+    StatusPanel1->repaint();
+    emit StatusShown(text, tag);
+    QCoreApplication::processEvents();
+}
+
+QString TwinMain::StatusText() const { return StatusPanel1->GetText(); }
+int TwinMain::StatusProgress() const { return StatusPanel1->GetTag(); }
+
+void TwinMain::SetBusy(bool busy)
+{
+    if (busy) {
+        // A second entry keeps the control of the first: the containers are disabled by now, so
+        // the focus has already left it.
+        if (!Busy)
+            BusySavedControl = QApplication::focusWidget();
+        MainPage->setEnabled(false);
+        panelProject->setEnabled(false);
+        Splitter->handle(1)->setEnabled(false);
+        // Shortcuts too: no command may free a converter that the running one uses.
+        CommandGroup->setEnabled(false);
+        if (!Busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        Busy = true;
+    } else {
+        MainPage->setEnabled(true);
+        panelProject->setEnabled(true);
+        Splitter->handle(1)->setEnabled(true);
+        CommandGroup->setEnabled(true);
+        if (Busy)
+            QApplication::restoreOverrideCursor();
+        Busy = false;
+        if (BusySavedControl)
+            BusySavedControl->setFocus();
+    }
+}
+
+void TwinMain::UpdateCaption(const QString& name)
+{
+    setWindowTitle(LoadResString(STitel) + QStringLiteral(" V") + VersionInfo().GetFileVersionText()
+                   + QStringLiteral(" - [") + name + QLatin1Char(']'));
+}
+
+void TwinMain::OpenProjectFile(const QString& fileName)
+{
+    if (cbDALIMonitor->isChecked()) {
+        cbDALIMonitor->setChecked(false);
+        DALIMonitorTimerTimer();
+    }
+    ProjectTree->NewProject();
+    ProjectTree->SetFileName(fileName);
+    bool loaded = false;
+    try {
+        loaded = ProjectTree->LoadFromFile();
+    } catch (...) {
+        ProjectTree->SetFileName(QString());
+        UpdateCaption(LoadResString(SUnnamed));
+        SaveCommunicationSettings();
+        throw;
+    }
+    if (loaded) {
+        UpdateCaption(fileName);
+        ShowPage(tsProject);
+    } else {
+        ProjectTree->SetFileName(QString());
+        UpdateCaption(LoadResString(SUnnamed));
+    }
+    SaveCommunicationSettings();
+}
+
+void TwinMain::SaveCommunicationSettings()
+{
+    // The communication settings file belongs to the project page's unit, which writes it here.
+}
+
+void TwinMain::RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ShowUnhandledError(e);
+    } catch (...) {
+        ShowUnhandledError(QString());
+    }
+}
+
+void TwinMain::ShowPage(QWidget* page)
+{
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    if (stack && stack->currentWidget() != page)
+        stack->setCurrentWidget(page);
+    ++FillRuns[page];
+    if (auto filler = Fillers.value(page))
+        (this->*filler)();
+}
+
+TBaseConverter* TwinMain::SelectedConverter() const { return ProjectTree->GetSelectedConverter(); }
+
+// ---- selection, renaming ----------------------------------------------------------------------
+
+void TwinMain::ProjectTreeChanging(const QModelIndex& selected, const QModelIndex& next)
+{
+    if (!selected.isValid() || selected == next)
+        return;
+    auto* node = static_cast<TProjectTreeNode*>(ProjectTree->itemFromIndex(selected));
+    if (node && node->Level() >= 1 && actConverterTest->isChecked())
+        actConverterTest->trigger();
+}
+
+void TwinMain::ProjectTreeChange(const QModelIndex& current)
+{
+    actCopy->setEnabled(ProjectTree->IsConverterSelected());
+    actPaste->setEnabled(ProjectTree->CanPaste());
+    if (!current.isValid())
+        return;
+    auto* node = static_cast<TProjectTreeNode*>(ProjectTree->itemFromIndex(current));
+    if (!node)
+        return;
+    const int level = node->Level();
+    if (level == 0) {
+        if (cbDALIMonitor->isChecked()) {
+            cbDALIMonitor->setChecked(false);
+            DALIMonitorTimerTimer();
+        }
+        ShowPage(tsProject);
+        return;
+    }
+    if (level == 1) {
+        ShowPage(tsConverter);
+        return;
+    }
+    TBaseConverter* converter = SelectedConverter();
+    if (!converter || level > 3)
+        return;
+    const int type = converter->GetTypeCode();
+    if (level == 2) {
+        if (IsMBusType(type))
+            ShowPage(tsMBusMeter);
+        else if (IsOlderDaliType(type))
+            ShowPage(tsDaliLamp);
+        else if (IsEibType(type))
+            ShowPage(tsEibGroup);
+        else if (IsDali2Type(type)) {
+            ShowPage(tsConverter);
+            actAddToProject->setEnabled(true);
+            actRemoveFromProject->setEnabled(false);
+        }
+    } else if (IsDali2Type(type)) {
+        if (node->ImageIndex() == ImgDaliLamp)
+            ShowPage(tsDaliLamp);
+        else if (node->ImageIndex() == ImgDaliDevice)
+            ShowPage(tsDaliDevice);
+    }
+}
+
+void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
+{
+    const QString text = sender->text();
+    if (text.isEmpty())
+        return;
+    TProjectTreeNode* node = ProjectTree->Selected();
+    const int level = node->Level();
+    TBaseConverter* converter = SelectedConverter();
+    if (!converter)
+        return;
+    const int type = converter->GetTypeCode();
+    if (level == 1) {
+        Logging->LogText(converter, QStringLiteral("Changing device name"), converter->GetName());
+        converter->SetName(text);
+    } else if (level == 2 && IsMBusType(type)) {
+        if (auto* meter = NodeObject<TMBusMeter>(node)) {
+            Logging->LogText(converter, QStringLiteral("Changing m-bus meter name"), meter->Caption);
+            meter->SetName(text);
+        }
+    } else if (level == 2 && IsEibType(type)) {
+        if (auto* group = NodeObject<TEibGroup>(node)) {
+            Logging->LogText(converter, QStringLiteral("Changing knx group name"), group->Caption);
+            group->SetCaption(text);
+        }
+    } else if (level == 2 && IsOlderDaliType(type)) {
+        if (auto* lamp = NodeObject<TDaliLamp>(node)) {
+            Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), lamp->caption);
+            lamp->SetCaption(text);
+        }
+    } else if (level == 3 && IsDali2Type(type)) {
+        if (node->ImageIndex() == ImgDaliLamp) {
+            if (auto* lamp = NodeObject<TDaliLamp>(node)) {
+                Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), lamp->caption);
+                lamp->SetCaption(text);
+            }
+        } else if (node->ImageIndex() == ImgDaliDevice) {
+            if (auto* device = NodeObject<TDaliDevice>(node)) {
+                Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), device->caption);
+                device->SetCaption(text);
+            }
+        }
+    }
+}
+
+// ---- events -----------------------------------------------------------------------------------
+
+bool TwinMain::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Key preview: ESC released in any control of this window.
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && widget && widget->window() == this)
+            AbortRequested = true;
+        break;
+    }
+    case QEvent::FocusOut:
+        if (ExitHandlers.contains(watched)) {
+            auto handler = ExitHandlers.value(watched);
+            RunCommand([&] {
+                if (handler)
+                    (this->*handler)(static_cast<QLineEdit*>(watched));
+                else if (watched == cbLoadLastPrj)
+                    SaveCommunicationSettings();
+            });
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TwinMain::event(QEvent* event)
+{
+    // Hints go to panel 0, not over the whole bar.
+    if (event->type() == QEvent::StatusTip) {
+        StatusPanel0->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TwinMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+void TwinMain::ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*))
+{
+    ExitHandlers.insert(edit, handler);
+}
+
+void TwinMain::ConnectComboHandler(QComboBox* combo)
+{
+    // Only a change the user makes runs the handler; the fillers set items silently.
+    connect(combo, &QComboBox::activated, this, [this, combo] { RunCommand([&] { ConverterComboChange(combo); }); });
+}
+
+// ---- about, support, timers, pages of other units ---------------------------------------------
+
+void TwinMain::Button15Click()
+{
+    winStartup = new TwinStartup(this);
+    winStartup->setAttribute(Qt::WA_DeleteOnClose);
+    winStartup->ProgressBar->setMaximum(100);
+    winStartup->ProgressBar->setVisible(false);
+    winStartup->btnClose->setVisible(true);
+    winStartup->exec();
+}
+
+QString TwinMain::SupportMailAddress()
+{
+    TRegistry registry;
+    if (!registry.OpenKey(RegistryKey, false))
+        return DefaultSupportMail;
+    const QString address = registry.ReadString(QStringLiteral("SupportMail"), DefaultSupportMail);
+    registry.CloseKey();
+    return address.trimmed().isEmpty() ? DefaultSupportMail : address.trimmed();
+}
+
+void TwinMain::actSupportExecute()
+{
+    ShowStatus(nullptr, QString(), 0);
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMailAddress()));
+}
+
+void TwinMain::TestBenchTimerTimer()
+{
+    // Test mode's poll (its unit fills it); never while a command runs.
+    if (Busy)
+        return;
+}
+
+void TwinMain::DALIPulseTimerTimer()
+{
+    if (Busy)
+        return;
+}
+
+void TwinMain::DALIMonitorTimerTimer()
+{
+    if (!cbDALIMonitor->isChecked())
+        DALIMonitorTimer->setInterval(1000);
+    DALIMonitorTimer->start();
+}
+
+void TwinMain::DaliGroupClick(QCheckBox*)
+{
+    if (PageFilling)
+        return;
+}
+
+void TwinMain::ClearDaliDevicePageUpdating()
+{
+    PageFilling = true;
+    PageFilling = false;
+}
+
+// Fillers of the pages whose units come later: each runs once per display and shows nothing yet.
+void TwinMain::tsProjectShow() {}
+void TwinMain::tsMBusMeterShow() {}
+void TwinMain::tsDaliLampShow() {}
+void TwinMain::tsEibGroupShow() {}
+void TwinMain::tsDaliDeviceShow() { ClearDaliDevicePageUpdating(); }
+void TwinMain::tsMBusShow() {}
+void TwinMain::tsDaliShow() {}
+void TwinMain::tsEibShow() {}
+void TwinMain::tsDMXShow() {}
+void TwinMain::ts2RIShow() {}
+void TwinMain::ts4DIShow() {}
+void TwinMain::tsKNXShow() {}
+void TwinMain::tsKNXMBMASTERShow() {}
+void TwinMain::tsENOCEANShow() {}
+void TwinMain::ts2RTDShow() {}
+void TwinMain::ts1ROShow() {}
+void TwinMain::tsSLIMIOsShow() {}
+void TwinMain::ts1LEDShow() {}
+void TwinMain::tsBIGIOsShow() {}
+void TwinMain::RefreshSLIMIOValues() {}
+void TwinMain::RefreshBIGIOValues() {}
+void TwinMain::RefreshDMXValues() {}
+void TwinMain::ShowDali2DeviceState() {}

@@ -1,0 +1,663 @@
+#include "app/Project.h"
+
+#include <QFileInfo>
+#include <typeinfo>
+
+#include "app/Logging.h"
+#include "app/Modelcatalogue.h"
+#include "app/Reconst.h"
+#include "comm/Baseconverter.h"
+#include "dali/Daliconverter.h"
+#include "io/Bigioconverter.h"
+#include "io/Dmxconverter.h"
+#include "io/_1ledconverter.h"
+#include "io/_1roconverter.h"
+#include "io/_2riconverter.h"
+#include "io/_2rtdconverter.h"
+#include "io/_4diconverter.h"
+#include "io/_slimioconverter.h"
+#include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
+#include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
+#include "mbus/Mbusconverter.h"
+#include "platform/Edition.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
+
+#include <QDomElement>
+#include <memory>
+
+namespace {
+
+// ---- The factory: type codes to classes, then transport defaults -------------------------------
+
+using TCreateConverter = TBaseConverter* (*)(int typeCode);
+template <class T> TBaseConverter* Create(int typeCode) { return new T(int16_t(typeCode)); }
+
+struct TFactoryRow {
+    int First;
+    int Last;
+    TCreateConverter CreateFn;
+};
+
+// 115 type codes; every other code is refused.
+constexpr TFactoryRow kFactory[] = {
+    {0, 1, &Create<TMBusConverter>},
+    {8, 9, &Create<TMBusConverter>},
+    {61, 64, &Create<TMBusConverter>},
+    {117, 126, &Create<TMBusConverter>},
+    {2, 3, &Create<TDaliConverter>},
+    {127, 128, &Create<TDaliConverter>},
+    {5, 5, &Create<TEibConverter>},
+    {11, 11, &Create<TEibConverter>},
+    {6, 7, &Create<TDMXConverter>},
+    {12, 13, &Create<T2RIConverter>},
+    {90, 91, &Create<T2RIConverter>},
+    {14, 15, &Create<TENOCEANConverter>},
+    {67, 67, &Create<TENOCEANConverter>},
+    {113, 114, &Create<TENOCEANConverter>},
+    {16, 17, &Create<TKNXConverter>},
+    {66, 66, &Create<TKNXConverter>},
+    {111, 112, &Create<TKNXConverter>},
+    {18, 18, &Create<TKNXMBMASTERConverter>},
+    {21, 22, &Create<T1ROConverter>},
+    {94, 95, &Create<T1ROConverter>},
+    {29, 30, &Create<T2RTDConverter>},
+    {71, 71, &Create<T2RTDConverter>},
+    {88, 89, &Create<T2RTDConverter>},
+    {31, 32, &Create<T1LEDConverter>},
+    {106, 107, &Create<T1LEDConverter>},
+    {82, 83, &Create<T4DIConverter>},
+    {92, 93, &Create<T4DIConverter>},
+    {96, 105, &Create<TSLIMIOConverter>},
+    {109, 110, &Create<TSLIMIOConverter>},
+    {129, 134, &Create<TSLIMIOConverter>},
+    {37, 45, &Create<TBIGIOConverter>},
+    {49, 49, &Create<TBIGIOConverter>},
+    {53, 55, &Create<TBIGIOConverter>},
+    {57, 58, &Create<TBIGIOConverter>},
+    {72, 72, &Create<TBIGIOConverter>},
+    {74, 74, &Create<TBIGIOConverter>},
+    {84, 84, &Create<TBIGIOConverter>},
+    {108, 108, &Create<TBIGIOConverter>},
+    {115, 116, &Create<TBIGIOConverter>},
+    {135, 136, &Create<TBIGIOConverter>},
+    {138, 139, &Create<TBIGIOConverter>},
+    {141, 142, &Create<TBIGIOConverter>},
+    {145, 145, &Create<TBIGIOConverter>},
+    {151, 153, &Create<TBIGIOConverter>},
+    {176, 178, &Create<TBIGIOConverter>},
+    {180, 181, &Create<TBIGIOConverter>},
+    {249, 249, &Create<TBIGIOConverter>},
+    {251, 252, &Create<TBIGIOConverter>},
+};
+
+const TFactoryRow* FactoryRow(int typeCode)
+{
+    if (typeCode < 0 || typeCode > Edition().LastTypeCode)
+        return nullptr;
+    for (const TFactoryRow& row : kFactory)
+        if (typeCode >= row.First && typeCode <= row.Last)
+            return &row;
+    return nullptr;
+}
+
+// Transport defaults the factory sets after construction; null keeps the transport's own.
+struct TTransportRow {
+    int TypeCode;
+    const char* Device;
+    const char* Ip;
+    const char* Port;
+};
+
+constexpr TTransportRow kTransport[] = {
+    {61, "MB/TCP", nullptr, nullptr},
+    {62, "MB/TCP", nullptr, nullptr},
+    {63, "MB/TCP", nullptr, nullptr},
+    {64, "MB/TCP", nullptr, nullptr},
+    {67, "MB/TCP", nullptr, nullptr},
+    {66, "MB/TCP", "192.168.0.220", "502"},
+    {112, "MB/TCP", "192.168.0.220", "502"},
+    {71, "MB/TCP", "192.168.0.50", "502"},
+    {89, "MB/TCP", "192.168.0.50", "502"},
+    {91, "MB/TCP", "192.168.0.40", "502"},
+    {93, "MB/TCP", "192.168.0.41", "502"},
+    {95, "MB/TCP", "192.168.0.42", "502"},
+    {97, "MB/TCP", "192.168.0.43", "502"},
+    {99, "MB/TCP", "192.168.0.44", "502"},
+    {101, "MB/TCP", "192.168.0.51", "502"},
+    {103, "MB/TCP", "192.168.0.52", "502"},
+    {105, "MB/TCP", "192.168.0.53", "502"},
+    {107, "MB/TCP", "192.168.0.60", "502"},
+    {110, "MB/TCP", "192.168.0.190", "502"},
+    {114, "MB/TCP", "192.168.0.225", "502"},
+    {122, "MB/TCP", "192.168.0.210", "502"},
+    {123, "MB/TCP", "192.168.0.211", "502"},
+    {124, "MB/TCP", "192.168.0.212", "502"},
+    {125, "MB/TCP", "192.168.0.213", "502"},
+    {126, "MB/TCP", "192.168.0.214", "502"},
+    {128, "MB/TCP", "192.168.0.191", "502"},
+    {130, "MB/TCP", "192.168.0.20", "502"},
+    {132, "MB/TCP", "192.168.0.21", "502"},
+    {134, "MB/TCP", "192.168.0.45", "502"},
+    {135, "MB/TCP", "192.168.1.10", "502"},
+    {136, "MB/TCP", "192.168.1.11", "502"},
+    {138, "MB/TCP", "192.168.1.13", "502"},
+    {139, "MB/TCP", "192.168.1.14", "502"},
+    {141, "MB/TCP", "192.168.1.16", "502"},
+    {142, "MB/TCP", "192.168.1.17", "502"},
+    {145, "MB/TCP", "192.168.1.20", "502"},
+    {151, "MB/TCP", "192.168.1.26", "502"},
+    {152, "MB/TCP", "192.168.1.27", "502"},
+    {153, "MB/TCP", "192.168.1.28", "502"},
+    {176, "MB/TCP", "192.168.1.51", "502"},
+    {177, "MB/TCP", "192.168.1.52", "502"},
+    {178, "MB/TCP", "192.168.1.53", "502"},
+    {180, "MB/TCP", "192.168.1.55", "502"},
+    {181, "MB/TCP", "192.168.1.56", "502"},
+};
+
+void SetTransportDefaults(TBaseConverter& converter, int typeCode)
+{
+    for (const TTransportRow& row : kTransport) {
+        if (row.TypeCode != typeCode)
+            continue;
+        converter.SetDevice(QString::fromLatin1(row.Device));
+        if (row.Ip)
+            converter.SetIp(QString::fromLatin1(row.Ip));
+        if (row.Port)
+            converter.SetPort(QString::fromLatin1(row.Port));
+        return;
+    }
+}
+
+// ---- Paste of items: by the type code of the selected converter ---------------------------------
+
+// Copies the clipboard item (the data of a level-2 node) into the converter, under its node.
+using TPasteItem = void (*)(TBaseConverter& target, void* item);
+
+void PasteMeter(TBaseConverter& target, void* item)
+{
+    auto& mbus = dynamic_cast<TMBusConverter&>(target);
+    mbus.Meters.AddCopy(mbus.GetTreeNode(), *static_cast<TMBusMeter*>(item));
+}
+
+void PasteLamp(TBaseConverter& target, void* item)
+{
+    auto& dali = dynamic_cast<TDaliConverter&>(target);
+    dali.lamps->AddCopy(dali.GetTreeNode(), *static_cast<TDaliLamp*>(item));
+}
+
+void PasteGroup(TBaseConverter& target, void* item)
+{
+    auto& eib = dynamic_cast<TEibConverter&>(target);
+    eib.Groups.AddCopy(eib.GetTreeNode(), *static_cast<TEibGroup*>(item));
+}
+
+struct TPasteRow {
+    int First;
+    int Last;
+    TPasteItem PasteFn;
+};
+
+constexpr TPasteRow kPasteLevel2[] = {
+    {0, 1, &PasteMeter},
+    {8, 9, &PasteMeter},
+    {61, 64, &PasteMeter},
+    {117, 126, &PasteMeter},
+    {2, 3, &PasteLamp},
+    {5, 5, &PasteGroup},
+    {11, 11, &PasteGroup},
+};
+
+// Level 3: the items in the two folders of the newer DALI gateways; the folder follows from the
+// kind (image) of the copied item.
+void PasteIntoDaliFolder(TBaseConverter& target, const TTreeNode& clipboard, TLogging* log)
+{
+    auto* dali = dynamic_cast<TDaliConverter*>(&target);
+    TTreeNode* node = target.GetTreeNode();
+    if (!dali || !node || node->Count() < 2)
+        return;
+    if (clipboard.ImageIndex() == ImgDaliLamp) {
+        if (log)
+            log->Log(&target, QStringLiteral("Pasting new dali lamp"));
+        dali->lamps->AddCopy(node->Item(0), *static_cast<TDaliLamp*>(clipboard.Data()));
+    } else if (clipboard.ImageIndex() == ImgDaliDevice) {
+        if (log)
+            log->Log(&target, QStringLiteral("Pasting new dali 2.0 device"));
+        dali->devices->AddCopy(node->Item(1), *static_cast<TDaliDevice*>(clipboard.Data()));
+    }
+}
+
+TPasteItem Level2Paster(int typeCode)
+{
+    for (const TPasteRow& row : kPasteLevel2)
+        if (typeCode >= row.First && typeCode <= row.Last)
+            return row.PasteFn;
+    return nullptr;
+}
+
+TBaseConverter* ConverterOf(const TTreeNode* node) { return NodeObject<TBaseConverter>(node); }
+
+const QString kOldProjectCaption = QStringLiteral("OLD PROJECT FILE");
+const QString kOldProjectText = QStringLiteral(
+    "You open a very old project! Choose YES to open the project with the current module list, "
+    "choose no to use the old module list for very old projects ?");
+
+} // namespace
+
+// ---- Nodes ----------------------------------------------------------------------------------------
+
+TProjectTreeNode::TProjectTreeNode(const QString& text, void* data, int imageIndex) : QStandardItem(text)
+{
+    setEditable(false);
+    SetData(data);
+    setData(imageIndex, ImageRole);
+}
+
+void* TProjectTreeNode::Data() const { return reinterpret_cast<void*>(data(DataRole).value<quintptr>()); }
+
+void TProjectTreeNode::SetData(void* object) { setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), DataRole); }
+
+int TProjectTreeNode::ImageIndex() const
+{
+    const QVariant v = data(ImageRole);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+TProjectTreeNode* TProjectTreeNode::ParentNode() const { return static_cast<TProjectTreeNode*>(parent()); }
+
+TTreeNode* TProjectTreeNode::Parent() const { return ParentNode(); }
+
+int TProjectTreeNode::Level() const
+{
+    int level = 0;
+    for (const QStandardItem* p = parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+TProjectTreeNode* TProjectTreeNode::ChildNode(int index) const
+{
+    return index >= 0 && index < rowCount() ? static_cast<TProjectTreeNode*>(child(index)) : nullptr;
+}
+
+TTreeNode* TProjectTreeNode::Item(int index) const { return ChildNode(index); }
+
+TTreeNode* TProjectTreeNode::AddChild(const QString& text, void* data, int imageIndex)
+{
+    auto* node = new TProjectTreeNode(text, data, imageIndex);
+    appendRow(node);
+    return node;
+}
+
+void TProjectTreeNode::Expand() { setData(true, ExpandedRole); }
+
+bool TProjectTreeNode::Expanded() const { return data(ExpandedRole).toBool(); }
+
+void TProjectTreeNode::Delete()
+{
+    // Through the model, so that the tree's deletion handler sees every node that goes.
+    if (QStandardItem* p = parent())
+        p->removeRow(row());
+    else if (model())
+        model()->removeRow(row());
+    else
+        delete this;
+}
+
+// ---- Tree -----------------------------------------------------------------------------------------
+
+TProjectTree::TProjectTree(QObject* owner)
+    : QStandardItemModel(owner), Logging(TLogging::Instance()), Selection(new QItemSelectionModel(this, this))
+{
+    Caption = LoadResString(SNewProject);
+    appendRow(new TProjectTreeNode(Caption, nullptr, -1));
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TProjectTree::OnRowsAboutToBeRemoved);
+}
+
+TProjectTree::~TProjectTree()
+{
+    // The converters belong to the tree: free them while their nodes still exist.
+    TProjectTreeNode* root = Root();
+    for (int i = 0; i < root->rowCount(); ++i)
+        ClearConverterNode(root->ChildNode(i));
+    Logging = nullptr;
+    if (root->rowCount() > 0)
+        root->removeRows(0, root->rowCount());
+}
+
+void TProjectTree::SetImages(const QList<QIcon>& images)
+{
+    Images = images;
+    emit layoutChanged();
+}
+
+QVariant TProjectTree::data(const QModelIndex& idx, int role) const
+{
+    if (role == Qt::DecorationRole) {
+        const QVariant image = QStandardItemModel::data(idx, TProjectTreeNode::ImageRole);
+        if (image.isValid() && image.toInt() >= 0 && image.toInt() < Images.size())
+            return Images.at(image.toInt());
+    }
+    return QStandardItemModel::data(idx, role);
+}
+
+TProjectTreeNode* TProjectTree::Root() const { return static_cast<TProjectTreeNode*>(item(0)); }
+
+TProjectTreeNode* TProjectTree::Selected() const
+{
+    const QModelIndex current = Selection->currentIndex();
+    auto* node = current.isValid() ? static_cast<TProjectTreeNode*>(itemFromIndex(current)) : nullptr;
+    return node ? node : Root();
+}
+
+void TProjectTree::Select(TTreeNode* node)
+{
+    if (node)
+        Selection->setCurrentIndex(indexFromItem(NodeOf(node)), QItemSelectionModel::ClearAndSelect);
+}
+
+void TProjectTree::SetCaption(const QString& text)
+{
+    Caption = text;
+    Root()->setText(text);
+}
+
+void TProjectTree::Log(TBaseConverter* subject, const QString& text) const
+{
+    if (Logging)
+        Logging->Log(subject, text);
+}
+
+void TProjectTree::LogText(const QString& tag, const QString& value) const
+{
+    if (Logging)
+        Logging->LogText(nullptr, tag, value);
+}
+
+bool TProjectTree::IsCreatable(int typeCode) { return FactoryRow(typeCode) != nullptr; }
+
+TBaseConverter* TProjectTree::AddDevice(int typeCode)
+{
+    const TFactoryRow* row = FactoryRow(typeCode);
+    if (!row)
+        throw EProjectError(QStringLiteral("Could not add device!"));
+    std::unique_ptr<TBaseConverter> converter(row->CreateFn(typeCode));
+    SetTransportDefaults(*converter, typeCode);
+    converter->OnStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
+        if (OnConverterStatus)
+            OnConverterStatus(sender, text, progress);
+    };
+    TTreeNode* node = Root()->AddChild(converter->GetCaption(), converter.get(), ImgConverter);
+    TBaseConverter* result = converter.release();
+    result->SetTreeNode(node);
+    Root()->Expand();
+    if (typeCode == 127 || typeCode == 128) {
+        node->AddChild(QStringLiteral("DALI 1.0 lamps"), nullptr, ImgDaliLampsFolder);
+        node->AddChild(QStringLiteral("DALI 2.0 devices"), nullptr, ImgDaliDevicesFolder);
+        node->Expand();
+    }
+    return result;
+}
+
+TBaseConverter* TProjectTree::GetConverterOfNode(const TTreeNode* node) const
+{
+    if (!node || node->Level() == 0)
+        throw EProjectError(QStringLiteral("No device selected!"));
+    while (node->Level() > 1)
+        node = node->Parent();
+    return ConverterOf(node);
+}
+
+TBaseConverter* TProjectTree::GetSelectedConverter() const { return GetConverterOfNode(Selected()); }
+
+TBaseConverter* TProjectTree::GetConverter(int index) const { return ConverterOf(Root()->ChildNode(index)); }
+
+int TProjectTree::GetConverterCount() const { return Root()->rowCount(); }
+
+void TProjectTree::GetConverterCaptions(QStringList& list) const
+{
+    list.clear();
+    for (int i = 0; i < GetConverterCount(); ++i)
+        if (TBaseConverter* c = GetConverter(i))
+            list << c->GetCaption();
+}
+
+bool TProjectTree::IsConverterSelected() const { return Selected()->Level() > 0; }
+
+bool TProjectTree::Copy()
+{
+    if (IsConverterSelected()) {
+        Log(GetSelectedConverter(), QStringLiteral("Copy"));
+        ClipboardNode = Selected();
+        return true;
+    }
+    ClipboardNode = nullptr;
+    return false;
+}
+
+bool TProjectTree::CanPaste() const
+{
+    if (!ClipboardNode)
+        return false;
+    const TProjectTreeNode* selected = Selected();
+    const int level = ClipboardNode->Level();
+    if (level != selected->Level() + 1)
+        return false;
+    if (level == 2) {
+        const TBaseConverter* source = ConverterOf(ClipboardNode->Parent());
+        const TBaseConverter* target = GetConverterOfNode(selected);
+        return source && target && typeid(*source) == typeid(*target);
+    }
+    return true;
+}
+
+void TProjectTree::Paste()
+{
+    if (!CanPaste())
+        return;
+    Log(nullptr, QStringLiteral("Paste"));
+    const int level = ClipboardNode->Level();
+    if (level == 1) {
+        if (TBaseConverter* source = ConverterOf(ClipboardNode))
+            AddDevice(source->GetTypeCode())->Assign(*source);
+        return;
+    }
+    TBaseConverter* target = GetSelectedConverter();
+    void* item = ClipboardNode->Data();
+    if (!target || !item)
+        return;
+    if (level == 2) {
+        if (TPasteItem paste = Level2Paster(target->GetTypeCode()))
+            paste(*target, item);
+        return;
+    }
+    if (level == 3 && (target->GetTypeCode() == 127 || target->GetTypeCode() == 128))
+        PasteIntoDaliFolder(*target, *ClipboardNode, Logging);
+}
+
+void TProjectTree::ClearConverterNode(TTreeNode* converterNode)
+{
+    if (!converterNode)
+        return;
+    for (int i = 0; i < converterNode->Count(); ++i)
+        converterNode->Item(i)->SetData(nullptr);
+    if (TBaseConverter* converter = ConverterOf(converterNode))
+        converter->UnlinkTreeNodes();
+}
+
+void TProjectTree::NewProject()
+{
+    Select(Root());
+    TProjectTreeNode* root = Root();
+    for (int i = 0; i < root->rowCount(); ++i)
+        ClearConverterNode(root->ChildNode(i));
+    if (root->rowCount() > 0)
+        root->removeRows(0, root->rowCount());
+    SetCaption(LoadResString(SNewProject));
+    FileName.clear();
+    HasFile = false;
+}
+
+void TProjectTree::DeleteNode(TTreeNode* node)
+{
+    if (node && node->Level() > 0)
+        node->Delete();
+}
+
+void TProjectTree::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (MovingNodes)
+        return;
+    QStandardItem* parentItem = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
+    for (int row = first; row <= last; ++row)
+        RunDeletionHandler(static_cast<TProjectTreeNode*>(parentItem->child(row)));
+}
+
+// Children first, while every node still exists: a converter destroyed after its item nodes'
+// handlers ran may still clear the data of those nodes.
+void TProjectTree::RunDeletionHandler(TTreeNode* node)
+{
+    if (!node)
+        return;
+    for (int i = 0; i < node->Count(); ++i)
+        RunDeletionHandler(node->Item(i));
+    DeleteNodeData(node);
+}
+
+void TProjectTree::DeleteNodeData(TTreeNode* node)
+{
+    if (node && node->Level() == 1) {
+        if (TBaseConverter* converter = ConverterOf(node)) {
+            node->SetData(nullptr);
+            try {
+                Log(converter, QStringLiteral("Deleting device"));
+            } catch (...) {
+            }
+            try {
+                // Items and the converter clear their nodes' data as they go; the converter's own
+                // link is dropped first, since its node goes with it.
+                converter->SetTreeNode(nullptr);
+                delete converter;
+            } catch (...) {
+            }
+        }
+    }
+    if (node && node == static_cast<TTreeNode*>(ClipboardNode))
+        ClipboardNode = nullptr;
+}
+
+// ---- Project file ---------------------------------------------------------------------------------
+
+bool TProjectTree::SaveToFile()
+{
+    LogText(QStringLiteral("Saving project"), FileName);
+    TXmlFileWriter file(QStringLiteral("Brimlet Project"));
+    QXmlStreamWriter& w = file.Writer();
+    w.writeStartElement(QStringLiteral("project"));
+    w.writeAttribute(QStringLiteral("caption"), Caption);
+    for (int i = 0; i < GetConverterCount(); ++i) {
+        w.writeStartElement(QStringLiteral("converter"));
+        if (TBaseConverter* converter = GetConverter(i))
+            converter->SaveToXML(w);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    try {
+        file.SaveToFile(FileName);
+    } catch (const Exception& e) {
+        throw EProjectError(e.Message());
+    }
+    HasFile = true;
+    return true;
+}
+
+namespace {
+
+// The type code a converter element stands for, or -1 for an unknown model.
+int TypeCodeOf(const QDomElement& element, const std::function<bool(const QString&, const QString&)>& askOld)
+{
+    const int type = int(XmlInteger(element, QStringLiteral("type"), -32768, 32767));
+    if (element.hasAttribute(QStringLiteral("typename")))
+        return ModelCatalogue::FindByTypeName(element.attribute(QStringLiteral("typename")), type);
+    // A very old file numbers its models by either list; only the user knows which.
+    const bool current = !askOld || askOld(kOldProjectCaption, kOldProjectText);
+    QString name;
+    if (current && ModelCatalogue::IsModelTypeCode(type))
+        name = ModelCatalogue::ModelName(type);
+    else if (!current)
+        name = ModelCatalogue::OldModelName(type);
+    return name.isEmpty() ? -1 : ModelCatalogue::FindByTypeName(name);
+}
+
+} // namespace
+
+bool TProjectTree::LoadFromFile()
+{
+    LastLoadError.clear();
+    LogText(QStringLiteral("Loading project"), FileName);
+    if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) {
+        Log(nullptr, QStringLiteral("ERROR: project file doesn't exist!"));
+        LastLoadError = QStringLiteral("%1: the file does not exist").arg(FileName);
+        return false;
+    }
+    // Read into a tree of its own: the open project changes only when the whole file was read.
+    TProjectTree loaded;
+    loaded.Logging = nullptr; // a discarded attempt leaves no "Deleting device" lines
+    loaded.OnConverterStatus = OnConverterStatus;
+    try {
+        // One converter element at a time: a large project never stands in memory as one DOM.
+        TXmlChildReader reader(ReadXmlFileBytes(FileName));
+        const QDomElement root = reader.ReadRoot();
+        if (root.tagName() != QLatin1String("project")) {
+            Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));
+            LastLoadError = QStringLiteral("%1: the root element is \"%2\", not \"project\"").arg(FileName, root.tagName());
+            return false;
+        }
+        loaded.SetCaption(XmlRequiredAttribute(root, QStringLiteral("caption")));
+        for (QDomElement element = reader.NextChild(); !element.isNull(); element = reader.NextChild()) {
+            if (element.tagName() != QLatin1String("converter"))
+                continue;
+            const QString where = QStringLiteral("converter element at line %1").arg(reader.ChildLine());
+            try {
+                const int typeCode = TypeCodeOf(element, OnOldProjectFile);
+                TBaseConverter* converter = nullptr;
+                try {
+                    converter = loaded.AddDevice(typeCode);
+                } catch (const Exception& e) {
+                    const QString model = element.hasAttribute(QStringLiteral("typename"))
+                                              ? element.attribute(QStringLiteral("typename"))
+                                              : QStringLiteral("type ") + element.attribute(QStringLiteral("type"));
+                    throw EProjectError(QStringLiteral("%1 (unknown model \"%2\")").arg(e.Message(), model));
+                }
+                converter->LoadFromXML(element);
+            } catch (const std::exception& e) {
+                throw EProjectError(QStringLiteral("%1: %2").arg(where, QString::fromUtf8(e.what())));
+            }
+        }
+    } catch (const std::exception& e) {
+        throw EProjectError(QStringLiteral("%1: %2").arg(FileName, QString::fromUtf8(e.what())));
+    }
+    AdoptConvertersOf(loaded);
+    SetCaption(loaded.Caption);
+    HasFile = true;
+    Root()->Expand();
+    return true;
+}
+
+// Empties this tree and moves the converter nodes of a completely loaded tree into it; the
+// nodes keep their converters and item links, only their model changes.
+void TProjectTree::AdoptConvertersOf(TProjectTree& source)
+{
+    const QString fileName = FileName;
+    NewProject();
+    FileName = fileName;
+    TProjectTreeNode* from = source.Root();
+    TProjectTreeNode* to = Root();
+    source.MovingNodes = true;
+    while (from->rowCount() > 0)
+        to->appendRow(from->takeRow(0));
+    source.MovingNodes = false;
+}

@@ -1,0 +1,113 @@
+#include "app/Startup.h"
+
+#include "app/Versioninfo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+
+TwinStartup* winStartup = nullptr;
+
+namespace {
+
+// The splash picture: drawn here rather than shipped as a file.
+QPixmap SplashPicture(const QSize& size)
+{
+    QPixmap picture(size);
+    QPainter p(&picture);
+    QLinearGradient background(0, 0, 0, size.height());
+    background.setColorAt(0.0, QColor(16, 44, 84));
+    background.setColorAt(1.0, QColor(6, 18, 40));
+    p.fillRect(picture.rect(), background);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 204, 0), 6));
+    p.drawEllipse(QPoint(size.width() / 2, 230), 110, 110);
+    QFont title(QStringLiteral("Sans Serif"));
+    title.setPixelSize(56);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 360, size.width(), 80), Qt::AlignCenter, QStringLiteral("TULK's Brimlet"));
+    QFont sub(QStringLiteral("Sans Serif"));
+    sub.setPixelSize(20);
+    p.setFont(sub);
+    p.setPen(QColor(200, 210, 230));
+    p.drawText(QRect(0, 440, size.width(), 40), Qt::AlignCenter,
+               QStringLiteral("Configuration and test of Modbus gateways"));
+    p.setPen(QPen(QColor(255, 204, 0), 4));
+    p.drawLine(size.width() / 2 - 60, 230, size.width() / 2 + 60, 230);
+    p.drawLine(size.width() / 2, 170, size.width() / 2, 290);
+    return picture;
+}
+
+QLabel* TransparentLabel(QWidget* parent, const QString& text, int x, int y, int pixelSize, bool white)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    if (white)
+        label->setStyleSheet(QStringLiteral("color: white;"));
+    label->adjustSize();
+    label->move(x, y);
+    return label;
+}
+
+} // namespace
+
+TwinStartup::TwinStartup(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog)
+{
+    setObjectName(QStringLiteral("winStartup"));
+    setFixedSize(800, 600);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 800, 600);
+    Image1->setScaledContents(true);
+    Image1->setPixmap(SplashPicture(QSize(800, 600)));
+
+    // Both lie outside the client area, as the form was designed: their texts never show.
+    Label1 = TransparentLabel(this, QString(), 862, 679, 13, true);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignRight);
+    labStatus = TransparentLabel(this, QString(), 325, 620, 13, true);
+    labStatus->setObjectName(QStringLiteral("labStatus"));
+
+    Label2 = TransparentLabel(this, QStringLiteral("June 2025"), 8, 8, 21, false);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setStyleSheet(QStringLiteral("color: white; font-family: Arial;"));
+    Label2->adjustSize();
+
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(16, 568, 777, 21);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setStyleSheet(QStringLiteral("QProgressBar { background: palette(window); border: 1px solid gray; }"
+                                              "QProgressBar::chunk { background: yellow; }"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(50);
+
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setGeometry(720, 568, 75, 25);
+    btnClose->setVisible(false);
+    connect(btnClose, &QPushButton::clicked, this, &TwinStartup::btnCloseClick);
+
+    Label1->setText(QStringLiteral("Version ") + VersionInfo().GetFileVersionText());
+    Label1->adjustSize();
+}
+
+void TwinStartup::Refresh()
+{
+    update();
+    repaint();
+    QCoreApplication::processEvents();
+}
+
+void TwinStartup::btnCloseClick() { close(); }

@@ -1,0 +1,479 @@
+#include "dali/Daliconverter.h"
+
+#include "app/Reconst.h"
+#include "platform/Exception.h"
+#include "platform/Programfolder.h"
+#include "platform/Stringgrid.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <typeinfo>
+
+// ---- the DALI-2 device catalogue -----------------------------------------------------------
+
+TDali20DeviceData* TDali20DevicesData::Add(int32_t key, const QString& manufacturer, const QString& productName,
+                                           const QString& orderNumber, const QString& orderCode,
+                                           const QString& version, const QString& instances, int parameterCount)
+{
+    if (Count() >= capacity)
+        return nullptr;
+    auto entry = std::make_unique<TDali20DeviceData>();
+    entry->key = key;
+    entry->manufacturer = manufacturer;
+    entry->productName = productName;
+    entry->orderNumber = orderNumber;
+    entry->orderCode = orderCode;
+    entry->version = version;
+    entry->instances = instances;
+    entry->parameterCount = parameterCount;
+    Items.push_back(std::move(entry));
+    return Items.back().get();
+}
+
+bool TDali20DevicesData::SetParameter(TDali20DeviceData* entry, int i, const QString& text)
+{
+    if (!entry || i < 0 || i >= int(entry->parameters.size()))
+        return false;
+    entry->parameters[size_t(i)] = text;
+    return true;
+}
+
+TDali20DeviceData* TDali20DevicesData::GetItem(int i) const
+{
+    if (i < 0)
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+    return i < Count() ? Items[size_t(i)].get() : nullptr;
+}
+
+TDali20DeviceData* TDali20DevicesData::FindByKey(int32_t key, int* index) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items[size_t(i)]->key == key) {
+            if (index)
+                *index = i;
+            return Items[size_t(i)].get();
+        }
+    if (index)
+        *index = -1;
+    return nullptr;
+}
+
+QStringList TDali20DevicesData::ComboItems() const
+{
+    QStringList items;
+    for (const auto& e : Items)
+        items << e->manufacturer + QLatin1Char('-') + e->productName + QLatin1Char('-') + e->orderNumber
+                     + QLatin1Char('-') + e->orderCode + QLatin1Char('-') + e->version + QLatin1Char(':')
+                     + e->instances;
+    items << QStringLiteral("Unknown device");
+    return items;
+}
+
+void TDali20DevicesData::Delete(int i)
+{
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+    Items.erase(Items.begin() + i);
+}
+
+namespace {
+
+constexpr const char* CatalogueTag = "TULK-DALI20-DEVICES-V100";
+constexpr int CatalogueLineSize = 2047;
+
+// The message for a line whose field k (0 key .. 6 instances) is missing or malformed.
+constexpr const char* MissingFieldText[] = {
+    "Wrong or missing Key", "Wrong or missing Manufacturer", "Wrong or missing product name",
+    "Wrong or missing order number", "Wrong or missing order code", "Wrong or missing version",
+    "Wrong or missing instances",
+};
+
+bool Bracketed(const QString& field)
+{
+    return field.size() >= 2 && field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']'));
+}
+
+// The catalogue's lines: at most 2047 characters each (a longer line is read as several), the
+// line end (LF, CR LF or LF CR) removed.
+QStringList CatalogueLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', i);
+        const qsizetype limit = std::min<qsizetype>(bytes.size(), i + CatalogueLineSize);
+        qsizetype next;
+        if (end < 0 || end >= limit) {
+            end = limit;
+            next = limit;
+        } else {
+            next = end + 1;
+        }
+        QByteArray line = bytes.mid(i, end - i);
+        for (int k = 0; k < 2 && !line.isEmpty() && (line.endsWith('\r') || line.endsWith('\n')); ++k)
+            line.chop(1);
+        // An LF CR line end leaves its CR at the start of the next line.
+        if (next < bytes.size() && bytes[next] == '\r' && end < bytes.size() && bytes[end] == '\n')
+            ++next;
+        lines << QString::fromLatin1(line);
+        i = next;
+    }
+    return lines;
+}
+
+} // namespace
+
+void TDali20DevicesData::LoadFromFile(const QString& path, const std::function<void(const QString&)>& report)
+{
+    auto fail = [&](const QString& text) {
+        if (report)
+            report(text);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("No config file DALI2.0 DEVICE found!"));
+        return;
+    }
+    // A catalogue is a small text file; anything far larger is not one.
+    const QByteArray bytes = file.read(16 * 1024 * 1024);
+    const QStringList lines = CatalogueLines(bytes);
+    if (lines.isEmpty() || lines[0] != QLatin1String(CatalogueTag)) {
+        fail(QStringLiteral("Wrong file format of DALI2.0 DEVICE config file!"));
+        return;
+    }
+    for (int n = 2; n < lines.size(); ++n) {
+        const int lineNumber = n + 1;
+        auto lineError = [&](const char* what) {
+            fail(QStringLiteral("In DALI2.0 DEVICE config file:%1,line %2").arg(QLatin1String(what)).arg(lineNumber));
+        };
+        QString line = lines[n];
+        qsizetype first = 0;
+        while (first < line.size() && (line[first] == QLatin1Char(' ') || line[first] == QLatin1Char('\t')))
+            ++first;
+        qsizetype last = line.size();
+        while (last > first && (line[last - 1] == QLatin1Char(' ') || line[last - 1] == QLatin1Char('\t')))
+            --last;
+        line = line.mid(first, last - first);
+        if (line.isEmpty() || line.startsWith(QLatin1String("//")))
+            continue;
+
+        const QStringList fields = line.split(QLatin1Char('|'));
+        // The key must read as "0x" and hexadecimal digits; its low 32 bits are kept.
+        const QString keyText = fields[0];
+        static const QRegularExpression keyForm(QStringLiteral("^0x[0-9A-Fa-f]+$"));
+        const bool keyOk = keyForm.match(keyText).hasMatch();
+        const uint32_t key = keyOk ? keyText.mid(2).right(8).toUInt(nullptr, 16) : 0;
+        if (!keyOk) {
+            lineError(MissingFieldText[0]);
+            return;
+        }
+        if (fields.size() < 8) {
+            lineError(MissingFieldText[std::min<qsizetype>(fields.size(), 6)]);
+            return;
+        }
+        if (!Bracketed(fields[6])) {
+            lineError("Wrong instances format missing [ ]");
+            return;
+        }
+        QStringList parameters;
+        for (qsizetype k = 7; k < fields.size(); ++k) {
+            if (!Bracketed(fields[k])) {
+                lineError("Wrong parameter format missing [ ]");
+                return;
+            }
+            if (parameters.size() < 32)
+                parameters << fields[k].mid(1, fields[k].size() - 2);
+        }
+        TDali20DeviceData* entry = Add(int32_t(key), fields[1], fields[2], fields[3], fields[4], fields[5],
+                                       fields[6].mid(1, fields[6].size() - 2), int(parameters.size()));
+        for (int k = 0; entry && k < 32; ++k)
+            SetParameter(entry, k, k < parameters.size() ? parameters[k] : QString());
+    }
+}
+
+// ---- the gateway ---------------------------------------------------------------------------
+
+std::function<void(const QString&)> TDaliConverter::OnCatalogueError;
+
+TDaliConverter::TDaliConverter(int16_t typeCode)
+    : TBaseConverter(typeCode),
+      lamps(nullptr),
+      devices(new TDaliDevices(MaxDeviceCount)),
+      catalogue(new TDali20DevicesData(CatalogueCapacity))
+{
+    LoadDeviceCatalogue();
+    lamps = new TDaliLamps(MaxLampCount);
+}
+
+TDaliConverter::~TDaliConverter()
+{
+    delete lamps;
+    delete devices;
+    delete catalogue;
+}
+
+void TDaliConverter::LoadDeviceCatalogue()
+{
+    catalogue->LoadFromFile(QDir(ProgramFolder()).filePath(QLatin1String(CatalogueFileName)), OnCatalogueError);
+}
+
+TTreeNode* TDaliConverter::LampParentNode() const
+{
+    if (!TreeNode)
+        return nullptr;
+    return HasDali2() ? TreeNode->Item(0) : TreeNode;
+}
+
+TTreeNode* TDaliConverter::DeviceParentNode() const
+{
+    return TreeNode && HasDali2() ? TreeNode->Item(1) : nullptr;
+}
+
+int32_t& TDaliConverter::D20DeviceCfg(int slot)
+{
+    int32_t* const slotFields[] = {&D20_device_cfg1, &D20_device_cfg2, &D20_device_cfg3, &D20_device_cfg4,
+                        &D20_device_cfg5, &D20_device_cfg6, &D20_device_cfg7, &D20_device_cfg8};
+    if (slot < 1 || slot > 8)
+        throw Exception(QStringLiteral("Index out of Range!"));
+    return *slotFields[slot - 1];
+}
+
+int32_t* TDaliConverter::WatchdogCmd(int command, char word)
+{
+    int32_t* words[] = {&WD_cmd_1A, &WD_cmd_1B, &WD_cmd_2A, &WD_cmd_2B,
+                        &WD_cmd_3A, &WD_cmd_3B, &WD_cmd_4A, &WD_cmd_4B};
+    if (command < 1 || command > 4 || (word != 'A' && word != 'B'))
+        throw Exception(QStringLiteral("Index out of Range!"));
+    return words[(command - 1) * 2 + (word == 'B')];
+}
+
+void TDaliConverter::SetWatchdogTime(int32_t v)
+{
+    if (uint32_t(v) < 0x10000)
+        WD_time = v;
+}
+
+TDaliConverter* TDaliConverter::SetWatchdogCmd(int command, char word, int32_t v)
+{
+    if (uint32_t(v) < 0x10000)
+        *WatchdogCmd(command, word) = v;
+    return this;
+}
+
+bool TDaliConverter::LampAddressUsed(uint8_t a) const
+{
+    for (int i = 0; i < lamps->Count(); ++i)
+        if (lamps->GetLamp(i)->short_address == a)
+            return true;
+    return false;
+}
+
+void TDaliConverter::FreeLampAddresses(QStringList& list) const
+{
+    list.clear();
+    for (int a = 0; a < MaxLamps(); ++a)
+        if (!LampAddressUsed(uint8_t(a)))
+            list << QString::number(a + 1);
+}
+
+bool TDaliConverter::DeviceAddressUsed(uint8_t a) const
+{
+    for (int i = 0; i < devices->Count(); ++i)
+        if (devices->GetDevice(i)->short_address == a)
+            return true;
+    return false;
+}
+
+void TDaliConverter::FreeDeviceAddresses(QStringList& list) const
+{
+    list.clear();
+    for (int a = 0; a < MaxDevices(); ++a)
+        if (!DeviceAddressUsed(uint8_t(a)))
+            list << QString::number(a + 1);
+}
+
+void TDaliConverter::Assign(const TSerialPort& source)
+{
+    if (typeid(source) == typeid(*this)) {
+        const auto& gateway = static_cast<const TDaliConverter&>(source);
+        modbus_adr = gateway.modbus_adr;
+        SetModbusBaudrate(uint32_t(gateway.modbus_br));
+        SetModbusParity(gateway.modbus_pa);
+        SetModbusTwoStopBits(gateway.modbus_st);
+        lamps->AddCopies(LampParentNode(), *gateway.lamps);
+        lastCommand = gateway.lastCommand;
+        lastFrame = gateway.lastFrame;
+        // monitorActive stays: the bus monitor holds the source's connection, not this one's.
+    }
+    TBaseConverter::Assign(source);
+}
+
+void TDaliConverter::FillSettingsBlock()
+{
+    ClearTxRegisters();
+    if (Identified && HasDali2()) {
+        DoStatus(LoadResString(SDownloading), 800);
+        PushTxRegister(modbus_adr);
+        PushTxRegister(uint16_t(uint32_t(modbus_br) >> 16));
+        PushTxRegister(uint16_t(modbus_br & 0xFFFF));
+        PushTxRegister(modbus_pa);
+        PushTxRegister(modbus_st);
+        return;
+    }
+    // The older gateways: the address and a code word (bits 0-3 baud code, bit 4 two stop bits,
+    // bit 6 even, bit 7 odd parity).
+    uint16_t code;
+    if (uint32_t(modbus_br) < 10)
+        code = uint16_t(modbus_br & 0x0F);
+    else
+        code = modbus_br == 9600 ? 0 : modbus_br == 19200 ? 1 : modbus_br == 38400 ? 2 : 3;
+    if (modbus_pa == 1)
+        code |= 0x40;
+    else if (modbus_pa == 2)
+        code |= 0x80;
+    if (modbus_st == 1)
+        code |= 0x10;
+    PushTxRegister(modbus_adr);
+    PushTxRegister(code);
+}
+
+void TDaliConverter::DownloadConfig()
+{
+    DoStatus(LoadResString(SCheckingConfig), 333);
+    CheckConfig();
+    DoStatus(LoadResString(SDownloading), 667);
+    FillSettingsBlock();
+    SetMaxRegsPerFrame(32);
+    if (!WriteRegisters(CommSettingsRegister))
+        throw Exception(LoadResString(SDownloadFailed));
+    SetMaxRegsPerFrame(50);
+    Restart();
+    DoStatus(LoadResString(SDownloadingDone), 1000);
+}
+
+void TDaliConverter::VerifyConfig()
+{
+    if (!ReadHoldingRegisters(CommSettingsRegister, 2))
+        throw Exception(LoadResString(SConfigDifferent));
+    const uint16_t read[2] = {RxBuffer()[0], RxBuffer()[1]};
+    FillSettingsBlock();
+    if (read[0] != TxBuffer()[0] || read[1] != TxBuffer()[1])
+        throw Exception(LoadResString(SConfigDifferent));
+}
+
+namespace {
+
+// The gateway's optional settings attributes in file order, written as "0x" + 8 hex digits.
+struct TGatewayField {
+    const char* Name;
+    int32_t TDaliConverter::*Field;
+    bool Watchdog; // values of 0x10000 and above (taken unsigned) leave the field as it is
+};
+
+constexpr TGatewayField GatewayFields[] = {
+    {"auto_functions", &TDaliConverter::auto_functions, false},
+    {"auto_functions_run", &TDaliConverter::auto_functions_run, false},
+    {"DALI10_AF_polling_pause", &TDaliConverter::DALI10_AF_polling_pause, false},
+    {"DALI20_AF_polling_pause", &TDaliConverter::DALI20_AF_polling_pause, false},
+    {"WD_time", &TDaliConverter::WD_time, true},
+    {"WD_cmd_1A", &TDaliConverter::WD_cmd_1A, true},
+    {"WD_cmd_1B", &TDaliConverter::WD_cmd_1B, true},
+    {"WD_cmd_2A", &TDaliConverter::WD_cmd_2A, true},
+    {"WD_cmd_2B", &TDaliConverter::WD_cmd_2B, true},
+    {"WD_cmd_3A", &TDaliConverter::WD_cmd_3A, true},
+    {"WD_cmd_3B", &TDaliConverter::WD_cmd_3B, true},
+    {"WD_cmd_4A", &TDaliConverter::WD_cmd_4A, true},
+    {"WD_cmd_4B", &TDaliConverter::WD_cmd_4B, true},
+    {"D20_device_cfg1", &TDaliConverter::D20_device_cfg1, false},
+    {"D20_device_cfg2", &TDaliConverter::D20_device_cfg2, false},
+    {"D20_device_cfg3", &TDaliConverter::D20_device_cfg3, false},
+    {"D20_device_cfg4", &TDaliConverter::D20_device_cfg4, false},
+    {"D20_device_cfg5", &TDaliConverter::D20_device_cfg5, false},
+    {"D20_device_cfg6", &TDaliConverter::D20_device_cfg6, false},
+    {"D20_device_cfg7", &TDaliConverter::D20_device_cfg7, false},
+    {"D20_device_cfg8", &TDaliConverter::D20_device_cfg8, false},
+};
+
+// Baud rates of the older gateways' codes, as old project files carry them.
+uint32_t BaudOfOldCode(uint32_t code)
+{
+    return code == 1 ? 19200 : code == 2 ? 38400 : code == 3 ? 57600 : 9600;
+}
+
+} // namespace
+
+void TDaliConverter::SaveToXML(QXmlStreamWriter& element)
+{
+    TBaseConverter::SaveToXML(element);
+    element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(modbus_adr));
+    element.writeAttribute(QStringLiteral("modbus_br"), QString::number(uint32_t(modbus_br)));
+    element.writeAttribute(QStringLiteral("modbus_pa"), QString::number(modbus_pa));
+    element.writeAttribute(QStringLiteral("modbus_st"), QString::number(modbus_st));
+    for (const auto& f : GatewayFields)
+        element.writeAttribute(QLatin1String(f.Name), HexText(uint32_t(this->*f.Field), 8));
+    for (int i = 0; i < lamps->Count(); ++i) {
+        element.writeStartElement(QStringLiteral("dalilamp"));
+        lamps->GetLamp(i)->SaveToXML(element);
+        element.writeEndElement();
+    }
+    for (int i = 0; i < devices->Count(); ++i) {
+        element.writeStartElement(QStringLiteral("dali20device"));
+        devices->GetDevice(i)->SaveToXML(element);
+        element.writeEndElement();
+    }
+}
+
+void TDaliConverter::LoadFromXML(const QDomElement& element)
+{
+    TBaseConverter::LoadFromXML(element);
+    modbus_adr = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255));
+    uint32_t baud = uint32_t(XmlInteger(element, QStringLiteral("modbus_br"), 0, UINT32_MAX));
+    if (baud < 10)
+        baud = BaudOfOldCode(baud);
+    SetModbusBaudrate(baud);
+    SetModbusParity(uint8_t(XmlIntegerLenient(element, QStringLiteral("modbus_pa"), 0)));
+    SetModbusTwoStopBits(uint8_t(XmlIntegerLenient(element, QStringLiteral("modbus_st"), 0)));
+    for (const auto& f : GatewayFields) {
+        const auto value = int32_t(uint32_t(XmlIntegerOr(element, QLatin1String(f.Name), -1)));
+        if (!f.Watchdog || uint32_t(value) < 0x10000)
+            this->*f.Field = value;
+    }
+    ForEachChildElement(element, [&](const QDomElement& child) {
+        if (child.tagName() == QLatin1String("dalilamp")) {
+            lamps->Add(LampParentNode(), 0)->LoadFromXML(child);
+        } else if (child.tagName() == QLatin1String("dali20device")) {
+            if (!HasDali2())
+                throw EXmlError(QStringLiteral("%1: a %2 gateway has no DALI 2.0 devices")
+                                    .arg(XmlWhere(child), GetCaption()));
+            devices->Add(DeviceParentNode(), 0)->LoadFromXML(child);
+        }
+    });
+}
+
+void TDaliConverter::GetInfoText(QStringList& lines)
+{
+    lines.clear();
+    lines << QStringLiteral("Modbus address: %1").arg(modbus_adr)
+          << QStringLiteral("Modbus baudrate: %1 bps").arg(modbus_br)
+          << QStringLiteral("Modbus parity: ") + (modbus_pa == 1 ? "EVEN" : modbus_pa == 2 ? "ODD" : "NONE")
+          << QStringLiteral("Modbus stop bits: ") + (modbus_st == 1 ? "2 STOPBITS" : "1 STOPBIT")
+          << QStringLiteral("Dali lamps: %1 / %2").arg(lamps->Count()).arg(MaxLampCount);
+}
+
+void TDaliConverter::ReadValues(TStringGrid& grid)
+{
+    for (int row = 0; row < grid.RowCount(); ++row)
+        grid.SetCell(4, row, QString());
+    grid.SetCell(4, 0, LoadResString(SCurrentValue));
+}
+
+void TDaliConverter::UnlinkTreeNodes()
+{
+    for (int i = 0; i < lamps->Count(); ++i)
+        lamps->GetLamp(i)->TreeNode = nullptr;
+    for (int i = 0; i < devices->Count(); ++i)
+        devices->GetDevice(i)->TreeNode = nullptr;
+}

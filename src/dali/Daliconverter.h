@@ -1,0 +1,357 @@
+#pragma once
+
+#include "comm/Baseconverter.h"
+#include "platform/Treenode.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QDomElement;
+class QXmlStreamWriter;
+
+// A DALI value with the width it was read or is to be written with: 8 (levels 0..254, 255 MASK)
+// or 16 (levels 0..65279, 65280..65535 MASK); -1 is no value.
+struct DaliValueWidth {
+    int32_t Value = -1;
+    int32_t Width = 16;
+    bool operator==(const DaliValueWidth&) const = default;
+};
+
+// The device-type 8 (colour) part of a lamp, from DT8_GearFeatures to the end of the record:
+// Assign copies it as a whole. Only the status bytes and the scene colours are saved.
+struct TDaliLampColour {
+    int32_t DT8_GearFeatures = 65535;       // 65535: no value
+    int32_t DT8_ColourStatus = 65535;
+    int32_t DT8_ColourTypeFeatures = 65535;
+    int32_t DT8_RGBWAFControl = 65535;
+    int32_t actual_level = -1;              // last QUERY ACTUAL LEVEL; not saved
+    // Index k read with selector 224 + k: 0 x, 1 y, 2 Tc (mirek), 3..8 primary 0..5, 9..14 red,
+    // green, blue, white, amber, free colour, 15 RGBWAF control, 16 colour type. Not saved.
+    std::array<int32_t, 17> DT8_ActualColour;
+    int32_t DT8_DataMode = 8;               // width of DT8_ActualColour
+    std::array<std::array<int32_t, 15>, 16> DT8_Scene;          // [scene][colour index], -1
+    std::array<std::array<uint8_t, 15>, 16> DT8_SceneDataMode;  // width tags, 8
+    DaliValueWidth DT8_SystemFailure_X, DT8_SystemFailure_Y, DT8_PowerOn_X, DT8_PowerOn_Y;
+    DaliValueWidth DT8_TcPhysicalCoolest, DT8_TcPhysicalWarmest, DT8_TcCoolest, DT8_TcWarmest;
+    DaliValueWidth DT8_SystemFailure_Tc, DT8_PowerOn_Tc;
+    std::array<DaliValueWidth, 6> DT8_SystemFailure_Primary, DT8_PowerOn_Primary;  // width 8
+    std::array<DaliValueWidth, 6> DT8_SystemFailure_RGBWAF, DT8_PowerOn_RGBWAF;    // width 8
+
+    TDaliLampColour();
+};
+
+// A DALI lamp (control gear) of a gateway. Shown as a tree node (image 5) whose data is the
+// lamp; the lamp keeps the link and clears the node's data when it goes. Every value is a
+// 32-bit number (-1 = never read) with its width tag (8 or 16; any other tag shows "????").
+class TDaliLamp : public TDaliLampColour {
+public:
+    TDaliLamp() = default;
+    virtual ~TDaliLamp();
+    TDaliLamp(const TDaliLamp&) = delete;
+    TDaliLamp& operator=(const TDaliLamp&) = delete;
+
+    QString caption;
+    TTreeNode* TreeNode = nullptr;
+    uint8_t short_address = 0;     // 0..63 (SetShortAddress refuses others)
+    uint32_t long_address = 0;
+    int32_t physical_min = 0, physical_min_dt = 8;
+    int32_t min_value = 0, min_value_dt = 8;
+    int32_t max_value = 254, max_value_dt = 8;
+    int32_t startup_value = 128, startup_value_dt = 8;
+    int32_t bus_fault_value = 192, bus_fault_value_dt = 8;
+    int32_t dimming_time = 1, dimming_time_dt = 8;   // FADE TIME code 0..15
+    int32_t dimming_rate = 1, dimming_rate_dt = 8;   // FADE RATE code 0..15
+    std::array<int32_t, 16> scene{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<int32_t, 16> sceneDT{};               // 0 until a scene is read, set or loaded
+    uint16_t groups = 0;                             // bit g = member of group g
+    int32_t device_type = 0;
+    QString serial_number = QStringLiteral("N/A");
+    // Device-type 6 answers; not saved, not copied.
+    int32_t DT6_GearType = -1, DT6_DimmingCurve = -1, DT6_PossibleOperatingModes = -1,
+            DT6_Features = -1, DT6_FailureStatus = -1, DT6_OperatingMode = -1,
+            DT6_FastFadeTime = -1, DT6_MinFastFadeTime = -1;
+
+    // Also the node's text when linked.
+    void SetCaption(const QString& text);
+    // 64 or more raises "Short address must be a value between 0 and 63!" and keeps the address.
+    void SetShortAddress(uint8_t value);
+    void SetLongAddress(uint32_t value) { long_address = value; }
+    void SetDeviceType(int32_t value) { device_type = value; }
+    void SetSerialNumber(const QString& value) { serial_number = value; }
+    void SetPhysicalMin(int32_t v) { physical_min = v; }
+    void SetPhysicalMinDt(int32_t v) { physical_min_dt = v; }
+    void SetMinValue(int32_t v) { min_value = v; }
+    void SetMinValueDt(int32_t v) { min_value_dt = v; }
+    void SetMaxValue(int32_t v) { max_value = v; }
+    void SetMaxValueDt(int32_t v) { max_value_dt = v; }
+    void SetStartupValue(int32_t v) { startup_value = v; }
+    void SetStartupValueDt(int32_t v) { startup_value_dt = v; }
+    void SetBusFaultValue(int32_t v) { bus_fault_value = v; }
+    void SetBusFaultValueDt(int32_t v) { bus_fault_value_dt = v; }
+    void SetDimmingTime(int32_t v) { dimming_time = v; }
+    void SetDimmingTimeDt(int32_t v) { dimming_time_dt = v; }
+    void SetDimmingRate(int32_t v) { dimming_rate = v; }
+    void SetDimmingRateDt(int32_t v) { dimming_rate_dt = v; }
+    // Scene 0..15 (the caller's to respect).
+    void SetScene(int sceneIndex, int32_t value, int32_t width);
+    int32_t GetScene(int sceneIndex) const { return scene[size_t(sceneIndex)]; }
+    int32_t GetSceneDt(int sceneIndex) const { return sceneDT[size_t(sceneIndex)]; }
+    void SetSceneColour(int sceneIndex, int colourIndex, int32_t value, uint8_t width);
+    int32_t GetSceneColour(int sceneIndex, int colourIndex) const;
+    uint8_t GetSceneColourDt(int sceneIndex, int colourIndex) const;
+    // Group 0..15; others raise "Index out of Range!".
+    bool InGroup(int group) const;
+    void SetGroup(int group, bool member);
+    void SetGroups(uint16_t mask) { groups = mask; }
+
+    // Caption (through SetCaption), addresses, device type, serial number, the seven parameters
+    // with their widths, the scenes, the groups and the whole colour part; not the node and not
+    // the device-type 6 values.
+    virtual void Assign(const TDaliLamp& source);
+    // The 536 attributes of a "dalilamp" element, in their fixed order.
+    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    // Reads them back; required ones must be present, all must be numbers that fit their field.
+    virtual void LoadFromXML(const QDomElement& element);
+};
+
+// The gateway's owning list of lamps.
+class TDaliLamps {
+public:
+    explicit TDaliLamps(int capacity) : capacity(capacity) {}
+    ~TDaliLamps() { Clear(); }
+    TDaliLamps(const TDaliLamps&) = delete;
+    TDaliLamps& operator=(const TDaliLamps&) = delete;
+
+    int32_t capacity;
+
+    // Appends a lamp "Lamp <address + 1>" with its node (image 5) under the parent (none: no
+    // node) and expands the parent. Address 255 takes the highest address in the list plus one
+    // (at most 63; 0 for an empty list). Raises SNoMoreDALILampsAllowed when the list is full.
+    TDaliLamp* Add(TTreeNode* parent, uint8_t shortAddress);
+    TDaliLamp* AddCopy(TTreeNode* parent, const TDaliLamp& source);
+    void AddCopies(TTreeNode* parent, const TDaliLamps& source);
+    // Frees lamp i (its node keeps no data) and removes it; the caller deletes the node.
+    void Delete(int index);
+    void Clear();
+    // Raises the list-index error for an index outside the list.
+    TDaliLamp* GetLamp(int index) const;
+    int Count() const { return int(Items.size()); }
+    void GetCaptions(QStringList& list) const;
+
+private:
+    std::vector<std::unique_ptr<TDaliLamp>> Items;
+};
+
+// A DALI-2 control device of a gateway: its short address, its tree node (image 6) and the last
+// image of its device variables, 32 instances and memory banks 0..3. -1 is no value.
+class TDaliDevice {
+public:
+    static constexpr int InstanceCount = 32;
+    static constexpr int BankCount = 4;
+    static constexpr int BankSize = 256;
+    using TInstanceValues = std::array<int32_t, InstanceCount>;
+
+    TDaliDevice() = default;
+    virtual ~TDaliDevice();
+    TDaliDevice(const TDaliDevice&) = delete;
+    TDaliDevice& operator=(const TDaliDevice&) = delete;
+
+    QString caption;
+    TTreeNode* TreeNode = nullptr;
+    uint8_t short_address = 0;
+    int32_t device_capabilities = 0;
+    int32_t device_status = 0;
+    int32_t nr_of_instance = 0;
+    int64_t device_groups = 0;   // bit g = device group g (0..31); -1 = no value
+    TInstanceValues instance_type{}, instance_status{}, instance_error{}, instance_resolution{},
+        instance_event_priority{}, instance_enabled{}, instance_primary_instance_group{},
+        instance_instance_group1{}, instance_instance_group2{}, instance_event_scheme{},
+        instance_event_filter{};
+    TInstanceValues IT0_deadtime_timer{}, IT0_report_timer{}, IT0_hysteresis{}, IT0_hysteresis_min{};
+    TInstanceValues IT1_short_timer{}, IT1_short_timer_min{}, IT1_double_timer{},
+        IT1_double_timer_min{}, IT1_repeat_timer{}, IT1_stuck_timer{};
+    TInstanceValues IT2_deadtime_timer{}, IT2_report_timer{}, IT2_switch{};
+    TInstanceValues IT3_deadtime_timer{}, IT3_hold_timer{}, IT3_report_timer{};
+    TInstanceValues IT4_deadtime_timer{}, IT4_report_timer{}, IT4_hysteresis{}, IT4_hysteresis_min{};
+    std::array<int32_t, BankCount> MEM_LEN{};
+    std::array<std::array<uint16_t, BankSize>, BankCount> memory_bank{};
+
+    void SetCaption(const QString& text);
+    // 64 or more raises "Short address must be a value between 0 and 63!".
+    void SetShortAddress(uint8_t value);
+    // Caption and short address only.
+    virtual void Assign(const TDaliDevice& source);
+    // The 2026 attributes of a "dali20device" element.
+    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    virtual void LoadFromXML(const QDomElement& element);
+};
+
+class TDaliDevices {
+public:
+    explicit TDaliDevices(int capacity) : capacity(capacity) {}
+    ~TDaliDevices() { Clear(); }
+    TDaliDevices(const TDaliDevices&) = delete;
+    TDaliDevices& operator=(const TDaliDevices&) = delete;
+
+    int32_t capacity;
+
+    // As TDaliLamps::Add: "Device <address + 1>", image 6, SNoMoreDALIDevicesAllowed.
+    TDaliDevice* Add(TTreeNode* parent, uint8_t shortAddress);
+    TDaliDevice* AddCopy(TTreeNode* parent, const TDaliDevice& source);
+    void Delete(int index);
+    void Clear();
+    TDaliDevice* GetDevice(int index) const;
+    int Count() const { return int(Items.size()); }
+    void GetCaptions(QStringList& list) const;
+
+private:
+    std::vector<std::unique_ptr<TDaliDevice>> Items;
+};
+
+// One device type of the DALI-2 device catalogue.
+struct TDali20DeviceData {
+    int32_t key = 0;
+    QString manufacturer, productName, orderNumber, orderCode, version;
+    QString instances;          // without its brackets
+    int32_t parameterCount = 0; // 1..32 for a catalogue line
+    std::array<QString, 32> parameters; // without their brackets
+};
+
+// The DALI-2 device catalogue "TULK-DALI20-DEVICES.cfg" of the program's folder, read into every
+// gateway when it is created.
+class TDali20DevicesData {
+public:
+    explicit TDali20DevicesData(int capacity) : capacity(capacity) {}
+
+    int32_t capacity;
+
+    // Appends an entry; none (nothing added) when the list is full.
+    TDali20DeviceData* Add(int32_t key, const QString& manufacturer, const QString& productName,
+                           const QString& orderNumber, const QString& orderCode,
+                           const QString& version, const QString& instances, int parameterCount);
+    static bool SetParameter(TDali20DeviceData* entry, int i, const QString& text);
+    // None when i is not below the count.
+    TDali20DeviceData* GetItem(int i) const;
+    // First entry with the key, its index in *index; none and -1 when no entry has it.
+    TDali20DeviceData* FindByKey(int32_t key, int* index) const;
+    // One text per entry ("manufacturer-productName-orderNumber-orderCode-version:instances"),
+    // then "Unknown device": the items of the slot combos, item i = entry i.
+    QStringList ComboItems() const;
+    void Delete(int i);
+    void Clear() { Items.clear(); }
+    int Count() const { return int(Items.size()); }
+
+    // Reads the catalogue file; faults are reported through the handler (a message for the
+    // user: the caption "ERROR" and the text) and reading stops there, keeping the entries read.
+    void LoadFromFile(const QString& path, const std::function<void(const QString&)>& report);
+
+private:
+    std::vector<std::unique_ptr<TDali20DeviceData>> Items;
+};
+
+// The DALI gateways. Type codes 2 ("TULK-DALI-MODBUS"), 3 ("TULK-DALI-ASCII"), 127
+// ("TULK-DALI-SIO"), 128 ("TULK-DALI-ETH").
+//
+// Types 2 and 3 keep their lamps directly below the gateway's node; types 127 and 128 keep them
+// below the first child "DALI 1.0 lamps" and their DALI-2 devices below the second child "DALI
+// 2.0 devices" (the factory creates both folders).
+class TDaliConverter : public TBaseConverter {
+public:
+    static constexpr int MaxLampCount = 64;
+    static constexpr int MaxDeviceCount = 64;
+    static constexpr int CatalogueCapacity = 200;
+    static constexpr const char* CatalogueFileName = "TULK-DALI20-DEVICES.cfg";
+
+    // Where a gateway's catalogue faults go (the main window shows a message box); unbound, they
+    // are dropped.
+    static std::function<void(const QString&)> OnCatalogueError;
+
+    explicit TDaliConverter(int16_t typeCode);
+    ~TDaliConverter() override;
+
+    int32_t auto_functions = -1;       // bit 0 lamp level, bit 1 lamp status, bit 2 DALI-2 instances
+    int32_t auto_functions_run = -1;
+    int32_t DALI10_AF_polling_pause = 0;
+    int32_t DALI20_AF_polling_pause = 0;
+    int32_t WD_time = -1;              // watchdog time in 0.1 s
+    int32_t WD_cmd_1A = -1, WD_cmd_1B = -1, WD_cmd_2A = -1, WD_cmd_2B = -1,
+            WD_cmd_3A = -1, WD_cmd_3B = -1, WD_cmd_4A = -1, WD_cmd_4B = -1;
+    // DALI-2 device type of table slots 1..8: an index into `catalogue`; -1 empty.
+    int32_t D20_device_cfg1 = -1, D20_device_cfg2 = -1, D20_device_cfg3 = -1, D20_device_cfg4 = -1,
+            D20_device_cfg5 = -1, D20_device_cfg6 = -1, D20_device_cfg7 = -1, D20_device_cfg8 = -1;
+    uint8_t modbus_adr = 255;
+    int32_t modbus_br = 57600;
+    uint8_t modbus_pa = 0;             // 0 none, 1 even, 2 odd
+    uint8_t modbus_st = 0;             // 0 one, 1 two
+    TDaliLamps* lamps;
+    bool monitorActive = false;
+    bool stopDali = false;
+    int32_t lastCommand = 0xFFFF;
+    int32_t lastFrame = -1;
+    int32_t lastInstanceType = 0;
+    TDaliDevices* devices;
+    TDali20DevicesData* catalogue;
+
+    static constexpr int MaxLamps() { return MaxLampCount; }
+    static constexpr int MaxDevices() { return MaxDeviceCount; }
+
+    // Types 127 and 128.
+    bool HasDali2() const { return TypeCode == 127 || TypeCode == 128; }
+    // The node the lamps hang below: "DALI 1.0 lamps" (127/128) or the gateway's node (2/3).
+    TTreeNode* LampParentNode() const;
+    // "DALI 2.0 devices" (127/128); none for types 2 and 3.
+    TTreeNode* DeviceParentNode() const;
+
+    void SetModbusBaudrate(uint32_t value) { modbus_br = int32_t(value); }
+    void SetModbusParity(uint8_t value) { modbus_pa = value == 1 || value == 2 ? value : 0; }
+    void SetModbusTwoStopBits(uint8_t value) { modbus_st = value == 1 ? 1 : 0; }
+    void SetAutoFunctions(int32_t v) { auto_functions = v; }
+    void SetAutoFunctionsRun(int32_t v) { auto_functions_run = v; }
+    void SetDali10AfPollingPause(int32_t v) { DALI10_AF_polling_pause = v; }
+    void SetDali20AfPollingPause(int32_t v) { DALI20_AF_polling_pause = v; }
+    // Slot 1..8.
+    int32_t& D20DeviceCfg(int slot);
+    void SetD20DeviceCfg(int slot, int32_t v) { D20DeviceCfg(slot) = v; }
+    // Only values below 0x10000 taken unsigned; others keep the field.
+    void SetWatchdogTime(int32_t v);
+    // Command 1..4, word 'A' (action) or 'B' (level); the same rule.
+    TDaliConverter* SetWatchdogCmd(int command, char word, int32_t v);
+    int32_t* WatchdogCmd(int command, char word);
+
+    bool LampAddressUsed(uint8_t a) const;
+    void FreeLampAddresses(QStringList& list) const;
+    bool DeviceAddressUsed(uint8_t a) const;
+    void FreeDeviceAddresses(QStringList& list) const;
+
+    // Reads the catalogue file of the program's folder into `catalogue`.
+    void LoadDeviceCatalogue();
+
+    // Settings and copies of the lamps (below the lamp parent node) of a TDaliConverter source,
+    // and the monitor context; then the base part. Auto functions, watchdog, device types and
+    // DALI-2 devices are not copied.
+    void Assign(const TSerialPort& source) override;
+    void CheckConfig() override {}
+    void Restart() override { RestartDevice(); }
+    void EraseConfiguration() override {}
+    void DownloadConfig() override;
+    void UploadConfig() override {}
+    void VerifyConfig() override;
+    // Base attributes, the settings attributes, then one "dalilamp" child per lamp and one
+    // "dali20device" child per DALI-2 device.
+    void SaveToXML(QXmlStreamWriter& element) override;
+    void LoadFromXML(const QDomElement& element) override;
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid&, bool) override {}
+    int GetRegisterCount() override { return 0; }
+    void ReadValues(TStringGrid& grid) override;
+    void UnlinkTreeNodes() override;
+
+    // Empties the transmit queue and queues the settings block of the gateway's type: five
+    // registers for an identified 127/128 gateway, else the address and the code word.
+    void FillSettingsBlock();
+};

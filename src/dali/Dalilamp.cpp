@@ -1,0 +1,476 @@
+// The lamp and DALI-2 device records of the DALI gateway, their lists and their project-file
+// elements.
+#include "dali/Daliconverter.h"
+
+#include "app/Reconst.h"
+#include "platform/Exception.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString ShortAddressError = QStringLiteral("Short address must be a value between 0 and 63!");
+
+[[noreturn]] void ListIndexError(int index)
+{
+    throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+// A value written as "0x" + 8 hex digits: read back as a 32-bit signed number, decimal or hex,
+// so that "0xFFFFFFFF" is -1.
+int32_t ReadHex8(const QDomElement& e, const QString& name)
+{
+    return int32_t(uint32_t(XmlInteger(e, name, INT32_MIN, UINT32_MAX)));
+}
+
+int32_t ReadHex8Or(const QDomElement& e, const QString& name, int32_t fallback)
+{
+    return e.hasAttribute(name) ? ReadHex8(e, name) : fallback;
+}
+
+int32_t ReadDecimalOr(const QDomElement& e, const QString& name, int32_t fallback)
+{
+    return e.hasAttribute(name) ? int32_t(XmlInteger(e, name, INT32_MIN, INT32_MAX)) : fallback;
+}
+
+void WriteHex8(QXmlStreamWriter& w, const QString& name, int32_t value)
+{
+    w.writeAttribute(name, HexText(uint32_t(value), 8));
+}
+
+// The seven lamp parameters: value (hex8, required) and width (decimal, 8 when missing).
+struct TLampParameter {
+    const char* Name;
+    int32_t TDaliLamp::*Value;
+    int32_t TDaliLamp::*Width;
+};
+
+constexpr TLampParameter LampParameters[] = {
+    {"physical_min", &TDaliLamp::physical_min, &TDaliLamp::physical_min_dt},
+    {"min_value", &TDaliLamp::min_value, &TDaliLamp::min_value_dt},
+    {"max_value", &TDaliLamp::max_value, &TDaliLamp::max_value_dt},
+    {"startup_value", &TDaliLamp::startup_value, &TDaliLamp::startup_value_dt},
+    {"bus_fault_value", &TDaliLamp::bus_fault_value, &TDaliLamp::bus_fault_value_dt},
+    {"dimming_time", &TDaliLamp::dimming_time, &TDaliLamp::dimming_time_dt},
+    {"dimming_rate", &TDaliLamp::dimming_rate, &TDaliLamp::dimming_rate_dt},
+};
+
+// The colour status bytes (decimal, 65535 when missing).
+struct TLampStatus {
+    const char* Name;
+    int32_t TDaliLampColour::*Value;
+};
+
+constexpr TLampStatus LampColourStatus[] = {
+    {"DT8_GearFeatures", &TDaliLampColour::DT8_GearFeatures},
+    {"DT8_ColourStatus", &TDaliLampColour::DT8_ColourStatus},
+    {"DT8_ColourTypeFeatures", &TDaliLampColour::DT8_ColourTypeFeatures},
+    {"DT8_RGBWAFControl", &TDaliLampColour::DT8_RGBWAFControl},
+};
+
+} // namespace
+
+// ---- TDaliLamp -----------------------------------------------------------------------------
+
+TDaliLampColour::TDaliLampColour()
+{
+    DT8_ActualColour.fill(-1);
+    for (auto& s : DT8_Scene)
+        s.fill(-1);
+    for (auto& s : DT8_SceneDataMode)
+        s.fill(8);
+    for (auto* p : {&DT8_SystemFailure_Primary, &DT8_PowerOn_Primary, &DT8_SystemFailure_RGBWAF, &DT8_PowerOn_RGBWAF})
+        p->fill(DaliValueWidth{-1, 8});
+}
+
+TDaliLamp::~TDaliLamp()
+{
+    if (TreeNode)
+        TreeNode->SetData(nullptr);
+}
+
+void TDaliLamp::SetCaption(const QString& text)
+{
+    caption = text;
+    if (TreeNode)
+        TreeNode->SetText(text);
+}
+
+void TDaliLamp::SetShortAddress(uint8_t value)
+{
+    if (value >= 64)
+        throw Exception(ShortAddressError);
+    short_address = value;
+}
+
+void TDaliLamp::SetScene(int sceneIndex, int32_t value, int32_t width)
+{
+    scene[size_t(sceneIndex)] = value;
+    sceneDT[size_t(sceneIndex)] = width;
+}
+
+void TDaliLamp::SetSceneColour(int sceneIndex, int colourIndex, int32_t value, uint8_t width)
+{
+    DT8_Scene[size_t(sceneIndex)][size_t(colourIndex)] = value;
+    DT8_SceneDataMode[size_t(sceneIndex)][size_t(colourIndex)] = width;
+}
+
+int32_t TDaliLamp::GetSceneColour(int sceneIndex, int colourIndex) const
+{
+    return DT8_Scene[size_t(sceneIndex)][size_t(colourIndex)];
+}
+
+uint8_t TDaliLamp::GetSceneColourDt(int sceneIndex, int colourIndex) const
+{
+    return DT8_SceneDataMode[size_t(sceneIndex)][size_t(colourIndex)];
+}
+
+bool TDaliLamp::InGroup(int group) const
+{
+    if (group < 0 || group > 15)
+        throw Exception(QStringLiteral("Index out of Range!"));
+    return groups & (1u << group);
+}
+
+void TDaliLamp::SetGroup(int group, bool member)
+{
+    if (group < 0 || group > 15)
+        throw Exception(QStringLiteral("Index out of Range!"));
+    if (member)
+        groups = uint16_t(groups | (1u << group));
+    else
+        groups = uint16_t(groups & ~(1u << group));
+}
+
+void TDaliLamp::Assign(const TDaliLamp& source)
+{
+    SetCaption(source.caption);
+    SetShortAddress(source.short_address);
+    SetLongAddress(source.long_address);
+    SetDeviceType(source.device_type);
+    SetSerialNumber(source.serial_number);
+    for (const auto& p : LampParameters) {
+        this->*p.Value = source.*p.Value;
+        this->*p.Width = source.*p.Width;
+    }
+    scene = source.scene;
+    sceneDT = source.sceneDT;
+    SetGroups(source.groups);
+    static_cast<TDaliLampColour&>(*this) = source;
+}
+
+void TDaliLamp::SaveToXML(QXmlStreamWriter& w) const
+{
+    w.writeAttribute(QStringLiteral("caption"), caption);
+    w.writeAttribute(QStringLiteral("short_address"), QString::number(short_address));
+    w.writeAttribute(QStringLiteral("long_address"), QString::number(long_address));
+    WriteHex8(w, QStringLiteral("device_type"), device_type);
+    w.writeAttribute(QStringLiteral("serial_number"), serial_number);
+    for (const auto& p : LampParameters) {
+        const QString name = QLatin1String(p.Name);
+        WriteHex8(w, name, this->*p.Value);
+        w.writeAttribute(name + QStringLiteral("_dt"), QString::number(this->*p.Width));
+    }
+    w.writeAttribute(QStringLiteral("groups"), QString::number(groups));
+    for (int s = 0; s < 16; ++s) {
+        WriteHex8(w, QStringLiteral("scene%1").arg(s), scene[size_t(s)]);
+        w.writeAttribute(QStringLiteral("sceneDT%1").arg(s), QString::number(sceneDT[size_t(s)]));
+    }
+    for (const auto& status : LampColourStatus)
+        w.writeAttribute(QLatin1String(status.Name), QString::number(this->*status.Value));
+    for (int s = 0; s < 16; ++s)
+        for (int c = 0; c < 15; ++c) {
+            WriteHex8(w, QStringLiteral("DT8_Scene_%1_%2").arg(s).arg(c), DT8_Scene[size_t(s)][size_t(c)]);
+            w.writeAttribute(QStringLiteral("DT8_SceneDataMode_%1_%2").arg(s).arg(c),
+                             QString::number(DT8_SceneDataMode[size_t(s)][size_t(c)]));
+        }
+}
+
+void TDaliLamp::LoadFromXML(const QDomElement& e)
+{
+    SetCaption(XmlText(e, QStringLiteral("caption")));
+    SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));
+    SetLongAddress(uint32_t(XmlInteger(e, QStringLiteral("long_address"), 0, UINT32_MAX)));
+    SetDeviceType(ReadHex8Or(e, QStringLiteral("device_type"), 0));
+    SetSerialNumber(e.hasAttribute(QStringLiteral("serial_number")) ? e.attribute(QStringLiteral("serial_number"))
+                                                                     : QStringLiteral("N/A"));
+    for (const auto& p : LampParameters) {
+        const QString name = QLatin1String(p.Name);
+        this->*p.Value = ReadHex8(e, name);
+        this->*p.Width = ReadDecimalOr(e, name + QStringLiteral("_dt"), 8);
+    }
+    SetGroups(uint16_t(XmlInteger(e, QStringLiteral("groups"), 0, 0xFFFF)));
+    for (int s = 0; s < 16; ++s)
+        SetScene(s, ReadHex8(e, QStringLiteral("scene%1").arg(s)),
+                 ReadDecimalOr(e, QStringLiteral("sceneDT%1").arg(s), 8));
+    for (const auto& status : LampColourStatus)
+        this->*status.Value = ReadDecimalOr(e, QLatin1String(status.Name), 65535);
+    for (int s = 0; s < 16; ++s)
+        for (int c = 0; c < 15; ++c) {
+            const QString mode = QStringLiteral("DT8_SceneDataMode_%1_%2").arg(s).arg(c);
+            SetSceneColour(s, c, ReadHex8Or(e, QStringLiteral("DT8_Scene_%1_%2").arg(s).arg(c), -1),
+                           uint8_t(e.hasAttribute(mode) ? XmlInteger(e, mode, 0, 255) : 8));
+        }
+}
+
+// ---- TDaliLamps ----------------------------------------------------------------------------
+
+TDaliLamp* TDaliLamps::Add(TTreeNode* parent, uint8_t shortAddress)
+{
+    if (Count() >= capacity)
+        throw Exception(LoadResString(SNoMoreDALILampsAllowed));
+    auto lamp = std::make_unique<TDaliLamp>();
+    if (shortAddress == 255) {
+        int highest = -1;
+        for (const auto& item : Items)
+            highest = std::max(highest, int(item->short_address));
+        shortAddress = uint8_t(std::min(highest + 1, 63));
+    }
+    lamp->SetShortAddress(shortAddress); // refuses 64..254 before anything is added
+    Items.push_back(std::move(lamp));
+    TDaliLamp* added = Items.back().get();
+    added->SetCaption(QStringLiteral("Lamp %1").arg(added->short_address + 1));
+    if (parent) {
+        added->TreeNode = parent->AddChild(added->caption, added, ImgDaliLamp);
+        parent->Expand();
+    }
+    return added;
+}
+
+TDaliLamp* TDaliLamps::AddCopy(TTreeNode* parent, const TDaliLamp& source)
+{
+    TDaliLamp* lamp = Add(parent, source.short_address);
+    lamp->Assign(source);
+    return lamp;
+}
+
+void TDaliLamps::AddCopies(TTreeNode* parent, const TDaliLamps& source)
+{
+    const int n = source.Count();
+    for (int i = 0; i < n; ++i)
+        AddCopy(parent, *source.Items[size_t(i)]);
+}
+
+void TDaliLamps::Delete(int index)
+{
+    GetLamp(index);
+    Items.erase(Items.begin() + index);
+}
+
+void TDaliLamps::Clear()
+{
+    while (!Items.empty())
+        Items.erase(Items.begin());
+}
+
+TDaliLamp* TDaliLamps::GetLamp(int index) const
+{
+    if (index < 0 || index >= Count())
+        ListIndexError(index);
+    return Items[size_t(index)].get();
+}
+
+void TDaliLamps::GetCaptions(QStringList& list) const
+{
+    list.clear();
+    for (const auto& lamp : Items)
+        list << lamp->caption;
+}
+
+// ---- TDaliDevice ---------------------------------------------------------------------------
+
+namespace {
+
+struct TInstanceField {
+    const char* Prefix; // the attribute name without the instance number
+    TDaliDevice::TInstanceValues TDaliDevice::*Values;
+};
+
+// The blocks of per-instance attributes in file order; within a block, all fields of instance n
+// come before those of instance n + 1. "IT1_short_timer_min" has no "_" before the number: the
+// files have always spelled it so.
+constexpr TInstanceField InstanceBlock[] = {
+    {"instance_type_", &TDaliDevice::instance_type},
+    {"instance_status_", &TDaliDevice::instance_status},
+    {"instance_error_", &TDaliDevice::instance_error},
+    {"instance_resolution_", &TDaliDevice::instance_resolution},
+    {"instance_event_priority_", &TDaliDevice::instance_event_priority},
+    {"instance_enabled_", &TDaliDevice::instance_enabled},
+    {"instance_primary_instance_group_", &TDaliDevice::instance_primary_instance_group},
+    {"instance_instance_group1_", &TDaliDevice::instance_instance_group1},
+    {"instance_instance_group2_", &TDaliDevice::instance_instance_group2},
+    {"instance_event_scheme_", &TDaliDevice::instance_event_scheme},
+    {"instance_event_filter_", &TDaliDevice::instance_event_filter},
+};
+constexpr TInstanceField IT0Block[] = {
+    {"IT0_deadtime_timer_", &TDaliDevice::IT0_deadtime_timer},
+    {"IT0_report_timer_", &TDaliDevice::IT0_report_timer},
+    {"IT0_hysteresis_", &TDaliDevice::IT0_hysteresis},
+    {"IT0_hysteresis_min_", &TDaliDevice::IT0_hysteresis_min},
+};
+constexpr TInstanceField IT1Block[] = {
+    {"IT1_short_timer_", &TDaliDevice::IT1_short_timer},
+    {"IT1_short_timer_min", &TDaliDevice::IT1_short_timer_min},
+    {"IT1_double_timer_", &TDaliDevice::IT1_double_timer},
+    {"IT1_double_timer_min_", &TDaliDevice::IT1_double_timer_min},
+    {"IT1_repeat_timer_", &TDaliDevice::IT1_repeat_timer},
+    {"IT1_stuck_timer_", &TDaliDevice::IT1_stuck_timer},
+};
+constexpr TInstanceField IT2Block[] = {
+    {"IT2_deadtime_timer_", &TDaliDevice::IT2_deadtime_timer},
+    {"IT2_report_timer_", &TDaliDevice::IT2_report_timer},
+    {"IT2_switch_", &TDaliDevice::IT2_switch},
+};
+constexpr TInstanceField IT3Block[] = {
+    {"IT3_deadtime_timer_", &TDaliDevice::IT3_deadtime_timer},
+    {"IT3_hold_timer_", &TDaliDevice::IT3_hold_timer},
+    {"IT3_report_timer_", &TDaliDevice::IT3_report_timer},
+};
+constexpr TInstanceField IT4Block[] = {
+    {"IT4_deadtime_timer_", &TDaliDevice::IT4_deadtime_timer},
+    {"IT4_report_timer_", &TDaliDevice::IT4_report_timer},
+    {"IT4_hysteresis_", &TDaliDevice::IT4_hysteresis},
+    {"IT4_hysteresis_min_", &TDaliDevice::IT4_hysteresis_min},
+};
+constexpr std::span<const TInstanceField> InstanceBlocks[] = {InstanceBlock, IT0Block, IT1Block,
+                                                              IT2Block, IT3Block, IT4Block};
+
+struct TDeviceField {
+    const char* Name;
+    int32_t TDaliDevice::*Value;
+};
+constexpr TDeviceField DeviceFields[] = {
+    {"device_capabilities", &TDaliDevice::device_capabilities},
+    {"device_status", &TDaliDevice::device_status},
+    {"nr_of_instance", &TDaliDevice::nr_of_instance},
+};
+
+// A device value as the files carry it: a 64-bit integer, decimal or hex (all 16 hex digits
+// accepted), of which the field keeps its low bits.
+int64_t ReadDeviceValue(const QDomElement& e, const QString& name, int64_t fallback)
+{
+    return XmlIntegerOr(e, name, fallback);
+}
+
+} // namespace
+
+TDaliDevice::~TDaliDevice()
+{
+    if (TreeNode)
+        TreeNode->SetData(nullptr);
+}
+
+void TDaliDevice::SetCaption(const QString& text)
+{
+    caption = text;
+    if (TreeNode)
+        TreeNode->SetText(text);
+}
+
+void TDaliDevice::SetShortAddress(uint8_t value)
+{
+    if (value >= 64)
+        throw Exception(ShortAddressError);
+    short_address = value;
+}
+
+void TDaliDevice::Assign(const TDaliDevice& source)
+{
+    SetCaption(source.caption);
+    SetShortAddress(source.short_address);
+}
+
+void TDaliDevice::SaveToXML(QXmlStreamWriter& w) const
+{
+    w.writeAttribute(QStringLiteral("caption"), caption);
+    w.writeAttribute(QStringLiteral("short_address"), QString::number(short_address));
+    for (const auto& f : DeviceFields)
+        WriteHex8(w, QLatin1String(f.Name), this->*f.Value);
+    w.writeAttribute(QStringLiteral("device_groups"), HexText(uint64_t(device_groups), 16));
+    for (const auto& block : InstanceBlocks)
+        for (int n = 0; n < InstanceCount; ++n)
+            for (const auto& f : block)
+                WriteHex8(w, QLatin1String(f.Prefix) + QString::number(n), (this->*f.Values)[size_t(n)]);
+    for (int b = 0; b < BankCount; ++b) {
+        WriteHex8(w, QStringLiteral("MEM_LEN_%1").arg(b), MEM_LEN[size_t(b)]);
+        for (int i = 0; i < BankSize; ++i)
+            w.writeAttribute(QStringLiteral("M_%1_%2").arg(b).arg(i), HexText(memory_bank[size_t(b)][size_t(i)], 4));
+    }
+}
+
+void TDaliDevice::LoadFromXML(const QDomElement& e)
+{
+    SetCaption(XmlText(e, QStringLiteral("caption")));
+    SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));
+    for (const auto& f : DeviceFields)
+        this->*f.Value = int32_t(ReadDeviceValue(e, QLatin1String(f.Name), -1));
+    device_groups = ReadDeviceValue(e, QStringLiteral("device_groups"), -1);
+    for (const auto& block : InstanceBlocks)
+        for (int n = 0; n < InstanceCount; ++n)
+            for (const auto& f : block)
+                (this->*f.Values)[size_t(n)] = int32_t(ReadDeviceValue(e, QLatin1String(f.Prefix) + QString::number(n), -1));
+    for (int b = 0; b < BankCount; ++b) {
+        MEM_LEN[size_t(b)] = int32_t(ReadDeviceValue(e, QStringLiteral("MEM_LEN_%1").arg(b), 0));
+        for (int i = 0; i < BankSize; ++i)
+            memory_bank[size_t(b)][size_t(i)] = uint16_t(ReadDeviceValue(e, QStringLiteral("M_%1_%2").arg(b).arg(i), 0xFFFF));
+    }
+}
+
+// ---- TDaliDevices --------------------------------------------------------------------------
+
+TDaliDevice* TDaliDevices::Add(TTreeNode* parent, uint8_t shortAddress)
+{
+    if (Count() >= capacity)
+        throw Exception(LoadResString(SNoMoreDALIDevicesAllowed));
+    auto device = std::make_unique<TDaliDevice>();
+    if (shortAddress == 255) {
+        int highest = -1;
+        for (const auto& item : Items)
+            highest = std::max(highest, int(item->short_address));
+        shortAddress = uint8_t(std::min(highest + 1, 63));
+    }
+    device->SetShortAddress(shortAddress);
+    Items.push_back(std::move(device));
+    TDaliDevice* added = Items.back().get();
+    added->SetCaption(QStringLiteral("Device %1").arg(added->short_address + 1));
+    if (parent) {
+        added->TreeNode = parent->AddChild(added->caption, added, ImgDaliDevice);
+        parent->Expand();
+    }
+    return added;
+}
+
+TDaliDevice* TDaliDevices::AddCopy(TTreeNode* parent, const TDaliDevice& source)
+{
+    TDaliDevice* device = Add(parent, source.short_address);
+    device->Assign(source);
+    return device;
+}
+
+void TDaliDevices::Delete(int index)
+{
+    GetDevice(index);
+    Items.erase(Items.begin() + index);
+}
+
+void TDaliDevices::Clear()
+{
+    while (!Items.empty())
+        Items.erase(Items.begin());
+}
+
+TDaliDevice* TDaliDevices::GetDevice(int index) const
+{
+    if (index < 0 || index >= Count())
+        ListIndexError(index);
+    return Items[size_t(index)].get();
+}
+
+void TDaliDevices::GetCaptions(QStringList& list) const
+{
+    list.clear();
+    for (const auto& device : Items)
+        list << device->caption;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "comm/Baseconverter.h"
+
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+class QDomElement;
+class QXmlStreamWriter;
+
+// Every BIG IO module. Type codes 37, 38 (16DI8RO), 39, 40, 178, 249 (4LED), 41, 42, 180, 181,
+// 251, 252 (8RTD), 43, 44, 138 (32DI), 45, 176 (12AIU), 49, 177 (12AOU), 53, 54, 135 (14RI), 55,
+// 141 (30DO), 57, 58, 145 (8CO), 72, 136 (48RI), 74, 139 (64DI), 84, 142 (60DO), 108, 151, 152,
+// 153 (10SSR), 115 (S16DI8PO), 116 (S8PO).
+//
+// The module's slave address and baud-rate code are saved, loaded and reported; the module pages
+// set the address through their own command. The 8RTD modules also carry the working copy of
+// their eight temperature channels (index 0 = channel 1), which is neither saved nor copied.
+class TBIGIOConverter : public TBaseConverter {
+public:
+    static constexpr int ChannelCount = 8;
+
+    explicit TBIGIOConverter(int16_t typeCode);
+
+    static bool Is8RTDType(int typeCode);
+
+    uint8_t ModbusAddress = 255;
+    uint8_t BaudCode = 1; // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600 bit/s
+
+    std::array<uint8_t, ChannelCount> SensorType{};
+    std::array<uint8_t, ChannelCount> ExcitationCurrent{};
+    std::array<uint8_t, ChannelCount> SensorStandard{};
+    std::array<uint8_t, ChannelCount> SensorUnit{};
+    std::array<uint8_t, ChannelCount> SensorWiring{};  // 4 on a new 8RTD module
+    std::array<double, ChannelCount> ZeroOffset{};
+    std::array<int32_t, ChannelCount> AvgInterval{};   // 10 on a new 8RTD module
+
+    // Stores codes 0..3 only; any other value leaves BaudCode as it is.
+    void SetModbusBaudIndex(uint8_t value) { if (value < 4) BaudCode = value; }
+
+    // Address and baud code from a TBIGIOConverter (not the channels), then the base part.
+    void Assign(const TSerialPort& source) override;
+    void CheckConfig() override {}
+    void Restart() override { RestartDevice(); }
+    void EraseConfiguration() override {}
+    // Only restarts the module: the BIG IO modules take no settings block.
+    void DownloadConfig() override;
+    void UploadConfig() override {}
+    void VerifyConfig() override {}
+    // Base attributes, "modbus_adr", "modbus_br" (the code, not the rate).
+    void SaveToXML(QXmlStreamWriter& element) override;
+    void LoadFromXML(const QDomElement& element) override;
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
+    int GetRegisterCount() override { return 0; }
+    void ReadValues(TStringGrid& grid) override;
+    void UnlinkTreeNodes() override {}
+};

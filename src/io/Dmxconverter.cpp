@@ -1,0 +1,122 @@
+#include "io/Dmxconverter.h"
+
+#include "app/Reconst.h"
+#include "io/Iomodule.h"
+#include "platform/Exception.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
+
+#include <typeinfo>
+
+namespace {
+// Firmware from which the gateway keeps parity and stop bits in its settings block.
+constexpr uint16_t FullSettingsFirmware = 0x1100;
+}
+
+TDMXConverter::TDMXConverter(int16_t typeCode)
+    : TBaseConverter(typeCode),
+      ChannelValues(ChannelCount, QStringLiteral("0,0x00")),
+      ChannelComments(ChannelCount, QStringLiteral("no comment"))
+{
+}
+
+void TDMXConverter::Assign(const TSerialPort& source)
+{
+    if (typeid(source) == typeid(*this)) {
+        const auto& gateway = static_cast<const TDMXConverter&>(source);
+        ModbusAddress = gateway.ModbusAddress;
+        SetModbusBaudIndex(gateway.BaudCode);
+        SetModbusParity(gateway.Parity);
+        SetModbusTwoStopBits(gateway.StopBits);
+    }
+    TBaseConverter::Assign(source);
+}
+
+void TDMXConverter::QueueSettingsBlock(bool full)
+{
+    ClearTxRegisters();
+    PushTxRegister(ModbusAddress);
+    if (full) {
+        PushTxRegister(Parity);
+        PushTxRegister(StopBits);
+    }
+    PushTxRegister(BaudCode);
+}
+
+void TDMXConverter::DownloadConfig()
+{
+    DoStatus(LoadResString(SCheckingConfig), 333);
+    CheckConfig();
+    DoStatus(LoadResString(SDownloading), 667);
+    const bool full = Identification.FirmwareVersion() >= FullSettingsFirmware;
+    QueueSettingsBlock(full);
+    SetMaxRegsPerFrame(32);
+    if (!WriteRegisters(CommSettingsRegister))
+        throw Exception(LoadResString(SDownloadFailed));
+    if (!full) {
+        // The older firmware answers on its new settings at once: reconnect before the restart.
+        Close();
+        Open(true);
+    }
+    SetMaxRegsPerFrame(50);
+    Restart();
+    DoStatus(LoadResString(SDownloadingDone), 1000);
+}
+
+void TDMXConverter::VerifyConfig()
+{
+    const bool full = Identification.FirmwareVersion() >= FullSettingsFirmware;
+    const int n = full ? 4 : 2;
+    if (!ReadHoldingRegisters(CommSettingsRegister, n))
+        throw Exception(LoadResString(SConfigDifferent));
+    QueueSettingsBlock(full);
+    for (int i = 0; i < n; ++i)
+        if (RxBuffer()[i] != TxBuffer()[i])
+            throw Exception(LoadResString(SConfigDifferent));
+}
+
+void TDMXConverter::SaveToXML(QXmlStreamWriter& element)
+{
+    TBaseConverter::SaveToXML(element);
+    element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(ModbusAddress));
+    element.writeAttribute(QStringLiteral("modbus_br"), QString::number(BaudCode));
+    for (int i = 0; i < ChannelCount; ++i) {
+        element.writeStartElement(QStringLiteral("DMX"));
+        element.writeAttribute(QStringLiteral("index"), QString::number(i));
+        element.writeAttribute(QStringLiteral("value"), ChannelValues[size_t(i)]);
+        element.writeAttribute(QStringLiteral("comment"), ChannelComments[size_t(i)]);
+        element.writeEndElement();
+    }
+}
+
+void TDMXConverter::LoadFromXML(const QDomElement& element)
+{
+    TBaseConverter::LoadFromXML(element);
+    ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr")));
+    SetModbusBaudIndex(uint8_t(XmlInteger(element, QStringLiteral("modbus_br"))));
+    ForEachChildElement(element, [&](const QDomElement& child) {
+        const auto n = size_t(XmlInteger(child, QStringLiteral("index"), 0, ChannelCount - 1));
+        ChannelValues[n] = XmlText(child, QStringLiteral("value"));
+        ChannelComments[n] = XmlText(child, QStringLiteral("comment"));
+    });
+}
+
+void TDMXConverter::GetInfoText(QStringList& lines)
+{
+    lines.clear();
+    lines << QStringLiteral("Modbus address: %1").arg(ModbusAddress)
+          << QStringLiteral("Modbus baudrate: %1 bps").arg(BaudCodeText(BaudCode))
+          << QString();
+    for (int i = 0; i < ChannelCount; ++i)
+        lines << QStringLiteral("DMX[%1]=%2,%3").arg(i).arg(ChannelValues[size_t(i)], ChannelComments[size_t(i)]);
+}
+
+void TDMXConverter::SetupValueGrid(TStringGrid& grid, bool header)
+{
+    SetupIOModuleValueGrid(grid, header);
+}
+
+void TDMXConverter::ReadValues(TStringGrid& grid)
+{
+    ReadIOModuleValues(grid);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "comm/Baseconverter.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class QDomElement;
+class QXmlStreamWriter;
+
+// The DMX gateway. Type codes 6 ("TULK-DMX-MODBUS") and 7 ("TULK-DMX-ASCII"). (The SLIM IO DMX
+// modules 109 and 110 are TSLIMIOConverter objects.)
+//
+// Keeps the gateway's own Modbus settings and one value text and one comment text per DMX
+// channel (entry i for channel i + 1), which the DMX page shows, edits and sends.
+class TDMXConverter : public TBaseConverter {
+public:
+    static constexpr int ChannelCount = 512;
+
+    explicit TDMXConverter(int16_t typeCode);
+
+    uint8_t ModbusAddress = 255;
+    uint8_t BaudCode = 1;  // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600 bit/s
+    uint8_t Parity = 0;    // 0 none, 1 even, 2 odd; not saved in the project file
+    uint8_t StopBits = 0;  // 0 one, 1 two; not saved in the project file
+    std::vector<QString> ChannelValues;   // 512 texts, "0,0x00" on a new gateway
+    std::vector<QString> ChannelComments; // 512 texts, "no comment" on a new gateway
+
+    void SetModbusBaudIndex(uint8_t value) { if (value < 4) BaudCode = value; }
+    void SetModbusParity(uint8_t value) { Parity = value == 1 || value == 2 ? value : 0; }
+    void SetModbusTwoStopBits(uint8_t value) { StopBits = value == 1 ? 1 : 0; }
+
+    // The settings of a TDMXConverter source (not the channel texts), then the base part.
+    void Assign(const TSerialPort& source) override;
+    void CheckConfig() override {}
+    void Restart() override { RestartDevice(); }
+    void EraseConfiguration() override {}
+    void DownloadConfig() override;
+    void UploadConfig() override {}
+    void VerifyConfig() override;
+    // Base attributes, "modbus_adr", "modbus_br" (the code), then 512 "DMX" children with
+    // "index", "value" and "comment".
+    void SaveToXML(QXmlStreamWriter& element) override;
+    // Every child, whatever its name, sets the channel its "index" names (0..511, else refused);
+    // channels without a child keep their texts.
+    void LoadFromXML(const QDomElement& element) override;
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
+    int GetRegisterCount() override { return 0; }
+    void ReadValues(TStringGrid& grid) override;
+    void UnlinkTreeNodes() override {}
+
+    // Empties the transmit queue and queues the settings block: address, then (full only) parity
+    // and stop bits, last the baud code. Full is the layout of firmware 0x1100 and later.
+    void QueueSettingsBlock(bool full);
+};

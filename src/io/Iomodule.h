@@ -1,0 +1,77 @@
+#pragma once
+
+#include "comm/Baseconverter.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <span>
+
+class QDomElement;
+class QXmlStreamWriter;
+
+// The design the small I/O modules share (2RI, 1RO, 1LED, 2RTD, 4DI, and the SLIM IO modules):
+// the module's own communication settings, which the download writes into the module, the
+// project file stores and the report lists. They are kept apart from the connection settings of
+// TBaseConverter (with which the tool reaches the module now). Each module family is a class of
+// its own derived from this one; Assign copies only between objects of the same class.
+class TIOModuleConverter : public TBaseConverter {
+public:
+    uint8_t ModbusAddress = 255; // assigned directly, no setter
+    uint32_t BaudRate = 57600;   // bit/s
+    uint8_t Parity = 0;          // 0 none, 1 even, 2 odd
+    uint8_t StopBits = 0;        // 0 one, 1 two
+
+    void SetModbusBaudrate(uint32_t value) { BaudRate = value; }
+    void SetModbusParity(uint8_t value) { Parity = value == 1 || value == 2 ? value : 0; }
+    void SetModbusTwoStopBits(uint8_t value) { StopBits = value == 1 ? 1 : 0; }
+
+    // Copies the four settings from a source of the very same class, then the base part.
+    void Assign(const TSerialPort& source) override;
+    void CheckConfig() override {}
+    void Restart() override { RestartDevice(); }
+    void EraseConfiguration() override {}
+    void UploadConfig() override {}
+    void VerifyConfig() override {}
+    // Base attributes, then "modbus_adr", "modbus_br", "modbus_pa", "modbus_st".
+    void SaveToXML(QXmlStreamWriter& element) override;
+    // All four are required; the address and the two codes keep their low 8 bits.
+    void LoadFromXML(const QDomElement& element) override;
+    // "Modbus address: ", "Modbus baudrate: ... bps", "Modbus parity: ", "Modbus stop bits: ", "".
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
+    int GetRegisterCount() override { return 0; }
+    void ReadValues(TStringGrid& grid) override;
+    void UnlinkTreeNodes() override {}
+
+protected:
+    explicit TIOModuleConverter(int16_t typeCode) : TBaseConverter(typeCode) {}
+
+    // How a module family downloads its settings: the SIO/ETH models take the whole settings
+    // block, the older models their address and then, one register at a time, what the plan
+    // names.
+    struct TDownloadPlan {
+        std::span<const int16_t> SioEthTypes;
+        const char* FirstText;       // posted with FirstProgress before anything is written
+        int FirstProgress;
+        const char* StepText;        // older models: posted at 666 after the address; null none
+        bool WriteParity;            // older models: Parity at 65222
+        bool WriteStopBits;          // older models: StopBits at 65223
+        int SkipFurtherForFirmware;  // older models: no further register on this firmware; -1 none
+        bool StepTextBeforeStopBits; // older models: StepText once more before the stop bits
+        const char* FinalText;       // posted at 1000
+        const char* ErrorText;       // raised when a write fails
+    };
+    void DownloadSettings(const TDownloadPlan& plan);
+    // The five registers from 65221: address, baud rate high and low word, parity, stop bits.
+    void QueueSettingsBlock() const;
+};
+
+// Value grid of every I/O-module and DMX converter: four empty columns, the header row when
+// asked; the values column only gets its header (the live values are on the module pages).
+void SetupIOModuleValueGrid(TStringGrid& grid, bool header);
+void ReadIOModuleValues(TStringGrid& grid);
+// "9600", "19200", "38400", "57600" for the baud-rate codes 0..3 of the BIG IO modules and the
+// DMX gateway (the report's only codes; others cannot be set).
+QString BaudCodeText(uint8_t code);

@@ -1,0 +1,82 @@
+#include "io/_slimioconverter.h"
+
+#include "app/Reconst.h"
+#include "platform/Exception.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
+
+#include <typeinfo>
+
+TSLIMIOConverter::TSLIMIOConverter(int16_t typeCode)
+    : TIOModuleConverter(typeCode),
+      DMXRegisterValues(DMXRegisterCount),
+      DMXRegisterComments(DMXRegisterCount)
+{
+    if (IsDMXModel()) {
+        for (int i = 0; i < DMXRegisterCount; ++i) {
+            DMXRegisterValues[size_t(i)] = QStringLiteral("0x0000,0");
+            DMXRegisterComments[size_t(i)] = QStringLiteral("Current value of DMX Register %1").arg(i + 1);
+        }
+        DMXLength = DMXRegisterCount;
+    }
+}
+
+void TSLIMIOConverter::Assign(const TSerialPort& source)
+{
+    if (typeid(source) == typeid(*this)) {
+        const auto& module = static_cast<const TSLIMIOConverter&>(source);
+        if (module.IsDMXModel()) {
+            DMXRegisterValues = module.DMXRegisterValues;
+            DMXRegisterComments = module.DMXRegisterComments;
+            DMXLength = module.DMXLength;
+        }
+    }
+    TIOModuleConverter::Assign(source);
+}
+
+void TSLIMIOConverter::DownloadConfig()
+{
+    DoStatus(LoadResString(SDownloading), 800);
+    QueueSettingsBlock();
+    if (!WriteRegisters(CommSettingsRegister))
+        throw Exception(QStringLiteral("Cannot download config into SLIMIO module!"));
+    Restart();
+    DoStatus(QStringLiteral("Successfully finsihed download into SLIMIO module!"), 1000);
+}
+
+void TSLIMIOConverter::SaveToXML(QXmlStreamWriter& element)
+{
+    TIOModuleConverter::SaveToXML(element);
+    if (!IsDMXModel())
+        return;
+    // An attribute cannot follow child elements in a stream: "DMX_LENGTH" goes before them.
+    element.writeAttribute(QStringLiteral("DMX_LENGTH"), QString::number(DMXLength));
+    for (int i = 0; i < DMXRegisterCount; ++i) {
+        element.writeStartElement(QStringLiteral("DMX"));
+        element.writeAttribute(QStringLiteral("index"), QString::number(i));
+        element.writeAttribute(QStringLiteral("DMX_REGISTER"), DMXRegisterValues[size_t(i)]);
+        element.writeAttribute(QStringLiteral("DMX_COMMENT"), DMXRegisterComments[size_t(i)]);
+        element.writeEndElement();
+    }
+}
+
+void TSLIMIOConverter::LoadFromXML(const QDomElement& element)
+{
+    TIOModuleConverter::LoadFromXML(element);
+    if (!IsDMXModel())
+        return;
+    ForEachChildElement(element, [&](const QDomElement& child) {
+        const auto n = size_t(XmlInteger(child, QStringLiteral("index"), 0, DMXRegisterCount - 1));
+        DMXRegisterValues[n] = XmlText(child, QStringLiteral("DMX_REGISTER"));
+        DMXRegisterComments[n] = XmlText(child, QStringLiteral("DMX_COMMENT"));
+    });
+}
+
+void TSLIMIOConverter::GetInfoText(QStringList& lines)
+{
+    TIOModuleConverter::GetInfoText(lines);
+    if (!IsDMXModel())
+        return;
+    for (int i = 0; i < DMXRegisterCount; ++i)
+        lines << QStringLiteral("DMX[%1]=%2,%3").arg(i).arg(DMXRegisterValues[size_t(i)], DMXRegisterComments[size_t(i)]);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "io/Iomodule.h"
+
+#include <vector>
+
+// Every SLIM IO module. Type codes 96..105 ("TULK-2RO-SIO/-ETH", "TULK-2SSR-SIO/-ETH",
+// "TULK-4AIU-SIO/-ETH", "TULK-4AOU-SIO/-ETH", "TULK-2AIU2AOU-SIO/-ETH"), 109, 110 ("TULK-DMX-SIO",
+// "TULK-DMX-ETH", the SLIM IO DMX modules), 129..134 ("TULK-1S0-SIO/-ETH", "TULK-2S0-SIO/-ETH",
+// "TULK-4DO-SIO/-ETH").
+//
+// The SLIM IO DMX models also keep a value text and a comment text for each of the module's 512
+// DMX registers (entry i for DMX register i + 1); the SLIM IO page shows them, its DMX commands
+// and the test-mode refresh write them, this class stores, copies, saves and reports them.
+class TSLIMIOConverter : public TIOModuleConverter {
+public:
+    static constexpr int DMXRegisterCount = 512;
+
+    explicit TSLIMIOConverter(int16_t typeCode);
+
+    // Type codes 109 and 110.
+    bool IsDMXModel() const { return IsDMXType(TypeCode); }
+    static bool IsDMXType(int typeCode) { return typeCode == 109 || typeCode == 110; }
+
+    std::vector<QString> DMXRegisterValues;   // 512 texts; "0x0000,0" on a new DMX model
+    std::vector<QString> DMXRegisterComments; // 512 texts; "Current value of DMX Register <n>"
+    int32_t DMXLength = 0;                    // 512 on the DMX models, else 0
+
+    // The settings, and for a DMX model source also the 1024 texts and DMXLength.
+    void Assign(const TSerialPort& source) override;
+    // The whole settings block at 65221, then the restart.
+    void DownloadConfig() override;
+    // The four settings; DMX models add 512 "DMX" children ("index", "DMX_REGISTER",
+    // "DMX_COMMENT") and then "DMX_LENGTH" on the converter element.
+    void SaveToXML(QXmlStreamWriter& element) override;
+    // DMX models read every child's "index", "DMX_REGISTER" and "DMX_COMMENT" whatever its name;
+    // "DMX_LENGTH" is not read. An index outside 0..511 is refused.
+    void LoadFromXML(const QDomElement& element) override;
+    // The five settings lines; DMX models add "DMX[i]=<value>,<comment>" for i = 0..511.
+    void GetInfoText(QStringList& lines) override;
+};

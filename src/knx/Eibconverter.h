@@ -1,0 +1,154 @@
+#pragma once
+
+#include "comm/Baseconverter.h"
+#include "platform/Treenode.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QDomElement;
+class QXmlStreamWriter;
+
+// One row of the EIB gateway's datatype table; a group's Datatype is the row index.
+struct TEibDatatype {
+    const char* Name;
+    uint8_t Registers;     // holding registers per group address
+    uint8_t StorageBytes;  // bytes of the gateway's internal storage per group address
+    uint8_t ValueType;     // TValueDatatype of the value the gateway presents; 255 none
+};
+
+// A run of consecutive group addresses that share one datatype; every address has a name. Shown
+// as a level-2 node of the project tree: the node's data is the group; the group keeps the link
+// to its node and clears the node's data when it goes.
+class TEibGroup {
+public:
+    static constexpr int MaxAddressCount = 256;
+
+    TEibGroup() = default;
+    virtual ~TEibGroup();
+    TEibGroup(const TEibGroup&) = delete;
+    TEibGroup& operator=(const TEibGroup&) = delete;
+
+    QString Caption;
+    uint8_t Datatype = 0;        // index into Datatypes(), 0..14
+    uint16_t StartAddress = 0;   // first group address
+    uint16_t Count = 0;          // number of addresses, 0..256
+    TTreeNode* TreeNode = nullptr;
+    QStringList AddressNames;    // exactly Count names
+    int32_t RegisterOffset = -1; // 0-based holding register of the first value; -1 before allotment
+    int32_t StorageOffset = -1;  // byte offset in the gateway's storage; -1 before allotment
+
+    // The 15 rows, index 0 "[empty]".
+    static std::span<const TEibDatatype> Datatypes();
+    // "main/middle/sub" of (v >> 11) & 15, (v >> 8) & 7, v & 255.
+    static QString FormatGroupAddress(uint16_t address);
+    // main 0..15, middle 0..7, sub 0..255 separated by "/"; raises otherwise.
+    static uint16_t ParseGroupAddress(const QString& text);
+
+    // Also the node's text.
+    void SetCaption(const QString& text);
+    // 0..256 and within the address range; names are added ("Group address <k>") or dropped at
+    // the end. Raises and changes nothing otherwise.
+    void SetCount(int n);
+    // Index 0..Count-1; raises "!" otherwise.
+    void SetAddressName(int index, const QString& text);
+    QString GetAddressName(int index) const;
+    // Value type of the datatype (255 for "[empty]" and for a datatype outside the table).
+    int GetModbusType() const;
+    QString GetDatatypeName() const;
+
+    // Caption (through SetCaption), datatype, start address, count and names; not the offsets,
+    // not the node.
+    virtual void Assign(const TEibGroup& source);
+    // "caption", "dpt", "address", "count", then one "adr_name" child per address.
+    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    // Reads them back; refuses missing or out-of-range values (a "dpt" outside 0..14 too).
+    virtual void LoadFromXML(const QDomElement& element);
+
+    // The allotment of one group: its offsets from the running counters, which it advances.
+    // Raises when the registers or the storage pass 32767.
+    void AssignOffsets(int32_t& registers, int32_t& storage);
+    // One row per address: "4x%05d" register text, value-type text, and either the address
+    // text and the name (with an address list) or "name - { address }" (without one).
+    void FillRegisterRows(QStringList& registers, QStringList& types, QStringList* addresses,
+                          QStringList& names) const;
+
+private:
+    const TEibDatatype& Row() const;
+};
+
+// The converter's owning list of groups.
+class TEibGroups {
+public:
+    explicit TEibGroups(int maxCount) : MaxCount(maxCount) {}
+    ~TEibGroups() { Clear(); }
+    TEibGroups(const TEibGroups&) = delete;
+    TEibGroups& operator=(const TEibGroups&) = delete;
+
+    int32_t MaxCount;
+    int32_t RegisterTotal = 0;
+    int32_t StorageTotal = 0;
+    int32_t AddressTotal = 0;
+
+    static void FillDatatypeNames(QStringList& list);
+
+    // Appends a group "Group <n>" with its node (image 2) under the parent (none: no node);
+    // raises SNoMoreMeterAllowed when the list is full.
+    TEibGroup* AddGroup(TTreeNode* parent);
+    TEibGroup* AddCopy(TTreeNode* parent, const TEibGroup& source);
+    void AddCopies(TTreeNode* parent, const TEibGroups& source);
+    // Frees group i (its node keeps no data) and removes it; the caller deletes the node.
+    void Delete(int index);
+    void Clear();
+    // Raises the list-index error for an index outside the list.
+    TEibGroup* Get(int index) const;
+    int Count() const { return int(Items.size()); }
+    void GetCaptions(QStringList& list) const;
+    void GetRegisterMap(int index, QStringList& registers, QStringList& names, QStringList& types) const;
+    // Allots registers from 200 and storage from 0 to the groups in list order.
+    void RecalcOffsets();
+
+private:
+    std::vector<std::unique_ptr<TEibGroup>> Items;
+};
+
+// The EIB gateway. Type codes 5 ("xTULK-KNX-MODBUS") and 11 ("xTULK-KNX-ASCII").
+class TEibConverter : public TBaseConverter {
+public:
+    static constexpr int MaxGroups = 1024;
+
+    explicit TEibConverter(int16_t typeCode);
+    ~TEibConverter() override;
+
+    uint8_t ModbusAddress = 255;
+    uint16_t EibPhysicalAddress = 0xFFFF;
+    TEibGroups Groups{MaxGroups};
+
+    // area 0..15, line 0..15, device 0..255 separated by "."; raises and keeps the address
+    // otherwise.
+    void ParsePhysicalAddress(const QString& text);
+    QString PhysicalAddressToStr() const;
+
+    // Address, physical address and copies of the source's groups (appended under this
+    // converter's node) from a TEibConverter source, then the base part.
+    void Assign(const TSerialPort& source) override;
+    void CheckConfig() override {}
+    // The EIB gateway restarts through register 46000.
+    void Restart() override { RestartDevice(46000); }
+    void EraseConfiguration() override {}
+    void DownloadConfig() override;
+    void UploadConfig() override {}
+    void VerifyConfig() override;
+    // Base attributes, "modbus_adr", "eib_phy_adr", one "group" child per group.
+    void SaveToXML(QXmlStreamWriter& element) override;
+    // Creates each group with its node under this converter's node.
+    void LoadFromXML(const QDomElement& element) override;
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
+    int GetRegisterCount() override;
+    void ReadValues(TStringGrid& grid) override;
+    void UnlinkTreeNodes() override;
+};

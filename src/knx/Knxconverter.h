@@ -1,0 +1,171 @@
+#pragma once
+
+#include "comm/Baseconverter.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+class QDomElement;
+class QXmlStreamWriter;
+
+// A code of a gateway's table and its text, as the devices, pages and project files spell it.
+struct TCodeText {
+    int Code;
+    const char* Text;
+};
+
+// The text of a code, "ERR" for a code the table does not list.
+QString CodeToText(std::span<const TCodeText> table, int code);
+// The code of a text (exact, case-sensitive, first row that matches), else the fallback.
+int TextToCode(std::span<const TCodeText> table, const QString& text, int fallback = 0);
+
+// Three numbers in a text as "%d<sep>%d<sep>%d" reads them: blanks and a sign may precede each
+// number, the separator must follow the number directly, anything after the third number is
+// ignored. nullopt when the three numbers are not all there.
+std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QChar separator);
+
+// A number of a report line: general format, up to 15 significant digits, the user's decimal
+// separator, no digit grouping.
+QString ReportFloatText(double value);
+
+// Sets a variable for a scope and restores it afterwards. The gateways whose own parity and stop
+// bits share the names "parity" and "stops" with the port's attributes let them stand in the
+// port's fields while the base part writes, so the element carries each name once, with the
+// gateway's value, at the base part's place.
+template <class T> class TScopedValue {
+public:
+    TScopedValue(T& variable, T value) : Variable(variable), Saved(variable) { variable = value; }
+    ~TScopedValue() { Variable = Saved; }
+    TScopedValue(const TScopedValue&) = delete;
+    TScopedValue& operator=(const TScopedValue&) = delete;
+private:
+    T& Variable;
+    T Saved;
+};
+
+// Removes row i of a mapping table of `count` used rows and closes the gap; the slot that falls
+// out of use keeps its old content. Returns the new count (unchanged for an index outside).
+template <class T, size_t N> int DeleteTableRow(std::array<T, N>& rows, int32_t& count, int i)
+{
+    if (i < 0 || i >= count)
+        return count;
+    for (int k = i; k < count - 1; ++k)
+        rows[size_t(k)] = rows[size_t(k + 1)];
+    return --count;
+}
+
+// One row of the KNX gateway's mapping table.
+struct KNXConfigStruct {
+    int32_t MODBUSRegister = 0;  // 0-based first holding register of the value
+    uint8_t MODBUSDatatype = 0;  // TKNXConverter::ModbusDatatypes
+    int32_t MODBUSInterval = 0;
+    int32_t KNXGroup = 0;        // main << 11 | middle << 8 | sub
+    uint8_t KNXDatatype = 0;     // TKNXConverter::KnxDatatypes
+    uint8_t KNXDirection = 0;    // 1 READ, 2 WRITE, 3 READ-WRITE
+    double Factor = 0.0;         // sent to the device; never applied here
+    double SpareValue = 0.0;     // travels with the entry, never saved or sent
+    QString Comment;
+};
+
+// The KNX gateway. Type codes 16, 17, 66, 111, 112 ("TULK-KNX-MODBUS", "TULK-KNX-ASCII",
+// "TULK-KNX-ETH old", "TULK-KNX-SIO", "TULK-KNX-ETH").
+//
+// Keeps the device's own Modbus settings (apart from the connection settings of the base), its
+// KNX physical address and a mapping table of at most 150 entries, one per linked group address.
+class TKNXConverter : public TBaseConverter {
+public:
+    static constexpr int MaxEntryCount = 150;
+
+    explicit TKNXConverter(int16_t typeCode);
+
+    uint8_t ModbusAddress = 255;
+    int32_t ModbusBaudrate = 57600;
+    uint8_t ModbusParity = 0;       // 0 none, 1 even, 2 odd
+    uint8_t ModbusTwoStopBits = 0;  // 0 one, 1 two
+    int32_t KnxPhysicalAddress = 0xFFFF; // area << 12 | line << 8 | device; 0xFFFF = not set
+    QString Title;                  // model name for the progress texts; set by the shell only
+    std::array<KNXConfigStruct, MaxEntryCount> Entries{};
+    int32_t EntryCount = 0;
+
+    static constexpr int MaxEntries() { return MaxEntryCount; }
+
+    void SetModbusBaudrate(int32_t value) { ModbusBaudrate = value; }
+    void SetModbusParity(uint8_t value) { ModbusParity = value == 1 || value == 2 ? value : 0; }
+    void SetModbusTwoStopBits(uint8_t value) { ModbusTwoStopBits = value == 1 ? 1 : 0; }
+    void SetTitle(const QString& text) { Title = text; }
+
+    // "area.line.device"; 0xFFFF reads "15.15.255".
+    QString PhysicalAddressToStr() const { return PhysicalAddressText(KnxPhysicalAddress); }
+    // Stores the parsed address (0xFFFF for an invalid text) and returns it.
+    int32_t SetPhysicalAddress(const QString& text);
+
+    // Entry i gets its defaults; appends when i == EntryCount. -1 (nothing changed) when i is
+    // beyond the table's end or the table is full.
+    int InitEntry(int i);
+    // Removes entry i and closes the gap; returns the new EntryCount.
+    int DeleteEntry(int i);
+    // Registers of entry i's Modbus datatype; 0 when i is not a used entry.
+    int RegisterCountOfEntry(int i) const;
+
+    // ---- code tables and text forms (shared with the KNX Modbus-master gateway) ----
+    static const std::span<const TCodeText> ModbusDatatypes; // 1 "UINT16" .. 12 "ASCII"
+    static const std::span<const TCodeText> KnxDatatypes;    // 1 "BIT" .. 18 "DATETIME"
+    static const std::span<const TCodeText> KnxDirections;   // 1 "READ", 2 "WRITE", 3 "READ-WRITE"
+
+    static QString ModbusDatatypeToStr(int code) { return CodeToText(ModbusDatatypes, code); }
+    static int StrToModbusDatatype(const QString& text) { return TextToCode(ModbusDatatypes, text); }
+    static int ModbusDatatypeRegisters(int code);
+    static QString KnxDatatypeToStr(int code) { return CodeToText(KnxDatatypes, code); }
+    static int StrToKnxDatatype(const QString& text) { return TextToCode(KnxDatatypes, text); }
+    static QString KnxDirectionToStr(int code) { return CodeToText(KnxDirections, code); }
+    // "R"/"READ" 1, "W"/"WRITE" 2, "RW"/"READWRITE"/"READ-WRITE" 3, else 0.
+    static int StrToKnxDirection(const QString& text);
+
+    // Physical address: area = value >> 12, line = (value >> 8) & 15, device = value & 255.
+    static QString PhysicalAddressText(int32_t value);
+    // area 0..15, line 0..15, device 0..255; nullopt otherwise.
+    static std::optional<int32_t> ParsePhysicalAddressText(const QString& text);
+    // Group address: main = value >> 11, middle = (value >> 8) & 7, sub = value & 255.
+    static QString GroupAddressToStr(int32_t value);
+    static bool IsValidGroupAddress(const QString& text);
+    // main 0..31, middle 0..7, sub 0..255; 0 for an invalid text.
+    static int32_t ParseGroupAddress(const QString& text);
+
+    // Number readers of the value entry: "0x" + hex digits, else decimal; what follows the
+    // number is ignored; 0 when nothing reads. The float reader takes "." as decimal point.
+    static uint32_t ParseUnsignedValue(const QString& text);
+    static int32_t ParseSignedValue(const QString& text);
+    static long double ParseFloatValue(const QString& text);
+
+    // ---- converter operations ----
+    // Settings and table of a TKNXConverter source (not the physical address, not Title), then
+    // the base part.
+    void Assign(const TSerialPort& source) override;
+    void CheckConfig() override {}
+    void Restart() override { RestartDevice(); }
+    void EraseConfiguration() override {}
+    void DownloadConfig() override;
+    void UploadConfig() override;
+    void VerifyConfig() override {}
+    // Base attributes, then "modbus_adr", "modbus_br", "parity" and "stops" (the gateway's own,
+    // replacing the port's), "knx_adr", "knx_config_max" (150), "knx_config_size", and one "KNX"
+    // child per used entry.
+    void SaveToXML(QXmlStreamWriter& element) override;
+    // The count comes from "knx_config_size" (0..150), each child fills the entry its "index"
+    // names (0..149); other values are refused.
+    void LoadFromXML(const QDomElement& element) override;
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
+    int GetRegisterCount() override { return 0; }
+    // The live values of a KNX gateway are shown on its own page: nothing is read here.
+    void ReadValues(TStringGrid&) override {}
+    void UnlinkTreeNodes() override {}
+};
+
+// The value grid of the gateways whose values are shown on their own pages: four empty columns
+// and, when asked, the header row "Modbus register", "Datatype", "Content", "Data source".
+void SetupGatewayValueGrid(TStringGrid& grid, bool header);

@@ -1,0 +1,315 @@
+#include "knx/Knxmbmasterconverter.h"
+
+#include "platform/Exception.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
+
+#include <typeinfo>
+
+namespace {
+
+constexpr TCodeText ModbusDatatypeRows[] = {
+    {1, "BIT"}, {2, "UINT16"}, {3, "SINT16"}, {4, "UINT32"}, {5, "SINT32"}, {6, "UINT32R"},
+    {7, "SINT32R"}, {8, "FLOAT32"}, {9, "FLOAT32R"}, {10, "DOUBLE64"}, {11, "DOUBLE64R"},
+    {12, "GENERIC"}, {13, "ASCII"},
+};
+// Registers of each Modbus datatype code, index = code.
+constexpr int ModbusRegisters[] = {0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4};
+
+constexpr TKNXMBMASTERConverter::TTriggerOrCommand TriggerRows[] = {
+    {0, "No Trigger", "NO"},
+    {1, "Cyclic", "C"},
+    {2, "Every 1s", "C_1S"},
+    {3, "Every 10s", "C_10S"},
+    {4, "Every 60s", "C_60S"},
+    {5, "On KNX value received", "KNX"},
+};
+
+// The number before the colon is the Modbus function code of the request; 99 is a pause.
+constexpr TKNXMBMASTERConverter::TTriggerOrCommand CommandRows[] = {
+    {0, "0:NOTHING", "0:NO"},
+    {1, "1:Read Coils", "1:RC"},
+    {2, "2:Read Discrete Inputs", "2:RDI"},
+    {3, "3:Read Multiple Holding Registers", "3:RMHR"},
+    {4, "4:Read Input Registers", "4:RIR"},
+    {5, "5:Write Single Coil", "5:WSC"},
+    {6, "6:Write Single Holding Register", "6:WSHR"},
+    {7, "15:Write Multiple Coils", "15:WMC"},
+    {8, "16:Write Multiple Holding Register", "16:WMHR"},
+    {9, "23:Read/Write Multiple Registers", "23:RWMR"},
+    {10, "99:Pause in ms", "99:PMS"},
+};
+
+using TRows = std::span<const TKNXMBMASTERConverter::TTriggerOrCommand>;
+
+QString DisplayText(TRows rows, int code)
+{
+    for (const auto& row : rows)
+        if (row.Code == code)
+            return QString::fromLatin1(row.Display);
+    return QStringLiteral("ERR");
+}
+
+QString CodeText(TRows rows, int code)
+{
+    for (const auto& row : rows)
+        if (row.Code == code)
+            return QString::fromLatin1(row.CodeText);
+    return QStringLiteral("ERR");
+}
+
+int CodeOfText(TRows rows, const QString& text)
+{
+    for (const auto& row : rows)
+        if (text == QLatin1String(row.CodeText))
+            return row.Code;
+    return 0;
+}
+
+const QString Rule68(68, QLatin1Char('='));
+const QString Line68(68, QLatin1Char('-'));
+
+} // namespace
+
+const std::span<const TCodeText> TKNXMBMASTERConverter::ModbusDatatypes{ModbusDatatypeRows};
+const std::span<const TKNXMBMASTERConverter::TTriggerOrCommand> TKNXMBMASTERConverter::Triggers{TriggerRows};
+const std::span<const TKNXMBMASTERConverter::TTriggerOrCommand> TKNXMBMASTERConverter::Commands{CommandRows};
+
+int TKNXMBMASTERConverter::ModbusDatatypeRegisters(int code)
+{
+    return code >= 0 && code < int(std::size(ModbusRegisters)) ? ModbusRegisters[code] : 0;
+}
+
+QString TKNXMBMASTERConverter::TriggerToStr(int code) { return DisplayText(Triggers, code); }
+QString TKNXMBMASTERConverter::TriggerToCode(int code) { return CodeText(Triggers, code); }
+int TKNXMBMASTERConverter::CodeToTrigger(const QString& text) { return CodeOfText(Triggers, text); }
+QString TKNXMBMASTERConverter::CommandToStr(int code) { return DisplayText(Commands, code); }
+QString TKNXMBMASTERConverter::CommandToCode(int code) { return CodeText(Commands, code); }
+int TKNXMBMASTERConverter::CodeToCommand(const QString& text) { return CodeOfText(Commands, text); }
+
+TKNXMBMASTERConverter::TKNXMBMASTERConverter(int16_t typeCode) : TBaseConverter(typeCode)
+{
+}
+
+uint32_t TKNXMBMASTERConverter::SetPhysicalAddress(const QString& text)
+{
+    KnxPhysicalAddress = uint32_t(TKNXConverter::ParsePhysicalAddressText(text).value_or(0xFFFF));
+    return KnxPhysicalAddress;
+}
+
+int TKNXMBMASTERConverter::RegisterCountOfEntry(int i) const
+{
+    if (i < 0 || i >= KnxEntryCount)
+        return 0;
+    return ModbusDatatypeRegisters(KnxEntries[size_t(i)].MODBUSDatatype);
+}
+
+int TKNXMBMASTERConverter::InitKnxEntry(int i)
+{
+    if (i < 0 || i > KnxEntryCount || KnxEntryCount >= MaxEntryCount)
+        return -1;
+    KNXMBMASTERConfigStruct& e = KnxEntries[size_t(i)];
+    const KNXMBMASTERConfigStruct* previous = i > 0 ? &KnxEntries[size_t(i - 1)] : nullptr;
+    e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
+    e.MODBUSUnitID = 0;
+    e.MODBUSDatatype = 2;
+    e.KNXGroup = previous ? previous->KNXGroup + 1 : 0;
+    e.KNXDatatype = 1;
+    e.KNXDirection = 3;
+    e.KNXDelta = 0.1;
+    e.KNXInterval = 60;
+    e.Factor = 1.0;
+    e.Comment = QStringLiteral("no comment");
+    if (i == KnxEntryCount)
+        ++KnxEntryCount;
+    return i;
+}
+
+int TKNXMBMASTERConverter::DeleteKnxEntry(int i)
+{
+    return DeleteTableRow(KnxEntries, KnxEntryCount, i);
+}
+
+int TKNXMBMASTERConverter::InitPollEntry(int i)
+{
+    if (i < 0 || i > PollEntryCount || PollEntryCount >= MaxEntryCount)
+        return -1;
+    KNXMBMASTERPollConfigStruct& e = PollEntries[size_t(i)];
+    e.UnitID = i > 0 ? PollEntries[size_t(i - 1)].UnitID : 1;
+    e.Trigger = 1;
+    e.Command = 3;
+    e.Start = 0;
+    e.Length = 1;
+    e.Timeout = 1000;
+    e.Repeats = 1;
+    e.Pause = 0;
+    e.Comment = QStringLiteral("no comment");
+    if (i == PollEntryCount)
+        ++PollEntryCount;
+    return i;
+}
+
+int TKNXMBMASTERConverter::DeletePollEntry(int i)
+{
+    return DeleteTableRow(PollEntries, PollEntryCount, i);
+}
+
+void TKNXMBMASTERConverter::Assign(const TSerialPort& source)
+{
+    if (typeid(source) == typeid(*this)) {
+        const auto& gateway = static_cast<const TKNXMBMASTERConverter&>(source);
+        SetMasterAddress(gateway.MasterAddress);
+        SetModbusBaudCode(gateway.BaudCode);
+        SetModbusParity(gateway.ModbusParity);
+        SetModbusTwoStopBits(gateway.ModbusTwoStopBits);
+        KnxEntryCount = gateway.KnxEntryCount;
+        for (int i = 0; i < KnxEntryCount; ++i)
+            KnxEntries[size_t(i)] = gateway.KnxEntries[size_t(i)];
+        PollEntryCount = gateway.PollEntryCount;
+        for (int i = 0; i < PollEntryCount; ++i)
+            PollEntries[size_t(i)] = gateway.PollEntries[size_t(i)];
+    }
+    TBaseConverter::Assign(source);
+}
+
+void TKNXMBMASTERConverter::DownloadConfig()
+{
+    throw Exception(QStringLiteral("Downloading the configuration of %1 is not available in this version!").arg(GetCaption()));
+}
+
+void TKNXMBMASTERConverter::UploadConfig()
+{
+    throw Exception(QStringLiteral("Uploading the configuration of %1 is not available in this version!").arg(GetCaption()));
+}
+
+void TKNXMBMASTERConverter::SaveToXML(QXmlStreamWriter& element)
+{
+    {
+        TScopedValue<uint8_t> parity(Parity, ModbusParity);
+        TScopedValue<uint8_t> stops(StopBits, ModbusTwoStopBits);
+        TBaseConverter::SaveToXML(element);
+    }
+    element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(MasterAddress));
+    element.writeAttribute(QStringLiteral("modbus_br"), QString::number(BaudCode));
+    element.writeAttribute(QStringLiteral("knx_adr"), QString::number(KnxPhysicalAddress));
+    element.writeAttribute(QStringLiteral("knx_config_max"), QString::number(MaxEntryCount));
+    element.writeAttribute(QStringLiteral("knx_config_size"), QString::number(KnxEntryCount));
+    element.writeAttribute(QStringLiteral("knx_poll_config_max"), QString::number(MaxEntryCount));
+    element.writeAttribute(QStringLiteral("knx_poll_config_size"), QString::number(PollEntryCount));
+    for (int i = 0; i < KnxEntryCount; ++i) {
+        const KNXMBMASTERConfigStruct& e = KnxEntries[size_t(i)];
+        element.writeStartElement(QStringLiteral("KNX"));
+        element.writeAttribute(QStringLiteral("index"), QString::number(i));
+        element.writeAttribute(QStringLiteral("MODBUSUnitID"), QString::number(e.MODBUSUnitID));
+        element.writeAttribute(QStringLiteral("MODBUSRegister"), QString::number(e.MODBUSRegister));
+        element.writeAttribute(QStringLiteral("MODBUSDatatype"), ModbusDatatypeToStr(e.MODBUSDatatype));
+        element.writeAttribute(QStringLiteral("KNXGroup"), GroupAddressToStr(e.KNXGroup));
+        element.writeAttribute(QStringLiteral("KNXDatatype"), KnxDatatypeToStr(e.KNXDatatype));
+        element.writeAttribute(QStringLiteral("KNXDirection"), KnxDirectionToStr(e.KNXDirection));
+        element.writeAttribute(QStringLiteral("KNXDelta"), FloatText(e.KNXDelta));
+        element.writeAttribute(QStringLiteral("KNXInterval"), QString::number(e.KNXInterval));
+        element.writeAttribute(QStringLiteral("Factor"), FloatText(e.Factor));
+        element.writeAttribute(QStringLiteral("Comment"), e.Comment);
+        element.writeEndElement();
+    }
+    for (int i = 0; i < PollEntryCount; ++i) {
+        const KNXMBMASTERPollConfigStruct& e = PollEntries[size_t(i)];
+        element.writeStartElement(QStringLiteral("POLL"));
+        element.writeAttribute(QStringLiteral("index"), QString::number(i));
+        element.writeAttribute(QStringLiteral("UnitID"), QString::number(e.UnitID));
+        element.writeAttribute(QStringLiteral("Trigger"), TriggerToCode(e.Trigger));
+        element.writeAttribute(QStringLiteral("Command"), CommandToCode(e.Command));
+        element.writeAttribute(QStringLiteral("Start"), QString::number(e.Start));
+        element.writeAttribute(QStringLiteral("Length"), QString::number(e.Length));
+        element.writeAttribute(QStringLiteral("Timeout"), QString::number(e.Timeout));
+        element.writeAttribute(QStringLiteral("Repeats"), QString::number(e.Repeats));
+        element.writeAttribute(QStringLiteral("Pause"), QString::number(e.Pause));
+        element.writeAttribute(QStringLiteral("Comment"), e.Comment);
+        element.writeEndElement();
+    }
+}
+
+void TKNXMBMASTERConverter::LoadFromXML(const QDomElement& element)
+{
+    TBaseConverter::LoadFromXML(element);
+    auto int32 = [](const QDomElement& e, const char* name) {
+        return int32_t(XmlInteger(e, QString::fromLatin1(name), INT32_MIN, INT32_MAX));
+    };
+    SetMasterAddress(uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255)));
+    SetModbusBaudCode(uint8_t(XmlInteger(element, QStringLiteral("modbus_br"), 0, 255)));
+    SetModbusParity(uint8_t(XmlIntegerOr(element, QStringLiteral("parity"), 0)));
+    SetModbusTwoStopBits(uint8_t(XmlIntegerOr(element, QStringLiteral("stops"), 0)));
+    KnxPhysicalAddress = uint32_t(XmlInteger(element, QStringLiteral("knx_adr"), 0, 0xFFFF));
+    KnxEntryCount = int32_t(XmlInteger(element, QStringLiteral("knx_config_size"), 0, MaxEntryCount));
+    PollEntryCount = int32_t(XmlInteger(element, QStringLiteral("knx_poll_config_size"), 0, MaxEntryCount));
+    ForEachChildElement(element, [&](const QDomElement& child) {
+        if (child.tagName() == QLatin1String("KNX")) {
+            auto& e = KnxEntries[size_t(XmlInteger(child, QStringLiteral("index"), 0, MaxEntryCount - 1))];
+            e.MODBUSUnitID = int32(child, "MODBUSUnitID");
+            e.MODBUSRegister = int32(child, "MODBUSRegister");
+            e.MODBUSDatatype = uint8_t(StrToModbusDatatype(XmlText(child, QStringLiteral("MODBUSDatatype"))));
+            e.KNXGroup = ParseGroupAddress(XmlText(child, QStringLiteral("KNXGroup")));
+            e.KNXDatatype = uint8_t(StrToKnxDatatype(XmlText(child, QStringLiteral("KNXDatatype"))));
+            e.KNXDirection = uint8_t(StrToKnxDirection(XmlText(child, QStringLiteral("KNXDirection"))));
+            e.KNXDelta = XmlFloat(child, QStringLiteral("KNXDelta"));
+            e.KNXInterval = int32(child, "KNXInterval");
+            e.Factor = XmlFloat(child, QStringLiteral("Factor"));
+            e.Comment = XmlText(child, QStringLiteral("Comment"));
+        } else if (child.tagName() == QLatin1String("POLL")) {
+            auto& e = PollEntries[size_t(XmlInteger(child, QStringLiteral("index"), 0, MaxEntryCount - 1))];
+            e.UnitID = int32(child, "UnitID");
+            e.Trigger = uint8_t(CodeToTrigger(XmlText(child, QStringLiteral("Trigger"))));
+            e.Command = uint8_t(CodeToCommand(XmlText(child, QStringLiteral("Command"))));
+            e.Start = int32(child, "Start");
+            e.Length = int32(child, "Length");
+            e.Timeout = int32(child, "Timeout");
+            e.Repeats = int32(child, "Repeats");
+            e.Pause = int32(child, "Pause");
+            e.Comment = XmlText(child, QStringLiteral("Comment"));
+        }
+    });
+}
+
+void TKNXMBMASTERConverter::GetInfoText(QStringList& lines)
+{
+    static constexpr const char* Rates[] = {"9600", "19200", "38400", "57600"};
+    lines.clear();
+    lines << QStringLiteral("Modbus address: %1").arg(MasterAddress)
+          << QStringLiteral("Modbus baudrate: %1 bps").arg(QLatin1String(BaudCode < 4 ? Rates[BaudCode] : "19200"))
+          << QStringLiteral("Modbus parity: ") + (ModbusParity == 1 ? "EVEN" : ModbusParity == 2 ? "ODD" : "NONE")
+          << QStringLiteral("Modbus stop bits: ") + (ModbusTwoStopBits == 1 ? "TWO" : "ONE")
+          << QStringLiteral("KNX address: ") + PhysicalAddressToStr()
+          << QString()
+          << QStringLiteral("KNX config max size: %1").arg(MaxEntryCount)
+          << QStringLiteral("KNX config size: %1").arg(KnxEntryCount)
+          << QString()
+          << QStringLiteral("KNX poll config max size: %1").arg(MaxEntryCount)
+          << QStringLiteral("KNX poll config size: %1").arg(PollEntryCount)
+          << QString()
+          << Rule68 << QStringLiteral("KNX-MODBUS mapping:") << Rule68 << QString();
+    for (int i = 0; i < KnxEntryCount; ++i) {
+        const KNXMBMASTERConfigStruct& e = KnxEntries[size_t(i)];
+        lines << Line68 << e.Comment
+              << QStringLiteral("KNX[%1]=ID:%2,Register:%3,MB Datatype:%4,KNX Group:%5,KNX Datatype:%6")
+                     .arg(i).arg(e.MODBUSUnitID).arg(e.MODBUSRegister + 1)
+                     .arg(ModbusDatatypeToStr(e.MODBUSDatatype), GroupAddressToStr(e.KNXGroup),
+                          KnxDatatypeToStr(e.KNXDatatype))
+              << QStringLiteral("   KNX Direction:%1,KNX Delta:%2,KNX Interval:%3,Factor:%4")
+                     .arg(KnxDirectionToStr(e.KNXDirection), ReportFloatText(e.KNXDelta))
+                     .arg(e.KNXInterval).arg(ReportFloatText(e.Factor));
+    }
+    lines << QString() << Rule68 << QStringLiteral("MODBUS communcation:") << Rule68 << QString();
+    for (int j = 0; j < PollEntryCount; ++j) {
+        const KNXMBMASTERPollConfigStruct& e = PollEntries[size_t(j)];
+        lines << Line68 << e.Comment
+              << QStringLiteral("POLL[%1]=ID:%2,TRG:%3,CMD:%4").arg(j).arg(e.UnitID)
+                     .arg(TriggerToStr(e.Trigger), CommandToStr(e.Command))
+              << QStringLiteral("    Start:%1,Length:%2,Timeout:%3,Repeats:%4,Pause:%5")
+                     .arg(e.Start).arg(e.Length).arg(e.Timeout).arg(e.Repeats).arg(e.Pause);
+    }
+}
+
+void TKNXMBMASTERConverter::SetupValueGrid(TStringGrid& grid, bool header)
+{
+    SetupGatewayValueGrid(grid, header);
+}

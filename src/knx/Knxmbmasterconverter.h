@@ -1,0 +1,112 @@
+#pragma once
+
+#include "knx/Knxconverter.h"
+
+// One row of the mapping table: which register of which slave belongs to which group address.
+struct KNXMBMASTERConfigStruct {
+    int32_t MODBUSUnitID = 0;
+    int32_t MODBUSRegister = 0;     // 0-based register in the slave
+    uint8_t MODBUSDatatype = 0;     // TKNXMBMASTERConverter::ModbusDatatypes
+    int32_t MODBUSUploadValue = 0;  // written only by the configuration upload; copied, not saved
+    int32_t KNXGroup = 0;           // main << 11 | middle << 8 | sub
+    uint8_t KNXDatatype = 0;        // TKNXConverter::KnxDatatypes
+    uint8_t KNXDirection = 0;       // 1 READ, 2 WRITE, 3 READ-WRITE
+    double Factor = 0.0;
+    double KNXDelta = 0.0;
+    int32_t KNXInterval = 0;        // seconds
+    QString Comment;
+};
+
+// One row of the poll table: a request the gateway sends to its slaves.
+struct KNXMBMASTERPollConfigStruct {
+    int32_t UnitID = 0;
+    uint8_t Trigger = 0;   // TKNXMBMASTERConverter::Triggers
+    uint8_t Command = 0;   // TKNXMBMASTERConverter::Commands
+    int32_t Start = 0;     // 0-based first register or coil
+    int32_t Length = 0;
+    int32_t Timeout = 0;   // ms
+    int32_t Repeats = 0;
+    int32_t Pause = 0;
+    QString Comment;
+};
+
+// The KNX gateway that acts as Modbus master. Type code 18 ("TULK-KNX-MBMASTER").
+//
+// MasterAddress (of the base) is the Modbus address the gateway answers on; UnitAddress the
+// number in the prefix of every ASCII command.
+class TKNXMBMASTERConverter : public TBaseConverter {
+public:
+    static constexpr int MaxEntryCount = 128;
+
+    explicit TKNXMBMASTERConverter(int16_t typeCode);
+
+    uint8_t BaudCode = 1;            // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600
+    uint8_t ModbusParity = 0;        // 0 none, 1 even, 2 odd
+    uint8_t ModbusTwoStopBits = 0;   // 0 one, 1 two
+    uint32_t KnxPhysicalAddress = 0xFFFF; // 0xFFFF = unset
+    QString Title;
+    std::array<KNXMBMASTERConfigStruct, MaxEntryCount> KnxEntries{};
+    std::array<KNXMBMASTERPollConfigStruct, MaxEntryCount> PollEntries{};
+    int32_t KnxEntryCount = 0;
+    int32_t PollEntryCount = 0;
+
+    static constexpr int MaxKnxEntries() { return MaxEntryCount; }
+    static constexpr int MaxPollEntries() { return MaxEntryCount; }
+
+    // Codes 0..3 only; any other value is ignored.
+    void SetModbusBaudCode(uint8_t value) { if (value < 4) BaudCode = value; }
+    void SetModbusParity(uint8_t value) { ModbusParity = value == 1 || value == 2 ? value : 0; }
+    void SetModbusTwoStopBits(uint8_t value) { ModbusTwoStopBits = value == 1 ? 1 : 0; }
+    void SetTitle(const QString& text) { Title = text; }
+
+    QString PhysicalAddressToStr() const { return TKNXConverter::PhysicalAddressText(int32_t(KnxPhysicalAddress)); }
+    uint32_t SetPhysicalAddress(const QString& text);
+    static QString GroupAddressToStr(int32_t value) { return TKNXConverter::GroupAddressToStr(value); }
+    static bool IsValidGroupAddress(const QString& text) { return TKNXConverter::IsValidGroupAddress(text); }
+    static int32_t ParseGroupAddress(const QString& text) { return TKNXConverter::ParseGroupAddress(text); }
+
+    static const std::span<const TCodeText> ModbusDatatypes; // 1 "BIT" .. 13 "ASCII"
+    struct TTriggerOrCommand { int Code; const char* Display; const char* CodeText; };
+    static const std::span<const TTriggerOrCommand> Triggers; // 0 "No Trigger"/"NO" .. 5
+    static const std::span<const TTriggerOrCommand> Commands; // 0 "0:NOTHING"/"0:NO" .. 10
+
+    static QString ModbusDatatypeToStr(int code) { return CodeToText(ModbusDatatypes, code); }
+    static int StrToModbusDatatype(const QString& text) { return TextToCode(ModbusDatatypes, text); }
+    static int ModbusDatatypeRegisters(int code);
+    static QString KnxDatatypeToStr(int code) { return TKNXConverter::KnxDatatypeToStr(code); }
+    static int StrToKnxDatatype(const QString& text) { return TKNXConverter::StrToKnxDatatype(text); }
+    static QString KnxDirectionToStr(int code) { return TKNXConverter::KnxDirectionToStr(code); }
+    static int StrToKnxDirection(const QString& text) { return TKNXConverter::StrToKnxDirection(text); }
+    static QString TriggerToStr(int code);
+    static QString TriggerToCode(int code);
+    static int CodeToTrigger(const QString& text);
+    static QString CommandToStr(int code);
+    static QString CommandToCode(int code);
+    static int CodeToCommand(const QString& text);
+
+    int RegisterCountOfEntry(int i) const;
+    int InitKnxEntry(int i);
+    int DeleteKnxEntry(int i);
+    int InitPollEntry(int i);
+    int DeletePollEntry(int i);
+
+    // Settings (MasterAddress included) and both tables of a TKNXMBMASTERConverter source (not
+    // the physical address, not Title), then the base part.
+    void Assign(const TSerialPort& source) override;
+    void CheckConfig() override {}
+    void Restart() override { RestartDevice(); }
+    void EraseConfiguration() override {}
+    void DownloadConfig() override;
+    void UploadConfig() override;
+    void VerifyConfig() override {}
+    // Base attributes, then "modbus_adr" (MasterAddress), "modbus_br" (the baud code), "parity"
+    // and "stops" (replacing the port's), "knx_adr", the two tables' sizes, one "KNX" child per
+    // mapping entry, then one "POLL" child per poll entry.
+    void SaveToXML(QXmlStreamWriter& element) override;
+    void LoadFromXML(const QDomElement& element) override;
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
+    int GetRegisterCount() override { return 0; }
+    void ReadValues(TStringGrid&) override {}
+    void UnlinkTreeNodes() override {}
+};

@@ -1,0 +1,534 @@
+#include "mbus/Mbusconverter.h"
+
+#include <limits>
+#include <typeinfo>
+
+#include "app/Reconst.h"
+#include "platform/Edition.h"
+#include "platform/Exception.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
+
+#include <QDomElement>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr qint64 kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr qint64 kInt32Max = std::numeric_limits<int32_t>::max();
+
+// An attribute that may be missing (then the fallback); a present one must be a number in range.
+qint64 OptionalInteger(const QDomElement& e, const char* name, qint64 fallback, qint64 min, qint64 max)
+{
+    const QString key = QString::fromLatin1(name);
+    return e.hasAttribute(key) ? XmlInteger(e, key, min, max) : fallback;
+}
+
+qint64 RequiredInteger(const QDomElement& e, const char* name, qint64 min, qint64 max)
+{
+    return XmlInteger(e, QString::fromLatin1(name), min, max);
+}
+
+// Limits per model: meters, datapoints, Modbus registers (-1: none).
+struct TMBusLimitRow {
+    int TypeCodes[2];
+    int16_t Meters;
+    int16_t Datapoints;
+    int16_t Registers;
+};
+
+constexpr TMBusLimitRow kLimits[] = {
+    {{8, 61}, 2, 20, -1},
+    {{0, 62}, 8, 200, -1},
+    {{1, 63}, 24, 500, -1},
+    {{9, 64}, 48, 600, -1},
+    {{117, 122}, 2, 20, 40},
+    {{118, 123}, 8, 200, 400},
+    {{119, 124}, 24, 500, 1000},
+    {{120, 125}, 48, 600, 1200},
+    {{121, 126}, 64, 600, 1200},
+};
+
+const TMBusLimitRow* LimitRow(int typeCode)
+{
+    for (const TMBusLimitRow& row : kLimits)
+        if (row.TypeCodes[0] == typeCode || row.TypeCodes[1] == typeCode)
+            return &row;
+    return nullptr;
+}
+
+int16_t MaxMetersOf(int typeCode)
+{
+    const TMBusLimitRow* row = LimitRow(typeCode);
+    return row ? row->Meters : -1;
+}
+
+} // namespace
+
+// ---- TMBusDatapoint -------------------------------------------------------------------------------
+
+namespace {
+
+void WriteInt(QXmlStreamWriter& w, const char* name, qint64 value)
+{
+    w.writeAttribute(QString::fromLatin1(name), QString::number(value));
+}
+
+} // namespace
+
+void TMBusDatapoint::SaveToXML(QXmlStreamWriter& w) const
+{
+    WriteInt(w, "index", uint16_t(Index));
+    w.writeAttribute(QStringLiteral("caption"), Caption);
+    WriteInt(w, "exponent", Exponent);
+    WriteInt(w, "datatype", Datatype);
+    WriteInt(w, "MBDatatype", MBDatatype);
+    WriteInt(w, "MBUSExponent", MBUSExponent);
+    WriteInt(w, "MBUSDatatype", MBUSDatatype);
+    WriteInt(w, "MBUSDataRecord", MBUSDataRecord);
+    WriteInt(w, "MBUSDataIndex", MBUSDataIndex);
+    WriteInt(w, "MBUSDataSize", MBUSDataSize);
+}
+
+void TMBusDatapoint::CopyValues(const TMBusDatapoint& s)
+{
+    Exponent = s.Exponent;
+    MBUSExponent = s.MBUSExponent;
+    Datatype = s.Datatype;
+    MBUSDatatype = s.MBUSDatatype;
+    MBDatatype = s.MBDatatype;
+    MBUSDataSize = s.MBUSDataSize;
+    MBUSDataRecord = s.MBUSDataRecord;
+    MBUSDataIndex = s.MBUSDataIndex;
+    Caption = s.Caption;
+}
+
+QString TMBusDatapoint::GetListText() const
+{
+    return Caption + QStringLiteral(" - { ") + QString::number(Index) + QStringLiteral(" }");
+}
+
+// ---- TMBusDatapoints ------------------------------------------------------------------------------
+
+TMBusDatapoint* TMBusDatapoints::AddDatapoint(int16_t index)
+{
+    auto dp = std::make_unique<TMBusDatapoint>();
+    dp->Index = index;
+    dp->Datatype = 2; // dtFloat32
+    Items.push_back(std::move(dp));
+    return Items.back().get();
+}
+
+void TMBusDatapoints::AddCopies(const TMBusDatapoints& source)
+{
+    // Copy by index: the source may be this very list.
+    const int n = source.Count();
+    for (int i = 0; i < n; ++i) {
+        const TMBusDatapoint& s = *source.Items[size_t(i)];
+        const int16_t index = s.Index;
+        TMBusDatapoint copy;
+        copy.CopyValues(s);
+        AddDatapoint(index)->CopyValues(copy);
+    }
+}
+
+void TMBusDatapoints::Delete(int i)
+{
+    GetDatapoint(i);
+    Items.erase(Items.begin() + i);
+}
+
+void TMBusDatapoints::Clear() { Items.clear(); }
+
+TMBusDatapoint* TMBusDatapoints::GetDatapoint(int i) const
+{
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+    return Items[size_t(i)].get();
+}
+
+// ---- TMBusMeter -----------------------------------------------------------------------------------
+
+TMBusMeter::~TMBusMeter()
+{
+    if (TreeNode)
+        TreeNode->SetData(nullptr);
+}
+
+void TMBusMeter::SetName(const QString& text)
+{
+    Caption = text;
+    if (TreeNode)
+        TreeNode->SetText(text);
+}
+
+void TMBusMeter::Assign(const TMBusMeter& s)
+{
+    if (&s == this)
+        return;
+    SetName(s.Caption);
+    Datapoints.Clear();
+    Datapoints.AddCopies(s.Datapoints);
+    AddressMode = s.AddressMode;
+    SecondaryAddress = s.SecondaryAddress;
+    PrimaryAddress = s.PrimaryAddress;
+    Manufacturer = s.Manufacturer;
+    Status = s.Status;
+    PollPreDelay1 = s.PollPreDelay1;
+    PollPreDelay2 = s.PollPreDelay2;
+    PollPostDelay1 = s.PollPostDelay1;
+    PollPostDelay2 = s.PollPostDelay2;
+    PollRepeats1 = s.PollRepeats1;
+    PollRepeats2 = s.PollRepeats2;
+}
+
+void TMBusMeter::SetSecondaryAddressText(const QString& text)
+{
+    const QString digits = text.trimmed();
+    bool ok = digits.size() == 16;
+    for (QChar c : digits)
+        ok = ok && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
+    const uint64_t value = ok ? digits.toULongLong(&ok, 16) : 0;
+    if (!ok)
+        throw Exception(QStringLiteral("Secondary address has to be a 16 digit hexadcimal number!"));
+    SecondaryAddress = value;
+}
+
+QString TMBusMeter::GetSecondaryAddressText() const
+{
+    return QStringLiteral("%1").arg(qulonglong(SecondaryAddress), 16, 16, QLatin1Char('0')).toUpper();
+}
+
+QString TMBusMeter::GetDisplayText() const
+{
+    const QString address = AddressMode == 0 ? QStringLiteral("P:") + QString::number(PrimaryAddress)
+                                             : QStringLiteral("S:") + GetSecondaryAddressText();
+    return Caption + QStringLiteral(" [") + address + QStringLiteral("]");
+}
+
+namespace {
+
+// The six poll values in file order, with their attribute names.
+struct TPollField {
+    const char* Name;
+    int32_t TMBusMeter::*Field;
+};
+
+constexpr TPollField kPollFields[] = {
+    {"PollPreDelay1", &TMBusMeter::PollPreDelay1},   {"PollPreDelay2", &TMBusMeter::PollPreDelay2},
+    {"PollPostDelay1", &TMBusMeter::PollPostDelay1}, {"PollPostDelay2", &TMBusMeter::PollPostDelay2},
+    {"PollRepeats1", &TMBusMeter::PollRepeats1},     {"PollRepeats2", &TMBusMeter::PollRepeats2},
+};
+
+} // namespace
+
+void TMBusMeter::SaveToXML(QXmlStreamWriter& w) const
+{
+    WriteInt(w, "primary_adr", PrimaryAddress);
+    w.writeAttribute(QStringLiteral("caption"), Caption);
+    w.writeAttribute(QStringLiteral("secondary_adr"), GetSecondaryAddressText());
+    WriteInt(w, "adr_mode", AddressMode);
+    w.writeAttribute(QStringLiteral("meter_manufacturer"), Manufacturer);
+    WriteInt(w, "meter_status", Status);
+    for (const TPollField& f : kPollFields)
+        WriteInt(w, f.Name, this->*f.Field);
+    for (int i = 0; i < Datapoints.Count(); ++i) {
+        w.writeStartElement(QStringLiteral("value"));
+        Datapoints.GetDatapoint(i)->SaveToXML(w);
+        w.writeEndElement();
+    }
+}
+
+void TMBusMeter::LoadFromXML(const QDomElement& e)
+{
+    const auto has = [&](const char* name) { return e.hasAttribute(QString::fromLatin1(name)); };
+    const auto number = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(e, name, min, max); };
+    if (has("primary_adr"))
+        PrimaryAddress = uint8_t(number("primary_adr", 0, 255));
+    if (has("secondary_adr")) {
+        try {
+            SetSecondaryAddressText(e.attribute(QStringLiteral("secondary_adr")));
+        } catch (const Exception& x) {
+            throw EXmlError(QStringLiteral("%1: %2").arg(XmlWhere(e), x.Message()));
+        }
+    }
+    if (has("adr_mode"))
+        AddressMode = uint8_t(number("adr_mode", 0, 255));
+    SetName(XmlRequiredAttribute(e, QStringLiteral("caption")));
+    Manufacturer = e.attribute(QStringLiteral("meter_manufacturer"));
+    Status = uint16_t(OptionalInteger(e, "meter_status", 0, 0, 65535));
+    for (const TPollField& f : kPollFields)
+        this->*f.Field = int32_t(OptionalInteger(e, f.Name, 0xFFFF, kInt32Min, kInt32Max));
+    for (QDomElement v = e.firstChildElement(QStringLiteral("value")); !v.isNull();
+         v = v.nextSiblingElement(QStringLiteral("value"))) {
+        const auto required = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(v, name, min, max); };
+        const auto optional = [&](const char* name, qint64 min, qint64 max) { return OptionalInteger(v, name, 0, min, max); };
+        TMBusDatapoint* dp = Datapoints.AddDatapoint(int16_t(uint16_t(required("index", 0, 65535))));
+        dp->Caption = XmlRequiredAttribute(v, QStringLiteral("caption"));
+        dp->Exponent = int8_t(required("exponent", -128, 127));
+        dp->Datatype = uint8_t(required("datatype", 0, 255));
+        dp->MBDatatype = uint8_t(optional("MBDatatype", 0, 255));
+        dp->MBUSDatatype = uint8_t(optional("MBUSDatatype", 0, 255));
+        dp->MBUSExponent = int8_t(optional("MBUSExponent", -128, 127));
+        dp->MBUSDataRecord = int32_t(optional("MBUSDataRecord", kInt32Min, kInt32Max));
+        dp->MBUSDataIndex = int32_t(optional("MBUSDataIndex", kInt32Min, kInt32Max));
+        dp->MBUSDataSize = int32_t(optional("MBUSDataSize", kInt32Min, kInt32Max));
+    }
+}
+
+// ---- TMBusMeters ----------------------------------------------------------------------------------
+
+TMBusMeter* TMBusMeters::AddMeter(TTreeNode* parent, uint8_t primary)
+{
+    if (Count() >= MaxCount)
+        throw Exception(LoadResString(SNoMoreMeterAllowed));
+    Items.push_back(std::make_unique<TMBusMeter>());
+    TMBusMeter* meter = Items.back().get();
+    meter->PrimaryAddress = primary;
+    meter->Caption = QStringLiteral("Meter %1").arg(Count());
+    if (parent) {
+        meter->TreeNode = parent->AddChild(meter->Caption, meter, ImgMeterOrGroup);
+        parent->Expand();
+    }
+    return meter;
+}
+
+TMBusMeter* TMBusMeters::AddCopy(TTreeNode* parent, const TMBusMeter& source)
+{
+    TMBusMeter* meter = AddMeter(parent, source.PrimaryAddress);
+    meter->Assign(source);
+    return meter;
+}
+
+TMBusMeter* TMBusMeters::AddUnique(TTreeNode* parent, const TMBusMeter& meter)
+{
+    for (const auto& m : Items)
+        if (m->SecondaryAddress == meter.SecondaryAddress)
+            return nullptr;
+    return AddCopy(parent, meter);
+}
+
+void TMBusMeters::AddCopies(TTreeNode* parent, const TMBusMeters& source)
+{
+    const int n = source.Count(); // the source may be this very list
+    for (int i = 0; i < n; ++i)
+        AddCopy(parent, *source.Items[size_t(i)]);
+}
+
+bool TMBusMeters::ContainsId(uint32_t identification) const
+{
+    for (const auto& m : Items)
+        if (uint32_t(m->SecondaryAddress) == identification)
+            return true;
+    return false;
+}
+
+void TMBusMeters::Delete(int i)
+{
+    GetMeter(i);
+    Items.erase(Items.begin() + i);
+}
+
+void TMBusMeters::Clear() { Items.clear(); }
+
+TMBusMeter* TMBusMeters::GetMeter(int i) const
+{
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+    return Items[size_t(i)].get();
+}
+
+int TMBusMeters::CountDatapoints() const
+{
+    int n = 0;
+    for (const auto& m : Items)
+        n += m->Datapoints.Count();
+    return n;
+}
+
+int TMBusMeters::CountDatapointsChecked() const
+{
+    int n = 0;
+    for (const auto& m : Items) {
+        if (m->Datapoints.Count() >= 256)
+            throw Exception(m->Caption + QStringLiteral(" has more than 255 datapoints configured!"));
+        n += m->Datapoints.Count();
+    }
+    return n;
+}
+
+void TMBusMeters::GetCaptions(QStringList& list) const
+{
+    list.clear();
+    for (const auto& m : Items)
+        list << m->Caption;
+}
+
+void TMBusMeters::UnlinkTreeNodes()
+{
+    for (const auto& m : Items)
+        m->TreeNode = nullptr;
+}
+
+// ---- TMBusConverter -------------------------------------------------------------------------------
+
+TMBusConverter::TMBusConverter(int typeCode)
+    : TBaseConverter(typeCode), Meters(MaxMetersOf(typeCode))
+{
+    SlaveStates.assign(size_t(std::max<int>(0, MaxMetersOf(typeCode)) * 3), 0);
+    ModbusBaudrate = IsNewerGroup(typeCode) ? 57600 : 1;
+    ScratchMeter = std::make_unique<TMBusMeter>();
+}
+
+TMBusConverter::~TMBusConverter()
+{
+    // The one family that closes its port when it goes (the gateway may be in a transparent
+    // mode); then the meters.
+    try {
+        Close();
+    } catch (...) {
+    }
+    ScratchMeter.reset();
+    Meters.Clear();
+}
+
+int16_t TMBusConverter::MaxMeters() const { return MaxMetersOf(TypeCode); }
+
+int16_t TMBusConverter::MaxDatapoints() const
+{
+    const TMBusLimitRow* row = LimitRow(TypeCode);
+    if (!row)
+        return -1;
+    // Type 0 firmware up to 4.0.5 (family 0, variant 2) maps only 100 values.
+    if (TypeCode == 0 && Identification.FamilyId() == 0 && Identification.VariantId() == 2
+        && Identification.FirmwareVersion() >= 1 && Identification.FirmwareVersion() <= 0x4005)
+        return 100;
+    return row->Datapoints;
+}
+
+int16_t TMBusConverter::MaxModbusRegisters() const
+{
+    const TMBusLimitRow* row = LimitRow(TypeCode);
+    return row ? row->Registers : -1;
+}
+
+void TMBusConverter::SetModbusBaudrate(uint32_t value) { ModbusBaudrate = value; }
+void TMBusConverter::SetModbusParity(uint8_t value) { ModbusParity = (value == 1 || value == 2) ? value : 0; }
+void TMBusConverter::SetModbusTwoStopBits(uint8_t value) { ModbusTwoStopBits = value == 1 ? 1 : 0; }
+
+void TMBusConverter::SetMBusBaudIndex(uint8_t value)
+{
+    if (value < 10)
+        MBusBaudCode = value;
+}
+
+void TMBusConverter::SetMBusTimeout(uint16_t value)
+{
+    if (value == 0 && Edition().MBusTimeoutZeroRefused)
+        throw Exception(QStringLiteral("M-Bus timeout has to be greater than 0!"));
+    MBusTimeout = value == 0 ? 1 : value;
+}
+
+void TMBusConverter::SetMBusPollTimeout(uint16_t value) { MBusPollTimeout = value; }
+
+bool TMBusConverter::HasPrimaryAddress(uint8_t address) const
+{
+    for (int i = 0; i < Meters.Count(); ++i)
+        if (Meters.GetMeter(i)->PrimaryAddress == address)
+            return true;
+    return false;
+}
+
+uint16_t TMBusConverter::GetMeterState(int slot) const
+{
+    if (slot < 0 || slot >= MaxMeters() || size_t(slot) * 3 >= SlaveStates.size())
+        return 0;
+    return SlaveStates[size_t(slot) * 3];
+}
+
+void TMBusConverter::Assign(const TSerialPort& source)
+{
+    if (const auto* s = dynamic_cast<const TMBusConverter*>(&source); s && s != this) {
+        ModbusAddress = s->ModbusAddress;
+        SetModbusBaudrate(s->ModbusBaudrate);
+        SetModbusParity(s->ModbusParity);
+        SetModbusTwoStopBits(s->ModbusTwoStopBits);
+        SetMBusBaudIndex(s->MBusBaudCode);
+        SetMBusTimeout(s->MBusTimeout);
+        SetMBusPollTimeout(s->MBusPollTimeout);
+        // The meter nodes go with the meters, so that node i keeps showing meter i.
+        for (int i = Meters.Count() - 1; i >= 0; --i) {
+            TTreeNode* node = Meters.GetMeter(i)->TreeNode;
+            Meters.Delete(i);
+            if (node)
+                node->Delete();
+        }
+        Meters.AddCopies(TreeNode, s->Meters);
+    }
+    TBaseConverter::Assign(source);
+}
+
+void TMBusConverter::SaveToXML(QXmlStreamWriter& w)
+{
+    TBaseConverter::SaveToXML(w);
+    WriteInt(w, "modbus_adr", ModbusAddress);
+    WriteInt(w, "modbus_br", IsNewerGroup() ? qint64(ModbusBaudrate) : qint64(ModbusBaudrate & 0xFF));
+    WriteInt(w, "modbus_pa", ModbusParity);
+    WriteInt(w, "modbus_st", ModbusTwoStopBits);
+    WriteInt(w, "mbus_br", MBusBaudCode);
+    WriteInt(w, "mbus_timeout", MBusTimeout);
+    WriteInt(w, "mbus_poll_timeout", MBusPollTimeout);
+    for (int i = 0; i < Meters.Count(); ++i) {
+        w.writeStartElement(QStringLiteral("meter"));
+        Meters.GetMeter(i)->SaveToXML(w);
+        w.writeEndElement();
+    }
+}
+
+void TMBusConverter::LoadFromXML(const QDomElement& e)
+{
+    TBaseConverter::LoadFromXML(e);
+    const auto number = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(e, name, min, max); };
+    // A setter's refusal names the element, like a malformed attribute does.
+    const auto guarded = [&](const QDomElement& where, auto&& step) {
+        try {
+            step();
+        } catch (const EXmlError&) {
+            throw;
+        } catch (const Exception& x) {
+            throw EXmlError(QStringLiteral("%1: %2").arg(XmlWhere(where), x.Message()));
+        }
+    };
+    ModbusAddress = uint8_t(number("modbus_adr", 0, 255));
+    SetModbusBaudrate(uint32_t(number("modbus_br", 0, 0xFFFFFFFFLL)));
+    SetModbusParity(uint8_t(OptionalInteger(e, "modbus_pa", 0, 0, 255)));
+    SetModbusTwoStopBits(uint8_t(OptionalInteger(e, "modbus_st", 0, 0, 255)));
+    SetMBusBaudIndex(uint8_t(number("mbus_br", 0, 255)));
+    guarded(e, [&] { SetMBusTimeout(uint16_t(number("mbus_timeout", 0, 65535))); });
+    SetMBusPollTimeout(uint16_t(OptionalInteger(e, "mbus_poll_timeout", 65535, 0, 65535)));
+    for (QDomElement m = e.firstChildElement(QStringLiteral("meter")); !m.isNull();
+         m = m.nextSiblingElement(QStringLiteral("meter"))) {
+        TMBusMeter* meter = nullptr;
+        guarded(m, [&] { meter = Meters.AddMeter(TreeNode, 0); });
+        meter->LoadFromXML(m);
+    }
+}
+
+void TMBusConverter::UnlinkTreeNodes() { Meters.UnlinkTreeNodes(); }
+
+// ---- Device operations not built yet --------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void NotAvailable(const TBaseConverter& converter, const char* what)
+{
+    throw Exception(QStringLiteral("%1 is not available for %2 yet!").arg(QString::fromLatin1(what), converter.GetCaption()));
+}
+
+} // namespace
+
+void TMBusConverter::CheckConfig() { NotAvailable(*this, "The configuration check"); }
+void TMBusConverter::Restart() { RestartDevice(); }
+void TMBusConverter::EraseConfiguration() { NotAvailable(*this, "Erasing the configuration"); }
+void TMBusConverter::DownloadConfig() { NotAvailable(*this, "The configuration download"); }
+void TMBusConverter::VerifyConfig() { NotAvailable(*this, "The configuration check"); }

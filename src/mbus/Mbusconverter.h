@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "comm/Baseconverter.h"
+#include "platform/Treenode.h"
+
+class QDomElement;
+class QXmlStreamWriter;
+
+// One mapped value of a meter: where it lies in the meter's telegrams, how the meter codes it and
+// how the gateway presents it on the Modbus side.
+class TMBusDatapoint {
+public:
+    TMBusDatapoint() = default;
+    virtual ~TMBusDatapoint() = default;
+
+    int16_t Index = 0;         // position of the record in the meter's answer
+    int8_t Exponent = 0;       // decimal exponent on the Modbus side
+    int8_t MBUSExponent = 0;   // decimal exponent in the telegram
+    uint8_t Datatype = 0;      // TValueDatatype of the older gateways
+    uint8_t MBUSDatatype = 0;  // coding in the telegram
+    uint8_t MBDatatype = 0;    // Modbus coding of the newer gateways
+    int32_t MBUSDataSize = 0;
+    int32_t MBUSDataRecord = 0;
+    int32_t MBUSDataIndex = 0;
+    QString Caption = QStringLiteral("none");
+
+    // Writes the attributes of the open "value" element.
+    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    void CopyValues(const TMBusDatapoint& source); // every field but Index
+    QString GetListText() const;
+};
+
+// Owning list of datapoints.
+class TMBusDatapoints {
+public:
+    TMBusDatapoint* AddDatapoint(int16_t index);
+    void AddCopies(const TMBusDatapoints& source);
+    void Delete(int i);
+    void Clear();
+    TMBusDatapoint* GetDatapoint(int i) const; // raises for an index outside the list
+    int Count() const { return int(Items.size()); }
+
+private:
+    std::vector<std::unique_ptr<TMBusDatapoint>> Items;
+};
+
+// A configured M-Bus slave. Linked both ways with its tree node: the node's data is the meter,
+// TreeNode is the node; the destructor clears the node's data.
+class TMBusMeter {
+public:
+    TMBusMeter() = default;
+    virtual ~TMBusMeter();
+    TMBusMeter(const TMBusMeter&) = delete;
+    TMBusMeter& operator=(const TMBusMeter&) = delete;
+
+    TMBusDatapoints Datapoints;
+    QString Caption;
+    TTreeNode* TreeNode = nullptr;
+    uint8_t PrimaryAddress = 0;
+    uint64_t SecondaryAddress = 0; // id (bits 0-31), manufacturer (32-47), version, medium
+    uint8_t AddressMode = 0;       // 0 primary, 1 secondary
+    QString Manufacturer;
+    uint16_t Status = 0;
+    int32_t PollPreDelay1 = 0xFFFF;
+    int32_t PollPreDelay2 = 0xFFFF;
+    int32_t PollPostDelay1 = 0xFFFF;
+    int32_t PollPostDelay2 = 0xFFFF;
+    int32_t PollRepeats1 = 0xFFFF;
+    int32_t PollRepeats2 = 0xFFFF;
+
+    virtual void Assign(const TMBusMeter& source); // TreeNode is not copied
+    // Writes the attributes and "value" children into the open "meter" element.
+    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    // Reads a "meter" element into a meter just made by TMBusMeters::AddMeter; raises
+    // EXmlError for a malformed element (what was read so far stays).
+    virtual void LoadFromXML(const QDomElement& element);
+
+    void SetName(const QString& text);
+    void SetSecondaryAddressText(const QString& text);
+    QString GetSecondaryAddressText() const;
+    QString GetDisplayText() const;
+};
+
+// Owning list of meters with the model's limit.
+class TMBusMeters {
+public:
+    explicit TMBusMeters(int32_t maxCount) : MaxCount(maxCount) {}
+
+    int32_t MaxCount;
+
+    // Raises SNoMoreMeterAllowed on a full list. With a parent node the meter gets its node
+    // (image 2) as the parent's last child.
+    TMBusMeter* AddMeter(TTreeNode* parent, uint8_t primary);
+    TMBusMeter* AddCopy(TTreeNode* parent, const TMBusMeter& source);
+    TMBusMeter* AddUnique(TTreeNode* parent, const TMBusMeter& meter); // null for a known address
+    void AddCopies(TTreeNode* parent, const TMBusMeters& source);
+    bool ContainsId(uint32_t identification) const;
+    void Delete(int i);
+    void Clear();
+    TMBusMeter* GetMeter(int i) const; // raises for an index outside the list
+    int Count() const { return int(Items.size()); }
+    int CountDatapoints() const;
+    int CountDatapointsChecked() const;
+    void GetCaptions(QStringList& list) const;
+    // Drops every meter's link to its tree node (before the tree is cleared).
+    void UnlinkTreeNodes();
+
+private:
+    std::vector<std::unique_ptr<TMBusMeter>> Items;
+};
+
+// The converter of every M-Bus gateway model: the older group (0, 1, 8, 9, 61 to 64) and the
+// newer group (117 to 126), told apart by type code.
+class TMBusConverter : public TBaseConverter {
+public:
+    explicit TMBusConverter(int typeCode);
+    ~TMBusConverter() override;
+
+    std::vector<uint16_t> SlaveStates; // MaxMeters() x 3
+    uint8_t ModbusAddress = 255;
+    uint32_t ModbusBaudrate = 57600;   // newer group bit/s; older group a line-speed code
+    uint8_t ModbusParity = 0;
+    uint8_t ModbusTwoStopBits = 0;
+    uint8_t MBusBaudCode = 0;
+    uint16_t MBusTimeout = 65535;
+    uint16_t MBusPollTimeout = 65535;
+    TMBusMeters Meters;
+    std::unique_ptr<TMBusMeter> ScratchMeter;
+    int32_t SearchState = 0;
+    bool SecondarySupported = false;
+    QString SearchText;
+    int32_t SearchProgress = 0;
+    uint32_t ImageChecksum = 0;
+    uint8_t LastControlField = 0;
+
+    bool IsNewerGroup() const { return IsNewerGroup(TypeCode); }
+    static bool IsNewerGroup(int typeCode) { return typeCode >= 117 && typeCode <= 126; }
+
+    int16_t MaxMeters() const;
+    int16_t MaxDatapoints() const;
+    int16_t MaxModbusRegisters() const;
+
+    void SetModbusBaudrate(uint32_t value);
+    void SetModbusParity(uint8_t value);
+    void SetModbusTwoStopBits(uint8_t value);
+    void SetMBusBaudIndex(uint8_t value);
+    void SetMBusTimeout(uint16_t value);
+    void SetMBusPollTimeout(uint16_t value);
+    static bool InRange(int value, int low, int high) { return low <= value && value <= high; }
+
+    bool HasPrimaryAddress(uint8_t address) const;
+    uint16_t GetMeterState(int slot) const;
+
+    // Settings and meters of another M-Bus converter (meters rebuilt under this converter's
+    // node), then the base part.
+    void Assign(const TSerialPort& source) override;
+    void SaveToXML(QXmlStreamWriter& element) override;
+    void LoadFromXML(const QDomElement& element) override;
+    void UnlinkTreeNodes() override;
+
+    // Device operations of the M-Bus gateways (configuration check, erase, download, verify,
+    // value grid and live values) belong to their own unit of work; until they are in, the
+    // operations that would talk to a gateway refuse with a message and the report and grid
+    // operations give nothing.
+    void CheckConfig() override;
+    void Restart() override;
+    void EraseConfiguration() override;
+    void DownloadConfig() override;
+    void UploadConfig() override {}
+    void VerifyConfig() override;
+    void GetInfoText(QStringList& lines) override { lines.clear(); }
+    void SetupValueGrid(TStringGrid&, bool) override {}
+    int GetRegisterCount() override { return 0; }
+    void ReadValues(TStringGrid&) override {}
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+// Message boxes and file dialogs. Every box and dialog of the program goes through these
+// functions, so that a test answers them by replacing the handler instead of facing a modal
+// window. Without a handler the Qt dialogs are shown.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class TMsgIcon { None, Information, Warning, Error, Question };
+enum class TMsgButtons { Ok, YesNo };
+enum class TMsgResult { Ok, Yes, No, Cancel };
+
+struct TMessageBoxRequest {
+    QString Text;
+    QString Caption;
+    TMsgIcon Icon = TMsgIcon::None;
+    TMsgButtons Buttons = TMsgButtons::Ok;
+    TMsgResult DefaultButton = TMsgResult::Ok;
+};
+
+using TMessageBoxHandler = std::function<TMsgResult(QWidget* parent, const TMessageBoxRequest& request)>;
+
+// Shows the box (or asks the handler) and returns the button chosen.
+TMsgResult ShowMessageBox(QWidget* parent, const TMessageBoxRequest& request);
+// The confirmation question of the commands: Yes/No, warning icon, No as the default button.
+// True for Yes.
+bool ConfirmWarning(QWidget* parent, const QString& text, const QString& caption);
+// A box with the error icon and an OK button.
+void ShowErrorBox(QWidget* parent, const QString& text, const QString& caption);
+// Installs a handler (an empty one restores the Qt boxes); returns the one it replaces.
+TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
+
+enum class TFileDialogKind { Open, Save };
+
+struct TFileDialogRequest {
+    TFileDialogKind Kind = TFileDialogKind::Open;
+    QString Title;
+    // Description and pattern pairs joined by "|": "Brimlet Project|*.bpj".
+    QString Filter;
+    QString DefaultExt;        // appended (with a point) to a chosen name without extension
+    QString FileName;          // preset name or folder
+    bool FileMustExist = false;
+    bool OverwritePrompt = false;
+};
+
+// Returns the chosen path, "" when cancelled.
+using TFileDialogHandler = std::function<QString(QWidget* parent, const TFileDialogRequest& request)>;
+QString ShowFileDialog(QWidget* parent, const TFileDialogRequest& request);
+TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler);
+
+// "Brimlet Project|*.bpj" -> "Brimlet Project (*.bpj)" as Qt file dialogs take it.
+QString QtFileFilter(const QString& filter);

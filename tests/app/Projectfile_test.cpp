@@ -1,0 +1,800 @@
+// The project file: frame, round trips, very old files and malformed files.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "app/Modelcatalogue.h"
+#include "app/Project.h"
+#include "comm/Baseconverter.h"
+#include "dali/Daliconverter.h"
+#include "io/Bigioconverter.h"
+#include "io/Dmxconverter.h"
+#include "io/Iomodule.h"
+#include "io/_2rtdconverter.h"
+#include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
+#include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
+#include "mbus/Mbusconverter.h"
+#include "platform/Edition.h"
+
+namespace {
+
+QByteArray Utf16(const QString& text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A project file as a program of this family writes it: declaration, comment, root.
+QByteArray ProjectFile(const QString& inner, const QString& caption = "P")
+{
+    return Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<!--Brimlet Project-->\r\n<project caption=\""
+                 + caption + "\">\r\n" + inner + "</project>\r\n");
+}
+
+const char* kMBus63 = "<converter type=\"63\" typename=\"TULK-MBUS2-ETH\" unit=\"1\" device=\"MB/TCP\" "
+                      "baudrate=\"19200\" parity=\"0\" stops=\"0\" ip=\"10.0.0.1\" port=\"502\" name=\"A\" "
+                      "modbus_adr=\"1\" modbus_br=\"3\" modbus_pa=\"0\" modbus_st=\"0\" mbus_br=\"2\" "
+                      "mbus_timeout=\"100\" mbus_poll_timeout=\"200\"/>\r\n";
+
+class ProjectFile_ : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+
+    // Saves a tree to a file and loads it into a fresh tree.
+    void RoundTrip(TProjectTree& tree, TProjectTree& loaded, const QString& name = "p.bpj")
+    {
+        tree.SetFileName(Path(name));
+        ASSERT_TRUE(tree.SaveToFile());
+        EXPECT_TRUE(tree.HasFile);
+        loaded.SetFileName(Path(name));
+        ASSERT_TRUE(loaded.LoadFromFile());
+        EXPECT_TRUE(loaded.HasFile);
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectFile_, EmptyProjectByteForByte)
+{
+    TProjectTree tree;
+    tree.SetFileName(Path("empty.bpj"));
+    ASSERT_TRUE(tree.SaveToFile());
+    const QByteArray expected = Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+                                      "<!--Brimlet Project-->\r\n"
+                                      "<project caption=\"New Project\"/>\r\n");
+    ASSERT_TRUE(expected.startsWith("\xFF\xFE<\0?\0x\0m\0l\0"));
+    EXPECT_EQ(ReadAll(Path("empty.bpj")), expected);
+
+    TProjectTree loaded;
+    loaded.SetCaption("Old");
+    loaded.SetFileName(Path("empty.bpj"));
+    ASSERT_TRUE(loaded.LoadFromFile());
+    EXPECT_EQ(loaded.Caption, "New Project");
+    EXPECT_EQ(loaded.Root()->Text(), "New Project");
+    EXPECT_EQ(loaded.GetConverterCount(), 0);
+    EXPECT_TRUE(loaded.HasFile);
+    EXPECT_TRUE(loaded.Root()->Expanded());
+}
+
+TEST_F(ProjectFile_, ConverterElementAttributesInTheirOrder)
+{
+    TProjectTree tree;
+    tree.SetCaption("Plant <1> & \"2\"");
+    auto* c = dynamic_cast<TMBusConverter*>(tree.AddDevice(122));
+    c->SetName("Riser");
+    TMBusMeter* m = c->Meters.AddMeter(c->GetTreeNode(), 3);
+    m->Datapoints.AddDatapoint(2);
+    tree.SetFileName(Path("order.bpj"));
+    ASSERT_TRUE(tree.SaveToFile());
+    const QByteArray bytes = ReadAll(Path("order.bpj"));
+    const QString text = QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+    const QString expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+        "<!--Brimlet Project-->\r\n"
+        "<project caption=\"Plant &lt;1&gt; &amp; &quot;2&quot;\">\r\n"
+        "  <converter type=\"122\" typename=\"TULK-MBUS2-ETH\" unit=\"255\" device=\"MB/TCP\" "
+        "baudrate=\"19200\" parity=\"0\" stops=\"0\" ip=\"192.168.0.210\" port=\"502\" name=\"Riser\" "
+        "modbus_adr=\"255\" modbus_br=\"57600\" modbus_pa=\"0\" modbus_st=\"0\" mbus_br=\"0\" "
+        "mbus_timeout=\"65535\" mbus_poll_timeout=\"65535\">\r\n"
+        "    <meter primary_adr=\"3\" caption=\"Meter 1\" secondary_adr=\"0000000000000000\" adr_mode=\"0\" "
+        "meter_manufacturer=\"\" meter_status=\"0\" PollPreDelay1=\"65535\" PollPreDelay2=\"65535\" "
+        "PollPostDelay1=\"65535\" PollPostDelay2=\"65535\" PollRepeats1=\"65535\" PollRepeats2=\"65535\">\r\n"
+        "      <value index=\"2\" caption=\"none\" exponent=\"0\" datatype=\"2\" MBDatatype=\"0\" "
+        "MBUSExponent=\"0\" MBUSDatatype=\"0\" MBUSDataRecord=\"0\" MBUSDataIndex=\"0\" MBUSDataSize=\"0\"/>\r\n"
+        "    </meter>\r\n"
+        "  </converter>\r\n"
+        "</project>\r\n";
+    EXPECT_EQ(text, expected);
+}
+
+// Every field of an M-Bus converter, its meters and datapoints survives save and load.
+TEST_F(ProjectFile_, MBusRoundTripKeepsEveryField)
+{
+    TProjectTree tree;
+    tree.SetCaption("Round trip");
+    auto* c = dynamic_cast<TMBusConverter*>(tree.AddDevice(9));
+    c->SetName("Cellar \"east\"");
+    c->SetUnitAddress(42);
+    c->SetDevice("COM7");
+    c->SetBaudRate(9600);
+    c->SetParity(1);
+    c->SetStopBits(1);
+    c->ModbusAddress = 7;
+    c->SetModbusBaudrate(0x1234); // the older group keeps only the code byte
+    c->SetModbusParity(2);
+    c->SetModbusTwoStopBits(1);
+    c->SetMBusBaudIndex(5);
+    c->SetMBusTimeout(1234);
+    c->SetMBusPollTimeout(0);
+    TMBusMeter* m = c->Meters.AddMeter(c->GetTreeNode(), 250);
+    m->SetName("Heat meter 1");
+    m->SetSecondaryAddressText("07012C2D12345678");
+    m->AddressMode = 1;
+    m->Manufacturer = "KAM";
+    m->Status = 0x1234;
+    m->PollPreDelay1 = 1;
+    m->PollPreDelay2 = 2;
+    m->PollPostDelay1 = 3;
+    m->PollPostDelay2 = 4;
+    m->PollRepeats1 = 5;
+    m->PollRepeats2 = 6;
+    TMBusDatapoint* dp = m->Datapoints.AddDatapoint(int16_t(40000));
+    dp->Exponent = -3;
+    dp->MBUSExponent = -12;
+    dp->Datatype = 4;
+    dp->MBUSDatatype = 9;
+    dp->MBDatatype = 7;
+    dp->MBUSDataSize = 6;
+    dp->MBUSDataRecord = 2;
+    dp->MBUSDataIndex = 19;
+    dp->Caption = "Energy (kWh)";
+    c->Meters.AddMeter(c->GetTreeNode(), 0);
+
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    EXPECT_EQ(loaded.Caption, "Round trip");
+    ASSERT_EQ(loaded.GetConverterCount(), 1);
+    auto* l = dynamic_cast<TMBusConverter*>(loaded.GetConverter(0));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->GetTypeCode(), 9);
+    EXPECT_EQ(l->GetName(), "Cellar \"east\"");
+    EXPECT_EQ(l->GetUnitAddress(), 42);
+    EXPECT_EQ(l->GetDevice(), "COM7");
+    EXPECT_EQ(l->GetBaudRate(), 9600);
+    EXPECT_EQ(l->GetParity(), 1);
+    EXPECT_EQ(l->GetStopBits(), 1);
+    EXPECT_EQ(l->ModbusAddress, 7);
+    EXPECT_EQ(l->ModbusBaudrate, 0x34u);
+    EXPECT_EQ(l->ModbusParity, 2);
+    EXPECT_EQ(l->ModbusTwoStopBits, 1);
+    EXPECT_EQ(l->MBusBaudCode, 5);
+    EXPECT_EQ(l->MBusTimeout, 1234);
+    EXPECT_EQ(l->MBusPollTimeout, 0);
+    ASSERT_EQ(l->Meters.Count(), 2);
+    TMBusMeter* lm = l->Meters.GetMeter(0);
+    EXPECT_EQ(lm->Caption, "Heat meter 1");
+    EXPECT_EQ(lm->PrimaryAddress, 250);
+    EXPECT_EQ(lm->SecondaryAddress, 0x07012C2D12345678ull);
+    EXPECT_EQ(lm->AddressMode, 1);
+    EXPECT_EQ(lm->Manufacturer, "KAM");
+    EXPECT_EQ(lm->Status, 0x1234);
+    EXPECT_EQ(lm->PollPreDelay1, 1);
+    EXPECT_EQ(lm->PollPreDelay2, 2);
+    EXPECT_EQ(lm->PollPostDelay1, 3);
+    EXPECT_EQ(lm->PollPostDelay2, 4);
+    EXPECT_EQ(lm->PollRepeats1, 5);
+    EXPECT_EQ(lm->PollRepeats2, 6);
+    ASSERT_EQ(lm->Datapoints.Count(), 1);
+    TMBusDatapoint* ld = lm->Datapoints.GetDatapoint(0);
+    EXPECT_EQ(ld->Index, int16_t(40000));
+    EXPECT_EQ(ld->Exponent, -3);
+    EXPECT_EQ(ld->MBUSExponent, -12);
+    EXPECT_EQ(ld->Datatype, 4);
+    EXPECT_EQ(ld->MBUSDatatype, 9);
+    EXPECT_EQ(ld->MBDatatype, 7);
+    EXPECT_EQ(ld->MBUSDataSize, 6);
+    EXPECT_EQ(ld->MBUSDataRecord, 2);
+    EXPECT_EQ(ld->MBUSDataIndex, 19);
+    EXPECT_EQ(ld->Caption, "Energy (kWh)");
+    // The tree shows what was loaded: meter nodes below the converter node.
+    TTreeNode* node = l->GetTreeNode();
+    ASSERT_EQ(node->Count(), 2);
+    EXPECT_EQ(node->Item(0)->Data(), static_cast<void*>(lm));
+    EXPECT_EQ(node->Item(0)->Text(), "Heat meter 1");
+    EXPECT_EQ(lm->TreeNode, node->Item(0));
+}
+
+// Every creatable model: saved, loaded and saved again gives the same file, with the same type
+// codes in the same order.
+TEST_F(ProjectFile_, EveryModelRoundTripsUnchanged)
+{
+    TProjectTree tree;
+    std::vector<int> codes;
+    for (int code = 0; code <= 281; ++code)
+        if (TProjectTree::IsCreatable(code)) {
+            tree.AddDevice(code)->SetName(QStringLiteral("Unit %1").arg(code));
+            codes.push_back(code);
+        }
+    TProjectTree loaded;
+    RoundTrip(tree, loaded, "all.bpj");
+    ASSERT_EQ(loaded.GetConverterCount(), int(codes.size()));
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(loaded.GetConverter(int(i))->GetTypeCode(), codes[i]);
+        EXPECT_EQ(typeid(*loaded.GetConverter(int(i))), typeid(*tree.GetConverter(int(i))));
+    }
+    loaded.SetFileName(Path("again.bpj"));
+    ASSERT_TRUE(loaded.SaveToFile());
+    EXPECT_EQ(ReadAll(Path("again.bpj")), ReadAll(Path("all.bpj")));
+}
+
+TEST_F(ProjectFile_, TypeNameDecidesTheModel)
+{
+    TProjectTree tree;
+    tree.AddDevice(122);
+    tree.AddDevice(63);
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    ASSERT_EQ(loaded.GetConverterCount(), 2);
+    EXPECT_EQ(loaded.GetConverter(0)->GetTypeCode(), 122);
+    EXPECT_EQ(loaded.GetConverter(1)->GetTypeCode(), 63);
+
+    // A name that occurs twice needs "type" to pick its row.
+    WriteAll(Path("edited.bpj"), ProjectFile(QString(kMBus63).replace("type=\"63\"", "type=\"5\"")));
+    TProjectTree edited;
+    edited.SetFileName(Path("edited.bpj"));
+    try {
+        edited.LoadFromFile();
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("Could not add device!")) << e.Message().toStdString();
+    }
+}
+
+TEST_F(ProjectFile_, ForeignElementsBetweenConvertersAreSkipped)
+{
+    const QString inner = QString("<!-- note -->\r\n") + kMBus63 + "<notes text=\"x\"><converter type=\"0\"/></notes>\r\n" + kMBus63;
+    WriteAll(Path("mixed.bpj"), ProjectFile(inner));
+    TProjectTree tree;
+    tree.SetFileName(Path("mixed.bpj"));
+    ASSERT_TRUE(tree.LoadFromFile());
+    ASSERT_EQ(tree.GetConverterCount(), 2);
+    auto* c = dynamic_cast<TMBusConverter*>(tree.GetConverter(1));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetIp(), "10.0.0.1");
+    EXPECT_EQ(c->MBusBaudCode, 2);
+    EXPECT_EQ(c->MBusTimeout, 100);
+    EXPECT_EQ(c->MBusPollTimeout, 200);
+}
+
+TEST_F(ProjectFile_, MBusAttributeRulesOnLoad)
+{
+    QString element = kMBus63;
+    element.replace("mbus_br=\"2\"", "mbus_br=\"12\"")
+        .replace("mbus_timeout=\"100\"", "mbus_timeout=\"0\"")
+        .replace(" mbus_poll_timeout=\"200\"", "")
+        .replace(" modbus_pa=\"0\" modbus_st=\"0\"", "");
+    WriteAll(Path("rules.bpj"), ProjectFile(element));
+    TProjectTree tree;
+    tree.SetFileName(Path("rules.bpj"));
+    ASSERT_TRUE(tree.LoadFromFile());
+    auto* c = dynamic_cast<TMBusConverter*>(tree.GetConverter(0));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->MBusBaudCode, 0);       // 12 is no code: the constructor's value stays
+    EXPECT_EQ(c->MBusTimeout, 1);        // 0 is stored as 1
+    EXPECT_EQ(c->MBusPollTimeout, 65535);
+    EXPECT_EQ(c->ModbusParity, 0);
+    EXPECT_EQ(c->ModbusTwoStopBits, 0);
+}
+
+TEST_F(ProjectFile_, MeterAndValueDefaultsOnLoad)
+{
+    QString element = kMBus63;
+    element.replace("/>\r\n", ">\r\n<meter caption=\"M\"><value index=\"1\" caption=\"V\" exponent=\"-2\" datatype=\"0\"/>"
+                              "<other/></meter></converter>\r\n");
+    WriteAll(Path("defaults.bpj"), ProjectFile(element));
+    TProjectTree tree;
+    tree.SetFileName(Path("defaults.bpj"));
+    ASSERT_TRUE(tree.LoadFromFile());
+    auto* c = dynamic_cast<TMBusConverter*>(tree.GetConverter(0));
+    ASSERT_EQ(c->Meters.Count(), 1);
+    TMBusMeter* m = c->Meters.GetMeter(0);
+    EXPECT_EQ(m->Caption, "M");
+    EXPECT_EQ(m->PrimaryAddress, 0);
+    EXPECT_EQ(m->SecondaryAddress, 0u);
+    EXPECT_EQ(m->Manufacturer, "");
+    EXPECT_EQ(m->PollPreDelay1, 65535);
+    EXPECT_EQ(m->PollRepeats2, 65535);
+    ASSERT_EQ(m->Datapoints.Count(), 1);
+    EXPECT_EQ(m->Datapoints.GetDatapoint(0)->MBDatatype, 0);
+    EXPECT_EQ(m->Datapoints.GetDatapoint(0)->Exponent, -2);
+}
+
+// Files written before model names were stored: the user says which model list the numbers
+// mean, once per converter element.
+TEST_F(ProjectFile_, VeryOldFilesAskOncePerConverter)
+{
+    const QString oldElement = "<converter type=\"%1\" unit=\"1\" device=\"COM1\" baudrate=\"9600\" "
+                               "ip=\"\" port=\"\" name=\"n\" modbus_adr=\"1\" modbus_br=\"1\" mbus_br=\"0\" "
+                               "mbus_timeout=\"5\"/>\r\n";
+    struct TCase {
+        int Type;
+        bool Yes;
+        int Expected; // -1: "Could not add device!"
+    };
+    const TCase cases[] = {
+        {9, false, 9}, {0, true, 0}, {63, true, 63}, {1, false, 1},
+        {21, false, -1},  // old 4AI: no current model
+        {57, false, -1},  // past the old list
+        {300, true, -1},  // past the current list
+        {65, true, -1},   // a current model the factory refuses
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Type);
+        WriteAll(Path("old.bpj"), ProjectFile(oldElement.arg(t.Type) + oldElement.arg(t.Type)));
+        TProjectTree tree;
+        int asked = 0;
+        tree.OnOldProjectFile = [&](const QString& caption, const QString& text) {
+            ++asked;
+            EXPECT_EQ(caption, "OLD PROJECT FILE");
+            EXPECT_EQ(text, "You open a very old project! Choose YES to open the project with the current module "
+                            "list, choose no to use the old module list for very old projects ?");
+            return t.Yes;
+        };
+        tree.SetFileName(Path("old.bpj"));
+        if (t.Expected < 0) {
+            EXPECT_THROW(tree.LoadFromFile(), Exception);
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(tree.GetConverterCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(tree.LoadFromFile());
+        EXPECT_EQ(asked, 2);
+        ASSERT_EQ(tree.GetConverterCount(), 2);
+        EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
+        EXPECT_EQ(tree.GetConverter(1)->GetTypeCode(), t.Expected);
+    }
+}
+
+TEST_F(ProjectFile_, MissingFileAndWrongRootReturnFalse)
+{
+    TProjectTree tree;
+    tree.AddDevice(0);
+    tree.SetCaption("Open one");
+    tree.SetFileName(Path("nothing.bpj"));
+    EXPECT_FALSE(tree.LoadFromFile());
+    EXPECT_TRUE(tree.LoadError().contains("nothing.bpj"));
+    WriteAll(Path("root.bpj"), Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><database caption=\"x\"/>"));
+    tree.SetFileName(Path("root.bpj"));
+    EXPECT_FALSE(tree.LoadFromFile());
+    EXPECT_TRUE(tree.LoadError().contains("root.bpj"));
+    EXPECT_TRUE(tree.LoadError().contains("database"));
+    EXPECT_EQ(tree.GetConverterCount(), 1);
+    EXPECT_EQ(tree.Caption, "Open one");
+    EXPECT_FALSE(tree.HasFile);
+}
+
+// Malformed files: a clear error that names the file and the fault, and the project that was
+// open stays as it was (nothing half-loaded).
+TEST_F(ProjectFile_, MalformedFilesAreRefusedCleanly)
+{
+    const QString good = kMBus63;
+    const QByteArray full = ProjectFile(good + good);
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Fault; // part of the message
+    };
+    const TCase cases[] = {
+        {"not XML", "This is not a project file at all", "line 1"},
+        {"empty file", "", "no XML document"},
+        {"binary", QByteArray("\x00\x01\x02\xFF\xFE\x00", 6), "line"},
+        {"truncated", full.left(full.size() / 2), "ends before the document is complete"},
+        {"no caption", Utf16("<project>" + good + "</project>"), "\"caption\" is missing"},
+        {"unknown model", ProjectFile(QString(good).replace("TULK-MBUS2-ETH", "TULK-NOTHING")), "Could not add device!"},
+        {"old-list-only model", ProjectFile(QString(good).replace("TULK-MBUS2-ETH", "TULK-4AI-MODBUS")), "TULK-4AI-MODBUS"},
+        {"missing type", ProjectFile(QString(good).replace("type=\"63\" ", "")), "\"type\" is missing"},
+        {"non-numeric type", ProjectFile(QString(good).replace("type=\"63\"", "type=\"abc\"")), "\"type\" is not a number"},
+        {"non-numeric unit", ProjectFile(QString(good).replace("unit=\"1\"", "unit=\"one\"")), "'one'"},
+        {"missing name", ProjectFile(QString(good).replace(" name=\"A\"", "")), "\"name\""},
+        {"non-numeric timeout", ProjectFile(QString(good).replace("mbus_timeout=\"100\"", "mbus_timeout=\"x\"")), "mbus_timeout"},
+        {"timeout out of range", ProjectFile(QString(good).replace("mbus_timeout=\"100\"", "mbus_timeout=\"70000\"")), "out of range"},
+        {"bad secondary address",
+         ProjectFile(QString(good).replace("/>\r\n", "><meter caption=\"m\" secondary_adr=\"12345\"/></converter>\r\n")),
+         "Secondary address has to be a 16 digit hexadcimal number!"},
+        {"value without index",
+         ProjectFile(QString(good).replace("/>\r\n", "><meter caption=\"m\"><value caption=\"v\" exponent=\"0\" datatype=\"2\"/></meter></converter>\r\n")),
+         "\"index\" is missing"},
+        {"too many meters",
+         ProjectFile(QString(good).replace("/>\r\n", "><meter caption=\"1\"/><meter caption=\"2\"/><meter caption=\"3\"/>"
+                                                      "<meter caption=\"4\"/><meter caption=\"5\"/><meter caption=\"6\"/>"
+                                                      "<meter caption=\"7\"/><meter caption=\"8\"/><meter caption=\"9\"/>"
+                                                      "<meter caption=\"10\"/><meter caption=\"11\"/><meter caption=\"12\"/>"
+                                                      "<meter caption=\"13\"/><meter caption=\"14\"/><meter caption=\"15\"/>"
+                                                      "<meter caption=\"16\"/><meter caption=\"17\"/><meter caption=\"18\"/>"
+                                                      "<meter caption=\"19\"/><meter caption=\"20\"/><meter caption=\"21\"/>"
+                                                      "<meter caption=\"22\"/><meter caption=\"23\"/><meter caption=\"24\"/>"
+                                                      "<meter caption=\"25\"/></converter>\r\n")),
+         "There are no more meters allowed for this device!"},
+        {"entity expansion",
+         "<?xml version=\"1.0\"?><!DOCTYPE project [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+         "<project caption=\"&b;\"/>",
+         "document type declarations are not accepted"},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><project caption=\"&x;\"/>",
+         "document type declarations are not accepted"},
+        {"undeclared entity", "<?xml version=\"1.0\"?><project caption=\"&x;\"/>", "line 1"},
+        {"two roots", Utf16("<project caption=\"a\"/><project caption=\"b\"/>"), "line 1"},
+        {"deep nesting", QByteArray("<project caption=\"x\">") + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) + "</project>",
+         "nested deeper"},
+    };
+    int number = 0;
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        const QString path = Path(QStringLiteral("bad%1.bpj").arg(++number));
+        WriteAll(path, t.Bytes);
+        TProjectTree tree;
+        auto* kept = dynamic_cast<TMBusConverter*>(tree.AddDevice(118));
+        kept->Meters.AddMeter(kept->GetTreeNode(), 1);
+        tree.SetCaption("Open project");
+        tree.SetFileName(path);
+        try {
+            tree.LoadFromFile();
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(t.Fault))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(tree.Caption, "Open project");
+        ASSERT_EQ(tree.GetConverterCount(), 1);
+        EXPECT_EQ(tree.GetConverter(0), kept);
+        EXPECT_EQ(kept->Meters.Count(), 1);
+        EXPECT_EQ(kept->GetTreeNode()->Count(), 1);
+        EXPECT_FALSE(tree.HasFile);
+    }
+}
+
+TEST_F(ProjectFile_, HugeFileIsRefusedBeforeReading)
+{
+    const QString path = Path("huge.bpj");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(200LL * 1024 * 1024)); // sparse: costs no disk
+    }
+    TProjectTree tree;
+    tree.SetFileName(path);
+    try {
+        tree.LoadFromFile();
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("too large")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(path));
+    }
+}
+
+TEST_F(ProjectFile_, FailedSaveRaisesAndKeepsTheState)
+{
+    TProjectTree tree;
+    tree.AddDevice(0);
+    tree.SetFileName(Path("no such folder/p.bpj"));
+    EXPECT_THROW(tree.SaveToFile(), Exception);
+    EXPECT_FALSE(tree.HasFile);
+    tree.SetFileName(Dir.path()); // a folder is no file
+    EXPECT_THROW(tree.SaveToFile(), Exception);
+    EXPECT_FALSE(QFile::exists(Path("no such folder")));
+}
+
+// A save replaces the file as a whole: the old content is never mixed with the new.
+TEST_F(ProjectFile_, SaveReplacesTheWholeFile)
+{
+    const QString path = Path("replace.bpj");
+    WriteAll(path, QByteArray(100000, 'x'));
+    TProjectTree tree;
+    tree.SetFileName(path);
+    ASSERT_TRUE(tree.SaveToFile());
+    TProjectTree loaded;
+    loaded.SetFileName(path);
+    EXPECT_TRUE(loaded.LoadFromFile());
+    EXPECT_LT(QFile(path).size(), 1000);
+}
+
+namespace {
+
+// The file text of a project holding one new converter of the type code.
+QString SavedText(const QString& path, int typeCode)
+{
+    TProjectTree tree;
+    tree.AddDevice(typeCode);
+    tree.SetFileName(path);
+    tree.SaveToFile();
+    return QStringDecoder(QStringConverter::Utf16LE).decode(ReadAll(path).mid(2));
+}
+
+QByteArray Reencoded(const QString& text) { return Utf16(text); }
+
+} // namespace
+
+TEST_F(ProjectFile_, ModelNamesWithSuffixesAndTwins)
+{
+    struct TCase {
+        int SavedAs;
+        const char* From; // attribute text to replace
+        const char* To;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {112, "type=\"112\" typename=\"TULK-KNX-ETH\"", "type=\"112\" typename=\"TULK-KNX-ETH old\"", 66},
+        {66, "type=\"66\" typename=\"TULK-KNX-ETH old\"", "type=\"66\" typename=\"TULK-KNX-ETH\"", 112},
+        {249, "", "", 249},
+        {39, "", "", 39},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.SavedAs);
+        QString text = SavedText(Path("named.bpj"), t.SavedAs);
+        if (*t.From) {
+            ASSERT_TRUE(text.contains(t.From));
+            text.replace(t.From, t.To);
+        }
+        WriteAll(Path("named.bpj"), Reencoded(text));
+        TProjectTree tree;
+        tree.SetFileName(Path("named.bpj"));
+        ASSERT_TRUE(tree.LoadFromFile());
+        ASSERT_EQ(tree.GetConverterCount(), 1);
+        EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
+    }
+}
+
+// Files of other families without "typename": the old list moved some numbers, and the current
+// list names some models twice (the lower row wins).
+TEST_F(ProjectFile_, VeryOldFilesOfOtherFamilies)
+{
+    struct TCase {
+        int SavedAs;
+        int OldType;
+        bool Yes;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {11, 10, false, 11},   // old 10 is "xTULK-KNX-ASCII", an EIB gateway
+        {12, 11, false, 12},   // old 11 is the 2RI
+        {21, 19, false, 21},   // old 19 is the 1RO
+        {38, 34, false, 38},   // old 34, an ASCII module, is current 38
+        {249, 249, true, 39},  // the lower row of "TULK-4LED-SIO"
+        {2, 2, true, 2},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.OldType);
+        QString text = SavedText(Path("veryold.bpj"), t.SavedAs);
+        const QString typeName = QStringLiteral(" typename=\"%1\"").arg(ModelCatalogue::ModelName(t.SavedAs));
+        ASSERT_TRUE(text.contains(typeName));
+        text.replace(typeName, "");
+        text.replace(QStringLiteral("type=\"%1\"").arg(t.SavedAs), QStringLiteral("type=\"%1\"").arg(t.OldType));
+        WriteAll(Path("veryold.bpj"), Reencoded(text));
+        TProjectTree tree;
+        int asked = 0;
+        tree.OnOldProjectFile = [&](const QString&, const QString&) {
+            ++asked;
+            return t.Yes;
+        };
+        tree.SetFileName(Path("veryold.bpj"));
+        ASSERT_TRUE(tree.LoadFromFile());
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(tree.GetConverterCount(), 1);
+        EXPECT_EQ(tree.GetConverter(0)->GetTypeCode(), t.Expected);
+    }
+}
+
+// Texts keep line breaks, tabs, markup characters and characters outside Latin-1.
+TEST_F(ProjectFile_, TextsSurviveTheRoundTrip)
+{
+    const QString name = QString::fromUtf8("Zähler € 1\nline two\tTab\r\nend <&>\"'");
+    TProjectTree tree;
+    tree.SetCaption(name);
+    auto* c = dynamic_cast<TMBusConverter*>(tree.AddDevice(0));
+    c->SetName(name);
+    c->Meters.AddMeter(c->GetTreeNode(), 1)->SetName(name);
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    EXPECT_EQ(loaded.Caption, name);
+    EXPECT_EQ(loaded.GetConverter(0)->GetName(), name);
+    EXPECT_EQ(dynamic_cast<TMBusConverter*>(loaded.GetConverter(0))->Meters.GetMeter(0)->Caption, name);
+}
+
+namespace {
+
+// Settings away from the defaults, and items, for one converter of each family.
+struct TFamilyCase {
+    int TypeCode;
+    std::function<void(TBaseConverter*)> Change;
+};
+
+template <class T, class F> std::function<void(TBaseConverter*)> As(F f)
+{
+    return [f](TBaseConverter* c) {
+        T* t = dynamic_cast<T*>(c);
+        ASSERT_NE(t, nullptr);
+        f(*t);
+    };
+}
+
+const std::vector<TFamilyCase>& FamilyCases()
+{
+    static const std::vector<TFamilyCase> cases = {
+        {121, As<TMBusConverter>([](TMBusConverter& c) {
+             c.ModbusAddress = 9;
+             c.SetModbusBaudrate(9600);
+             c.SetModbusParity(1);
+             c.SetMBusBaudIndex(8);
+             c.Meters.AddMeter(c.GetTreeNode(), 7)->Datapoints.AddDatapoint(3)->Caption = "Flow";
+         })},
+        {128, As<TDaliConverter>([](TDaliConverter& c) {
+             c.modbus_adr = 7;
+             c.modbus_br = 9600;
+             c.modbus_pa = 1;
+             c.modbus_st = 1;
+             c.WD_time = 50;
+             c.auto_functions = 5;
+             c.lamps->Add(c.GetTreeNode()->Item(0), 3);
+             c.lamps->Add(c.GetTreeNode()->Item(0), 255);
+             c.devices->Add(c.GetTreeNode()->Item(1), 4);
+         })},
+        {2, As<TDaliConverter>([](TDaliConverter& c) {
+             c.modbus_adr = 12;
+             c.lamps->Add(c.GetTreeNode(), 5);
+         })},
+        {5, As<TEibConverter>([](TEibConverter& c) {
+             c.ModbusAddress = 3;
+             c.EibPhysicalAddress = 0x1203;
+             TEibGroup* g = c.Groups.AddGroup(c.GetTreeNode());
+             g->SetCaption("Hall");
+             g->Datatype = 2;
+             g->StartAddress = 0x0801;
+             g->SetCount(2);
+             g->SetAddressName(1, "Light");
+         })},
+        {6, As<TDMXConverter>([](TDMXConverter& c) {
+             c.ModbusAddress = 4;
+             c.SetModbusBaudIndex(3);
+         })},
+        {91, As<TIOModuleConverter>([](TIOModuleConverter& c) {
+             c.ModbusAddress = 5;
+             c.SetModbusBaudrate(9600);
+             c.SetModbusParity(2);
+             c.SetModbusTwoStopBits(1);
+         })},
+        {22, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.ModbusAddress = 6; })},
+        {107, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusParity(1); })},
+        {83, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusBaudrate(38400); })},
+        {105, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.ModbusAddress = 44; })},
+        {110, As<TIOModuleConverter>([](TIOModuleConverter& c) { c.SetModbusTwoStopBits(1); })},
+        {89, As<T2RTDConverter>([](T2RTDConverter& c) {
+             c.ModbusAddress = 8;
+             c.SensorType[0] = 1;
+             c.ZeroOffset[1] = 0.5;
+             c.AvgInterval[0] = 20;
+         })},
+        {180, As<TBIGIOConverter>([](TBIGIOConverter& c) {
+             c.ModbusAddress = 6;
+             c.SetModbusBaudIndex(2);
+             c.SensorType[3] = 2;
+             c.ZeroOffset[2] = -1.25;
+         })},
+        {112, As<TKNXConverter>([](TKNXConverter& c) {
+             c.ModbusAddress = 8;
+             c.SetModbusBaudrate(19200);
+             c.KnxPhysicalAddress = 0x1105;
+             c.EntryCount = 1;
+             c.Entries[0].MODBUSRegister = 10;
+             c.Entries[0].MODBUSDatatype = 1;
+             c.Entries[0].KNXGroup = 0x0801;
+             c.Entries[0].KNXDatatype = 1;
+             c.Entries[0].KNXDirection = 1;
+             c.Entries[0].Factor = 0.5;
+             c.Entries[0].Comment = "Temperature";
+         })},
+        {114, As<TENOCEANConverter>([](TENOCEANConverter& c) {
+             c.ModbusAddress = 2;
+             c.EntryCount = 1;
+             c.Entries[0].ENOCEANID = 0xFF001122;
+             c.Entries[0].ENOCEANDirection = 1;
+             c.Entries[0].ENOCEANDataType = 1;
+             c.Entries[0].MODBUSFactor = 1.5;
+             c.Entries[0].Comment = "Window";
+         })},
+        {18, As<TKNXMBMASTERConverter>([](TKNXMBMASTERConverter& c) {
+             c.SetModbusBaudCode(3);
+             c.KnxPhysicalAddress = 0x2301;
+             c.KnxEntryCount = 1;
+             c.KnxEntries[0].MODBUSUnitID = 3;
+             c.KnxEntries[0].MODBUSRegister = 100;
+             c.KnxEntries[0].KNXGroup = 0x0802;
+             c.KnxEntries[0].KNXDirection = 2;
+             c.KnxEntries[0].Comment = "Setpoint";
+             c.PollEntryCount = 1;
+             c.PollEntries[0].UnitID = 3;
+             c.PollEntries[0].Start = 100;
+             c.PollEntries[0].Length = 2;
+             c.PollEntries[0].Timeout = 500;
+         })},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Each family with changed settings and items: the file read back and written again is the same
+// file, so every attribute written is read; and it differs from the defaults' file, so the
+// changes were written at all.
+TEST_F(ProjectFile_, EveryFamilysSettingsRoundTrip)
+{
+    for (const TFamilyCase& t : FamilyCases()) {
+        SCOPED_TRACE(t.TypeCode);
+        TProjectTree defaults;
+        defaults.AddDevice(t.TypeCode);
+        defaults.SetFileName(Path("defaults.bpj"));
+        ASSERT_TRUE(defaults.SaveToFile());
+
+        TProjectTree tree;
+        TBaseConverter* c = tree.AddDevice(t.TypeCode);
+        c->SetName("Changed");
+        t.Change(c);
+        TProjectTree loaded;
+        RoundTrip(tree, loaded, "changed.bpj");
+        ASSERT_EQ(loaded.GetConverterCount(), 1);
+        loaded.SetFileName(Path("again.bpj"));
+        ASSERT_TRUE(loaded.SaveToFile());
+        const QByteArray first = ReadAll(Path("changed.bpj"));
+        EXPECT_EQ(ReadAll(Path("again.bpj")), first);
+        EXPECT_NE(first, ReadAll(Path("defaults.bpj")));
+        // The loaded converter's nodes mirror the saved one's.
+        TTreeNode* saved = c->GetTreeNode();
+        TTreeNode* read = loaded.GetConverter(0)->GetTreeNode();
+        ASSERT_EQ(read->Count(), saved->Count());
+        for (int i = 0; i < saved->Count(); ++i) {
+            EXPECT_EQ(read->Item(i)->Text(), saved->Item(i)->Text());
+            EXPECT_EQ(read->Item(i)->ImageIndex(), saved->Item(i)->ImageIndex());
+            ASSERT_EQ(read->Item(i)->Count(), saved->Item(i)->Count());
+            for (int k = 0; k < saved->Item(i)->Count(); ++k) {
+                EXPECT_EQ(read->Item(i)->Item(k)->Text(), saved->Item(i)->Item(k)->Text());
+                EXPECT_NE(read->Item(i)->Item(k)->Data(), nullptr);
+            }
+        }
+    }
+}
+
+// The older build never holds an M-Bus timeout of 0: such a file stops at that converter.
+TEST_F(ProjectFile_, OlderBuildRefusesAnMBusTimeoutOfZero)
+{
+    TScopedEdition older(Edition2020());
+    WriteAll(Path("zero.bpj"), ProjectFile(QString(kMBus63) + QString(kMBus63).replace("mbus_timeout=\"100\"", "mbus_timeout=\"0\"")));
+    TProjectTree tree;
+    tree.SetFileName(Path("zero.bpj"));
+    try {
+        tree.LoadFromFile();
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("M-Bus timeout has to be greater than 0!")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("line 5")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(tree.GetConverterCount(), 0);
+}

@@ -1,0 +1,17 @@
+#include "support/Converterxml.h"
+
+#include <QXmlStreamReader>
+
+QStringList AttributeNamesInOrder(const QString& elementText)
+{
+    QStringList names;
+    QXmlStreamReader r(elementText);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement) {
+            for (const auto& a : r.attributes())
+                names << a.name().toString();
+            break;
+        }
+    }
+    return names;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// Project-file elements of single converters and items for the family tests: what a class's
+// SaveToXML writes inside one element, and that element parsed back the way the project loader
+// parses it.
+
+#include <QByteArray>
+#include <QDomElement>
+#include <QString>
+#include <QXmlStreamWriter>
+
+#include "platform/Xmldocument.h"
+
+// The element `name` as `save` fills it (attributes and children), as XML text.
+template <class F> QString WriteElement(const QString& name, F&& save)
+{
+    QString text;
+    QXmlStreamWriter w(&text);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(name);
+    save(w);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return text;
+}
+
+// The document element of an XML text (raises EXmlError for malformed text).
+inline QDomElement ParseElement(const QString& text)
+{
+    return ParseXml(text.toUtf8()).documentElement();
+}
+
+// The attribute names of an element in document order (QDom hashes them, so read the text).
+QStringList AttributeNamesInOrder(const QString& elementText);

@@ -1,0 +1,473 @@
+#include "support/FakeGateway.h"
+
+#include "app/Modelcatalogue.h"
+#include "comm/Modbus.h"
+#include "support/PtyPair.h"
+
+#include <modbus.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+constexpr int PollMs = 20;
+// A frame that stays incomplete this long is garbage: the line resynchronises on the next byte.
+constexpr int FrameGapMs = 500;
+
+bool WaitReadable(int fd, int timeoutMs)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, timeoutMs) > 0 && (entry.revents & POLLIN);
+}
+
+uint16_t Word(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint16_t((bytes[at] << 8) | bytes[at + 1]);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TFakeDevice
+
+TFakeDevice::TFakeDevice(TFakeGateway& gateway, int unit) : Gateway(gateway), Unit(unit)
+{
+    Mapping = modbus_mapping_new(65536, 0, 65536, 0);
+}
+
+TFakeDevice::~TFakeDevice()
+{
+    if (Mapping)
+        modbus_mapping_free(Mapping);
+}
+
+void TFakeDevice::SetIdentification(uint16_t familyId, uint16_t variantId, uint16_t firmware,
+                                    uint16_t stateCode)
+{
+    std::lock_guard guard(Gateway.Lock);
+    SetRegister(IdentificationRegister, familyId);
+    SetRegister(IdentificationRegister + 1, variantId);
+    SetRegister(IdentificationRegister + 2, firmware);
+    SetRegister(IdentificationRegister + IdentificationRegisterCount - 1, stateCode);
+}
+
+void TFakeDevice::SetModel(int typeCode, uint16_t firmware, uint16_t stateCode)
+{
+    const ModelCatalogueEntry& model = ModelCatalogue::Entry(typeCode);
+    SetIdentification(uint16_t(model.FamilyId), uint16_t(model.VariantId), firmware, stateCode);
+}
+
+void TFakeDevice::SetCommSettings(const TCommSettings& settings)
+{
+    const auto registers = settings.ToRegisters();
+    SetRegisters(CommSettingsRegister, registers);
+}
+
+TCommSettings TFakeDevice::CommSettings() const
+{
+    const std::vector<uint16_t> registers = Registers(CommSettingsRegister, CommSettingsRegisterCount);
+    return TCommSettings::FromRegisters(registers.data());
+}
+
+void TFakeDevice::SetRegister(int address, uint16_t value)
+{
+    std::lock_guard guard(Gateway.Lock);
+    if (address >= 0 && address < 65536)
+        Mapping->tab_registers[address] = value;
+}
+
+void TFakeDevice::SetRegisters(int address, std::span<const uint16_t> values)
+{
+    std::lock_guard guard(Gateway.Lock);
+    for (size_t i = 0; i < values.size(); ++i)
+        SetRegister(address + int(i), values[i]);
+}
+
+uint16_t TFakeDevice::Register(int address) const
+{
+    std::lock_guard guard(Gateway.Lock);
+    return address >= 0 && address < 65536 ? Mapping->tab_registers[address] : 0;
+}
+
+std::vector<uint16_t> TFakeDevice::Registers(int address, int count) const
+{
+    std::lock_guard guard(Gateway.Lock);
+    std::vector<uint16_t> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(Register(address + i));
+    return values;
+}
+
+void TFakeDevice::SetCoil(int address, bool on)
+{
+    std::lock_guard guard(Gateway.Lock);
+    if (address >= 0 && address < 65536)
+        Mapping->tab_bits[address] = on ? 1 : 0;
+}
+
+bool TFakeDevice::Coil(int address) const
+{
+    std::lock_guard guard(Gateway.Lock);
+    return address >= 0 && address < 65536 && Mapping->tab_bits[address] != 0;
+}
+
+std::vector<TFakeDevice::TWrite> TFakeDevice::Writes() const
+{
+    std::lock_guard guard(Gateway.Lock);
+    return WriteLog;
+}
+
+void TFakeDevice::ClearWrites()
+{
+    std::lock_guard guard(Gateway.Lock);
+    WriteLog.clear();
+}
+
+bool TFakeDevice::WaitForWrites(size_t count, int timeoutMs) const
+{
+    std::unique_lock guard(Gateway.Lock);
+    return Gateway.Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return WriteLog.size() >= count; });
+}
+
+void TFakeDevice::OnWrite(int first, int count, TWriteHook hook)
+{
+    std::lock_guard guard(Gateway.Lock);
+    Hooks.push_back({first, count, std::move(hook)});
+}
+
+int TFakeDevice::RestartCount() const
+{
+    std::lock_guard guard(Gateway.Lock);
+    return Restarts;
+}
+
+void TFakeDevice::SetRestartRegister(int address)
+{
+    std::lock_guard guard(Gateway.Lock);
+    RestartAddress = address;
+}
+
+void TFakeDevice::SetRestartDeafTime(int milliseconds)
+{
+    std::lock_guard guard(Gateway.Lock);
+    DeafTimeMs = milliseconds;
+}
+
+void TFakeDevice::SetSilent(bool silent)
+{
+    std::lock_guard guard(Gateway.Lock);
+    Silent = silent;
+}
+
+bool TFakeDevice::IsSilent() const
+{
+    std::lock_guard guard(Gateway.Lock);
+    return Silent;
+}
+
+bool TFakeDevice::Answers() const
+{
+    return !Silent && std::chrono::steady_clock::now() >= DeafUntil;
+}
+
+void TFakeDevice::Accepted(int address, const std::vector<uint16_t>& values)
+{
+    WriteLog.push_back({address, values});
+    const int last = address + int(values.size()) - 1;
+    if (RestartAddress >= address && RestartAddress <= last && values[RestartAddress - address] == 1) {
+        ++Restarts;
+        DeafUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeafTimeMs);
+    }
+    // A hook may add hooks: walk a copy.
+    const std::vector<THook> hooks = Hooks;
+    for (const THook& hook : hooks)
+        if (hook.First <= last && address < hook.First + hook.Count)
+            hook.Hook(*this, address, values);
+    Gateway.Changed.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TFakeGateway
+
+TFakeGateway::TFakeGateway(TFakeLink link, int unit) : LinkKind(link), FirstUnit(unit)
+{
+    // An answer to a converter that already hung up must not end the test program.
+    ::signal(SIGPIPE, SIG_IGN);
+    Devices[unit] = std::make_unique<TFakeDevice>(*this, unit);
+    Running = link == TFakeLink::Rtu ? StartPty() : StartTcp();
+    if (Running)
+        Worker = std::thread([this] { Serve(); });
+}
+
+TFakeGateway::~TFakeGateway()
+{
+    Stopping = true;
+    Changed.notify_all();
+    if (Worker.joinable())
+        Worker.join();
+    if (Context)
+        modbus_free(Context); // the descriptors are ours, closed below
+    if (Pty)
+        Pty.reset(); // closes the far end it opened
+    else if (Fd >= 0)
+        ::close(Fd);
+    if (ListenFd >= 0)
+        ::close(ListenFd);
+}
+
+bool TFakeGateway::StartTcp()
+{
+    // Bound to port 0 and read back: no fixed ports, no race for a free one.
+    ListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (ListenFd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(ListenFd, reinterpret_cast<sockaddr*>(&address), size) != 0
+        || ::listen(ListenFd, 4) != 0
+        || ::getsockname(ListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return false;
+    TcpPort = ntohs(address.sin_port);
+    // libmodbus builds and sends the answers; the framing decides the backend. An RTU context
+    // writes to whatever descriptor it is given, a socket as well as a serial line.
+    Context = LinkKind == TFakeLink::ModbusTcp ? modbus_new_tcp("127.0.0.1", TcpPort)
+                                               : modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
+    return Context != nullptr;
+}
+
+bool TFakeGateway::StartPty()
+{
+    Pty = std::make_unique<TPtyPair>();
+    if (!Pty->IsReady() || !Pty->OpenB())
+        return false;
+    Fd = Pty->HandleB();
+    Context = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
+    if (!Context)
+        return false;
+    modbus_set_socket(Context, Fd);
+    return true;
+}
+
+TFakeDevice& TFakeGateway::Unit()
+{
+    return Unit(FirstUnit);
+}
+
+TFakeDevice& TFakeGateway::Unit(int unitAddress)
+{
+    std::lock_guard guard(Lock);
+    auto& device = Devices[unitAddress];
+    if (!device)
+        device = std::make_unique<TFakeDevice>(*this, unitAddress);
+    return *device;
+}
+
+QString TFakeGateway::DeviceText() const
+{
+    switch (LinkKind) {
+    case TFakeLink::ModbusTcp:
+        return QStringLiteral("MB/TCP");
+    case TFakeLink::RtuOverTcp:
+        return QStringLiteral("TCP/IP");
+    case TFakeLink::Rtu:
+        break;
+    }
+    return Pty ? Pty->PathA() : QString();
+}
+
+QString TFakeGateway::Ip() const
+{
+    return LinkKind == TFakeLink::Rtu ? QString() : QStringLiteral("127.0.0.1");
+}
+
+QString TFakeGateway::PortText() const
+{
+    return LinkKind == TFakeLink::Rtu ? QString() : QString::number(TcpPort);
+}
+
+void TFakeGateway::Attach(TBaseConverter& converter) const
+{
+    converter.SetDevice(DeviceText());
+    converter.SetIp(Ip());
+    converter.SetPort(PortText());
+    converter.SetUnitAddress(uint8_t(FirstUnit));
+}
+
+void TFakeGateway::SetSilent(bool silent)
+{
+    std::lock_guard guard(Lock);
+    Silent = silent;
+}
+
+void TFakeGateway::DelayAnswers(int count, int delayMs)
+{
+    std::lock_guard guard(Lock);
+    DelayedAnswers = count;
+    AnswerDelayMs = delayMs;
+}
+
+void TFakeGateway::SetAnswerAnyUnit(bool on)
+{
+    std::lock_guard guard(Lock);
+    AnswerAnyUnit = on;
+}
+
+std::vector<std::vector<uint8_t>> TFakeGateway::Requests() const
+{
+    std::lock_guard guard(Lock);
+    return Received;
+}
+
+size_t TFakeGateway::RequestCount() const
+{
+    std::lock_guard guard(Lock);
+    return Received.size();
+}
+
+void TFakeGateway::ClearRequests()
+{
+    std::lock_guard guard(Lock);
+    Received.clear();
+}
+
+bool TFakeGateway::WaitForRequests(size_t count, int timeoutMs) const
+{
+    std::unique_lock guard(Lock);
+    return Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                            [&] { return Received.size() >= count; });
+}
+
+int TFakeGateway::FrameLength(const std::vector<uint8_t>& pending) const
+{
+    if (LinkKind == TFakeLink::ModbusTcp) {
+        if (pending.size() < 6)
+            return 0;
+        const int length = Word(pending, 4);
+        if (length < 2 || length > 254)
+            return -1;
+        return int(pending.size()) >= 6 + length ? 6 + length : 0;
+    }
+    if (pending.size() < 2)
+        return 0;
+    switch (pending[1]) {
+    case 1: case 2: case 3: case 4: case 5: case 6:
+        return pending.size() >= 8 ? 8 : 0;
+    case 15: case 16:
+        if (pending.size() < 7)
+            return 0;
+        return int(pending.size()) >= 9 + pending[6] ? 9 + pending[6] : 0;
+    default:
+        return -1;
+    }
+}
+
+TFakeDevice* TFakeGateway::DeviceFor(int unit)
+{
+    const auto found = Devices.find(unit);
+    if (found != Devices.end())
+        return found->second.get();
+    if (LinkKind == TFakeLink::ModbusTcp && AnswerAnyUnit)
+        return Devices.at(FirstUnit).get();
+    return nullptr;
+}
+
+void TFakeGateway::Serve()
+{
+    std::vector<uint8_t> pending;
+    auto lastByte = std::chrono::steady_clock::now();
+    uint8_t chunk[512];
+    while (!Stopping) {
+        if (LinkKind != TFakeLink::Rtu && Fd < 0) {
+            if (WaitReadable(ListenFd, PollMs)) {
+                Fd = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (Fd >= 0)
+                    modbus_set_socket(Context, Fd);
+                pending.clear();
+            }
+            continue;
+        }
+        if (!WaitReadable(Fd, PollMs)) {
+            if (!pending.empty()
+                && std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(FrameGapMs))
+                pending.clear();
+            continue;
+        }
+        const ssize_t count = ::read(Fd, chunk, sizeof chunk);
+        if (count <= 0) {
+            if (LinkKind != TFakeLink::Rtu) {
+                // The converter closed its connection; the next one is accepted.
+                ::close(Fd);
+                Fd = -1;
+                modbus_set_socket(Context, -1);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
+            }
+            continue;
+        }
+        pending.insert(pending.end(), chunk, chunk + count);
+        lastByte = std::chrono::steady_clock::now();
+        for (;;) {
+            const int length = FrameLength(pending);
+            if (length < 0)
+                pending.clear();
+            if (length <= 0)
+                break;
+            const std::vector<uint8_t> frame(pending.begin(), pending.begin() + length);
+            pending.erase(pending.begin(), pending.begin() + length);
+            Handle(frame);
+        }
+    }
+}
+
+void TFakeGateway::Handle(const std::vector<uint8_t>& frame)
+{
+    std::unique_lock guard(Lock);
+    Received.push_back(frame);
+    Changed.notify_all();
+
+    const bool tcp = LinkKind == TFakeLink::ModbusTcp;
+    if (!tcp && TModbus::Crc16(frame.data(), int(frame.size())) != 0)
+        return; // a corrupted frame is not answered, as on a real line
+    const size_t unitAt = tcp ? 6 : 0;
+    TFakeDevice* device = DeviceFor(frame[unitAt]);
+    if (Silent || !device || !device->Answers())
+        return;
+    if (DelayedAnswers > 0) {
+        --DelayedAnswers;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerDelayMs);
+        Changed.wait_until(guard, until, [this] { return Stopping.load(); });
+        if (Stopping)
+            return;
+    }
+    modbus_reply(Context, frame.data(), int(frame.size()), device->Mapping);
+
+    // Writes that libmodbus accepted reached the map; tell the device (log, restart, hooks).
+    const size_t pdu = unitAt + 1;
+    if (frame.size() < pdu + 5)
+        return;
+    const uint8_t function = frame[pdu];
+    const int address = Word(frame, pdu + 1);
+    if (function == 6) {
+        device->Accepted(address, {Word(frame, pdu + 3)});
+    } else if (function == 16) {
+        const int quantity = Word(frame, pdu + 3);
+        const int bytes = frame[pdu + 5];
+        if (quantity >= 1 && quantity <= MODBUS_MAX_WRITE_REGISTERS && bytes == 2 * quantity
+            && address + quantity <= 65536 && frame.size() >= pdu + 6 + size_t(bytes)) {
+            std::vector<uint16_t> values;
+            for (int i = 0; i < quantity; ++i)
+                values.push_back(Word(frame, pdu + 6 + 2 * size_t(i)));
+            device->Accepted(address, values);
+        }
+    }
+}
