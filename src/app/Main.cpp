@@ -199,6 +199,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     // 1. The form, the empty state texts, the log.
     BuildActions();
     BuildLayout();
+    BuildTestMode();
     BuildStatusBar();
     Logging = TLogging::Instance();
     PageFilling = false;
@@ -968,13 +969,6 @@ void TwinMain::actSupportExecute()
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMailAddress()));
 }
 
-void TwinMain::TestBenchTimerTimer()
-{
-    // Test mode's poll (its unit fills it); never while a command runs.
-    if (Busy)
-        return;
-}
-
 void TwinMain::DALIPulseTimerTimer()
 {
     if (Busy)
@@ -1024,3 +1018,11 @@ void TwinMain::RefreshSLIMIOValues() {}
 void TwinMain::RefreshBIGIOValues() {}
 void TwinMain::RefreshDMXValues() {}
 void TwinMain::ShowDali2DeviceState() {}
+void TwinMain::Refresh2RIValues() {}
+void TwinMain::Refresh4DIValues() {}
+void TwinMain::Refresh1ROValues() {}
+void TwinMain::Refresh1LEDValues() {}
+void TwinMain::Refresh2RTDValues() {}
+void TwinMain::RefreshKNXValues() {}
+void TwinMain::RefreshKNXMBMASTERValues() {}
+void TwinMain::RefreshENOCEANValues() {}
