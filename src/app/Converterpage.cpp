@@ -502,7 +502,10 @@ void TwinMain::BuildConverterPage()
         EibHistoryGrid->horizontalHeader()->hide();
         EibHistoryGrid->verticalHeader()->hide();
         EibHistoryGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        EibHistoryGrid->setMinimumHeight(200);
+        const int rowHeight = EibHistoryGrid->fontMetrics().height() + 6;
+        EibHistoryGrid->verticalHeader()->setMinimumSectionSize(rowHeight);
+        EibHistoryGrid->verticalHeader()->setDefaultSectionSize(rowHeight);
+        EibHistoryGrid->setMinimumHeight(rowHeight * 17 + 4);
         FamilyContent.value(tsEib)->addLayout(form);
         FamilyContent.value(tsEib)->addWidget(EibHistoryGrid);
     }

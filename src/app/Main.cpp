@@ -1,5 +1,7 @@
 #include "app/Main.h"
+#include "platform/Dialogs.h"
 
+#include "app/Commsettings.h"
 #include "app/Logging.h"
 #include "app/Project.h"
 #include "app/Reconst.h"
@@ -52,7 +54,6 @@ TMessageBoxHandler gMessageBoxHandler;
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
-const QString CommunicationIniName = QStringLiteral("TULK_COMMUNICATION.ini");
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 bool IsMBusType(int t) { return InRange(t, 0, 1) || InRange(t, 8, 9) || InRange(t, 61, 64) || InRange(t, 117, 126); }
@@ -124,10 +125,25 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon ic
 {
     if (gMessageBoxHandler)
         return gMessageBoxHandler(icon, title, text, buttons);
-    QMessageBox box(icon, title, text, buttons, parent);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return QMessageBox::StandardButton(box.exec());
+    // One road to the screen for every box: the platform's dialog seam, which tests script.
+    TMessageBoxRequest request;
+    request.Text = text;
+    request.Caption = title;
+    request.Icon = icon == QMessageBox::Critical      ? TMsgIcon::Error
+                   : icon == QMessageBox::Warning     ? TMsgIcon::Warning
+                   : icon == QMessageBox::Information ? TMsgIcon::Information
+                   : icon == QMessageBox::Question    ? TMsgIcon::Question
+                                                      : TMsgIcon::None;
+    const bool yesNo = buttons.testFlag(QMessageBox::Yes);
+    request.Buttons = yesNo ? TMsgButtons::YesNo : TMsgButtons::Ok;
+    request.DefaultButton = !yesNo ? TMsgResult::Ok : defaultButton == QMessageBox::Yes ? TMsgResult::Yes : TMsgResult::No;
+    switch (ShowMessageBox(parent, request)) {
+    case TMsgResult::Yes: return QMessageBox::Yes;
+    case TMsgResult::No: return QMessageBox::No;
+    case TMsgResult::Ok: return QMessageBox::Ok;
+    case TMsgResult::Cancel: break;
+    }
+    return yesNo ? QMessageBox::No : QMessageBox::Ok;
 }
 
 TScopedMessageBoxHandler::TScopedMessageBoxHandler(TMessageBoxHandler handler) : Previous(gMessageBoxHandler)
@@ -213,9 +229,15 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
                             s->standardIcon(QStyle::SP_DriveNetIcon)});
     ProjectTreeView->setModel(ProjectTree);
     ProjectTreeView->setSelectionModel(ProjectTree->SelectionModel());
+    // Log lines name a converter by the place of its node among the project's converters.
+    TLogging::SetDeviceIndexFunction([](const TBaseConverter* converter) {
+        const TTreeNode* node = converter ? converter->GetTreeNode() : nullptr;
+        return node ? node->Index() : -1;
+    });
     ProjectTree->OnConverterStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
         ShowStatus(sender, text, progress);
     };
+    BuildProjectCommands();
     connect(ProjectTree->SelectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 RunCommand([&] {
@@ -271,6 +293,7 @@ TwinMain::~TwinMain()
     }
     ProjectTreeView->setModel(nullptr);
     ProjectTree->NewProject();
+    TLogging::SetDeviceIndexFunction(nullptr);
     delete ProjectTree;
     ProjectTree = nullptr;
     Settings->SetWindowState(CurrentWindowState());
@@ -353,6 +376,7 @@ void TwinMain::BuildLayout()
     ProjectToolBar = new QToolBar(QStringLiteral("Project"), panelProject);
     ProjectToolBar->setObjectName(QStringLiteral("ProjectToolBar"));
     ProjectToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ProjectToolBar->setIconSize(QSize(16, 16));   // all twelve places fit the 280 px panel
     ProjectToolBar->addActions({actNewProject, actOpenProject, actSaveProject, actProjectSaveAs});
     ProjectToolBar->addSeparator();
     ProjectToolBar->addActions({actAddToProject, actRemoveFromProject});
@@ -383,23 +407,27 @@ void TwinMain::BuildLayout()
     Splitter->setSizes({280, 820});
     setCentralWidget(Splitter);
 
+    // The polls of the timers never run while a command is busy: they would talk to a converter
+    // that the command has open (or free one under it).
+    auto poll = [this](QTimer* timer, void (TwinMain::*handler)()) {
+        connect(timer, &QTimer::timeout, this, [this, handler] {
+            if (!Busy)
+                RunCommand([&] { (this->*handler)(); });
+        });
+    };
     TestBenchTimer = new QTimer(this);
     TestBenchTimer->setObjectName(QStringLiteral("TestBenchTimer"));
     TestBenchTimer->setInterval(TestBenchIntervalMs);
-    connect(TestBenchTimer, &QTimer::timeout, this, [this] { RunCommand([this] { TestBenchTimerTimer(); }); });
+    poll(TestBenchTimer, &TwinMain::TestBenchTimerTimer);
     DALIMonitorTimer = new QTimer(this);
     DALIMonitorTimer->setObjectName(QStringLiteral("DALIMonitorTimer"));
     DALIMonitorTimer->setInterval(1000);
-    connect(DALIMonitorTimer, &QTimer::timeout, this, [this] {
-        // A poll must not talk to a converter that a running command has open.
-        if (!Busy)
-            RunCommand([this] { DALIMonitorTimerTimer(); });
-    });
+    poll(DALIMonitorTimer, &TwinMain::DALIMonitorTimerTimer);
     DALIMonitorTimer->start();
     DALIPulseTimer = new QTimer(this);
     DALIPulseTimer->setObjectName(QStringLiteral("DALIPulseTimer"));
     DALIPulseTimer->setInterval(50);
-    connect(DALIPulseTimer, &QTimer::timeout, this, [this] { RunCommand([this] { DALIPulseTimerTimer(); }); });
+    poll(DALIPulseTimer, &TwinMain::DALIPulseTimerTimer);
 }
 
 void TwinMain::BuildStatusBar()
@@ -447,6 +475,7 @@ void TwinMain::BuildProjectPage()
     cbLoadLastPrj->setObjectName(QStringLiteral("cbLoadLastPrj"));
     ProjectPageContent->addWidget(cbLoadLastPrj);
     ExitHandlers.insert(cbLoadLastPrj, nullptr);   // leaving it records the communication settings
+    BuildScanSettings(ProjectPageContent);
 
     auto* buttons = new QHBoxLayout;
     Button15 = new QPushButton(QStringLiteral("About"), tsProject);
@@ -643,11 +672,10 @@ void TwinMain::ApplyCommandLine(const QStringList& arguments)
 
 void TwinMain::LoadLastProject()
 {
-    // The file of the communication settings in the current directory (read only here).
-    TIniFile ini(QDir::current().filePath(CommunicationIniName));
-    const bool load = ini.ReadInteger(QStringLiteral("PROJECT"), QStringLiteral("LOADLASTPRJ"), 0) != 0;
+    const TCommunicationIni ini;
+    const bool load = ini.LoadLastProject();
     if (load) {
-        const QString file = ini.ReadString(QStringLiteral("PROJECT"), QStringLiteral("PRJFILE"), QString());
+        const QString file = ini.ProjectFile();
         if (!file.isEmpty()) {
             // A project that cannot be read must not keep the program from starting: the user
             // sees why, the log keeps it, and the program goes on with an empty project.
@@ -754,11 +782,6 @@ void TwinMain::OpenProjectFile(const QString& fileName)
         UpdateCaption(LoadResString(SUnnamed));
     }
     SaveCommunicationSettings();
-}
-
-void TwinMain::SaveCommunicationSettings()
-{
-    // The communication settings file belongs to the project page's unit, which writes it here.
 }
 
 void TwinMain::RunCommand(const std::function<void()>& command)
@@ -925,11 +948,6 @@ bool TwinMain::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-void TwinMain::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-}
-
 void TwinMain::ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*))
 {
     ExitHandlers.insert(edit, handler);
@@ -945,12 +963,13 @@ void TwinMain::ConnectComboHandler(QComboBox* combo)
 
 void TwinMain::Button15Click()
 {
-    winStartup = new TwinStartup(this);
-    winStartup->setAttribute(Qt::WA_DeleteOnClose);
-    winStartup->ProgressBar->setMaximum(100);
-    winStartup->ProgressBar->setVisible(false);
-    winStartup->btnClose->setVisible(true);
-    winStartup->exec();
+    TwinStartup about(this);
+    winStartup = &about;
+    about.ProgressBar->setMaximum(100);
+    about.ProgressBar->setVisible(false);
+    about.btnClose->setVisible(true);
+    about.exec();
+    winStartup = nullptr;
 }
 
 QString TwinMain::SupportMailAddress()
@@ -969,14 +988,12 @@ void TwinMain::actSupportExecute()
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMailAddress()));
 }
 
-void TwinMain::DALIPulseTimerTimer()
-{
-    if (Busy)
-        return;
-}
+// The DALI level pulse: its unit fills it.
+void TwinMain::DALIPulseTimerTimer() {}
 
 void TwinMain::DALIMonitorTimerTimer()
 {
+    // Without the monitor box the monitor stops (the monitor's unit adds its own state here).
     if (!cbDALIMonitor->isChecked())
         DALIMonitorTimer->setInterval(1000);
     DALIMonitorTimer->start();
@@ -995,7 +1012,6 @@ void TwinMain::ClearDaliDevicePageUpdating()
 }
 
 // Fillers of the pages whose units come later: each runs once per display and shows nothing yet.
-void TwinMain::tsProjectShow() {}
 void TwinMain::tsMBusMeterShow() {}
 void TwinMain::tsDaliLampShow() {}
 void TwinMain::tsEibGroupShow() {}

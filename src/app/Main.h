@@ -28,13 +28,17 @@ class QTimer;
 class QToolBar;
 class QTreeView;
 class QVBoxLayout;
+class QListWidget;
+class QMenu;
 class TBaseConverter;
 class TLogging;
+class TRadioGroup;
+struct TAddModelItem;
+struct TCommunicationSettings;
 class TProjectTree;
 class TSettings;
 class TfrmTestBench;
 class TStatusProgressPanel;
-struct TFamilySettings;
 
 // The program's one main window: project tree on the left, one page per kind of selected node on
 // the right, status bar with a progress panel at the bottom.
@@ -317,6 +321,43 @@ public:
     // The support address (a setting of the per-user store, value "SupportMail").
     static QString SupportMailAddress();
 
+    // ---- project, add-model and device commands (Projectcommands.cpp) ------------------------
+
+    void actNewProjectExecute();
+    void actOpenProjectExecute();
+    void actSaveProjectExecute();
+    void actProjectSaveAsExecute();
+    void actAddToProjectExecute();
+    void actRemoveFromProjectExecute();
+    void actCopyExecute();
+    void actPasteExecute();
+    void txtProjectNameExit(QLineEdit* sender = nullptr);
+    // Every item of MenuAddConverter runs this with its row of the add-model table.
+    void AddModelExecute(const TAddModelItem& item);
+    void actTestConnectionExecute();
+    void actConverterDownloadExecute();
+    QMenu* MenuAddConverter = nullptr;
+    QList<QAction*> AddModelActions;         // the items, in table order, named as in the table
+
+    // ---- project page: device scan and communication settings (Projectpage.cpp) --------------
+
+    void BaudrateListExit();
+    void rgParityExit();
+    void rgStopsExit();
+    void txtSearchStartExit();
+    void txtSearchEndExit();
+    void ComPortListExit();
+    void btnScanForDevicesClick();
+    // The page's settings as shown, and the whole file written from them.
+    TCommunicationSettings CommunicationSettingsShown() const;
+    QListWidget* ComPortList = nullptr;
+    QListWidget* BaudrateList = nullptr;
+    TRadioGroup* rgParity = nullptr;
+    TRadioGroup* rgStops = nullptr;
+    QLineEdit* txtSearchStart = nullptr;
+    QLineEdit* txtSearchEnd = nullptr;
+    QPushButton* btnScanForDevices = nullptr;
+
 signals:
     // Emitted by ShowStatus after the bar was updated (for units that mirror the status).
     void StatusShown(const QString& text, int progress);
@@ -324,9 +365,11 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
+    void BuildProjectCommands();                // Projectcommands.cpp
+    void BuildScanSettings(QVBoxLayout* content); // Projectpage.cpp
+    void StopDaliMonitor();
     void BuildActions();
     void BuildLayout();
     void BuildStatusBar();

@@ -110,7 +110,7 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         window->show();
         const int result = steps.MessageLoop ? steps.MessageLoop(*window) : QApplication::exec();
         window.reset();   // the ordered shut-down
-        return result == 0 ? 0 : result;
+        return result;
     } catch (const std::exception& e) {
         window.reset();
         return fail(MessageOf(e));

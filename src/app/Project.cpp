@@ -314,6 +314,11 @@ TProjectTree::TProjectTree(QObject* owner)
 {
     Caption = LoadResString(SNewProject);
     appendRow(new TProjectTreeNode(Caption, nullptr, -1));
+    // Log lines name a converter by the position of its node among the project's converters.
+    TLogging::SetDeviceIndexFunction([](const TBaseConverter* converter) {
+        const TTreeNode* node = converter ? converter->GetTreeNode() : nullptr;
+        return node && node->Level() == 1 ? node->Index() : -1;
+    });
     connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TProjectTree::OnRowsAboutToBeRemoved);
 }
 
@@ -386,10 +391,7 @@ TBaseConverter* TProjectTree::AddDevice(int typeCode)
         throw EProjectError(QStringLiteral("Could not add device!"));
     std::unique_ptr<TBaseConverter> converter(row->CreateFn(typeCode));
     SetTransportDefaults(*converter, typeCode);
-    converter->OnStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
-        if (OnConverterStatus)
-            OnConverterStatus(sender, text, progress);
-    };
+    BindStatus(*converter);
     TTreeNode* node = Root()->AddChild(converter->GetCaption(), converter.get(), ImgConverter);
     TBaseConverter* result = converter.release();
     result->SetTreeNode(node);
@@ -400,6 +402,15 @@ TBaseConverter* TProjectTree::AddDevice(int typeCode)
         node->Expand();
     }
     return result;
+}
+
+// The converter reports to whatever handler the tree has at the time of the report.
+void TProjectTree::BindStatus(TBaseConverter& converter)
+{
+    converter.OnStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
+        if (OnConverterStatus)
+            OnConverterStatus(sender, text, progress);
+    };
 }
 
 TBaseConverter* TProjectTree::GetConverterOfNode(const TTreeNode* node) const
@@ -606,7 +617,6 @@ bool TProjectTree::LoadFromFile()
     // Read into a tree of its own: the open project changes only when the whole file was read.
     TProjectTree loaded;
     loaded.Logging = nullptr; // a discarded attempt leaves no "Deleting device" lines
-    loaded.OnConverterStatus = OnConverterStatus;
     try {
         // One converter element at a time: a large project never stands in memory as one DOM.
         TXmlChildReader reader(ReadXmlFileBytes(FileName));
@@ -660,4 +670,8 @@ void TProjectTree::AdoptConvertersOf(TProjectTree& source)
     while (from->rowCount() > 0)
         to->appendRow(from->takeRow(0));
     source.MovingNodes = false;
+    // Their status reports went to the other tree, which is about to go.
+    for (int i = 0; i < GetConverterCount(); ++i)
+        if (TBaseConverter* converter = GetConverter(i))
+            BindStatus(*converter);
 }

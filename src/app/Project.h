@@ -129,6 +129,7 @@ private:
     void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void RunDeletionHandler(TTreeNode* node);
     void AdoptConvertersOf(TProjectTree& source);
+    void BindStatus(TBaseConverter& converter);
     void Log(TBaseConverter* subject, const QString& text) const;
     void LogText(const QString& tag, const QString& value) const;
 

@@ -1,6 +1,7 @@
 #include "dali/Daliconverter.h"
 
 #include "app/Reconst.h"
+#include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Programfolder.h"
 #include "platform/Stringgrid.h"
@@ -200,19 +201,19 @@ std::function<void(const QString&)> TDaliConverter::OnCatalogueError;
 
 TDaliConverter::TDaliConverter(int16_t typeCode)
     : TBaseConverter(typeCode),
-      lamps(nullptr),
-      devices(new TDaliDevices(MaxDeviceCount)),
-      catalogue(new TDali20DevicesData(CatalogueCapacity))
+      devices(std::make_unique<TDaliDevices>(MaxDeviceCount)),
+      catalogue(std::make_unique<TDali20DevicesData>(CatalogueCapacity))
 {
     LoadDeviceCatalogue();
-    lamps = new TDaliLamps(MaxLampCount);
+    lamps = std::make_unique<TDaliLamps>(MaxLampCount);
 }
 
 TDaliConverter::~TDaliConverter()
 {
-    delete lamps;
-    delete devices;
-    delete catalogue;
+    // The lamps go first, as the gateway's items; the catalogue last.
+    lamps.reset();
+    devices.reset();
+    catalogue.reset();
 }
 
 void TDaliConverter::LoadDeviceCatalogue()
@@ -316,11 +317,7 @@ void TDaliConverter::FillSettingsBlock()
     ClearTxRegisters();
     if (Identified && HasDali2()) {
         DoStatus(LoadResString(SDownloading), 800);
-        PushTxRegister(modbus_adr);
-        PushTxRegister(uint16_t(uint32_t(modbus_br) >> 16));
-        PushTxRegister(uint16_t(modbus_br & 0xFFFF));
-        PushTxRegister(modbus_pa);
-        PushTxRegister(modbus_st);
+        PushTxRegisters(TCommSettings{modbus_adr, modbus_br, modbus_pa, modbus_st}.ToRegisters());
         return;
     }
     // The older gateways: the address and a code word (bits 0-3 baud code, bit 4 two stop bits,
@@ -465,9 +462,7 @@ void TDaliConverter::GetInfoText(QStringList& lines)
 
 void TDaliConverter::ReadValues(TStringGrid& grid)
 {
-    for (int row = 0; row < grid.RowCount(); ++row)
-        grid.SetCell(4, row, QString());
-    grid.SetCell(4, 0, LoadResString(SCurrentValue));
+    ShowCurrentValueColumn(grid);
 }
 
 void TDaliConverter::UnlinkTreeNodes()

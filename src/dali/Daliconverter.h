@@ -97,10 +97,11 @@ public:
     void SetDimmingTimeDt(int32_t v) { dimming_time_dt = v; }
     void SetDimmingRate(int32_t v) { dimming_rate = v; }
     void SetDimmingRateDt(int32_t v) { dimming_rate_dt = v; }
-    // Scene 0..15 (the caller's to respect).
+    // Scene 0..15, colour index 0..14; others raise "Index out of Range!" (they would lie
+    // outside the lamp's record).
     void SetScene(int sceneIndex, int32_t value, int32_t width);
-    int32_t GetScene(int sceneIndex) const { return scene[size_t(sceneIndex)]; }
-    int32_t GetSceneDt(int sceneIndex) const { return sceneDT[size_t(sceneIndex)]; }
+    int32_t GetScene(int sceneIndex) const;
+    int32_t GetSceneDt(int sceneIndex) const;
     void SetSceneColour(int sceneIndex, int colourIndex, int32_t value, uint8_t width);
     int32_t GetSceneColour(int sceneIndex, int colourIndex) const;
     uint8_t GetSceneColourDt(int sceneIndex, int colourIndex) const;
@@ -119,6 +120,17 @@ public:
     void SetGroup(int group, bool member);
     void SetGroups(uint16_t mask) { groups = mask; }
 
+    // Texts of the lamp page, the colour pages and the project report; numbers with a decimal
+    // point use the user's decimal separator.
+    // Kind 0 a level, 1 a fade time code, 2 a fade rate code (the lamp's own fields are not used).
+    static QString ParameterText(int kind, int32_t value, int32_t width);
+    // Scene 0..15: long form "127->50.0%", short form "127"; "????" and "MASK" as the values say.
+    QString SceneText(int sceneIndex, bool longForm) const;
+    // Colour index 0 x, 1 y, 2 Tc (mirek), 3..14 channels; always the long form.
+    static QString ColourValueText(int colourIndex, int32_t value, int32_t width);
+    // The scene's colour value with its width tag.
+    QString SceneColourText(int sceneIndex, int colourIndex, bool longForm) const;
+
     // Caption (through SetCaption), addresses, device type, serial number, the seven parameters
     // with their widths, the scenes, the groups and the whole colour part; not the node and not
     // the device-type 6 values.
@@ -128,6 +140,10 @@ public:
     // Reads them back; required ones must be present, all must be numbers that fit their field.
     virtual void LoadFromXML(const QDomElement& element);
 };
+
+// The text of a lamp's device_type ("LED lamp control gear" for 6, "Unknown device" for the codes
+// the table lacks).
+QString DaliDeviceTypeText(const TDaliLamp& lamp);
 
 // The gateway's owning list of lamps.
 class TDaliLamps {
@@ -201,6 +217,12 @@ public:
     virtual void LoadFromXML(const QDomElement& element);
 };
 
+// "??:N/A" for an instance beyond 31 or without a type; else the type text ("1:Push button",
+// "0x06:Unknown") and, once the status is known, ",Active"/",Inactive" and ",Error"/",No error".
+QString DaliInstanceTypeText(const TDaliDevice& device, int instance);
+// A timer value in milliseconds: "N/V" for -1, "500ms", "1s 500ms ->1.50s", "1m 30s 500ms ->1.51m".
+QString DaliTimerText(uint32_t milliseconds);
+
 class TDaliDevices {
 public:
     explicit TDaliDevices(int capacity) : capacity(capacity) {}
@@ -230,6 +252,11 @@ struct TDali20DeviceData {
     QString instances;          // without its brackets
     int32_t parameterCount = 0; // 1..32 for a catalogue line
     std::array<QString, 32> parameters; // without their brackets
+
+    // The nth (1-based) parameter that reads as "INR<number>:<type> <name> <lowest>...<highest>
+    // <unit>", when it is of the instance type: its instance number and range, true. Otherwise 0,
+    // 0, 0xFFFF and false. The count runs over every parameter that reads, whatever its type.
+    bool FindParameter(int instanceType, int nth, int* number, int* lowest, int* highest) const;
 };
 
 // The DALI-2 device catalogue "TULK-DALI20-DEVICES.cfg" of the program's folder, read into every
@@ -298,14 +325,14 @@ public:
     int32_t modbus_br = 57600;
     uint8_t modbus_pa = 0;             // 0 none, 1 even, 2 odd
     uint8_t modbus_st = 0;             // 0 one, 1 two
-    TDaliLamps* lamps;
+    std::unique_ptr<TDaliLamps> lamps;
     bool monitorActive = false;
     bool stopDali = false;
     int32_t lastCommand = 0xFFFF;
     int32_t lastFrame = -1;
     int32_t lastInstanceType = 0;
-    TDaliDevices* devices;
-    TDali20DevicesData* catalogue;
+    std::unique_ptr<TDaliDevices> devices;
+    std::unique_ptr<TDali20DevicesData> catalogue;
 
     static constexpr int MaxLamps() { return MaxLampCount; }
     static constexpr int MaxDevices() { return MaxDeviceCount; }

@@ -107,25 +107,47 @@ void TDaliLamp::SetShortAddress(uint8_t value)
     short_address = value;
 }
 
+static void CheckSceneIndex(int sceneIndex, int colourIndex = 0)
+{
+    if (sceneIndex < 0 || sceneIndex > 15 || colourIndex < 0 || colourIndex > 14)
+        throw Exception(QStringLiteral("Index out of Range!"));
+}
+
 void TDaliLamp::SetScene(int sceneIndex, int32_t value, int32_t width)
 {
+    CheckSceneIndex(sceneIndex);
     scene[size_t(sceneIndex)] = value;
     sceneDT[size_t(sceneIndex)] = width;
 }
 
+int32_t TDaliLamp::GetScene(int sceneIndex) const
+{
+    CheckSceneIndex(sceneIndex);
+    return scene[size_t(sceneIndex)];
+}
+
+int32_t TDaliLamp::GetSceneDt(int sceneIndex) const
+{
+    CheckSceneIndex(sceneIndex);
+    return sceneDT[size_t(sceneIndex)];
+}
+
 void TDaliLamp::SetSceneColour(int sceneIndex, int colourIndex, int32_t value, uint8_t width)
 {
+    CheckSceneIndex(sceneIndex, colourIndex);
     DT8_Scene[size_t(sceneIndex)][size_t(colourIndex)] = value;
     DT8_SceneDataMode[size_t(sceneIndex)][size_t(colourIndex)] = width;
 }
 
 int32_t TDaliLamp::GetSceneColour(int sceneIndex, int colourIndex) const
 {
+    CheckSceneIndex(sceneIndex, colourIndex);
     return DT8_Scene[size_t(sceneIndex)][size_t(colourIndex)];
 }
 
 uint8_t TDaliLamp::GetSceneColourDt(int sceneIndex, int colourIndex) const
 {
+    CheckSceneIndex(sceneIndex, colourIndex);
     return DT8_SceneDataMode[size_t(sceneIndex)][size_t(colourIndex)];
 }
 

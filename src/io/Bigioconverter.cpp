@@ -1,5 +1,6 @@
 #include "io/Bigioconverter.h"
 
+#include "comm/Valuegrid.h"
 #include "io/Iomodule.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -67,10 +68,10 @@ void TBIGIOConverter::GetInfoText(QStringList& lines)
 
 void TBIGIOConverter::SetupValueGrid(TStringGrid& grid, bool header)
 {
-    SetupIOModuleValueGrid(grid, header);
+    SetupValueGridColumns(grid, 4, header);
 }
 
 void TBIGIOConverter::ReadValues(TStringGrid& grid)
 {
-    ReadIOModuleValues(grid);
+    ShowCurrentValueColumn(grid);
 }

@@ -1,6 +1,7 @@
 #include "io/Dmxconverter.h"
 
 #include "app/Reconst.h"
+#include "comm/Valuegrid.h"
 #include "io/Iomodule.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
@@ -113,10 +114,10 @@ void TDMXConverter::GetInfoText(QStringList& lines)
 
 void TDMXConverter::SetupValueGrid(TStringGrid& grid, bool header)
 {
-    SetupIOModuleValueGrid(grid, header);
+    SetupValueGridColumns(grid, 4, header);
 }
 
 void TDMXConverter::ReadValues(TStringGrid& grid)
 {
-    ReadIOModuleValues(grid);
+    ShowCurrentValueColumn(grid);
 }

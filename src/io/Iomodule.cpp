@@ -1,31 +1,13 @@
 #include "io/Iomodule.h"
 
 #include "app/Reconst.h"
+#include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
 #include <typeinfo>
-
-void SetupIOModuleValueGrid(TStringGrid& grid, bool header)
-{
-    grid.SetColCount(4);
-    grid.Clear();
-    if (header) {
-        grid.SetCell(0, 0, LoadResString(SModbusRegister));
-        grid.SetCell(1, 0, LoadResString(SDatatype));
-        grid.SetCell(2, 0, LoadResString(SContent));
-        grid.SetCell(3, 0, LoadResString(SDataSource));
-    }
-}
-
-void ReadIOModuleValues(TStringGrid& grid)
-{
-    for (int row = 0; row < grid.RowCount(); ++row)
-        grid.SetCell(4, row, QString());
-    grid.SetCell(4, 0, LoadResString(SCurrentValue));
-}
 
 QString BaudCodeText(uint8_t code)
 {
@@ -76,22 +58,23 @@ void TIOModuleConverter::GetInfoText(QStringList& lines)
 
 void TIOModuleConverter::SetupValueGrid(TStringGrid& grid, bool header)
 {
-    SetupIOModuleValueGrid(grid, header);
+    SetupValueGridColumns(grid, 4, header);
 }
 
 void TIOModuleConverter::ReadValues(TStringGrid& grid)
 {
-    ReadIOModuleValues(grid);
+    ShowCurrentValueColumn(grid);
+}
+
+TCommSettings TIOModuleConverter::Settings() const
+{
+    return TCommSettings{ModbusAddress, int32_t(BaudRate), Parity, StopBits};
 }
 
 void TIOModuleConverter::QueueSettingsBlock() const
 {
     ClearTxRegisters();
-    PushTxRegister(ModbusAddress);
-    PushTxRegister(uint16_t(BaudRate >> 16));
-    PushTxRegister(uint16_t(BaudRate & 0xFFFF));
-    PushTxRegister(Parity);
-    PushTxRegister(StopBits);
+    PushTxRegisters(Settings().ToRegisters());
 }
 
 void TIOModuleConverter::DownloadSettings(const TDownloadPlan& plan)

@@ -64,14 +64,12 @@ protected:
         const char* ErrorText;       // raised when a write fails
     };
     void DownloadSettings(const TDownloadPlan& plan);
+    // The four settings as the module's settings block holds them.
+    TCommSettings Settings() const;
     // The five registers from 65221: address, baud rate high and low word, parity, stop bits.
     void QueueSettingsBlock() const;
 };
 
-// Value grid of every I/O-module and DMX converter: four empty columns, the header row when
-// asked; the values column only gets its header (the live values are on the module pages).
-void SetupIOModuleValueGrid(TStringGrid& grid, bool header);
-void ReadIOModuleValues(TStringGrid& grid);
 // "9600", "19200", "38400", "57600" for the baud-rate codes 0..3 of the BIG IO modules and the
 // DMX gateway (the report's only codes; others cannot be set).
 QString BaudCodeText(uint8_t code);

@@ -34,6 +34,22 @@ void TSLIMIOConverter::Assign(const TSerialPort& source)
     TIOModuleConverter::Assign(source);
 }
 
+bool TSLIMIOConverter::Open(bool skipSettings)
+{
+    TIOModuleConverter::Open(skipSettings);
+    if (skipSettings)
+        return true;
+    if (!ReadHoldingRegisters(CommSettingsRegister, CommSettingsRegisterCount))
+        return false;
+    // So the SLIM IO page always shows what the module holds.
+    const TCommSettings held = TCommSettings::FromRegisters(RxBuffer());
+    ModbusAddress = held.Address;
+    SetModbusBaudrate(uint32_t(held.BaudRate));
+    SetModbusParity(held.Parity);
+    SetModbusTwoStopBits(held.StopBits);
+    return true;
+}
+
 void TSLIMIOConverter::DownloadConfig()
 {
     DoStatus(LoadResString(SDownloading), 800);

@@ -26,6 +26,9 @@ public:
     std::vector<QString> DMXRegisterComments; // 512 texts; "Current value of DMX Register <n>"
     int32_t DMXLength = 0;                    // 512 on the DMX models, else 0
 
+    // The base open; then, unless skipSettings, the module's settings block read back into the
+    // four settings (false, with the settings kept, when that read fails; the port stays open).
+    bool Open(bool skipSettings = false) override;
     // The settings, and for a DMX model source also the 1024 texts and DMXLength.
     void Assign(const TSerialPort& source) override;
     // The whole settings block at 65221, then the restart.

@@ -1,6 +1,7 @@
 #include "knx/Eibconverter.h"
 
 #include "app/Reconst.h"
+#include "comm/Valuegrid.h"
 #include "comm/Valuedatatype.h"
 #include "knx/Knxconverter.h"
 #include "platform/Exception.h"
@@ -346,16 +347,7 @@ void TEibConverter::GetInfoText(QStringList& lines)
 
 void TEibConverter::SetupValueGrid(TStringGrid& grid, bool header)
 {
-    grid.SetColCount(5);
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < grid.RowCount(); ++row)
-            grid.SetCell(col, row, QString());
-    if (header) {
-        grid.SetCell(0, 0, LoadResString(SModbusRegister));
-        grid.SetCell(1, 0, LoadResString(SDatatype));
-        grid.SetCell(2, 0, LoadResString(SContent));
-        grid.SetCell(3, 0, LoadResString(SDataSource));
-    }
+    SetupValueGridColumns(grid, 5, header);
     Groups.RecalcOffsets();
     QStringList registers, types, addresses, names;
     for (int i = 0; i < Groups.Count(); ++i)
@@ -378,9 +370,7 @@ void TEibConverter::ReadValues(TStringGrid& grid)
 {
     // Only the column header for now: the group values come with the gateway's register
     // protocol (values from register 200).
-    for (int row = 0; row < grid.RowCount(); ++row)
-        grid.SetCell(4, row, QString());
-    grid.SetCell(4, 0, LoadResString(SCurrentValue));
+    ShowCurrentValueColumn(grid);
 }
 
 void TEibConverter::UnlinkTreeNodes()

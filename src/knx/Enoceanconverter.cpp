@@ -1,6 +1,7 @@
 #include "knx/Enoceanconverter.h"
 
 #include "app/Reconst.h"
+#include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
@@ -213,12 +214,10 @@ void TENOCEANConverter::GetInfoText(QStringList& lines)
 
 void TENOCEANConverter::SetupValueGrid(TStringGrid& grid, bool header)
 {
-    SetupGatewayValueGrid(grid, header);
+    SetupValueGridColumns(grid, 4, header);
 }
 
 void TENOCEANConverter::ReadValues(TStringGrid& grid)
 {
-    for (int row = 0; row < grid.RowCount(); ++row)
-        grid.SetCell(4, row, QString());
-    grid.SetCell(4, 0, LoadResString(SCurrentValue));
+    ShowCurrentValueColumn(grid);
 }

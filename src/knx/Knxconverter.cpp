@@ -1,6 +1,7 @@
 #include "knx/Knxconverter.h"
 
 #include "app/Reconst.h"
+#include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
@@ -64,18 +65,6 @@ QString ReportFloatText(double value)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', 15);
-}
-
-void SetupGatewayValueGrid(TStringGrid& grid, bool header)
-{
-    grid.SetColCount(4);
-    grid.Clear();
-    if (header) {
-        grid.SetCell(0, 0, LoadResString(SModbusRegister));
-        grid.SetCell(1, 0, LoadResString(SDatatype));
-        grid.SetCell(2, 0, LoadResString(SContent));
-        grid.SetCell(3, 0, LoadResString(SDataSource));
-    }
 }
 
 // ---- code tables ---------------------------------------------------------------------------
@@ -341,5 +330,5 @@ void TKNXConverter::GetInfoText(QStringList& lines)
 
 void TKNXConverter::SetupValueGrid(TStringGrid& grid, bool header)
 {
-    SetupGatewayValueGrid(grid, header);
+    SetupValueGridColumns(grid, 4, header);
 }

@@ -165,7 +165,3 @@ public:
     void ReadValues(TStringGrid&) override {}
     void UnlinkTreeNodes() override {}
 };
-
-// The value grid of the gateways whose values are shown on their own pages: four empty columns
-// and, when asked, the header row "Modbus register", "Datatype", "Content", "Data source".
-void SetupGatewayValueGrid(TStringGrid& grid, bool header);

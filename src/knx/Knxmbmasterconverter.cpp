@@ -1,5 +1,6 @@
 #include "knx/Knxmbmasterconverter.h"
 
+#include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -311,5 +312,5 @@ void TKNXMBMASTERConverter::GetInfoText(QStringList& lines)
 
 void TKNXMBMASTERConverter::SetupValueGrid(TStringGrid& grid, bool header)
 {
-    SetupGatewayValueGrid(grid, header);
+    SetupValueGridColumns(grid, 4, header);
 }

@@ -6,15 +6,15 @@
 
 namespace {
 
-TMessageBoxHandler& MessageBoxHandler()
+TMessageBoxHook& MessageBoxHook()
 {
-    static TMessageBoxHandler handler;
+    static TMessageBoxHook handler;
     return handler;
 }
 
-TFileDialogHandler& FileDialogHandler()
+TFileDialogHook& FileDialogHook()
 {
-    static TFileDialogHandler handler;
+    static TFileDialogHook handler;
     return handler;
 }
 
@@ -67,7 +67,7 @@ QString QtFileDialog(QWidget* parent, const TFileDialogRequest& request)
 
 TMsgResult ShowMessageBox(QWidget* parent, const TMessageBoxRequest& request)
 {
-    if (const TMessageBoxHandler& handler = MessageBoxHandler())
+    if (const TMessageBoxHook& handler = MessageBoxHook())
         return handler(parent, request);
     return QtMessageBox(parent, request);
 }
@@ -83,17 +83,17 @@ void ShowErrorBox(QWidget* parent, const QString& text, const QString& caption)
     ShowMessageBox(parent, {text, caption, TMsgIcon::Error, TMsgButtons::Ok, TMsgResult::Ok});
 }
 
-TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler)
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook handler)
 {
-    TMessageBoxHandler previous = std::move(MessageBoxHandler());
-    MessageBoxHandler() = std::move(handler);
+    TMessageBoxHook previous = std::move(MessageBoxHook());
+    MessageBoxHook() = std::move(handler);
     return previous;
 }
 
 QString ShowFileDialog(QWidget* parent, const TFileDialogRequest& request)
 {
     QString path;
-    if (const TFileDialogHandler& handler = FileDialogHandler())
+    if (const TFileDialogHook& handler = FileDialogHook())
         path = handler(parent, request);
     else
         path = QtFileDialog(parent, request);
@@ -102,10 +102,10 @@ QString ShowFileDialog(QWidget* parent, const TFileDialogRequest& request)
     return path;
 }
 
-TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler)
+TFileDialogHook SetFileDialogHook(TFileDialogHook handler)
 {
-    TFileDialogHandler previous = std::move(FileDialogHandler());
-    FileDialogHandler() = std::move(handler);
+    TFileDialogHook previous = std::move(FileDialogHook());
+    FileDialogHook() = std::move(handler);
     return previous;
 }
 

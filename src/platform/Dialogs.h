@@ -21,7 +21,7 @@ struct TMessageBoxRequest {
     TMsgResult DefaultButton = TMsgResult::Ok;
 };
 
-using TMessageBoxHandler = std::function<TMsgResult(QWidget* parent, const TMessageBoxRequest& request)>;
+using TMessageBoxHook = std::function<TMsgResult(QWidget* parent, const TMessageBoxRequest& request)>;
 
 // Shows the box (or asks the handler) and returns the button chosen.
 TMsgResult ShowMessageBox(QWidget* parent, const TMessageBoxRequest& request);
@@ -31,7 +31,7 @@ bool ConfirmWarning(QWidget* parent, const QString& text, const QString& caption
 // A box with the error icon and an OK button.
 void ShowErrorBox(QWidget* parent, const QString& text, const QString& caption);
 // Installs a handler (an empty one restores the Qt boxes); returns the one it replaces.
-TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook handler);
 
 enum class TFileDialogKind { Open, Save };
 
@@ -47,9 +47,9 @@ struct TFileDialogRequest {
 };
 
 // Returns the chosen path, "" when cancelled.
-using TFileDialogHandler = std::function<QString(QWidget* parent, const TFileDialogRequest& request)>;
+using TFileDialogHook = std::function<QString(QWidget* parent, const TFileDialogRequest& request)>;
 QString ShowFileDialog(QWidget* parent, const TFileDialogRequest& request);
-TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler);
+TFileDialogHook SetFileDialogHook(TFileDialogHook handler);
 
 // "Brimlet Project|*.bpj" -> "Brimlet Project (*.bpj)" as Qt file dialogs take it.
 QString QtFileFilter(const QString& filter);

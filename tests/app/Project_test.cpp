@@ -545,3 +545,16 @@ TEST(ProjectTree, ItemPasteNeedsTheSameConverterClass)
     EXPECT_EQ(eib11->Groups.Count(), 1);
     EXPECT_EQ(NodeOf(eib11)->Item(0)->ImageIndex(), ImgMeterOrGroup);
 }
+
+TEST(ProjectTree, LogLinesNameAConverterByItsPosition)
+{
+    TProjectTree tree;
+    tree.AddDevice(0);
+    TBaseConverter* second = tree.AddDevice(1);
+    TLogging::Instance()->Log(second, "Checking");
+    EXPECT_TRUE(TLogging::Instance()->Lines().last().endsWith(" {device 1} - Checking"))
+        << TLogging::Instance()->Lines().last().toStdString();
+    tree.DeleteNode(tree.GetConverter(0)->GetTreeNode());
+    TLogging::Instance()->Log(second, "Checking");
+    EXPECT_TRUE(TLogging::Instance()->Lines().last().endsWith(" {device 0} - Checking"));
+}

@@ -798,3 +798,16 @@ TEST_F(ProjectFile_, OlderBuildRefusesAnMBusTimeoutOfZero)
     }
     EXPECT_EQ(tree.GetConverterCount(), 0);
 }
+
+// Loaded converters report their progress to the tree they ended up in.
+TEST_F(ProjectFile_, LoadedConvertersReportToTheirTree)
+{
+    TProjectTree tree;
+    tree.AddDevice(118);
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    QString seen;
+    loaded.OnConverterStatus = [&](TBaseConverter*, const QString& text, int) { seen = text; };
+    loaded.GetConverter(0)->DoStatus("Reading", 10);
+    EXPECT_EQ(seen, "Reading");
+}

@@ -210,6 +210,11 @@ TEST(DaliConverter, LampAccessorsAndCopy)
     EXPECT_EQ(lamp.DT8_PowerOn_RGBWAF[5], (DaliValueWidth{-1, 8}));
     EXPECT_THROW(lamp.SetShortAddress(64), Exception);
     EXPECT_EQ(lamp.short_address, 0);
+    // Scene and colour indices outside the record are refused, not read or written blindly.
+    EXPECT_THROW(lamp.GetScene(16), Exception);
+    EXPECT_THROW(lamp.SetScene(-1, 0, 8), Exception);
+    EXPECT_THROW(lamp.SetSceneColour(0, 15, 0, 8), Exception);
+    EXPECT_THROW(lamp.SceneText(16, true), Exception);
     lamp.SetGroups(5);
     EXPECT_TRUE(lamp.InGroup(0));
     EXPECT_FALSE(lamp.InGroup(1));

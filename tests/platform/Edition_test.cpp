@@ -43,8 +43,10 @@ TEST_P(ProgramStart, ShowsItsWindow)
     ASSERT_TRUE(p.waitForFinished(60000)) << "program did not end";
     EXPECT_EQ(p.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    EXPECT_TRUE(out.startsWith("shown ")) << out.toStdString();
-    EXPECT_TRUE(out.contains(GetParam())) << out.toStdString();
+    // Both programs start through the splash window to the main window, whose caption names the
+    // version of the build and the unnamed project.
+    EXPECT_EQ(out.trimmed(), QStringLiteral("shown TULK's Brimlet V%1 - [Unnamed]").arg(BRIMLET_VERSION))
+        << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramStart, ::testing::Values("Brimlet2025", "Brimlet2020"));

@@ -2,7 +2,7 @@
 
 TScriptedDialogs::TScriptedDialogs()
 {
-    PreviousBox = SetMessageBoxHandler([this](QWidget*, const TMessageBoxRequest& request) {
+    PreviousBox = SetMessageBoxHook([this](QWidget*, const TMessageBoxRequest& request) {
         Boxes.push_back(request);
         if (Answers.empty())
             return request.DefaultButton;
@@ -10,7 +10,7 @@ TScriptedDialogs::TScriptedDialogs()
         Answers.pop_front();
         return result;
     });
-    PreviousFile = SetFileDialogHandler([this](QWidget*, const TFileDialogRequest& request) {
+    PreviousFile = SetFileDialogHook([this](QWidget*, const TFileDialogRequest& request) {
         FileDialogs.push_back(request);
         if (Files.empty())
             return QString();
@@ -22,6 +22,6 @@ TScriptedDialogs::TScriptedDialogs()
 
 TScriptedDialogs::~TScriptedDialogs()
 {
-    SetMessageBoxHandler(std::move(PreviousBox));
-    SetFileDialogHandler(std::move(PreviousFile));
+    SetMessageBoxHook(std::move(PreviousBox));
+    SetFileDialogHook(std::move(PreviousFile));
 }

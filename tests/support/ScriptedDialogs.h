@@ -32,6 +32,6 @@ public:
 private:
     std::deque<TMsgResult> Answers;
     std::deque<QString> Files;
-    TMessageBoxHandler PreviousBox;
-    TFileDialogHandler PreviousFile;
+    TMessageBoxHook PreviousBox;
+    TFileDialogHook PreviousFile;
 };

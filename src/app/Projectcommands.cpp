@@ -1,0 +1,294 @@
+// The project commands, the add-model menu and the two generic device commands of the main
+// window.
+
+#include "app/Addmodel.h"
+#include "app/Devicecommand.h"
+#include "app/Logging.h"
+#include "app/Main.h"
+#include "app/Project.h"
+#include "app/Reconst.h"
+#include "app/Removequestions.h"
+#include "comm/Baseconverter.h"
+#include "dali/Daliconverter.h"
+#include "knx/Eibconverter.h"
+#include "mbus/Mbusconverter.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+const QString ProjectFilter = QStringLiteral("Brimlet Project|*.bpj");
+const QString ProjectExtension = QStringLiteral("bpj");
+
+TFileDialogRequest OpenProjectDialog()
+{
+    TFileDialogRequest request;
+    request.Kind = TFileDialogKind::Open;
+    request.Title = QStringLiteral("Projekt öffnen");
+    request.Filter = ProjectFilter;
+    request.DefaultExt = ProjectExtension;
+    request.FileMustExist = true;
+    return request;
+}
+
+TFileDialogRequest SaveProjectDialog()
+{
+    TFileDialogRequest request;
+    request.Kind = TFileDialogKind::Save;
+    request.Title = QStringLiteral("Projekt speichern");
+    request.Filter = ProjectFilter;
+    request.DefaultExt = ProjectExtension;
+    request.OverwritePrompt = true;
+    return request;
+}
+
+bool IsOlderMBusType(int type) { return type == 0 || type == 1 || type == 8 || type == 9 || (type >= 61 && type <= 64); }
+bool IsMBus2020Type(int type) { return type >= 117 && type <= 126; }
+bool IsNewerDaliType(int type) { return type == 127 || type == 128; }
+
+// The main window as the device commands see it.
+class TMainWindowHost : public TDeviceCommandHost {
+public:
+    explicit TMainWindowHost(TwinMain& window) : Window(window) {}
+    void SetBusy(bool busy) override { Window.SetBusy(busy); }
+    void ShowStatus(TBaseConverter* sender, const QString& text, int progress) override
+    {
+        Window.ShowStatus(sender, text, progress);
+    }
+    TBaseConverter* SelectedConverter() override { return Window.ProjectTree->GetSelectedConverter(); }
+    void ShowConverterInfo(TBaseConverter* converter) override { Window.ShowConverterInfo(converter); }
+    void ShowUnitAddress(int address) override
+    {
+        if (Window.cmbUnit && address < Window.cmbUnit->count())
+            Window.cmbUnit->setCurrentIndex(address);
+    }
+    QWidget* DialogParent() override { return &Window; }
+    TLogging* Log() override { return Window.Logging; }
+
+private:
+    TwinMain& Window;
+};
+
+} // namespace
+
+void TwinMain::BuildProjectCommands()
+{
+    const std::pair<QAction*, void (TwinMain::*)()> commands[] = {
+        {actNewProject, &TwinMain::actNewProjectExecute},
+        {actOpenProject, &TwinMain::actOpenProjectExecute},
+        {actSaveProject, &TwinMain::actSaveProjectExecute},
+        {actProjectSaveAs, &TwinMain::actProjectSaveAsExecute},
+        {actAddToProject, &TwinMain::actAddToProjectExecute},
+        {actRemoveFromProject, &TwinMain::actRemoveFromProjectExecute},
+        {actCopy, &TwinMain::actCopyExecute},
+        {actPaste, &TwinMain::actPasteExecute},
+        {actTestConnection, &TwinMain::actTestConnectionExecute},
+        {actConverterDownload, &TwinMain::actConverterDownloadExecute},
+    };
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, [this, handler = handler] { RunCommand([&] { (this->*handler)(); }); });
+    actTestConnection->setStatusTip(QStringLiteral("Tests the connection with this device"));
+    actTestConnection->setToolTip(actTestConnection->statusTip());
+
+    txtProjectName->setMaxLength(255);
+    txtProjectName->setToolTip(QStringLiteral("Hit [ENTER] to confirm changes."));
+    txtProjectName->setStatusTip(txtProjectName->toolTip());
+    ConnectExitHandler(txtProjectName, &TwinMain::txtProjectNameExit);
+
+    MenuAddConverter = new QMenu(this);
+    MenuAddConverter->setObjectName(QStringLiteral("MenuAddConverter"));
+    QList<QMenu*> submenus;
+    for (const char* caption : AddModelSubmenus())
+        submenus << MenuAddConverter->addMenu(QString::fromLatin1(caption));
+    for (const TAddModelItem& item : AddModelItems()) {
+        QMenu* submenu = submenus.at(item.Submenu);
+        if (item.SeparatorBefore)
+            submenu->addSeparator();
+        QAction* action = submenu->addAction(QString::fromLatin1(item.Caption));
+        action->setObjectName(QString::fromLatin1(item.Name));
+        action->setStatusTip(AddModelHint(item));
+        action->setToolTip(AddModelHint(item));
+        // The older build has no class for the newer models: their items are not offered.
+        action->setVisible(!item.Hidden && TProjectTree::IsCreatable(item.TypeCode));
+        connect(action, &QAction::triggered, this, [this, &item] { RunCommand([&] { AddModelExecute(item); }); });
+        AddModelActions << action;
+    }
+}
+
+void TwinMain::StopDaliMonitor()
+{
+    if (cbDALIMonitor && cbDALIMonitor->isChecked()) {
+        cbDALIMonitor->setChecked(false);
+        DALIMonitorTimerTimer();
+    }
+}
+
+// ---- project commands -------------------------------------------------------------------------
+
+void TwinMain::actNewProjectExecute()
+{
+    if (!ConfirmWarning(this,
+                        QStringLiteral("Do you really want to create a new empty project and to discharge the current "
+                                       "project with all maybe unsaved contents ?"),
+                        QStringLiteral("NEW PROJECT")))
+        return;
+    ShowStatus(nullptr, QString(), 0);
+    Logging->Log(nullptr, QStringLiteral("new project"));
+    ProjectTree->NewProject();
+    UpdateCaption(LoadResString(SUnnamed));
+}
+
+void TwinMain::actOpenProjectExecute()
+{
+    ShowStatus(nullptr, QString(), 0);
+    const QString path = ShowFileDialog(this, OpenProjectDialog());
+    if (path.isEmpty())
+        return;
+    OpenProjectFile(path);
+}
+
+void TwinMain::actSaveProjectExecute()
+{
+    ShowStatus(nullptr, QString(), 0);
+    if (!ProjectTree->HasFile) {
+        const QString path = ShowFileDialog(this, SaveProjectDialog());
+        if (path.isEmpty())
+            return;
+        ProjectTree->SetFileName(path);
+    }
+    if (ProjectTree->SaveToFile())
+        UpdateCaption(ProjectTree->FileName);
+}
+
+void TwinMain::actProjectSaveAsExecute()
+{
+    ShowStatus(nullptr, QString(), 0);
+    Logging->Log(nullptr, QStringLiteral("Save project as"));
+    const QString path = ShowFileDialog(this, SaveProjectDialog());
+    if (path.isEmpty())
+        return;
+    ProjectTree->SetFileName(path);
+    if (ProjectTree->SaveToFile())
+        UpdateCaption(path);
+}
+
+void TwinMain::actAddToProjectExecute()
+{
+    StopDaliMonitor();
+    ShowStatus(nullptr, QString(), 0);
+    TProjectTreeNode* node = ProjectTree->Selected();
+    const int level = node->Level();
+    if (level == 0) {
+        MenuAddConverter->popup(mapToGlobal(QPoint(130, 60)));
+        return;
+    }
+    TBaseConverter* converter = ProjectTree->GetSelectedConverter();
+    const int type = converter->GetTypeCode();
+    if (level == 1) {
+        if (IsOlderMBusType(type) || IsMBus2020Type(type)) {
+            // The meter library dialogs are not part of this program yet: the command goes the
+            // way of a dialog closed without OK.
+            auto& mbus = dynamic_cast<TMBusConverter&>(*converter);
+            Logging->Log(converter, QStringLiteral("Adding new m-bus meter"));
+            mbus.Meters.AddMeter(node, 0);
+        } else if (type == 2 || type == 3) {
+            Logging->Log(converter, QStringLiteral("Adding new dali lamp"));
+            dynamic_cast<TDaliConverter&>(*converter).lamps->Add(node, 0);
+        } else if (type == 5 || type == 11) {
+            Logging->Log(converter, QStringLiteral("Adding new knx group"));
+            dynamic_cast<TEibConverter&>(*converter).Groups.AddGroup(node);
+        }
+        return;
+    }
+    if (level == 2 && IsNewerDaliType(type)) {
+        auto& dali = dynamic_cast<TDaliConverter&>(*converter);
+        if (node->ImageIndex() == ImgDaliLampsFolder) {
+            Logging->Log(converter, QStringLiteral("Adding new dali lamp"));
+            dali.lamps->Add(node, 255);
+        } else if (node->ImageIndex() == ImgDaliDevicesFolder) {
+            Logging->Log(converter, QStringLiteral("Adding new dali 2.0 device"));
+            dali.devices->Add(node, 255);
+        }
+    }
+}
+
+void TwinMain::actRemoveFromProjectExecute()
+{
+    ShowStatus(nullptr, QString(), 0);
+    TProjectTreeNode* node = ProjectTree->Selected();
+    const int level = node->Level();
+    if (level == 0)
+        return;
+    TBaseConverter* converter = ProjectTree->GetSelectedConverter();
+    const int type = converter->GetTypeCode();
+    if (level == 1) {
+        const TRemoveQuestion* question = ConverterRemoveQuestion(type);
+        if (!question
+            || !ConfirmWarning(this, QString::fromLatin1(question->Question), QString::fromLatin1(question->Caption)))
+            return;
+        ProjectTree->DeleteNode(node);
+        return;
+    }
+    const TTreeNode* parent = node->Parent();
+    const TRemovableItem item = RemovableItemOf(type, level, parent ? parent->ImageIndex() : -1);
+    const TRemoveQuestion* question = ItemRemoveQuestion(item);
+    if (!question || !ConfirmWarning(this, QString::fromLatin1(question->Question), QString::fromLatin1(question->Caption)))
+        return;
+    const int index = node->Index();
+    Logging->LogInt(converter, QString::fromLatin1(question->LogTag), index);
+    switch (item) {
+    case TRemovableItem::MBusMeter: dynamic_cast<TMBusConverter&>(*converter).Meters.Delete(index); break;
+    case TRemovableItem::DaliLamp:
+    case TRemovableItem::Dali10Lamp: dynamic_cast<TDaliConverter&>(*converter).lamps->Delete(index); break;
+    case TRemovableItem::Dali20Device: dynamic_cast<TDaliConverter&>(*converter).devices->Delete(index); break;
+    case TRemovableItem::KnxGroup: dynamic_cast<TEibConverter&>(*converter).Groups.Delete(index); break;
+    case TRemovableItem::None: return;
+    }
+    ProjectTree->DeleteNode(node);
+}
+
+void TwinMain::actCopyExecute()
+{
+    ShowStatus(nullptr, QString(), 0);
+    ProjectTree->Copy();
+}
+
+void TwinMain::actPasteExecute()
+{
+    ShowStatus(nullptr, QString(), 0);
+    StopDaliMonitor();
+    ProjectTree->Paste();
+}
+
+void TwinMain::txtProjectNameExit(QLineEdit*)
+{
+    if (!txtProjectName->text().isEmpty())
+        ProjectTree->SetCaption(txtProjectName->text());
+}
+
+// ---- add-model menu ---------------------------------------------------------------------------
+
+void TwinMain::AddModelExecute(const TAddModelItem& item)
+{
+    ShowStatus(nullptr, QString(), 0);
+    AddModelToProject(*ProjectTree, item, Logging);
+}
+
+// ---- device commands --------------------------------------------------------------------------
+
+void TwinMain::actTestConnectionExecute()
+{
+    TMainWindowHost host(*this);
+    RunDeviceCommand(host, QString::fromLatin1(TestConnectionTag), TestConnectionOperation);
+}
+
+void TwinMain::actConverterDownloadExecute()
+{
+    TMainWindowHost host(*this);
+    RunDeviceCommand(host, QString::fromLatin1(DownloadConfigTag), DownloadConfigOperation);
+}

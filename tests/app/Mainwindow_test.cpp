@@ -1,0 +1,1157 @@
+// The main window on the offscreen platform: construction and its lists, status bar, busy mode,
+// the abort key, page switching, the converter page, renaming, start-up and shut-down.
+
+#include "app/Logging.h"
+#include "app/Main.h"
+#include "app/Modeldescriptions.h"
+#include "app/Program.h"
+#include "app/Project.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "app/Versioninfo.h"
+#include "comm/Baseconverter.h"
+#include "dali/Daliconverter.h"
+#include "knx/Eibconverter.h"
+#include "knx/Knxconverter.h"
+#include "io/Iomodule.h"
+#include "mbus/Mbusconverter.h"
+#include "platform/Edition.h"
+#include "platform/Programfolder.h"
+#include "platform/Registry.h"
+#include "support/FakeGateway.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kRegistryKey = "\\SOFTWARE\\TULK\\Brimlet\\1.0";
+
+struct TShownBox {
+    QMessageBox::Icon Icon;
+    QString Title;
+    QString Text;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TLogging::Release();
+        TSettings::Release();
+        ASSERT_TRUE(Temp.isValid());
+        Program = Temp.filePath("prog");
+        QDir().mkpath(Program);
+        Folders = std::make_unique<TScopedProgramFolders>(Program, Temp.filePath("user"), "Brimlet2025");
+        Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
+        Boxes = std::make_unique<TScopedMessageBoxHandler>(
+            [this](QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
+                Shown.push_back({icon, title, text});
+                return QMessageBox::Ok;
+            });
+        PreviousDir = QDir::currentPath();
+        QDir::setCurrent(Temp.path());   // the communication ini file is read from here
+        QLocale::setDefault(QLocale::c());
+        AbortRequested = false;
+    }
+
+    void TearDown() override
+    {
+        Window.reset();
+        EthRegsPerRequest = DefaultEthRegsPerRequest;
+        QDir::setCurrent(PreviousDir);
+        Boxes.reset();
+        Registry.reset();
+        TSettings::Release();
+        TLogging::Release();
+        Folders.reset();
+    }
+
+    TwinMain& Make(const QStringList& arguments = {})
+    {
+        Window.reset();   // one main window at a time: its shut-down releases log and settings
+        Window = std::make_unique<TwinMain>(arguments);
+        return *Window;
+    }
+
+    TwinMain& MakeShown()
+    {
+        Make();
+        Window->show();
+        Window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        return *Window;
+    }
+
+    // A converter of the type, selected in the tree as the user would.
+    TBaseConverter* AddAndSelect(int typeCode)
+    {
+        TBaseConverter* converter = Window->ProjectTree->AddDevice(typeCode);
+        Window->ProjectTree->Select(converter->GetTreeNode());
+        return converter;
+    }
+
+    // The user picks an item of a drop-down list.
+    static void Choose(QComboBox* combo, const QString& text)
+    {
+        const int index = combo->findText(text, Qt::MatchExactly);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    static QStringList Items(const QComboBox* combo)
+    {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+
+    bool Logged(const QString& lineEnd) const
+    {
+        for (const QString& line : TLogging::Instance()->Lines())
+            if (line.endsWith(lineEnd))
+                return true;
+        return false;
+    }
+
+    QString RegistryValue(const QString& name)
+    {
+        TRegistry registry;
+        if (!registry.OpenKey(kRegistryKey, false))
+            return "<no key>";
+        return registry.ReadString(name, "<none>");
+    }
+
+    void WriteCommunicationIni(const QByteArray& text)
+    {
+        QFile f(QDir(Temp.path()).filePath("TULK_COMMUNICATION.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QTemporaryDir Temp;
+    QString Program, PreviousDir;
+    std::unique_ptr<TScopedProgramFolders> Folders;
+    std::unique_ptr<TScopedRegistryStore> Registry;
+    std::unique_ptr<TScopedMessageBoxHandler> Boxes;
+    std::vector<TShownBox> Shown;
+    std::unique_ptr<TwinMain> Window;
+};
+
+QStringList Numbers(int first, int last)
+{
+    QStringList list;
+    for (int i = first; i <= last; ++i)
+        list << QString::number(i);
+    return list;
+}
+
+} // namespace
+
+// ---- construction -----------------------------------------------------------------------------
+
+TEST_F(MainWindow, CaptionNamesVersionAndUnnamedProject)
+{
+    TwinMain& w = Make();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("TULK's Brimlet V%1 - [Unnamed]").arg(BRIMLET_VERSION));
+    EXPECT_EQ(winMain, &w);
+    w.UpdateCaption("C:/plant/hall.bpj");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("TULK's Brimlet V%1 - [C:/plant/hall.bpj]").arg(BRIMLET_VERSION));
+    EXPECT_EQ(w.MainPage->currentWidget(), w.tsProject);
+    EXPECT_EQ(w.FillCount(w.tsProject), 1);
+}
+
+TEST_F(MainWindow, ConstructorListsHoldExactlyTheirItems)
+{
+    TwinMain& w = Make();
+    QStringList devices{"TCP/IP", "MB/TCP"};
+    for (int i = 1; i <= 255; ++i)
+        devices << QStringLiteral("COM%1").arg(i);
+    EXPECT_EQ(Items(w.cmbDevice), devices);
+    EXPECT_EQ(w.cmbDevice->count(), 257);
+    EXPECT_EQ(Items(w.cmbUnit), QStringList{"Broadcast"} + Numbers(1, 255));
+    EXPECT_EQ(Items(w.cmbMeterAdr), Numbers(0, 255));
+    EXPECT_EQ(Items(w.DMXLen), Numbers(1, 512));
+    EXPECT_EQ(w.DMXLen->currentIndex(), 511);
+    const QStringList bauds{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400", "256000"};
+    const QStringList parities{"NONE", "EVEN", "ODD"};
+    const QStringList stops{"1 stopbit", "2 stopbits"};
+    EXPECT_EQ(Items(w.cmbBaudrate), bauds);
+    EXPECT_EQ(Items(w.cmbParity), parities);
+    EXPECT_EQ(Items(w.cmbStops), stops);
+    EXPECT_EQ(Items(w.cmbMBusBr), (QStringList{"300", "600", "900", "1200", "2400", "4800", "9600", "19200", "38400", "57600"}));
+    EXPECT_EQ(Items(w.cmbDaliShortAdr), Numbers(1, 64));
+    EXPECT_EQ(Items(w.cmbDALI20ShortAdr), Numbers(1, 64));
+
+    // The family pages' Modbus lists.
+    for (const char* family : {"MBus", "Dali", "DMX", "KNX", "KNX_MBMASTER", "ENOCEAN", "2RI", "4DI", "1RO",
+                               "SLIMIOs", "1LED", "2RTD", "Eib"}) {
+        ASSERT_NE(w.FamilyCombo(family, "Adr"), nullptr) << family;
+        EXPECT_EQ(Items(w.FamilyCombo(family, "Adr")), Numbers(1, 255)) << family;
+        EXPECT_EQ(w.FamilyCombo(family, "Adr")->objectName(), QStringLiteral("cmb%1ModbusAdr").arg(family));
+    }
+    for (const char* family : {"MBus", "Dali", "2RI", "4DI", "1RO", "SLIMIOs", "1LED", "2RTD", "KNX", "ENOCEAN"})
+        EXPECT_EQ(Items(w.FamilyCombo(family, "Br")), bauds) << family;
+    for (const char* family : {"DMX", "KNX_MBMASTER", "Eib"})
+        EXPECT_EQ(w.FamilyCombo(family, "Br"), nullptr) << family;
+    for (const char* family : {"MBus", "Dali", "2RI", "4DI", "1RO", "SLIMIOs", "1LED", "2RTD", "KNX", "ENOCEAN", "DMX",
+                               "KNX_MBMASTER"}) {
+        EXPECT_EQ(Items(w.FamilyCombo(family, "Pa")), parities) << family;
+        EXPECT_EQ(Items(w.FamilyCombo(family, "St")), stops) << family;
+    }
+
+    // EIB page.
+    EXPECT_EQ(w.cmbEibDpt->count(), 15);
+    EXPECT_EQ(w.cmbEibDpt->itemText(0), "[empty]");
+    EXPECT_EQ(w.EibHistoryGrid->item(0, 0)->text(), "Nr");
+    EXPECT_EQ(w.EibHistoryGrid->item(0, 1)->text(), "Group Address");
+    EXPECT_EQ(w.EibHistoryGrid->item(0, 2)->text(), "Value");
+    EXPECT_EQ(w.EibHistoryGrid->item(1, 0)->text(), "1");
+    EXPECT_EQ(w.EibHistoryGrid->item(16, 0)->text(), "16");
+    EXPECT_EQ(w.EibHistoryGrid->columnWidth(1), 100);
+    EXPECT_EQ(w.EibHistoryGrid->columnWidth(2), 200);
+
+    EXPECT_EQ(w.StateTexts, (QStringList{"no error", "no configuration", "bad configuration", "internal error", "bus fault"}));
+    for (int g = 0; g < 16; ++g)
+        EXPECT_EQ(w.DaliGroupChecks[size_t(g)]->objectName(), QStringLiteral("chkDaliGroup%1").arg(g));
+    EXPECT_FALSE(w.PageFilling);
+    EXPECT_EQ(w.CurrentTestBench, nullptr);
+}
+
+TEST_F(MainWindow, CommandLineSetsIntervalAndRegistersPerRequest)
+{
+    {
+        TwinMain& w = Make({"eth_regs", "32", "fast"});
+        EXPECT_EQ(w.TestBenchTimer->interval(), 1000);
+        EXPECT_FALSE(w.TestBenchTimer->isActive());
+        EXPECT_EQ(EthRegsPerRequest, 32);
+    }
+    {
+        TwinMain& w = Make({"ETH_REGS"});
+        EXPECT_EQ(w.TestBenchTimer->interval(), 5000);
+        EXPECT_EQ(EthRegsPerRequest, 64);
+    }
+    {
+        TwinMain& w = Make({"ETH_REGS", "500"});   // more than a frame carries
+        (void)w;
+        EXPECT_EQ(EthRegsPerRequest, 64);
+    }
+    {
+        TScopedEdition older(Edition2020());
+        EthRegsPerRequest = 64;
+        TwinMain& w = Make({"ETH_REGS", "32", "FAST"});
+        EXPECT_EQ(EthRegsPerRequest, 64);
+        EXPECT_EQ(w.TestBenchTimer->interval(), 1000);
+        Window.reset();
+    }
+}
+
+// ---- status bar, busy mode, abort key ---------------------------------------------------------
+
+TEST_F(MainWindow, StatusProgressIsClampedAndDrawnAsABar)
+{
+    TwinMain& w = Make();
+    w.ShowStatus(nullptr, "Reading...", -5);
+    EXPECT_EQ(w.StatusText(), "Reading...");
+    EXPECT_EQ(w.StatusProgress(), 0);
+    w.ShowStatus(nullptr, "Writing...", 5000);
+    EXPECT_EQ(w.StatusProgress(), 1000);
+    EXPECT_EQ(w.StatusText(), "Writing...");
+    w.ShowStatus(nullptr, "Half", 500);
+    EXPECT_EQ(w.StatusProgress(), 500);
+
+    // The bar is navy up to width x progress / 1000 and plain after it.
+    auto* panel = w.findChild<QWidget*>("StatusPanel1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width(), 500);
+    const QImage image = panel->grab().toImage();
+    const int y = image.height() - 2;
+    const int filled = 500 * 500 / 1000;
+    EXPECT_EQ(image.pixelColor(filled - 3, y), QColor(0, 0, 128));
+    EXPECT_NE(image.pixelColor(filled + 3, y), QColor(0, 0, 128));
+
+    w.ShowStatus(nullptr, QString(), 0);
+    EXPECT_EQ(w.StatusText(), QString());
+    const QImage cleared = panel->grab().toImage();
+    EXPECT_NE(cleared.pixelColor(2, y), QColor(0, 0, 128));
+}
+
+TEST_F(MainWindow, BusyModeDisablesEveryCommandUntilOneCallEndsIt)
+{
+    TwinMain& w = MakeShown();
+    w.actPaste->setEnabled(false);   // a state of its own, kept through busy mode
+    w.txtProjectName->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtProjectName->hasFocus(); }, 5000));
+    QSignalSpy newProject(w.actNewProject, &QAction::triggered);
+
+    w.SetBusy(true);
+    w.SetBusy(true);
+    EXPECT_TRUE(w.IsBusy());
+    EXPECT_FALSE(w.MainPage->isEnabled());
+    EXPECT_FALSE(w.panelProject->isEnabled());
+    EXPECT_FALSE(w.Splitter->handle(1)->isEnabled());
+    for (QAction* action : w.CommandActions)
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    // Shortcuts reach no command while busy.
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(newProject.count(), 0);
+    // The status bar keeps working.
+    w.ShowStatus(nullptr, "Scanning", 100);
+    EXPECT_EQ(w.StatusText(), "Scanning");
+
+    w.SetBusy(false);
+    EXPECT_FALSE(w.IsBusy());
+    EXPECT_TRUE(w.MainPage->isEnabled());
+    EXPECT_TRUE(w.panelProject->isEnabled());
+    EXPECT_TRUE(w.Splitter->handle(1)->isEnabled());
+    EXPECT_TRUE(w.actNewProject->isEnabled());
+    EXPECT_TRUE(w.actSupport->isEnabled());
+    EXPECT_FALSE(w.actPaste->isEnabled());
+    EXPECT_TRUE(w.txtProjectName->hasFocus());
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(newProject.count(), 1);
+}
+
+TEST_F(MainWindow, TimerPollsWaitWhileBusy)
+{
+    TwinMain& w = Make();
+    // The monitor timer's handler, run with the monitor box unchecked, puts its interval back
+    // to 1000 ms: a visible trace of every run.
+    w.DALIMonitorTimer->setInterval(10);
+    w.DALIMonitorTimer->start();
+    w.SetBusy(true);
+    QTest::qWait(150);
+    EXPECT_EQ(w.DALIMonitorTimer->interval(), 10);
+    w.SetBusy(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.DALIMonitorTimer->interval() == 1000; }, 10000));
+}
+
+TEST_F(MainWindow, EscapeRaisesTheAbortFlagOnlyWhenReleased)
+{
+    TwinMain& w = MakeShown();
+    w.txtProjectName->setFocus();
+    AbortRequested = false;
+    QTest::keyPress(w.txtProjectName, Qt::Key_Escape);
+    EXPECT_FALSE(AbortRequested);
+    QTest::keyRelease(w.txtProjectName, Qt::Key_Escape);
+    EXPECT_TRUE(AbortRequested);
+
+    // Also while busy (the controls are disabled; the window still sees the key).
+    AbortRequested = false;
+    w.SetBusy(true);
+    QTest::keyPress(&w, Qt::Key_Escape);
+    EXPECT_FALSE(AbortRequested);
+    QTest::keyRelease(&w, Qt::Key_Escape);
+    EXPECT_TRUE(AbortRequested);
+    w.SetBusy(false);
+
+    // Other keys leave it alone.
+    AbortRequested = false;
+    QTest::keyClick(w.txtProjectName, Qt::Key_A);
+    EXPECT_FALSE(AbortRequested);
+}
+
+TEST_F(MainWindow, CommandHandlersKeepExceptionsFromTheEventLoop)
+{
+    TwinMain& w = Make();
+    w.RunCommand([] { throw Exception("Could not add device!"); });
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(Shown[0].Text, "Could not add device!");
+    EXPECT_EQ(Shown[0].Title, "TULK's Brimlet");
+    w.RunCommand([] { throw 42; });
+    EXPECT_EQ(Shown.size(), 2u);
+}
+
+// ---- pages ------------------------------------------------------------------------------------
+
+TEST_F(MainWindow, EveryFillerRunsOncePerDisplay)
+{
+    TwinMain& w = Make();
+    TBaseConverter* mbus = AddAndSelect(9);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.tsConverter);
+    EXPECT_EQ(w.ConverterPage->currentWidget(), w.tsMBus);
+    EXPECT_EQ(w.FillCount(w.tsConverter), 1);
+    EXPECT_EQ(w.FillCount(w.tsMBus), 1);
+
+    w.ProjectTree->Select(w.ProjectTree->Root());
+    EXPECT_EQ(w.MainPage->currentWidget(), w.tsProject);
+    EXPECT_EQ(w.FillCount(w.tsProject), 2);
+
+    w.ProjectTree->Select(mbus->GetTreeNode());
+    EXPECT_EQ(w.FillCount(w.tsConverter), 2);
+    EXPECT_EQ(w.FillCount(w.tsMBus), 2);
+    // Shown again while showing: filled again, once.
+    w.ShowPage(w.tsConverter);
+    EXPECT_EQ(w.FillCount(w.tsConverter), 3);
+    EXPECT_EQ(w.FillCount(w.tsMBus), 3);
+
+    // A DMX gateway after the M-Bus converter: its page fills on its first display, no test mode.
+    AddAndSelect(6);
+    EXPECT_EQ(w.ConverterPage->currentWidget(), w.tsDMX);
+    EXPECT_EQ(w.FillCount(w.tsDMX), 1);
+    EXPECT_FALSE(w.actConverterTest->isEnabled());
+    EXPECT_TRUE(w.actTestConnection->isEnabled());
+    EXPECT_TRUE(w.actConverterDownload->isEnabled());
+    EXPECT_TRUE(w.actCopy->isEnabled());
+}
+
+struct TPageCase {
+    int TypeCode;
+    const char* Page;
+};
+
+TEST_F(MainWindow, FamilyPageByTypeCode)
+{
+    TwinMain& w = Make();
+    const TPageCase cases[] = {
+        {0, "tsMBus"},    {64, "tsMBus"},  {120, "tsMBus"},   {2, "tsDali"},      {128, "tsDali"},
+        {5, "tsEib"},     {7, "tsDMX"},    {91, "ts2RI"},     {83, "ts4DI"},      {22, "ts1RO"},
+        {71, "ts2RTD"},   {107, "ts1LED"}, {16, "tsKNX"},     {66, "tsKNX"},      {18, "tsKNX_MBMASTER"},
+        {67, "tsENOCEAN"}, {94, "tsSLIMIOs"}, {110, "tsSLIMIOs"}, {131, "tsSLIMIOs"}, {37, "tsBIGIOs"},
+        {252, "tsBIGIOs"},
+    };
+    for (const TPageCase& c : cases) {
+        AddAndSelect(c.TypeCode);
+        EXPECT_EQ(w.ConverterPage->currentWidget()->objectName(), QString::fromLatin1(c.Page)) << c.TypeCode;
+        EXPECT_EQ(w.labDeviceType->text().isEmpty(), false) << c.TypeCode;
+    }
+}
+
+TEST_F(MainWindow, KnxTitlesAndHiddenModbusControls)
+{
+    TwinMain& w = Make();
+    auto* eth = static_cast<TKNXConverter*>(AddAndSelect(66));
+    EXPECT_EQ(eth->Title, "TULK-KNX-ETH old");
+    EXPECT_TRUE(w.FamilyCombo("KNX", "Pa")->isHidden());
+    EXPECT_TRUE(w.FamilyCombo("KNX", "St")->isHidden());
+    EXPECT_TRUE(w.FamilyLabel("KNX", "St")->isHidden());
+    EXPECT_FALSE(w.FamilyCombo("KNX", "Br")->isHidden());
+    auto* eth2 = static_cast<TKNXConverter*>(AddAndSelect(112));
+    EXPECT_EQ(eth2->Title, "TULK-KNX-ETH");
+    EXPECT_FALSE(w.FamilyCombo("KNX", "Pa")->isHidden());
+    EXPECT_FALSE(w.FamilyCombo("KNX", "St")->isHidden());
+
+    AddAndSelect(122);   // M-Bus Ethernet: only the address
+    EXPECT_TRUE(w.FamilyCombo("MBus", "Br")->isHidden());
+    EXPECT_FALSE(w.FamilyCombo("MBus", "Adr")->isHidden());
+    AddAndSelect(118);
+    EXPECT_FALSE(w.FamilyCombo("MBus", "Br")->isHidden());
+}
+
+TEST_F(MainWindow, Dali2FolderShowsConverterPageWithAddOnly)
+{
+    TwinMain& w = Make();
+    auto* dali = static_cast<TDaliConverter*>(AddAndSelect(127));
+    const QString name = dali->GetName();
+    w.ProjectTree->Select(dali->LampParentNode());
+    EXPECT_EQ(w.MainPage->currentWidget(), w.tsConverter);
+    EXPECT_TRUE(w.actAddToProject->isEnabled());
+    EXPECT_FALSE(w.actRemoveFromProject->isEnabled());
+    // Leaving the name edit on a folder renames nothing.
+    w.txtConvName->setText("Renamed");
+    w.ChangeNodeNameOnExit(w.txtConvName);
+    EXPECT_EQ(dali->GetName(), name);
+
+    // A lamp and a DALI-2 device of the folders.
+    TDaliLamp* lamp = dali->lamps->Add(dali->LampParentNode(), 255);
+    TDaliDevice* device = dali->devices->Add(dali->DeviceParentNode(), 255);
+    w.ProjectTree->Select(lamp->TreeNode);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.tsDaliLamp);
+    w.ProjectTree->Select(device->TreeNode);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.tsDaliDevice);
+    w.txtConvName->setText("Sensor hall");
+    w.ChangeNodeNameOnExit(w.txtConvName);
+    EXPECT_EQ(device->caption, "Sensor hall");
+    EXPECT_TRUE(Logged("Changing dali lamp name: Device 1"));
+}
+
+TEST_F(MainWindow, SelectingTheRootStopsTheDaliMonitor)
+{
+    TwinMain& w = Make();
+    AddAndSelect(128);
+    w.cbDALIMonitor->setChecked(true);
+    w.ProjectTree->Select(w.ProjectTree->Root());
+    EXPECT_FALSE(w.cbDALIMonitor->isChecked());
+    EXPECT_TRUE(w.DALIMonitorTimer->isActive());
+    EXPECT_EQ(w.DALIMonitorTimer->interval(), 1000);
+}
+
+TEST_F(MainWindow, RenamingLogsTheOldName)
+{
+    TwinMain& w = MakeShown();
+    auto* mbus = static_cast<TMBusConverter*>(AddAndSelect(9));
+    const QString oldName = mbus->GetName();
+    w.txtConvName->setFocus();
+    w.txtConvName->setText("Boiler room");
+    QTest::keyClick(w.txtConvName, Qt::Key_Return);
+    EXPECT_EQ(mbus->GetName(), "Boiler room");
+    EXPECT_FALSE(w.txtConvName->hasFocus());
+    EXPECT_TRUE(Logged("Changing device name: " + oldName));
+    EXPECT_EQ(mbus->GetTreeNode()->Text(), mbus->GetCaption());
+
+    TMBusMeter* meter = mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+    const QString oldCaption = meter->Caption;
+    w.ProjectTree->Select(meter->TreeNode);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.tsMBusMeter);
+    w.txtMeterName->setText("Heat meter 1");
+    QTest::keyClick(w.txtMeterName, Qt::Key_Return);
+    EXPECT_EQ(meter->Caption, "Heat meter 1");
+    EXPECT_TRUE(Logged("Changing m-bus meter name: " + oldCaption));
+
+    // An empty text changes nothing.
+    w.txtMeterName->clear();
+    w.ChangeNodeNameOnExit(w.txtMeterName);
+    EXPECT_EQ(meter->Caption, "Heat meter 1");
+}
+
+// ---- converter settings page ------------------------------------------------------------------
+
+TEST_F(MainWindow, ConnectionControlsShowTheConverter)
+{
+    TwinMain& w = Make();
+    TBaseConverter* c = w.ProjectTree->AddDevice(9);
+    c->SetDevice("COM3");
+    c->SetBaudRate(19200);
+    c->SetParity(2);
+    c->SetStopBits(1);
+    c->SetUnitAddress(7);
+    w.ProjectTree->Select(c->GetTreeNode());
+    EXPECT_EQ(w.cmbDevice->currentText(), "COM3");
+    EXPECT_EQ(w.cmbBaudrate->currentText(), "19200");
+    EXPECT_EQ(w.cmbParity->currentText(), "ODD");
+    EXPECT_EQ(w.cmbStops->currentText(), "2 stopbits");
+    EXPECT_EQ(w.cmbUnit->currentText(), "7");
+    EXPECT_FALSE(w.txtIp->isEnabled());
+    EXPECT_FALSE(w.txtPort->isEnabled());
+    EXPECT_TRUE(w.cmbBaudrate->isEnabled());
+    EXPECT_EQ(w.txtConvName->text(), c->GetName());
+
+    TBaseConverter* odd = w.ProjectTree->AddDevice(118);
+    odd->SetDevice("COM300");
+    odd->SetBaudRate(14400);
+    odd->SetParity(3);   // mark
+    odd->SetStopBits(2);
+    w.ProjectTree->Select(odd->GetTreeNode());
+    EXPECT_EQ(w.cmbDevice->currentIndex(), -1);
+    EXPECT_EQ(w.cmbBaudrate->currentIndex(), -1);
+    EXPECT_EQ(w.cmbParity->currentText(), "NONE");
+    EXPECT_EQ(w.cmbStops->currentText(), "1 stopbit");
+}
+
+TEST_F(MainWindow, ConnectionChangesReachConverterLogAndRegistry)
+{
+    TwinMain& w = Make();
+    TBaseConverter* c = AddAndSelect(9);
+    c->SetDevice("COM1");
+    w.ShowPage(w.tsConverter);
+
+    Choose(w.cmbDevice, "MB/TCP");
+    EXPECT_EQ(c->GetDevice(), "MB/TCP");
+    EXPECT_TRUE(c->IsModbusTcp());
+    EXPECT_FALSE(w.cmbBaudrate->isEnabled());
+    EXPECT_FALSE(w.cmbParity->isEnabled());
+    EXPECT_FALSE(w.cmbStops->isEnabled());
+    EXPECT_TRUE(w.txtIp->isEnabled());
+    EXPECT_TRUE(w.txtPort->isEnabled());
+    EXPECT_EQ(RegistryValue("Device"), "MB/TCP");
+    EXPECT_TRUE(Logged("Changing Device: COM1"));
+
+    Choose(w.cmbUnit, "Broadcast");
+    EXPECT_EQ(c->GetUnitAddress(), 0);
+    EXPECT_EQ(RegistryValue("Unit"), "0");
+    Choose(w.cmbUnit, "255");
+    EXPECT_EQ(c->GetUnitAddress(), 255);
+    EXPECT_EQ(RegistryValue("Unit"), "255");
+
+    Choose(w.cmbDevice, "COM2");
+    EXPECT_FALSE(c->IsModbusTcp());
+    Choose(w.cmbBaudrate, "38400");
+    EXPECT_EQ(c->GetBaudRate(), 38400);
+    EXPECT_EQ(RegistryValue("Baudrate"), "38400");
+    Choose(w.cmbParity, "EVEN");
+    EXPECT_EQ(c->GetParity(), 1);
+    EXPECT_EQ(RegistryValue("Parity"), "EVEN");
+    Choose(w.cmbStops, "2 stopbits");
+    EXPECT_EQ(c->GetStopBits(), 1);
+    EXPECT_EQ(RegistryValue("Stops"), "2 stopbits");
+    EXPECT_TRUE(Logged("Changing Stopbits: 0"));
+
+    w.txtIp->setText("10.0.0.7");
+    w.ConverterChangeOnExit(w.txtIp);
+    EXPECT_EQ(c->GetIp(), "10.0.0.7");
+    EXPECT_EQ(RegistryValue("IPAddress"), "10.0.0.7");
+    w.txtPort->setText("1502");
+    w.ConverterChangeOnExit(w.txtPort);
+    EXPECT_EQ(c->GetPort(), "1502");
+    EXPECT_EQ(RegistryValue("IPPort"), "1502");
+    EXPECT_TRUE(Logged("changing port: 1502"));
+}
+
+TEST_F(MainWindow, KeyboardChangeOfAComboActsAtOnce)
+{
+    TwinMain& w = MakeShown();
+    TBaseConverter* c = AddAndSelect(9);
+    c->SetDevice("COM1");
+    w.ShowPage(w.tsConverter);
+    w.cmbParity->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.cmbParity->hasFocus(); }, 5000));
+    ASSERT_EQ(w.cmbParity->currentText(), "NONE");
+    QTest::keyClick(w.cmbParity, Qt::Key_Down);
+    EXPECT_EQ(w.cmbParity->currentText(), "EVEN");
+    EXPECT_EQ(c->GetParity(), 1);
+    EXPECT_EQ(RegistryValue("Parity"), "EVEN");
+
+    // Leaving the IP edit by focus writes it.
+    Choose(w.cmbDevice, "TCP/IP");
+    w.txtIp->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtIp->hasFocus(); }, 5000));
+    w.txtIp->setText("192.168.7.9");
+    w.txtPort->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtPort->hasFocus(); }, 5000));
+    EXPECT_EQ(c->GetIp(), "192.168.7.9");
+    EXPECT_EQ(RegistryValue("IPAddress"), "192.168.7.9");
+}
+
+TEST_F(MainWindow, MBusSpeedAndTimeouts)
+{
+    TwinMain& w = Make();
+    auto* older = static_cast<TMBusConverter*>(AddAndSelect(9));
+    Choose(w.cmbMBusBr, "900");
+    EXPECT_EQ(older->MBusBaudCode, 1);
+    Choose(w.cmbMBusBr, "600");
+    EXPECT_EQ(older->MBusBaudCode, 1);
+    Choose(w.cmbMBusBr, "1200");
+    EXPECT_EQ(older->MBusBaudCode, 2);
+    Choose(w.cmbMBusBr, "57600");
+    EXPECT_EQ(older->MBusBaudCode, 8);
+    EXPECT_TRUE(Logged("Changing m-bus baudrate: 57600"));
+
+    const struct {
+        const char* Text;
+        int Stored;
+    } timeouts[] = {{"0", 1}, {"abc", 65535}, {"70000", 4464}, {"250", 250}};
+    for (const auto& t : timeouts) {
+        w.txtMBusTimeout->setText(t.Text);
+        w.ConverterChangeOnExit(w.txtMBusTimeout);
+        EXPECT_EQ(older->MBusTimeout, t.Stored) << t.Text;
+    }
+    w.txtMBusPollTimeout->setText("0");
+    w.ConverterChangeOnExit(w.txtMBusPollTimeout);
+    EXPECT_EQ(older->MBusPollTimeout, 0);
+    EXPECT_TRUE(Logged("changing m-bus poll timeout: 65535"));
+
+    auto* newer = static_cast<TMBusConverter*>(AddAndSelect(118));
+    Choose(w.cmbMBusBr, "900");
+    EXPECT_EQ(newer->MBusBaudCode, 2);
+    // The page shows what the newer models hold.
+    newer->MBusTimeout = 300;
+    newer->ModbusBaudrate = 9600;
+    newer->ModbusAddress = 17;
+    w.ShowPage(w.tsConverter);
+    EXPECT_EQ(w.txtMBusTimeout->text(), "300");
+    EXPECT_EQ(w.cmbMBusBr->currentText(), "900");
+    EXPECT_EQ(w.FamilyCombo("MBus", "Br")->currentText(), "9600");
+    EXPECT_EQ(w.FamilyCombo("MBus", "Adr")->currentText(), "17");
+
+    // The older serial models keep a speed code for their Modbus line.
+    w.ProjectTree->Select(older->GetTreeNode());
+    Choose(w.FamilyCombo("MBus", "Br"), "38400");
+    EXPECT_EQ(older->ModbusBaudrate, 2u);
+    Choose(w.FamilyCombo("MBus", "Br"), "300");   // no code: the old one stays
+    EXPECT_EQ(older->ModbusBaudrate, 2u);
+}
+
+TEST_F(MainWindow, FamilySettingsReachTheirConverter)
+{
+    TwinMain& w = Make();
+    auto* dali = static_cast<TDaliConverter*>(AddAndSelect(2));
+    const int before = TLogging::Instance()->Lines().size();
+    Choose(w.FamilyCombo("Dali", "Br"), "38400");
+    EXPECT_EQ(dali->modbus_br, 38400);
+    EXPECT_EQ(TLogging::Instance()->Lines().size(), before + 1);
+    EXPECT_TRUE(Logged("Changing modbus baudrate: 38400"));
+    Choose(w.FamilyCombo("Dali", "Adr"), "12");
+    EXPECT_EQ(dali->modbus_adr, 12);
+    Choose(w.FamilyCombo("Dali", "Pa"), "ODD");
+    EXPECT_EQ(dali->modbus_pa, 2);
+    Choose(w.FamilyCombo("Dali", "St"), "2 stopbits");
+    EXPECT_EQ(dali->modbus_st, 1);
+
+    auto* knx = static_cast<TKNXConverter*>(AddAndSelect(16));
+    Choose(w.FamilyCombo("KNX", "Adr"), "5");
+    EXPECT_EQ(knx->ModbusAddress, 5);
+    EXPECT_TRUE(Logged("Changing KNX modbus address: 5"));
+    Choose(w.FamilyCombo("KNX", "Pa"), "EVEN");
+    EXPECT_EQ(knx->ModbusParity, 1);
+    EXPECT_TRUE(Logged("Changing KNX modbus parity: EVEN"));
+
+    TBaseConverter* master = AddAndSelect(18);
+    Choose(w.FamilyCombo("KNX_MBMASTER", "Adr"), "9");
+    EXPECT_EQ(master->GetMasterAddress(), 9);
+
+    auto* io = static_cast<TIOModuleConverter*>(AddAndSelect(90));
+    Choose(w.FamilyCombo("2RI", "Br"), "115200");
+    EXPECT_EQ(io->BaudRate, 115200u);
+
+    // A family combo of a page that is not the selected converter's does nothing to it.
+    Choose(w.FamilyCombo("Dali", "Adr"), "99");
+    EXPECT_EQ(dali->modbus_adr, 12);
+    EXPECT_EQ(io->ModbusAddress, 255);
+
+    auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
+    Choose(w.FamilyCombo("Eib", "Adr"), "33");
+    EXPECT_EQ(eib->ModbusAddress, 33);
+}
+
+TEST_F(MainWindow, PhysicalAddresses)
+{
+    TwinMain& w = MakeShown();
+    auto* knx = static_cast<TKNXConverter*>(AddAndSelect(16));
+    w.tbKNXAddress->setFocus();
+    w.tbKNXAddress->setText("1.2.300");
+    QTest::keyClick(w.tbKNXAddress, Qt::Key_Return);
+    EXPECT_EQ(w.tbKNXAddress->text(), "15.15.255");
+    EXPECT_EQ(knx->KnxPhysicalAddress, 0xFFFF);
+    EXPECT_TRUE(Logged("Changing KNX address: 1.2.300"));
+    w.tbKNXAddress->setText("1.1.20");
+    w.ConverterTextChange(w.tbKNXAddress);
+    EXPECT_EQ(knx->KnxPhysicalAddress, 0x1114);
+    EXPECT_TRUE(Shown.empty());
+
+    auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
+    w.txtEibPhysicalAdr->setText("1.1.7");
+    w.ConverterChangeOnExit(w.txtEibPhysicalAdr);
+    EXPECT_EQ(eib->EibPhysicalAddress, 0x1107);
+    w.txtEibPhysicalAdr->setText("16.1.1");
+    w.ConverterChangeOnExit(w.txtEibPhysicalAdr);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Title, "Error");
+    EXPECT_EQ(Shown[0].Icon, QMessageBox::Critical);
+    EXPECT_TRUE(Shown[0].Text.startsWith("Invalid physical address!")) << Shown[0].Text.toStdString();
+    EXPECT_EQ(w.txtEibPhysicalAdr->text(), "1.1.7");
+    EXPECT_EQ(eib->EibPhysicalAddress, 0x1107);
+    // Logged on one line, with the converter's place in the project.
+    EXPECT_TRUE(Logged("{device 1} - ERROR: " + QString(Shown[0].Text).replace('\n', ' ')))
+        << TLogging::Instance()->Lines().join("\n").toStdString();
+    EXPECT_TRUE(Logged("{device 1} - changing eib physical address: 16.1.1"));
+}
+
+// ---- converter information --------------------------------------------------------------------
+
+TEST_F(MainWindow, VersionAndStateFromIdentification)
+{
+    TwinMain& w = Make();
+    TBaseConverter* c = AddAndSelect(9);
+    EXPECT_EQ(w.labSwVersion->text(), "????");
+    EXPECT_EQ(w.labError->text(), "????");
+
+    // Identified through a gateway: version and state text.
+    TFakeGateway gateway(TFakeLink::ModbusTcp);
+    gateway.Unit().SetModel(9, 0x1203, 3);
+    gateway.Attach(*c);
+    ASSERT_TRUE(c->Connect());
+    ASSERT_TRUE(c->Identify());
+    c->Close();
+    gateway.Unit().SetModel(9, 0x1203, 7);
+    TBaseConverter* other = w.ProjectTree->AddDevice(9);
+    gateway.Attach(*other);
+    ASSERT_TRUE(other->Connect());
+    ASSERT_TRUE(other->Identify());
+    other->Close();
+
+    w.ShowConverterInfo(c);
+    EXPECT_EQ(w.labSwVersion->text(), "1.2.3");
+    EXPECT_EQ(w.labError->text(), "internal error");
+    // State 7 has no text: the one shown before stays.
+    w.ShowConverterInfo(other);
+    EXPECT_EQ(w.labError->text(), "internal error");
+    EXPECT_EQ(w.labDeviceType->text(), ModelDescription(*other));
+}
+
+TEST_F(MainWindow, Dali2GatewayNeverIdentifiedShowsDefaults)
+{
+    TwinMain& w = Make();
+    auto* dali = static_cast<TDaliConverter*>(AddAndSelect(128));
+    EXPECT_EQ(w.labSwVersion->text(), "5.0.0");
+    EXPECT_EQ(dali->GetVersion(), "5.0.0");
+    EXPECT_EQ(w.labDeviceType->text(), "DALI1.0+2.0 to MODBUS/TCP Etnernet converter for 64 DALI lamps");
+    EXPECT_FALSE(w.grpDALIAutoFunctions->isHidden());
+    EXPECT_FALSE(w.grpDALIWatchdogTimer->isHidden());
+    EXPECT_FALSE(w.gD20DeviceConfig->isHidden());
+    EXPECT_TRUE(w.cbDALIAutoFunctionsRun->isChecked());
+    EXPECT_TRUE(w.cbDALI10AFLampLevel->isChecked());
+    EXPECT_TRUE(w.cbDALI10AFLampStatus->isChecked());
+    EXPECT_TRUE(w.cbDALI20AFInstancePolling->isChecked());
+    dali->DALI10_AF_polling_pause = -1;
+    dali->DALI20_AF_polling_pause = -1;
+    w.ShowConverterInfo(dali);
+    EXPECT_EQ(w.eDALI10AFPollingPause->text(), "65535");
+    EXPECT_EQ(w.eDALI20AFPollingPause->text(), "65535");
+    EXPECT_EQ(w.eDALIWDTime->text(), "0.0");
+    for (size_t n = 0; n < 4; ++n) {
+        EXPECT_EQ(w.cbDALIWDTCmdAdr[n]->count(), 82);
+        EXPECT_EQ(w.cbDALIWDTCmdCmd[n]->count(), 20);
+        EXPECT_EQ(w.cbDALIWDTCmdBrightness[n]->count(), 255);
+        EXPECT_EQ(w.cbDALIWDTCmdAdr[n]->currentIndex(), 0);
+        EXPECT_EQ(w.cbDALIWDTCmdCmd[n]->currentIndex(), 0);
+        EXPECT_EQ(w.cbDALIWDTCmdBrightness[n]->currentIndex(), 0);
+    }
+    for (QComboBox* c : w.cbD20DeviceType)
+        EXPECT_EQ(c->currentText(), "Unknown device");
+
+    // Watchdog action 0x4203 with level 127; bits shown as read.
+    dali->WD_cmd_2A = 0x4203;
+    dali->WD_cmd_2B = 127;
+    dali->WD_time = 125;
+    dali->auto_functions = 2;
+    dali->auto_functions_run = 0;
+    w.ShowConverterInfo(dali);
+    EXPECT_EQ(w.cbDALIWDTCmdAdr[1]->currentIndex(), 4);
+    EXPECT_EQ(w.cbDALIWDTCmdAdr[1]->currentText(), "Lamp group 3");
+    EXPECT_EQ(w.cbDALIWDTCmdCmd[1]->currentText(), "Recall maximum");
+    EXPECT_EQ(w.cbDALIWDTCmdBrightness[1]->currentIndex(), 127);
+    EXPECT_EQ(w.cbDALIWDTCmdBrightness[1]->currentText(), "50.00% -> 127,0x7F");
+    EXPECT_EQ(w.eDALIWDTime->text(), "12.5");
+    EXPECT_FALSE(w.cbDALIAutoFunctionsRun->isChecked());
+    EXPECT_FALSE(w.cbDALI10AFLampLevel->isChecked());
+    EXPECT_TRUE(w.cbDALI10AFLampStatus->isChecked());
+    EXPECT_FALSE(w.cbDALI20AFInstancePolling->isChecked());
+
+    for (const char* version : {"4.9.1", "10.1.0"}) {
+        dali->SetVersionText(version);
+        w.ShowConverterInfo(dali);
+        EXPECT_TRUE(w.grpDALIAutoFunctions->isHidden()) << version;
+        EXPECT_TRUE(w.grpDALIWatchdogTimer->isHidden()) << version;
+        EXPECT_TRUE(w.gD20DeviceConfig->isHidden()) << version;
+    }
+}
+
+TEST_F(MainWindow, SlimIoSpeedNotListedShowsTheFirstItem)
+{
+    TwinMain& w = Make();
+    auto* io = static_cast<TIOModuleConverter*>(w.ProjectTree->AddDevice(101));
+    io->BaudRate = 14400;
+    io->ModbusAddress = 40;
+    io->Parity = 2;
+    io->StopBits = 1;
+    w.ProjectTree->Select(io->GetTreeNode());
+    EXPECT_EQ(w.FamilyCombo("SLIMIOs", "Br")->currentText(), "300");
+    EXPECT_EQ(w.FamilyCombo("SLIMIOs", "Adr")->currentText(), "40");
+    EXPECT_EQ(w.FamilyCombo("SLIMIOs", "Pa")->currentText(), "ODD");
+    EXPECT_EQ(w.FamilyCombo("SLIMIOs", "St")->currentText(), "2 stopbits");
+}
+
+// ---- last project, shut-down ------------------------------------------------------------------
+
+TEST_F(MainWindow, UnreadableLastProjectIsReportedAndTheProgramGoesOn)
+{
+    const QString bad = Temp.filePath("broken.bpj");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><project caption=\"x\"><converter type=\"9\"");
+    }
+    WriteCommunicationIni("[PROJECT]\r\nLOADLASTPRJ=1\r\nPRJFILE=" + bad.toUtf8() + "\r\n");
+    TwinMain& w = Make();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Icon, QMessageBox::Critical);
+    EXPECT_TRUE(Logged("ERROR: " + Shown[0].Text)) << Shown[0].Text.toStdString();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("TULK's Brimlet V%1 - [Unnamed]").arg(BRIMLET_VERSION));
+    EXPECT_EQ(w.ProjectTree->GetConverterCount(), 0);
+    EXPECT_TRUE(w.ProjectTree->FileName.isEmpty());
+    EXPECT_TRUE(w.cbLoadLastPrj->isChecked());
+}
+
+TEST_F(MainWindow, LastProjectOpensWhenTheIniFileAsksForIt)
+{
+    const QString file = Temp.filePath("plant.bpj");
+    {
+        TProjectTree tree;
+        tree.AddDevice(9);
+        tree.AddDevice(16);
+        tree.SetFileName(file);
+        tree.SaveToFile();
+    }
+    WriteCommunicationIni("[PROJECT]\r\nLOADLASTPRJ=1\r\nPRJFILE=" + file.toUtf8() + "\r\n");
+    {
+        TwinMain& w = Make();
+        EXPECT_TRUE(Shown.empty());
+        EXPECT_EQ(w.ProjectTree->GetConverterCount(), 2);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("TULK's Brimlet V%1 - [%2]").arg(BRIMLET_VERSION, file));
+        EXPECT_TRUE(w.cbLoadLastPrj->isChecked());
+        Window.reset();
+    }
+    // An empty file name opens nothing and still checks the box; the older build reads no ini.
+    WriteCommunicationIni("[PROJECT]\r\nLOADLASTPRJ=1\r\nPRJFILE=\r\n");
+    {
+        TwinMain& w = Make();
+        EXPECT_EQ(w.ProjectTree->GetConverterCount(), 0);
+        EXPECT_TRUE(w.cbLoadLastPrj->isChecked());
+        Window.reset();
+    }
+    WriteCommunicationIni("[PROJECT]\r\nLOADLASTPRJ=1\r\nPRJFILE=" + file.toUtf8() + "\r\n");
+    {
+        TScopedEdition older(Edition2020());
+        TwinMain& w = Make();
+        EXPECT_EQ(w.ProjectTree->GetConverterCount(), 0);
+        EXPECT_FALSE(w.cbLoadLastPrj->isChecked());
+        Window.reset();
+    }
+}
+
+TEST_F(MainWindow, ShutDownStoresWindowStateAndWritesSettingsAndLog)
+{
+    TwinMain& w = Make();
+    w.ProjectTree->AddDevice(9);
+    w.setWindowState(Qt::WindowMaximized);
+    TLogging::Instance()->Log(nullptr, "before shut-down");
+    const QString logFile = TLogging::Instance()->FileName();
+    Window.reset();
+    EXPECT_EQ(winMain, nullptr);
+
+    QFile ini(Program + "/Brimlet2025.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("[MainWindow]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("WindowState=2")) << text.toStdString();
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << logFile.toStdString();
+    const QByteArray lines = log.readAll();
+    EXPECT_TRUE(lines.contains("before shut-down"));
+    EXPECT_TRUE(lines.contains("Closing log"));
+
+    // The next window comes up in the stored state.
+    TwinMain& again = Make();
+    EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+}
+
+// ---- start-up, about, support -----------------------------------------------------------------
+
+struct TSplashStep {
+    QString Status;
+    int Gauge;
+    int Maximum;
+    bool operator==(const TSplashStep&) const = default;
+};
+
+TEST_F(MainWindow, StartUpRunsItsStepsInOrder)
+{
+    std::vector<TSplashStep> steps;
+    QStringList asked;
+    QString title;
+    bool splashGone = false;
+    TStartupSteps hooks;
+    hooks.OnSplashRefresh = [&](const QString& status, int gauge, int maximum) {
+        steps.push_back({status, gauge, maximum});
+    };
+    hooks.WebUpdateRun = [&](const QString& path) {
+        asked << path;
+        EXPECT_NE(winStartup, nullptr);
+        EXPECT_TRUE(winStartup->isVisible());
+        return false;
+    };
+    hooks.MessageLoop = [&](TwinMain& window) {
+        title = window.windowTitle();
+        splashGone = winStartup == nullptr;
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(winMain, &window);
+        return 0;
+    };
+    EXPECT_EQ(RunStartup({}, hooks), 0);
+    const std::vector<TSplashStep> expected{
+        {"", 50, 100},
+        {"Checking for Updates...", 25, 100},
+        {"Checking for Updates...", 50, 100},
+        {"Checking for Updates...", 75, 100},
+        {"Loading user interface...", 75, 100},
+        {"Loading user interface...", 100, 100},
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(asked, (QStringList{"/tulk/software/files/", "/tulk/pub_html/t/software/files/"}));
+    EXPECT_EQ(title, QStringLiteral("TULK's Brimlet V%1 - [Unnamed]").arg(BRIMLET_VERSION));
+    EXPECT_TRUE(splashGone);
+    // Start-up names the application "TULK'S Brimlet"; the main window then gives it its own title.
+    EXPECT_EQ(ApplicationTitle(), "TULK's Brimlet");
+    EXPECT_EQ(winMain, nullptr);   // shut down after the message loop
+}
+
+TEST_F(MainWindow, AnUpdateFetchedEndsTheProgramBeforeTheMainWindow)
+{
+    QStringList asked;
+    bool loopRan = false;
+    TStartupSteps hooks;
+    hooks.WebUpdateRun = [&](const QString& path) {
+        asked << path;
+        return true;
+    };
+    hooks.MessageLoop = [&](TwinMain&) {
+        loopRan = true;
+        return 0;
+    };
+    EXPECT_EQ(RunStartup({}, hooks), 0);
+    EXPECT_EQ(asked, QStringList{"/tulk/software/files/"});
+    EXPECT_FALSE(loopRan);
+    EXPECT_EQ(winStartup, nullptr);
+
+    // Only the second server path had an update.
+    asked.clear();
+    hooks.WebUpdateRun = [&](const QString& path) {
+        asked << path;
+        return asked.size() == 2;
+    };
+    EXPECT_EQ(RunStartup({}, hooks), 0);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(loopRan);
+}
+
+TEST_F(MainWindow, AStartUpFailureIsLoggedAndShown)
+{
+    TStartupSteps hooks;
+    hooks.WebUpdateRun = [](const QString&) -> bool { throw Exception("Couldn't read version!"); };
+    bool loopRan = false;
+    hooks.MessageLoop = [&](TwinMain&) {
+        loopRan = true;
+        return 0;
+    };
+    EXPECT_EQ(RunStartup({}, hooks), 0);
+    EXPECT_FALSE(loopRan);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Text, "Couldn't read version!");
+    EXPECT_EQ(Shown[0].Icon, QMessageBox::Critical);
+    EXPECT_TRUE(Logged("{main} - ERROR: Couldn't read version!"));
+    EXPECT_EQ(winStartup, nullptr);
+}
+
+TEST_F(MainWindow, AboutBoxShowsThePictureWithCloseAndNoGauge)
+{
+    TwinMain& w = MakeShown();
+    bool checked = false;
+    for (int round = 0; round < 2; ++round) {
+        TwinStartup* seen = nullptr;
+        QTimer::singleShot(0, [&] {
+            seen = winStartup;
+            ASSERT_NE(seen, nullptr);
+            EXPECT_TRUE(seen->isModal());
+            EXPECT_TRUE(seen->isVisible());
+            EXPECT_FALSE(seen->ProgressBar->isVisible());
+            EXPECT_TRUE(seen->btnClose->isVisible());
+            EXPECT_EQ(seen->size(), QSize(800, 600));
+            EXPECT_EQ(seen->Label2->text(), "June 2025");
+            EXPECT_EQ(seen->Label1->text(), QStringLiteral("Version %1").arg(BRIMLET_VERSION));
+            checked = true;
+            QTest::mouseClick(seen->btnClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.Button15, Qt::LeftButton);
+        EXPECT_TRUE(checked);
+        checked = false;
+    }
+}
+
+class TMailCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
+
+TEST_F(MainWindow, SupportOpensAMailToTheConfiguredAddress)
+{
+    TMailCatcher catcher;
+    QDesktopServices::setUrlHandler("mailto", &catcher, "Open");
+    TwinMain& w = Make();
+    w.ShowStatus(nullptr, "old text", 300);
+    w.actSupport->trigger();
+    ASSERT_EQ(catcher.Urls.size(), 1);
+    EXPECT_EQ(catcher.Urls[0].scheme(), "mailto");
+    EXPECT_EQ(catcher.Urls[0].path(), TwinMain::SupportMailAddress());
+    EXPECT_EQ(w.StatusText(), QString());
+    EXPECT_EQ(w.StatusProgress(), 0);
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(kRegistryKey, true));
+        registry.WriteString("SupportMail", "help@example.org");
+        registry.CloseKey();
+    }
+    w.actSupport->trigger();
+    ASSERT_EQ(catcher.Urls.size(), 2);
+    EXPECT_EQ(catcher.Urls[1].toString(), "mailto:help@example.org");
+    QDesktopServices::unsetUrlHandler("mailto");
+}
+
+// ---- screenshots: the pages as a user sees them -----------------------------------------------
+
+TEST_F(MainWindow, ScreenshotsOfThePages)
+{
+    TwinMain& w = MakeShown();
+    const QString folder = QDir::temp().filePath("brimlet-screens");
+    QDir().mkpath(folder);
+    auto shot = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        const QImage image = w.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    };
+    shot("project");
+    TBaseConverter* mbus = AddAndSelect(118);
+    static_cast<TMBusConverter*>(mbus)->Meters.AddMeter(mbus->GetTreeNode(), 1);
+    w.ShowStatus(nullptr, "Searching for M-Bus slave with address 17 (hit [ESC] to cancel)...", 400);
+    shot("converter-mbus");
+    AddAndSelect(128);
+    shot("converter-dali2");
+    AddAndSelect(5);
+    shot("converter-eib");
+    TBaseConverter* io = AddAndSelect(66);
+    w.ProjectTree->Select(io->GetTreeNode());
+    shot("converter-knx");
+
+    TwinStartup splash;
+    splash.labStatus->setText("Loading user interface...");
+    splash.ProgressBar->setValue(75);
+    splash.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(splash.grab().toImage().save(folder + "/splash.png"));
+}
+
+TEST_F(MainWindow, LeavingAConverterEndsTestMode)
+{
+    TwinMain& w = Make();
+    TBaseConverter* c = AddAndSelect(90);
+    QSignalSpy test(w.actConverterTest, &QAction::triggered);
+    w.actConverterTest->setChecked(true);
+    w.ProjectTree->Select(c->GetTreeNode());   // the same node: nothing
+    EXPECT_EQ(test.count(), 0);
+    w.ProjectTree->Select(w.ProjectTree->Root());
+    EXPECT_EQ(test.count(), 1);
+    EXPECT_FALSE(w.actConverterTest->isChecked());
+    w.ProjectTree->Select(c->GetTreeNode());   // from the root: test mode stays as it is
+    EXPECT_EQ(test.count(), 1);
+}
+
+#include "Mainwindow_test.moc"

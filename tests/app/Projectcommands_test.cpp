@@ -1,0 +1,745 @@
+// The project, add-model and device commands end to end in an offscreen main window.
+
+#include "app/Addmodel.h"
+#include "app/Commsettings.h"
+#include "app/Logging.h"
+#include "app/Main.h"
+#include "app/Mainflags.h"
+#include "app/Modelcatalogue.h"
+#include "app/Project.h"
+#include "app/Projectpage.h"
+#include "app/Reconst.h"
+#include "comm/Baseconverter.h"
+#include "platform/Edition.h"
+#include "dali/Daliconverter.h"
+#include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
+#include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
+#include "mbus/Mbusconverter.h"
+#include "support/FakeGateway.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MainWindowCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        PreviousDir = QDir::currentPath();
+        // The communication settings file lives in the current directory.
+        QDir::setCurrent(Dir.path());
+        Window = std::make_unique<TwinMain>(QStringList{});
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        QDir::setCurrent(PreviousDir);
+    }
+
+    TProjectTree& Tree() { return *Window->ProjectTree; }
+    int LogMark() const { return int(Window->Logging->Lines().size()); }
+    // The texts of the log lines since the mark, after "{main} - " or "{device n} - ".
+    QStringList LogSince(int mark) const
+    {
+        QStringList texts;
+        const QStringList& lines = Window->Logging->Lines();
+        for (int i = mark; i < lines.size(); ++i)
+            texts << lines[i].mid(lines[i].indexOf(QStringLiteral("} - ")) + 4);
+        return texts;
+    }
+    QAction* MenuItem(const char* name) const
+    {
+        for (QAction* action : Window->AddModelActions)
+            if (action->objectName() == QLatin1String(name))
+                return action;
+        return nullptr;
+    }
+    TBaseConverter* Add(const char* itemName)
+    {
+        QAction* action = MenuItem(itemName);
+        if (!action)
+            return nullptr;
+        action->trigger();
+        return Tree().GetConverter(Tree().GetConverterCount() - 1);
+    }
+    void Select(TTreeNode* node) { Tree().Select(node); }
+    QString IniText() const
+    {
+        QFile file(Dir.filePath(CommunicationIniName));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir Dir;
+    QString PreviousDir;
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TwinMain> Window;
+};
+
+// ---- new, open, save, save as ----------------------------------------------------------------
+
+TEST_F(MainWindowCommands, NewProjectAsksFirst)
+{
+    Add("actAddMBusModbus");
+    Window->ShowStatus(nullptr, "old text", 500);
+    Dialogs.Answer(TMsgResult::No);
+    Window->actNewProject->trigger();
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    const TMessageBoxRequest& box = Dialogs.Boxes[0];
+    EXPECT_EQ(box.Caption, "NEW PROJECT");
+    EXPECT_EQ(box.Text, "Do you really want to create a new empty project and to discharge the current project with "
+                        "all maybe unsaved contents ?");
+    EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+    EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(box.DefaultButton, TMsgResult::No);
+    EXPECT_EQ(Tree().GetConverterCount(), 1);
+    EXPECT_EQ(Window->StatusText(), "old text");
+
+    const int mark = LogMark();
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actNewProject->trigger();
+    EXPECT_EQ(Tree().GetConverterCount(), 0);
+    ASSERT_FALSE(LogSince(mark).isEmpty());
+    EXPECT_EQ(LogSince(mark).first(), "new project");
+    EXPECT_TRUE(LogSince(mark).contains("Deleting device"));
+    EXPECT_TRUE(Window->windowTitle().endsWith(" - [Unnamed]")) << Window->windowTitle().toStdString();
+    EXPECT_EQ(Window->StatusText(), "");
+}
+
+TEST_F(MainWindowCommands, SaveOpenAndSaveAsWithARealFile)
+{
+    Add("TULKMBUS2ETH2");
+    Add("TULKDALISIO1");
+    Window->txtProjectName->setText("Hall B");
+    Window->txtProjectNameExit();
+
+    // Save on a new project asks for the file; the extension is added.
+    const QString base = Dir.filePath("hall");
+    Dialogs.ChooseFile(base);
+    Window->actSaveProject->trigger();
+    ASSERT_EQ(Dialogs.FileDialogs.size(), 1u);
+    const TFileDialogRequest& save = Dialogs.FileDialogs[0];
+    EXPECT_EQ(save.Kind, TFileDialogKind::Save);
+    EXPECT_EQ(save.Title, "Projekt speichern");
+    EXPECT_EQ(save.Filter, "Brimlet Project|*.bpj");
+    EXPECT_EQ(save.DefaultExt, "bpj");
+    EXPECT_TRUE(save.OverwritePrompt);
+    const QString path = base + ".bpj";
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(Tree().HasFile);
+    EXPECT_TRUE(Window->windowTitle().endsWith(" - [" + path + "]"));
+
+    // A second save writes without asking.
+    Add("actAddKnxAscii");
+    Window->actSaveProject->trigger();
+    EXPECT_EQ(Dialogs.FileDialogs.size(), 1u);
+
+    // Save as always asks, and a cancelled dialog changes nothing.
+    int mark = LogMark();
+    Window->actProjectSaveAs->trigger();
+    EXPECT_EQ(Dialogs.FileDialogs.size(), 2u);
+    EXPECT_EQ(Tree().FileName, path);
+    EXPECT_EQ(LogSince(mark), QStringList{"Save project as"});
+    const QString copy = Dir.filePath("copy.bpj");
+    Dialogs.ChooseFile(copy);
+    Window->actProjectSaveAs->trigger();
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(Tree().FileName, copy);
+
+    // Open: a cancelled dialog leaves the project; a chosen file replaces it.
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actNewProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 0);
+    Window->actOpenProject->trigger();
+    EXPECT_EQ(Dialogs.FileDialogs.back().Kind, TFileDialogKind::Open);
+    EXPECT_EQ(Dialogs.FileDialogs.back().Title, "Projekt öffnen");
+    EXPECT_EQ(Dialogs.FileDialogs.back().Filter, "Brimlet Project|*.bpj");
+    EXPECT_TRUE(Dialogs.FileDialogs.back().FileMustExist);
+    EXPECT_EQ(Tree().GetConverterCount(), 0);
+    Dialogs.ChooseFile(path);
+    Window->actOpenProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 3);
+    EXPECT_EQ(Tree().GetConverter(0)->GetTypeCode(), 122);
+    EXPECT_EQ(Tree().GetConverter(1)->GetTypeCode(), 127);
+    EXPECT_EQ(Tree().GetConverter(2)->GetTypeCode(), 11);
+    EXPECT_EQ(Tree().Caption, "Hall B");
+    EXPECT_TRUE(Window->windowTitle().endsWith(" - [" + path + "]"));
+    // Opening records the project in the communication settings file.
+    EXPECT_TRUE(IniText().contains("PRJFILE=" + path + "\r\n")) << IniText().toStdString();
+}
+
+TEST_F(MainWindowCommands, LastProjectIsOpenedAtStartWhenTheFileAsksForIt)
+{
+    Add("actAddDaliModbus");
+    const QString path = Dir.filePath("last.bpj");
+    Dialogs.ChooseFile(path);
+    Window->actSaveProject->trigger();
+    Window->cbLoadLastPrj->setChecked(true);
+    Window.reset(); // shut-down writes the whole file
+    EXPECT_TRUE(IniText().contains("LOADLASTPRJ=1\r\nPRJFILE=" + path + "\r\n")) << IniText().toStdString();
+
+    Window = std::make_unique<TwinMain>(QStringList{});
+    ASSERT_EQ(Tree().GetConverterCount(), 1);
+    EXPECT_EQ(Tree().GetConverter(0)->GetTypeCode(), 2);
+    EXPECT_TRUE(Window->cbLoadLastPrj->isChecked());
+}
+
+// ---- add-model menu -----------------------------------------------------------------------------
+
+TEST_F(MainWindowCommands, AddModelMenuFollowsTheTable)
+{
+    const QList<QAction*> submenus = Window->MenuAddConverter->actions();
+    ASSERT_EQ(submenus.size(), 8);
+    const char* captions[] = {"MBUS modules...",    "DALI modules...",    "DMX modules...",   "KNX modules...",
+                              "ENOCEAN modules...", "Slim IO modules...", "Big IO modules...", "Smart meters..."};
+    int items = 0;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(submenus[i]->text(), captions[i]);
+        ASSERT_TRUE(submenus[i]->menu());
+        for (QAction* action : submenus[i]->menu()->actions())
+            items += action->isSeparator() ? 0 : 1;
+    }
+    EXPECT_EQ(items, 115);
+    EXPECT_EQ(MenuItem("TULKMBUS2SIO1"), submenus[0]->menu()->actions().first());
+    EXPECT_FALSE(MenuItem("actAddKnxModbus")->isVisible());
+    EXPECT_FALSE(MenuItem("actAddKnxAscii")->isVisible());
+    EXPECT_EQ(MenuItem("actAddMBusTModbus")->statusTip(), "Adds a new TULK-MBUST-MODBUS converter for 2 meters");
+    EXPECT_EQ(MenuItem("TULKKNXMBMASTER")->toolTip(), "Adds a new TULK-KNX-MODBUS MASTER device");
+    EXPECT_EQ(MenuItem("add2RTDETH")->statusTip(),
+              "Adds a new TULK-2RTD-ETH converter for  up to two PT or NI temperature sensors");
+    EXPECT_EQ(MenuItem("TULK2RISIO1")->statusTip(), "");
+}
+
+TEST_F(MainWindowCommands, EveryMenuItemAddsItsModel)
+{
+    int count = 0;
+    for (const TAddModelItem& item : AddModelItems()) {
+        SCOPED_TRACE(item.Name);
+        Window->ShowStatus(nullptr, "old", 10);
+        const int mark = LogMark();
+        TBaseConverter* converter = Add(item.Name);
+        ASSERT_TRUE(converter);
+        ++count;
+        ASSERT_EQ(Tree().GetConverterCount(), count);
+        EXPECT_EQ(converter->GetTypeCode(), item.TypeCode);
+        EXPECT_EQ(Tree().GetSelectedConverter(), converter);
+        EXPECT_EQ(Tree().Selected()->Level(), 1);
+        EXPECT_EQ(converter->GetTreeNode()->Index(), count - 1);
+        ASSERT_FALSE(LogSince(mark).isEmpty());
+        EXPECT_EQ(LogSince(mark).first(), AddModelLogText(item));
+        EXPECT_EQ(Window->StatusText(), "");
+        const QString model = ModelCatalogue::ModelName(item.TypeCode);
+        if (item.SetsTitle) {
+            if (auto* knx = dynamic_cast<TKNXConverter*>(converter))
+                EXPECT_EQ(knx->Title, model);
+            else if (auto* master = dynamic_cast<TKNXMBMASTERConverter*>(converter))
+                EXPECT_EQ(master->Title, model);
+            else if (auto* enocean = dynamic_cast<TENOCEANConverter*>(converter))
+                EXPECT_EQ(enocean->Title, model);
+            else
+                ADD_FAILURE() << "a title for a family without one";
+        }
+    }
+    EXPECT_EQ(count, 115);
+}
+
+TEST_F(MainWindowCommands, SameCaptionsInDifferentBlocksAddDifferentModels)
+{
+    const struct {
+        const char* Item;
+        int TypeCode;
+        const char* Device;
+        const char* Ip;
+        const char* Log;
+    } cases[] = {
+        {"TULKMBUS2ETH2", 122, "MB/TCP", "192.168.0.210", "Adding a TULK-MBUS2-ETH to project"},
+        {"TULK4LEDSIO1", 249, nullptr, nullptr, "Adding a TULK-4LED-SIO to project"},
+        {"TULK4LEDMODBUS1", 39, nullptr, nullptr, "Adding a TULK-4LED-SIO to project"},
+        {"TULKKNXETH2", 112, "MB/TCP", "192.168.0.220", "Adding a TULK-KNX-ETH to project"},
+        {"TULKKNXETH1", 66, "MB/TCP", "192.168.0.220", "Adding a TULK-KNX-ETH old to project"},
+        {"add2RTDETH", 71, "MB/TCP", "192.168.0.50", "Adding a TULK-2RTD-ETH to project"},
+        {"TULK2RTDETH2", 89, "MB/TCP", "192.168.0.50", "Adding a TULK-2RTD-ETH to project"},
+        {"TULK16DI8ROMODBUS1", 37, nullptr, nullptr, "Adding a TULK-16DI8RO-SIO(old) to project"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Item);
+        const int mark = LogMark();
+        TBaseConverter* converter = Add(c.Item);
+        ASSERT_TRUE(converter);
+        EXPECT_EQ(converter->GetTypeCode(), c.TypeCode);
+        if (c.Device) {
+            EXPECT_EQ(converter->GetDevice(), c.Device);
+            EXPECT_EQ(converter->GetIp(), c.Ip);
+        }
+        EXPECT_EQ(LogSince(mark).first(), c.Log);
+    }
+}
+
+// The older build has no class for the newer models and keeps no communication settings file.
+TEST(MainWindowOlderBuild, OffersOnlyItsModelsAndWritesNoSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        TScopedEdition older(Edition2020());
+        TScriptedDialogs dialogs;
+        TwinMain window(QStringList{});
+        int visible = 0;
+        for (QAction* action : window.AddModelActions) {
+            const TAddModelItem* item = FindAddModelItem(action->objectName());
+            ASSERT_TRUE(item);
+            EXPECT_EQ(action->isVisible(), !item->Hidden && item->TypeCode <= Edition2020().LastTypeCode)
+                << item->Name;
+            visible += action->isVisible() ? 1 : 0;
+        }
+        EXPECT_GT(visible, 0);
+        window.findChild<QPushButton*>("ScanBIGIOs")->click();
+        EXPECT_EQ(window.BaudrateList->count(), 15);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(CommunicationIniName)));
+    QDir::setCurrent(previous);
+}
+
+// ---- add, remove, copy, paste -------------------------------------------------------------------
+
+TEST_F(MainWindowCommands, AddByTheSelectedNode)
+{
+    // Root: only the popup menu.
+    Select(Tree().Root());
+    Window->actAddToProject->trigger();
+    EXPECT_TRUE(Window->MenuAddConverter->isVisible());
+    Window->MenuAddConverter->hide();
+    EXPECT_EQ(Tree().GetConverterCount(), 0);
+
+    auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
+    ASSERT_TRUE(mbus);
+    int mark = LogMark();
+    Window->actAddToProject->trigger();
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(mbus->Meters.Count(), 2);
+    EXPECT_EQ(mbus->GetTreeNode()->Count(), 2);
+    EXPECT_EQ(LogSince(mark), (QStringList{"Adding new m-bus meter", "Adding new m-bus meter"}));
+    // A meter selected: nothing.
+    Select(mbus->GetTreeNode()->Item(0));
+    Window->actAddToProject->trigger();
+    EXPECT_EQ(mbus->Meters.Count(), 2);
+
+    auto* dali = dynamic_cast<TDaliConverter*>(Add("actAddDaliModbus"));
+    ASSERT_TRUE(dali);
+    Window->actAddToProject->trigger();
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(dali->lamps->Count(), 2);
+    EXPECT_EQ(dali->lamps->GetLamp(1)->short_address, 0);
+    EXPECT_EQ(dali->lamps->GetLamp(1)->caption, "Lamp 1");
+
+    auto* gateway = dynamic_cast<TDaliConverter*>(Add("TULKDALISIO1"));
+    ASSERT_TRUE(gateway);
+    TTreeNode* lampsFolder = gateway->GetTreeNode()->Item(0);
+    TTreeNode* devicesFolder = gateway->GetTreeNode()->Item(1);
+    Select(lampsFolder);
+    mark = LogMark();
+    Window->actAddToProject->trigger();
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(gateway->lamps->Count(), 2);
+    EXPECT_EQ(gateway->lamps->GetLamp(0)->short_address, 0);
+    EXPECT_EQ(gateway->lamps->GetLamp(1)->short_address, 1);
+    EXPECT_EQ(lampsFolder->Count(), 2);
+    Select(devicesFolder);
+    Window->actAddToProject->trigger();
+    EXPECT_EQ(gateway->devices->Count(), 1);
+    EXPECT_EQ(devicesFolder->Count(), 1);
+    EXPECT_EQ(LogSince(mark), (QStringList{"Adding new dali lamp", "Adding new dali lamp", "Adding new dali 2.0 device"}));
+
+    auto* eib = dynamic_cast<TEibConverter*>(Add("actAddKnxModbus"));
+    ASSERT_TRUE(eib);
+    Window->actAddToProject->trigger();
+    EXPECT_EQ(eib->Groups.Count(), 1);
+}
+
+TEST_F(MainWindowCommands, RemoveAsksAndAnswersAreScripted)
+{
+    // Which pages enable the remove command is the family pages' business: the handler runs here
+    // as the enabled command would run it.
+    auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
+    Window->actAddToProject->trigger();
+    Window->actAddToProject->trigger();
+    auto* gateway = dynamic_cast<TDaliConverter*>(Add("TULKDALIETH1"));
+    Select(gateway->GetTreeNode()->Item(1));
+    Window->actAddToProject->trigger();
+    Add("TULK2S0ETH1");
+    ASSERT_EQ(Tree().GetConverterCount(), 3);
+
+    // The second meter: No keeps it, Yes removes it and logs its index.
+    Select(mbus->GetTreeNode()->Item(1));
+    Dialogs.Answer(TMsgResult::No);
+    Window->actRemoveFromProjectExecute();
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "Do you really want to delete this MBUS meter ?");
+    EXPECT_EQ(Dialogs.Boxes[0].Caption, "REMOVE M-BUS METER");
+    EXPECT_EQ(Dialogs.Boxes[0].DefaultButton, TMsgResult::No);
+    EXPECT_EQ(mbus->Meters.Count(), 2);
+    int mark = LogMark();
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProjectExecute();
+    EXPECT_EQ(mbus->Meters.Count(), 1);
+    EXPECT_EQ(mbus->GetTreeNode()->Count(), 1);
+    EXPECT_EQ(LogSince(mark).first(), "Removing m-bus meter: 1");
+
+    // A DALI-2 folder is not removed and asks nothing; a DALI-2 device is.
+    Select(gateway->GetTreeNode()->Item(1));
+    Window->actRemoveFromProjectExecute();
+    EXPECT_EQ(Dialogs.Boxes.size(), 2u);
+    Select(gateway->GetTreeNode()->Item(1)->Item(0));
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProjectExecute();
+    ASSERT_EQ(Dialogs.Boxes.size(), 3u);
+    EXPECT_EQ(Dialogs.Boxes[2].Text, "Do you really want to delete this DALI 2.0 device ?");
+    EXPECT_EQ(gateway->devices->Count(), 0);
+
+    // Converters: the question of the model; No keeps, Yes removes.
+    Select(Tree().GetConverter(2)->GetTreeNode());
+    Dialogs.Answer(TMsgResult::No);
+    Window->actRemoveFromProjectExecute();
+    EXPECT_EQ(Dialogs.Boxes.back().Caption, "REMOVE 2S0 CONVERTER");
+    EXPECT_EQ(Tree().GetConverterCount(), 3);
+    Select(mbus->GetTreeNode());
+    Dialogs.Answer(TMsgResult::Yes);
+    mark = LogMark();
+    Window->actRemoveFromProjectExecute();
+    EXPECT_EQ(Dialogs.Boxes.back().Caption, "REMOVE M-BUS CONVERTER");
+    EXPECT_EQ(Dialogs.Boxes.back().Text, "Do you really want to delete this MBUS converter ?");
+    EXPECT_EQ(Tree().GetConverterCount(), 2);
+    EXPECT_TRUE(LogSince(mark).contains("Deleting device"));
+
+    // The root: nothing.
+    Select(Tree().Root());
+    const size_t boxes = Dialogs.Boxes.size();
+    Window->actRemoveFromProjectExecute();
+    EXPECT_EQ(Dialogs.Boxes.size(), boxes);
+    EXPECT_EQ(Tree().GetConverterCount(), 2);
+}
+
+TEST_F(MainWindowCommands, CopyAndPasteAConverter)
+{
+    TBaseConverter* original = Add("TULK1ROSIO1");
+    original->SetName("Pump relay");
+    Window->ShowStatus(nullptr, "old", 5);
+    Window->actCopy->trigger();
+    EXPECT_EQ(Window->StatusText(), "");
+    // Paste is enabled by the next change of the selection.
+    EXPECT_FALSE(Window->actPaste->isEnabled());
+    Select(Tree().Root());
+    ASSERT_TRUE(Window->actPaste->isEnabled());
+    Window->actPaste->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 2);
+    TBaseConverter* copy = Tree().GetConverter(1);
+    EXPECT_EQ(copy->GetTypeCode(), 94);
+    EXPECT_EQ(copy->GetName(), "Pump relay");
+}
+
+TEST_F(MainWindowCommands, ProjectNameIsTakenWhenTheFieldIsLeft)
+{
+    Window->txtProjectName->setText("Plant 7");
+    Window->txtProjectNameExit();
+    EXPECT_EQ(Tree().Caption, "Plant 7");
+    EXPECT_EQ(Tree().Root()->Text(), "Plant 7");
+    Window->txtProjectName->clear();
+    Window->txtProjectNameExit();
+    EXPECT_EQ(Tree().Caption, "Plant 7");
+    EXPECT_EQ(Window->txtProjectName->maxLength(), 255);
+}
+
+// ---- connection test and download ---------------------------------------------------------------
+
+class MainWindowDeviceCommands : public MainWindowCommands, public ::testing::WithParamInterface<TFakeLink> {
+protected:
+    // A converter of the menu item reached through the gateway, selected.
+    TBaseConverter* AddAttached(const char* item, TFakeGateway& gateway)
+    {
+        TBaseConverter* converter = Add(item);
+        gateway.Attach(*converter);
+        Select(converter->GetTreeNode());
+        return converter;
+    }
+};
+
+TEST_P(MainWindowDeviceCommands, ConnectionTest)
+{
+    TFakeGateway gateway(GetParam());
+    gateway.Unit().SetModel(90, 0x0304);
+    TBaseConverter* converter = AddAttached("TULK2RISIO1", gateway);
+    const int mark = LogMark();
+    Window->actTestConnection->trigger();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Window->StatusText(), "Connection test successful");
+    EXPECT_EQ(Window->StatusProgress(), 1000);
+    EXPECT_FALSE(converter->IsOpen());
+    EXPECT_FALSE(Window->IsBusy());
+    EXPECT_EQ(Window->labSwVersion->text(), "0.3.4");
+    EXPECT_EQ(LogSince(mark).first(), "Testing connection: " + converter->GetCaption());
+    EXPECT_EQ(Window->actTestConnection->statusTip(), "Tests the connection with this device");
+
+    // Another model answers.
+    gateway.Unit().SetModel(0);
+    Window->actTestConnection->trigger();
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Caption, "Error");
+    EXPECT_EQ(Dialogs.Boxes[0].Icon, TMsgIcon::Error);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, LoadResString(SWrongConvType));
+    EXPECT_EQ(Window->StatusText(), "");
+    EXPECT_EQ(Window->StatusProgress(), 0);
+    EXPECT_FALSE(converter->IsOpen());
+    EXPECT_FALSE(Window->IsBusy());
+    EXPECT_EQ(LogSince(mark).last(), "ERROR: " + LoadResString(SWrongConvType));
+
+    // Nobody answers.
+    gateway.SetSilent(true);
+    Window->actTestConnection->trigger();
+    ASSERT_EQ(Dialogs.Boxes.size(), 2u);
+    EXPECT_EQ(Dialogs.Boxes[1].Text, LoadResFormat(SCantConnect, {converter->GetCaption()}));
+    EXPECT_FALSE(converter->IsOpen());
+    EXPECT_FALSE(Window->IsBusy());
+}
+
+TEST_P(MainWindowDeviceCommands, DownloadAndTheUnitAfterwards)
+{
+    TFakeGateway gateway(GetParam());
+    gateway.Unit().SetModel(90);
+    TBaseConverter* converter = AddAttached("TULK2RISIO1", gateway);
+    ASSERT_EQ(converter->GetUnitAddress(), 1);
+    const int mark = LogMark();
+    Window->actConverterDownload->trigger();
+    EXPECT_TRUE(Dialogs.Boxes.empty()) << (Dialogs.Boxes.empty() ? "" : Dialogs.Boxes[0].Text.toStdString());
+    EXPECT_FALSE(gateway.Unit().Writes().empty());
+    EXPECT_EQ(converter->GetUnitAddress(), 255);
+    EXPECT_EQ(Window->cmbUnit->currentIndex(), 255);
+    EXPECT_FALSE(converter->IsOpen());
+    EXPECT_FALSE(Window->IsBusy());
+    EXPECT_EQ(LogSince(mark).first(), "Downloading configuration: " + converter->GetCaption());
+}
+
+// ESC during a device command sets the abort flag; the command still ends in its final steps.
+TEST_P(MainWindowDeviceCommands, EscapeDuringTheCommandLeavesTheConverterClosed)
+{
+    TFakeGateway gateway(GetParam());
+    gateway.Unit().SetModel(90);
+    TBaseConverter* converter = AddAttached("TULK2RISIO1", gateway);
+    AbortRequested = false;
+    bool pressed = false;
+    QTimer esc;
+    esc.setInterval(0);
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (!pressed && Window->IsBusy()) {
+            pressed = true;
+            QTest::keyRelease(Window->txtProjectName, Qt::Key_Escape);
+        }
+    });
+    esc.start();
+    Window->actConverterDownload->trigger();
+    esc.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_FALSE(converter->IsOpen());
+    EXPECT_FALSE(Window->IsBusy());
+    AbortRequested = false;
+}
+
+TEST_P(MainWindowDeviceCommands, RenamedModbusMasterIsStillOnlyConnected)
+{
+    TFakeGateway gateway(GetParam());
+    gateway.Unit().SetModel(0); // a full open would refuse this device
+    TBaseConverter* master = AddAttached("TULKKNXMBMASTER", gateway);
+    master->SetName("Hall master");
+    Window->actConverterDownload->trigger();
+    // The family's download itself is not available: what matters is that no identification
+    // was asked for before it.
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_NE(Dialogs.Boxes[0].Text, LoadResString(SWrongConvType));
+    EXPECT_EQ(gateway.RequestCount(), 0u);
+    EXPECT_FALSE(master->IsOpen());
+}
+
+const TFakeLink kLinks[] = {TFakeLink::ModbusTcp, TFakeLink::Rtu};
+
+std::string LinkName(const ::testing::TestParamInfo<TFakeLink>& info)
+{
+    return info.param == TFakeLink::Rtu ? "Pty" : "Tcp";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, MainWindowDeviceCommands, ::testing::ValuesIn(kLinks), LinkName);
+
+// ---- project page, communication settings, device scan ------------------------------------------
+
+QStringList Checked(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            texts << list->item(i)->text();
+    return texts;
+}
+
+TEST_F(MainWindowCommands, ProjectPageWithoutAFileShowsTheDefaults)
+{
+    Window->tsProjectShow();
+    EXPECT_TRUE(Checked(Window->BaudrateList).isEmpty());
+    EXPECT_EQ(Window->BaudrateList->count(), 15);
+    EXPECT_EQ(Window->rgParity->ItemIndex(), 0);
+    EXPECT_EQ(Window->rgStops->ItemIndex(), 0);
+    EXPECT_EQ(Window->txtSearchStart->text(), "1");
+    EXPECT_EQ(Window->txtSearchEnd->text(), "255");
+    EXPECT_EQ(Checked(Window->ComPortList).size(), Window->ComPortList->count());
+    EXPECT_FALSE(Window->cbLoadLastPrj->isChecked());
+    EXPECT_TRUE(Window->actAddToProject->isEnabled());
+    EXPECT_FALSE(Window->actRemoveFromProject->isEnabled());
+}
+
+TEST_F(MainWindowCommands, PresetsAndExitsWriteTheFileWhichTheNextShowReads)
+{
+    Window->findChild<QPushButton*>("ScanSLIMIOs")->click();
+    EXPECT_EQ(Checked(Window->BaudrateList), (QStringList{"9600", "19200", "38400", "57600"}));
+    QString text = IniText();
+    for (const char* rate : ScanBaudRateTexts) {
+        const QLatin1String r(rate);
+        const bool on = r == "9600" || r == "19200" || r == "38400" || r == "57600";
+        EXPECT_TRUE(text.contains(QStringLiteral("BR_%1=%2\r\n").arg(r).arg(on ? 1 : 0))) << rate;
+    }
+    Window->findChild<QPushButton*>("Button5")->click();
+    EXPECT_TRUE(IniText().contains("START=1\r\nEND=15\r\n"));
+
+    Window->txtSearchStart->setText("abc");
+    Window->txtSearchStartExit();
+    EXPECT_TRUE(IniText().contains("START=1\r\n"));
+    Window->rgParity->SetItemIndex(2);
+    Window->rgParityExit();
+    Window->rgStops->SetItemIndex(1);
+    Window->rgStopsExit();
+    auto* port = new QListWidgetItem("COM3", Window->ComPortList);
+    port->setFlags(port->flags() | Qt::ItemIsUserCheckable);
+    port->setCheckState(Qt::Unchecked);
+    Window->ComPortListExit();
+    EXPECT_TRUE(IniText().contains("\r\nCOM3=0\r\n")) << IniText().toStdString();
+
+    Window->findChild<QPushButton*>("Button9")->click(); // deselect all rates
+    Window->tsProjectShow();
+    EXPECT_TRUE(Checked(Window->BaudrateList).isEmpty());
+    EXPECT_EQ(Window->rgParity->ItemIndex(), 2);
+    EXPECT_EQ(Window->rgStops->ItemIndex(), 1);
+    EXPECT_EQ(Window->txtSearchStart->text(), "1");
+    EXPECT_EQ(Window->txtSearchEnd->text(), "15");
+}
+
+TEST_F(MainWindowCommands, LeavingAControlWritesItsKey)
+{
+    Window->show();
+    QApplication::setActiveWindow(Window.get());
+    Window->txtSearchEnd->setFocus();
+    Window->txtSearchEnd->setText("40");
+    Window->txtSearchStart->setFocus(); // the focus leaves the end edit
+    QCoreApplication::processEvents();
+    if (QApplication::focusWidget() != Window->txtSearchStart)
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    EXPECT_TRUE(IniText().contains("[SEARCH]\r\nEND=40\r\n")) << IniText().toStdString();
+}
+
+class MainWindowScan : public MainWindowCommands {
+protected:
+    // Shows the page, lists the line as the only checked port and picks one rate.
+    void PrepareScan(const QString& line, const char* rate, const char* start, const char* end)
+    {
+        Window->tsProjectShow();
+        for (int i = 0; i < Window->ComPortList->count(); ++i)
+            Window->ComPortList->item(i)->setCheckState(Qt::Unchecked);
+        auto* item = new QListWidgetItem(line, Window->ComPortList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        for (int i = 0; i < Window->BaudrateList->count(); ++i)
+            Window->BaudrateList->item(i)->setCheckState(Window->BaudrateList->item(i)->text() == QLatin1String(rate)
+                                                             ? Qt::Checked
+                                                             : Qt::Unchecked);
+        Window->txtSearchStart->setText(start);
+        Window->txtSearchEnd->setText(end);
+    }
+};
+
+TEST_F(MainWindowScan, FoundConvertersJoinTheProject)
+{
+    TFakeGateway line(TFakeLink::Rtu, 2);
+    line.Unit(2).SetModel(90, 0x0102);
+    line.Unit(5).SetModel(0, 0x0203);
+    PrepareScan(line.DeviceText(), "38400", "1", "6");
+    Window->rgParity->SetItemIndex(1);
+    const int mark = LogMark();
+    Window->btnScanForDevices->click();
+    ASSERT_EQ(Tree().GetConverterCount(), 2);
+    const struct {
+        int TypeCode;
+        int Unit;
+    } expected[] = {{90, 2}, {0, 5}};
+    for (int i = 0; i < 2; ++i) {
+        TBaseConverter* found = Tree().GetConverter(i);
+        EXPECT_EQ(found->GetTypeCode(), expected[i].TypeCode);
+        EXPECT_EQ(found->GetUnitAddress(), expected[i].Unit);
+        EXPECT_EQ(found->GetDevice(), line.DeviceText());
+        EXPECT_EQ(found->GetBaudRate(), 38400);
+        EXPECT_EQ(found->GetParity(), 1);
+        EXPECT_EQ(found->GetName(), ModelCatalogue::ModelName(expected[i].TypeCode));
+        EXPECT_FALSE(found->IsOpen());
+    }
+    const QStringList log = LogSince(mark);
+    EXPECT_EQ(log.first(), "Device scan started");
+    EXPECT_EQ(log.last(), "Finished device scan");
+    EXPECT_EQ(Window->StatusText(), "Finished device scan!");
+    EXPECT_EQ(Window->StatusProgress(), 1000);
+    EXPECT_FALSE(Window->IsBusy());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(MainWindowScan, EscapeCancelsTheScan)
+{
+    TFakeGateway line(TFakeLink::Rtu, 1);
+    line.Unit(1).SetModel(90);
+    line.Unit(9).SetModel(0);
+    PrepareScan(line.DeviceText(), "19200", "1", "10");
+    bool pressed = false;
+    QTimer esc;
+    esc.setInterval(5);
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        // After the scan is under way (the first converter found and a few addresses asked).
+        if (!pressed && Tree().GetConverterCount() == 1 && line.RequestCount() >= 4) {
+            pressed = true;
+            QTest::keyRelease(Window->txtSearchEnd, Qt::Key_Escape);
+        }
+    });
+    esc.start();
+    const int mark = LogMark();
+    Window->btnScanForDevices->click();
+    esc.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(Tree().GetConverterCount(), 1) << "the scan ended before address 9";
+    EXPECT_EQ(LogSince(mark).last(), "Canceled device scan");
+    EXPECT_EQ(Window->StatusText(), "Canceled device scan!");
+    EXPECT_EQ(Window->StatusProgress(), 0);
+    EXPECT_FALSE(AbortRequested);
+    EXPECT_FALSE(Window->IsBusy());
+}
+
+} // namespace
