@@ -291,6 +291,7 @@ TwinMain::~TwinMain()
         if (Logging)
             Logging->LogError(nullptr, e);
     }
+    ProjectTree->SelectionModel()->disconnect(this);   // no page fills while the tree empties
     ProjectTreeView->setModel(nullptr);
     ProjectTree->NewProject();
     TLogging::SetDeviceIndexFunction(nullptr);
@@ -921,7 +922,12 @@ bool TwinMain::eventFilter(QObject* watched, QEvent* event)
             AbortRequested = true;
         break;
     }
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        // Leaving the control, not the window: switching to another window or opening a popup
+        // keeps the focus where it is.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            break;
         if (ExitHandlers.contains(watched)) {
             auto handler = ExitHandlers.value(watched);
             RunCommand([&] {
@@ -932,6 +938,7 @@ bool TwinMain::eventFilter(QObject* watched, QEvent* event)
             });
         }
         break;
+    }
     default:
         break;
     }

@@ -1110,7 +1110,10 @@ TEST_F(MainWindow, SupportOpensAMailToTheConfiguredAddress)
 TEST_F(MainWindow, ScreenshotsOfThePages)
 {
     TwinMain& w = MakeShown();
-    const QString folder = QDir::temp().filePath("brimlet-screens");
+    // BRIMLET_SCREENSHOTS names a folder to keep the pictures in for a look.
+    const QString folder = qEnvironmentVariableIsSet("BRIMLET_SCREENSHOTS")
+                               ? qEnvironmentVariable("BRIMLET_SCREENSHOTS")
+                               : Temp.filePath("screens");
     QDir().mkpath(folder);
     auto shot = [&](const QString& name) {
         QCoreApplication::processEvents();
