@@ -98,6 +98,9 @@ public:
     QPointer<QWidget> BusySavedControl;
     bool PageFilling = false;
     TfrmTestBench* CurrentTestBench = nullptr;
+    // The converter test mode runs on (null outside test mode): leaving ends it there even when
+    // the selection has already moved on.
+    TBaseConverter* TestModeConverter = nullptr;
     TfrmTestBench* MBusTestBench = nullptr;  // the family pages' test-bench frames (their unit
     TfrmTestBench* EibTestBench = nullptr;   // creates them)
     std::array<QCheckBox*, 16> DaliGroupChecks{};

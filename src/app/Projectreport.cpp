@@ -179,7 +179,8 @@ void TProjectReport::Build(const TProjectTree& project, const QString& applicati
             dali->lamps->GetCaptions(lamps);
             for (int l = 0; l < lamps.size(); ++l) {
                 const TDaliLamp& lamp = *dali->lamps->GetLamp(l);
-                using Form = TDaliLamp::TParameterForm;
+                // Forms of the lamp's parameter texts.
+                constexpr int Level = 0, FadeTime = 1, FadeRate = 2;
                 TBand& lampBand = newBand(252);
                 lampBand.AddLine(0, 0, BandWidth);
                 lampBand.AddText(8, 8, lamps[l], ItemCaptionFont());
@@ -189,13 +190,13 @@ void TProjectReport::Build(const TProjectTree& project, const QString& applicati
                     QString Value;
                 } pairs[] = {
                     {16, 32, "Short address:", QString::number(lamp.short_address)},
-                    {344, 32, "Physical minimum:", TDaliLamp::ParameterText(Form::Level, lamp.physical_min, lamp.physical_min_dt)},
-                    {16, 56, "Minimum value:", TDaliLamp::ParameterText(Form::Level, lamp.min_value, lamp.min_value_dt)},
-                    {344, 56, "Maximum value:", TDaliLamp::ParameterText(Form::Level, lamp.max_value, lamp.max_value_dt)},
-                    {16, 80, "Power up value:", TDaliLamp::ParameterText(Form::Level, lamp.startup_value, lamp.startup_value_dt)},
-                    {344, 80, "Bus fault value:", TDaliLamp::ParameterText(Form::Level, lamp.bus_fault_value, lamp.bus_fault_value_dt)},
-                    {16, 104, "Fade time [s]:", TDaliLamp::ParameterText(Form::FadeTime, lamp.dimming_time, lamp.dimming_time_dt)},
-                    {344, 104, "Fade rate [steps/s]:", TDaliLamp::ParameterText(Form::FadeRate, lamp.dimming_rate, lamp.dimming_rate_dt)},
+                    {344, 32, "Physical minimum:", TDaliLamp::ParameterText(Level, lamp.physical_min, lamp.physical_min_dt)},
+                    {16, 56, "Minimum value:", TDaliLamp::ParameterText(Level, lamp.min_value, lamp.min_value_dt)},
+                    {344, 56, "Maximum value:", TDaliLamp::ParameterText(Level, lamp.max_value, lamp.max_value_dt)},
+                    {16, 80, "Power up value:", TDaliLamp::ParameterText(Level, lamp.startup_value, lamp.startup_value_dt)},
+                    {344, 80, "Bus fault value:", TDaliLamp::ParameterText(Level, lamp.bus_fault_value, lamp.bus_fault_value_dt)},
+                    {16, 104, "Fade time [s]:", TDaliLamp::ParameterText(FadeTime, lamp.dimming_time, lamp.dimming_time_dt)},
+                    {344, 104, "Fade rate [steps/s]:", TDaliLamp::ParameterText(FadeRate, lamp.dimming_rate, lamp.dimming_rate_dt)},
                 };
                 for (const auto& pair : pairs) {
                     lampBand.AddText(pair.X, pair.Y, QLatin1String(pair.Label), Font(BaseFontPixels, true));
@@ -206,7 +207,7 @@ void TProjectReport::Build(const TProjectTree& project, const QString& applicati
                     const qreal x = 16 + 72 * (s % 8);
                     const qreal y = s < 8 ? 152 : 176;
                     lampBand.AddText(x, y, QString::number(s) + QLatin1Char(':'), Font(BaseFontPixels, true));
-                    lampBand.AddText(x + 24, y, lamp.SceneText(s));
+                    lampBand.AddText(x + 24, y, lamp.SceneText(s, false));
                 }
                 lampBand.AddText(16, 200, QStringLiteral("Groups:"), Font(BaseFontPixels, true, true));
                 QFont markFont = Font(16);

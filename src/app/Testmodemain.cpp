@@ -54,6 +54,17 @@ TfrmTestBench* AddTestBench(QWidget* page, QVBoxLayout* content, const char* nam
     return frame;
 }
 
+// The converter to leave test mode on: the one it was entered on while the project still holds
+// it, else the selected one (the selection may already have moved to the project node).
+TBaseConverter* ConverterInTest(const TwinMain& w)
+{
+    const TProjectTree& tree = *w.ProjectTree;
+    for (int i = 0; w.TestModeConverter && i < tree.GetConverterCount(); ++i)
+        if (tree.GetConverter(i) == w.TestModeConverter)
+            return w.TestModeConverter;
+    return tree.IsConverterSelected() ? tree.GetSelectedConverter() : nullptr;
+}
+
 } // namespace
 
 void TwinMain::BuildTestMode()
@@ -81,11 +92,19 @@ void TwinMain::BuildTestMode()
 void TwinMain::actConverterTestExecute()
 {
     UserActionActive = false;
-    TBaseConverter* converter = SelectedConverter();
-    if (!converter)
-        return;
-    const int type = converter->GetTypeCode();
     const bool on = actConverterTest->isChecked();
+    TBaseConverter* converter = on ? ConverterInTest(*this) : SelectedConverter();
+    if (!converter) {
+        // Its converter is gone from the project: only the window's side is left to end.
+        if (on) {
+            actConverterTest->setChecked(false);
+            TestBenchTimer->stop();
+            TestModeConverter = nullptr;
+            ShowStatus(nullptr, QLatin1String(TestModeLeavingText), 0);
+        }
+        return;
+    }
+    const int type = converter->GetTypeCode();
     // Entering test mode: a failure leaves it again (by running this command once more), shows
     // the error and logs it.
     auto enter = [&](const std::function<void()>& steps) {
@@ -111,6 +130,7 @@ void TwinMain::actConverterTestExecute()
             throw Exception(QLatin1String(NoTestBenchText));
         if (on) {
             actConverterTest->setChecked(false);
+            TestModeConverter = nullptr;
             EnableActions(*this, MBusLockedActions, true);
             EnableActions(*this, MBusLevelActions, write);
             CurrentTestBench->SetTestMode(write);
@@ -119,6 +139,7 @@ void TwinMain::actConverterTestExecute()
             ShowStatus(converter, QLatin1String(TestModeLeavingText), 0);
         } else {
             actConverterTest->setChecked(true);
+            TestModeConverter = converter;
             EnableActions(*this, MBusLockedActions, false);
             EnableActions(*this, MBusLevelActions, false);
             CurrentTestBench->SetTestMode(true);
@@ -136,12 +157,14 @@ void TwinMain::actConverterTestExecute()
     case TTestModeGroup::Dali2:
         if (on) {
             actConverterTest->setChecked(false);
+            TestModeConverter = nullptr;
             EnableActions(*this, Dali2LockedActions, true);
             converter->Close();
             TestBenchTimer->stop();
             ShowStatus(converter, QLatin1String(TestModeLeavingText), 0);
         } else {
             actConverterTest->setChecked(true);
+            TestModeConverter = converter;
             EnableActions(*this, Dali2LockedActions, false);
             if (!enter([&] {
                     ShowStatus(converter, QLatin1String(TestModeStartedText), 1000);
@@ -154,10 +177,12 @@ void TwinMain::actConverterTestExecute()
         // Each refresh routine opens and closes the converter itself.
         if (on) {
             actConverterTest->setChecked(false);
+            TestModeConverter = nullptr;
             TestBenchTimer->stop();
             ShowStatus(converter, QLatin1String(TestModeLeavingText), 0);
         } else {
             actConverterTest->setChecked(true);
+            TestModeConverter = converter;
             ShowStatus(converter, QLatin1String(TestModeStartedText), 1000);
             TestBenchTimerTimer();
         }

@@ -108,15 +108,6 @@ public:
     // Group 0..15; others raise "Index out of Range!".
     bool InGroup(int group) const;
 
-    // How a parameter value reads in the lamp's texts (project report, lamp page).
-    enum class TParameterForm { Level, FadeTime, FadeRate };
-    // Level: "????" (never read), "MASK", or decimal, hex and percentage of the full level;
-    // fade time and fade rate: "????", "ERROR" above 15, or the code with its seconds or
-    // steps per second. A width other than 8 (or 16 for levels) gives "????".
-    static QString ParameterText(TParameterForm form, int32_t value, int32_t width);
-    // The short text of scene 0..15: "????" (never read or an unknown width), "MASK" or the
-    // level in decimal.
-    QString SceneText(int sceneIndex) const;
     void SetGroup(int group, bool member);
     void SetGroups(uint16_t mask) { groups = mask; }
 

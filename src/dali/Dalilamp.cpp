@@ -8,8 +8,6 @@
 #include "platform/Xmlvalues.h"
 
 #include <algorithm>
-#include <cmath>
-#include <QLocale>
 
 namespace {
 
@@ -156,50 +154,6 @@ bool TDaliLamp::InGroup(int group) const
     if (group < 0 || group > 15)
         throw Exception(QStringLiteral("Index out of Range!"));
     return groups & (1u << group);
-}
-
-QString TDaliLamp::ParameterText(TParameterForm form, int32_t value, int32_t width)
-{
-    const QString unknown = QStringLiteral("????");
-    if (value == -1)
-        return unknown;
-    if (form == TParameterForm::Level) {
-        if (width == 8) {
-            if (value == 255)
-                return QStringLiteral("MASK");
-            return QStringLiteral("%1,0x%2 -> %3%").arg(value).arg(value & 0xFF, 2, 16, QLatin1Char('0'))
-                .arg(QLocale::c().toString(value * 100.0 / 254.0, 'f', 2));
-        }
-        if (width == 16) {
-            if (value > 65279)
-                return QStringLiteral("MASK");
-            return QStringLiteral("%1,0x%2 -> %3%").arg(value).arg(value & 0xFFFF, 4, 16, QLatin1Char('0'))
-                .arg(QLocale::c().toString(value * 100.0 / 65279.0, 'f', 3));
-        }
-        return unknown;
-    }
-    if (width != 8)
-        return unknown;
-    if (value > 15)
-        return QStringLiteral("ERROR");
-    const QString code = QStringLiteral("%1,0x%2").arg(value).arg(value, 0, 16);
-    const double step = std::pow(std::sqrt(2.0), value);
-    if (form == TParameterForm::FadeTime)
-        return code + (value == 0 ? QStringLiteral(" -> no fade time")
-                                  : QStringLiteral(" -> %1s").arg(QLocale::c().toString(0.5 * step, 'f', 1)));
-    return code + (value == 0 ? QStringLiteral(" -> no fade rate")
-                              : QStringLiteral(" -> %1steps/s").arg(QLocale::c().toString(506.0 / step, 'f', 1)));
-}
-
-QString TDaliLamp::SceneText(int sceneIndex) const
-{
-    const int32_t value = scene[size_t(sceneIndex)];
-    const int32_t width = sceneDT[size_t(sceneIndex)];
-    if ((width != 8 && width != 16) || value == -1)
-        return QStringLiteral("????");
-    if ((width == 16 && value >= 65280) || (width == 8 && value == 255))
-        return QStringLiteral("MASK");
-    return QString::number(value);
 }
 
 void TDaliLamp::SetGroup(int group, bool member)

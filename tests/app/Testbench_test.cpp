@@ -201,6 +201,22 @@ TEST_F(TestMode, EnteringPollsAtOnceThenEveryTickUntilLeft)
     EXPECT_EQ(Window->StatusText(), QLatin1String(TestModeLeavingText));
 }
 
+TEST_F(TestMode, SelectingAnotherConverterLeavesTestModeOnTheFirst)
+{
+    Start(0);
+    TBaseConverter* other = Window->ProjectTree->AddDevice(12);
+    Window->ProjectTree->Select(Bench->GetTreeNode());
+    Window->actConverterTest->trigger();
+    ASSERT_TRUE(Window->actConverterTest->isChecked());
+    ASSERT_TRUE(Bench->IsOpen());
+    Window->ProjectTree->Select(other->GetTreeNode());
+    EXPECT_TRUE(Unhandled.isEmpty()) << Unhandled.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Window->actConverterTest->isChecked());
+    EXPECT_FALSE(Bench->IsOpen());
+    EXPECT_FALSE(Window->TestBenchTimer->isActive());
+    EXPECT_EQ(Window->TestModeConverter, nullptr);
+}
+
 TEST_F(TestMode, NewerMBusModelsKeepTheirGridWhenLeaving)
 {
     Start(117);
