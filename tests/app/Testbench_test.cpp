@@ -3,6 +3,10 @@
 #include "app/Frametestbench.h"
 #include "app/Main.h"
 #include "app/Project.h"
+#include "app/Projectreport.h"
+#include "app/Projectreportpreview.h"
+#include "app/Logging.h"
+#include "platform/Edition.h"
 #include "app/Testmode.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
@@ -83,6 +87,23 @@ TEST(TestBenchFrame, NewerMBusModelsGetEightColumnsAndAtLeastTwoRows)
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(frame.Grid().ColWidth(c), widths[c]);
     EXPECT_EQ(frame.Grid().RowCount(), 2);
+}
+
+TEST(TestBenchFrame, OlderBuildRightAlignsTheCurrentValues)
+{
+    TBenchFamily bench(0);
+    {
+        TfrmTestBench frame;
+        frame.SetConverter(&bench);
+        frame.SetupValueGrid();
+        EXPECT_EQ(frame.Grid().ColAlign(4), TStringGrid::TAlign::Left);
+    }
+    TScopedEdition older(Edition2020());
+    TfrmTestBench frame;
+    frame.SetConverter(&bench);
+    frame.SetupValueGrid();
+    EXPECT_EQ(frame.Grid().ColAlign(4), TStringGrid::TAlign::Right);
+    EXPECT_EQ(frame.ValueGrid->item(0, 4)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
 TEST(TestBenchFrame, SelectingARowCopiesItsCurrentValue)
@@ -366,6 +387,27 @@ TEST_F(TestMode, CsvExportOfTheLiveGrid)
             "\"4x00003\"" + s + "\"16 bit unsigned binary\"" + s + "\"Flow, total\"" + s + "\"bench\"" + s + "\"30\"\r\n";
         EXPECT_EQ(file.readAll().toStdString(), expected.toStdString());
     }
+}
+
+TEST_F(TestMode, PrintCommandShowsTheWholeProjectInThePreview)
+{
+    Start(0);
+    Window->ProjectTree->AddDevice(5);
+    int pages = 0;
+    QString title;
+    const TReportPreviewHandler previous = SetReportPreviewHandler([&](QWidget*, const TProjectReport& report) {
+        pages = report.PageCount();
+        title = report.Title();
+    });
+    Window->ShowStatus(nullptr, QStringLiteral("old"), 500);
+    Window->actPrintProjectReport->trigger();
+    SetReportPreviewHandler(previous);
+    EXPECT_TRUE(Unhandled.isEmpty()) << Unhandled.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pages, 3);   // the title page and one page per converter
+    EXPECT_EQ(title, Window->ProjectTree->Caption);
+    EXPECT_EQ(Window->StatusText(), QString());
+    EXPECT_TRUE(TLogging::Instance()->Lines().last().endsWith(QStringLiteral("{main} - Printing project report")))
+        << TLogging::Instance()->Lines().last().toStdString();
 }
 
 TEST_F(TestMode, CsvExportToAnUnwritablePlace)
