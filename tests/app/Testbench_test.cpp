@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -236,6 +237,19 @@ TEST_F(TestMode, SelectingAnotherConverterLeavesTestModeOnTheFirst)
     EXPECT_FALSE(Bench->IsOpen());
     EXPECT_FALSE(Window->TestBenchTimer->isActive());
     EXPECT_EQ(Window->TestModeConverter, nullptr);
+}
+
+TEST_F(TestMode, WritePanelWritesTheSelectedRowAsAPlainRegister)
+{
+    Start(0);
+    Window->actConverterTest->trigger();
+    ASSERT_TRUE(Bench->IsOpen());
+    TfrmTestBench& frame = *Window->MBusTestBench;
+    frame.ValueGrid->setCurrentCell(1, 0);
+    EXPECT_EQ(frame.txtNewValue->text(), QStringLiteral("20"));
+    frame.txtNewValue->setText(QStringLiteral("1234"));
+    frame.btnWriteValueClick();
+    EXPECT_EQ(Gateway.Unit().Register(1), 1234);
 }
 
 TEST_F(TestMode, NewerMBusModelsKeepTheirGridWhenLeaving)
