@@ -338,7 +338,7 @@ void TwinMain::BuildConverterPage()
     grid->addWidget(cmbStops, 3, 3);
     top->addWidget(connection, 1);
 
-    auto* common = new QGroupBox(QStringLiteral("Converter"), tsConverter);
+    auto* common = new QGroupBox(tsConverter);
     auto* form = new QFormLayout(common);
     labSwVersion = new QLabel(common);
     labSwVersion->setObjectName(QStringLiteral("labSwVersion"));
