@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Mainflags.h"
+#include "platform/Dialogs.h"
 
 #include <QHash>
 #include <QList>
@@ -433,5 +434,5 @@ public:
     TScopedMessageBoxHandler(const TScopedMessageBoxHandler&) = delete;
     TScopedMessageBoxHandler& operator=(const TScopedMessageBoxHandler&) = delete;
 private:
-    TMessageBoxHandler Previous;
+    TMessageBoxHook Previous;   // the platform dialog seam's hook it replaced
 };
