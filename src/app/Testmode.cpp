@@ -146,11 +146,6 @@ bool SaveValueGridCsv(const TStringGrid& grid, const QString& fileName, QChar se
     return WriteTextLines(fileName, ValueGridCsvLines(grid, separator), EncodingWindows1252, error);
 }
 
-void ShowTestModeErrorBox(QWidget* parent, const QString& text, const QString& caption)
-{
-    ShowErrorBox(parent, text, caption);
-}
-
 QString AskCsvFileName(QWidget* parent)
 {
     TFileDialogRequest request;

@@ -66,9 +66,7 @@ QStringList ValueGridCsvLines(const TStringGrid& grid, QChar separator);
 bool SaveValueGridCsv(const TStringGrid& grid, const QString& fileName, QChar separator,
                       QString* error = nullptr);
 
-// The boxes and the dialog of test mode (through the program's dialog layer, which tests script).
-// The error box of a failed start of test mode: the text, the caption, the error icon.
-void ShowTestModeErrorBox(QWidget* parent, const QString& text, const QString& caption);
+// The dialog and box of the CSV export (through the program's dialog layer, which tests script).
 // The save dialog of the CSV export; "" when cancelled.
 QString AskCsvFileName(QWidget* parent);
 // "Cannot save to file <name>", captioned "SAVE ERRROR", with the error icon.

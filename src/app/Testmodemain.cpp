@@ -11,6 +11,7 @@
 #include "app/Reconst.h"
 #include "app/Testmode.h"
 #include "comm/Baseconverter.h"
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 
 #include <QAction>
@@ -114,7 +115,7 @@ void TwinMain::actConverterTestExecute()
         } catch (const std::exception& error) {
             actConverterTestExecute();
             const auto* own = dynamic_cast<const Exception*>(&error);
-            ShowTestModeErrorBox(this, own ? own->Message() : QString::fromUtf8(error.what()), LoadResString(SError));
+            ShowErrorBox(this, own ? own->Message() : QString::fromUtf8(error.what()), LoadResString(SError));
             if (Logging)
                 Logging->LogError(converter, error);
             return false;

@@ -12,7 +12,7 @@
 #include "mbus/Mbusconverter.h"
 #include "platform/Treenode.h"
 #include "support/FakeGateway.h"
-#include "Benchdialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "Benchfamily.h"
 
 #include <QAction>
@@ -163,14 +163,25 @@ protected:
             values << Window->CurrentTestBench->Grid().Cell(4, r);
         return values;
     }
-    // Errors nobody handled, as the platform would show them.
-    QStringList Unhandled;
-    TScopedMessageBoxHandler UnhandledBoxes{[this](QMessageBox::Icon, const QString&, const QString& text,
-                                                   QMessageBox::StandardButtons) {
-        Unhandled << text;
-        return QMessageBox::Ok;
-    }};
-    TBenchDialogs Dialogs;
+    // Errors nobody handled, as the platform shows them (captioned with the application title).
+    QStringList Unhandled() const
+    {
+        QStringList texts;
+        for (const TMessageBoxRequest& box : Dialogs.Boxes)
+            if (box.Caption == ApplicationTitle())
+                texts << box.Text;
+        return texts;
+    }
+    // The boxes of test mode itself.
+    std::vector<TMessageBoxRequest> OwnBoxes() const
+    {
+        std::vector<TMessageBoxRequest> boxes;
+        for (const TMessageBoxRequest& box : Dialogs.Boxes)
+            if (box.Caption != ApplicationTitle())
+                boxes.push_back(box);
+        return boxes;
+    }
+    TScriptedDialogs Dialogs;
     QTemporaryDir Dir;
     TFakeGateway Gateway{TFakeLink::ModbusTcp};
     std::unique_ptr<TwinMain> Window;
@@ -192,7 +203,7 @@ TEST_F(TestMode, EnteringPollsAtOnceThenEveryTickUntilLeft)
     Start(0);
     ASSERT_EQ(Window->CurrentTestBench, Window->MBusTestBench);
     Window->actConverterTest->trigger();
-    EXPECT_TRUE(Unhandled.isEmpty()) << Unhandled.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Unhandled().isEmpty()) << Unhandled().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Window->actConverterTest->isChecked());
     EXPECT_EQ(Bench->Verifications, 1);
     EXPECT_EQ(Bench->Reads, 1);
@@ -232,7 +243,7 @@ TEST_F(TestMode, SelectingAnotherConverterLeavesTestModeOnTheFirst)
     ASSERT_TRUE(Window->actConverterTest->isChecked());
     ASSERT_TRUE(Bench->IsOpen());
     Window->ProjectTree->Select(other->GetTreeNode());
-    EXPECT_TRUE(Unhandled.isEmpty()) << Unhandled.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Unhandled().isEmpty()) << Unhandled().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(Window->actConverterTest->isChecked());
     EXPECT_FALSE(Bench->IsOpen());
     EXPECT_FALSE(Window->TestBenchTimer->isActive());
@@ -323,10 +334,10 @@ TEST_F(TestMode, FailedVerificationLeavesTestModeWithTheErrorBox)
     EXPECT_TRUE(Window->actConverterDownload->isEnabled());
     EXPECT_TRUE(Window->actSaveCSV->isEnabled());
     EXPECT_FALSE(Bench->IsOpen());
-    ASSERT_EQ(Dialogs.Boxes().size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes()[0].Text, QStringLiteral("Configuration of Bench differs!"));
-    EXPECT_EQ(Dialogs.Boxes()[0].Caption, QStringLiteral("Error"));
-    EXPECT_TRUE(Dialogs.Boxes()[0].ErrorIcon);
+    ASSERT_EQ(OwnBoxes().size(), 1u);
+    EXPECT_EQ(OwnBoxes()[0].Text, QStringLiteral("Configuration of Bench differs!"));
+    EXPECT_EQ(OwnBoxes()[0].Caption, QStringLiteral("Error"));
+    EXPECT_TRUE(OwnBoxes()[0].Icon == TMsgIcon::Error);
     EXPECT_EQ(Bench->Reads, 0);
 }
 
@@ -351,7 +362,7 @@ TEST_F(TestMode, ARaisingReadStopsThePoll)
     Window->RunCommand([&] { Window->TestBenchTimerTimer(); });
     EXPECT_FALSE(Window->TestBenchTimer->isActive());
     EXPECT_FALSE(Window->IsBusy());
-    EXPECT_EQ(Unhandled, QStringList{QStringLiteral("Bench read failed!")});
+    EXPECT_EQ(Unhandled(), QStringList{QStringLiteral("Bench read failed!")});
 }
 
 TEST_F(TestMode, NoFrameForAnMBusModel)
@@ -359,7 +370,7 @@ TEST_F(TestMode, NoFrameForAnMBusModel)
     Start(0);
     Window->CurrentTestBench = nullptr;
     Window->actConverterTest->trigger();
-    EXPECT_EQ(Unhandled, QStringList{QLatin1String(NoTestBenchText)});
+    EXPECT_EQ(Unhandled(), QStringList{QLatin1String(NoTestBenchText)});
     EXPECT_FALSE(Window->actConverterTest->isChecked());
 
     // The timer finding no frame leaves test mode first.
@@ -367,10 +378,10 @@ TEST_F(TestMode, NoFrameForAnMBusModel)
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Window->actConverterTest->isChecked());
     Window->CurrentTestBench = nullptr;
-    Unhandled.clear();
+    Dialogs.Boxes.clear();
     Window->RunCommand([&] { Window->TestBenchTimerTimer(); });
     // The Test command it runs finds no frame either and says so; then the poll's own error.
-    EXPECT_EQ(Unhandled, (QStringList{QLatin1String(NoTestBenchText), QLatin1String(NoTestBenchTimerText)}));
+    EXPECT_EQ(Unhandled(), (QStringList{QLatin1String(NoTestBenchText), QLatin1String(NoTestBenchTimerText)}));
     EXPECT_FALSE(Window->TestBenchTimer->isActive());
     EXPECT_FALSE(Window->IsBusy());
 }
@@ -416,7 +427,7 @@ TEST_F(TestMode, PrintCommandShowsTheWholeProjectInThePreview)
     Window->ShowStatus(nullptr, QStringLiteral("old"), 500);
     Window->actPrintProjectReport->trigger();
     SetReportPreviewHandler(previous);
-    EXPECT_TRUE(Unhandled.isEmpty()) << Unhandled.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Unhandled().isEmpty()) << Unhandled().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pages, 3);   // the title page and one page per converter
     EXPECT_EQ(title, Window->ProjectTree->Caption);
     EXPECT_EQ(Window->StatusText(), QString());
@@ -430,16 +441,17 @@ TEST_F(TestMode, CsvExportToAnUnwritablePlace)
     const QString path = Dir.filePath(QStringLiteral("no/such/folder/grid.csv"));
     Dialogs.ChooseFile(path);
     Window->actSaveCSVExecute();
-    ASSERT_EQ(Dialogs.Boxes().size(), 1u);
-    EXPECT_EQ(Dialogs.Boxes()[0].Text, QStringLiteral("Cannot save to file ") + path);
-    EXPECT_EQ(Dialogs.Boxes()[0].Caption, QStringLiteral("SAVE ERRROR"));
-    EXPECT_TRUE(Dialogs.Boxes()[0].ErrorIcon);
+    ASSERT_EQ(OwnBoxes().size(), 1u);
+    EXPECT_EQ(OwnBoxes()[0].Text, QStringLiteral("Cannot save to file ") + path);
+    EXPECT_EQ(OwnBoxes()[0].Caption, QStringLiteral("SAVE ERRROR"));
+    EXPECT_TRUE(OwnBoxes()[0].Icon == TMsgIcon::Error);
     EXPECT_FALSE(QFile::exists(path));
 
     // Cancelled: nothing asked further, nothing written.
     Window->actSaveCSVExecute();
-    EXPECT_EQ(Dialogs.Boxes().size(), 1u);
-    EXPECT_EQ(Dialogs.FileDialogTitles(), (QStringList{"Save CSV file", "Save CSV file"}));
+    EXPECT_EQ(OwnBoxes().size(), 1u);
+    ASSERT_EQ(Dialogs.FileDialogs.size(), 2u);
+    EXPECT_EQ(Dialogs.FileDialogs[0].Title, QStringLiteral("Save CSV file"));
 }
 
 } // namespace
