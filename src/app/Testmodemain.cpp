@@ -215,7 +215,8 @@ void TwinMain::TestBenchTimerTimer()
         for (TRefreshRoutine routine : RefreshRoutinesFor(type)) {
             if (UserActionActive && RefreshRoutineHonoursUserAction(routine))
                 continue;
-            (this->*RefreshMembers[int(routine)])();
+            const auto refresh = RefreshMembers[size_t(routine)];
+            (this->*refresh)();
             UserActionActive = false;
         }
         ShowConverterInfo(converter);
