@@ -244,6 +244,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     // 1. The form, the empty state texts, the log.
     BuildActions();
     BuildLayout();
+    BuildTestMode();
     BuildStatusBar();
     Logging = TLogging::Instance();
     PageFilling = false;
@@ -1023,8 +1024,7 @@ void TwinMain::actSupportExecute()
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMailAddress()));
 }
 
-// Test mode's poll and the DALI level pulse: their units fill them.
-void TwinMain::TestBenchTimerTimer() {}
+// The DALI level pulse: its unit fills it.
 void TwinMain::DALIPulseTimerTimer() {}
 
 void TwinMain::DALIMonitorTimerTimer()
@@ -1070,3 +1070,11 @@ void TwinMain::RefreshSLIMIOValues() {}
 void TwinMain::RefreshBIGIOValues() {}
 void TwinMain::RefreshDMXValues() {}
 void TwinMain::ShowDali2DeviceState() {}
+void TwinMain::Refresh2RIValues() {}
+void TwinMain::Refresh4DIValues() {}
+void TwinMain::Refresh1ROValues() {}
+void TwinMain::Refresh1LEDValues() {}
+void TwinMain::Refresh2RTDValues() {}
+void TwinMain::RefreshKNXValues() {}
+void TwinMain::RefreshKNXMBMASTERValues() {}
+void TwinMain::RefreshENOCEANValues() {}

@@ -99,6 +99,9 @@ public:
     QPointer<QWidget> BusySavedControl;
     bool PageFilling = false;
     TfrmTestBench* CurrentTestBench = nullptr;
+    // The converter test mode runs on (null outside test mode): leaving ends it there even when
+    // the selection has already moved on.
+    TBaseConverter* TestModeConverter = nullptr;
     TfrmTestBench* MBusTestBench = nullptr;  // the family pages' test-bench frames (their unit
     TfrmTestBench* EibTestBench = nullptr;   // creates them)
     std::array<QCheckBox*, 16> DaliGroupChecks{};
@@ -141,6 +144,16 @@ public:
     QAction* actConverterTest = nullptr;     // checkable: test mode
     QAction* actDaliLampInitNew = nullptr;
     QAction* actDaliLampSearch = nullptr;
+    QAction* actSaveCSV = nullptr;           // export of the test bench's value grid
+    // Commands that test mode locks on the M-Bus models; the units of their pages create them
+    // (test mode skips those still null).
+    QAction* actMBusScan = nullptr;
+    QAction* actMBusScanSerial = nullptr;
+    QAction* actMBUSEraseCfg = nullptr;
+    QAction* actMBUSAppReset = nullptr;
+    QAction* actEibImport = nullptr;
+    QAction* actMBUSActivateLEVEL = nullptr;
+    QAction* actMBUSDeactivateLEVEL = nullptr;
 
     // ---- project page ------------------------------------------------------------------------
 
@@ -268,11 +281,21 @@ public:
     void tsSLIMIOsShow();
     void ts1LEDShow();
     void tsBIGIOsShow();
-    // Test-mode refreshes of the live views; the live-view units fill them.
+    // Test-mode refreshes of the family pages; the family units fill them. The poll calls them
+    // only when UserActionActive is down and lowers it after each (see Testmode.h), so they
+    // need not test or lower the flag themselves.
     void RefreshSLIMIOValues();
     void RefreshBIGIOValues();
     void RefreshDMXValues();
     void ShowDali2DeviceState();
+    void Refresh2RIValues();
+    void Refresh4DIValues();
+    void Refresh1ROValues();
+    void Refresh1LEDValues();
+    void Refresh2RTDValues();
+    void RefreshKNXValues();
+    void RefreshKNXMBMASTERValues();
+    void RefreshENOCEANValues();
     void DALIMonitorTimerTimer();
     void DaliGroupClick(QCheckBox* sender);
     void ClearEibHistoryGrid();
@@ -288,8 +311,13 @@ public:
     void ConverterTextChange(QLineEdit* sender);
     void Button15Click();
     void actSupportExecute();
-    void TestBenchTimerTimer();
     void DALIPulseTimerTimer();
+    // Test mode and the test bench (Testmodemain.cpp).
+    void actConverterTestExecute();
+    void TestBenchTimerTimer();
+    void actSaveCSVExecute();
+    // The project report (Testmodemain.cpp): builds it and shows the print preview.
+    void actPrintProjectReportExecute();
     // Panel 1 of the status bar as shown.
     QString StatusText() const;
     int StatusProgress() const;
@@ -352,6 +380,7 @@ private:
     void BuildProjectPage();
     void BuildNodePages();
     void BuildConverterPage();                  // Converterpage.cpp
+    void BuildTestMode();                       // Testmodemain.cpp: actions, frames, timer
     QWidget* AddFamilyPage(const char* name, void (TwinMain::*filler)(), const QString& modbusFamily,
                            const QStringList& kinds);
     void RegisterPage(QWidget* page, void (TwinMain::*filler)());

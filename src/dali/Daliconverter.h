@@ -107,6 +107,7 @@ public:
     uint8_t GetSceneColourDt(int sceneIndex, int colourIndex) const;
     // Group 0..15; others raise "Index out of Range!".
     bool InGroup(int group) const;
+
     void SetGroup(int group, bool member);
     void SetGroups(uint16_t mask) { groups = mask; }
 

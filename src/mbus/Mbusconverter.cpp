@@ -108,6 +108,13 @@ QString TMBusDatapoint::GetListText() const
     return Caption + QStringLiteral(" - { ") + QString::number(Index) + QStringLiteral(" }");
 }
 
+QString TMBusDatapoint::GetDatatypeText() const
+{
+    static constexpr const TResourceString* texts[] = {&SSInt16, &SSInt32, &SFloat32, &SInvFloat32, &SDateTime32};
+    const int type = Datatype & 7;
+    return type < int(std::size(texts)) ? LoadResString(*texts[type]) : QString();
+}
+
 // ---- TMBusDatapoints ------------------------------------------------------------------------------
 
 TMBusDatapoint* TMBusDatapoints::AddDatapoint(int16_t index)
@@ -532,3 +539,29 @@ void TMBusConverter::Restart() { RestartDevice(); }
 void TMBusConverter::EraseConfiguration() { NotAvailable(*this, "Erasing the configuration"); }
 void TMBusConverter::DownloadConfig() { NotAvailable(*this, "The configuration download"); }
 void TMBusConverter::VerifyConfig() { NotAvailable(*this, "The configuration check"); }
+
+void TMBusMeters::GetRegisterList(int index, QStringList& references, QStringList& types, QStringList& texts) const
+{
+    references.clear();
+    types.clear();
+    texts.clear();
+    auto registersOf = [](const TMBusDatapoint& dp) { return dp.Datatype == 0 ? 1 : 2; };
+    int reference = 1;
+    for (int m = 0; m < index && m < Count(); ++m)
+        for (int d = 0; d < Items[size_t(m)]->Datapoints.Count(); ++d)
+            reference += registersOf(*Items[size_t(m)]->Datapoints.GetDatapoint(d));
+    const TMBusMeter& meter = *GetMeter(index);
+    for (int d = 0; d < meter.Datapoints.Count(); ++d) {
+        const TMBusDatapoint& dp = *meter.Datapoints.GetDatapoint(d);
+        references << QStringLiteral("4x%1").arg(reference, 5, 10, QLatin1Char('0'));
+        types << dp.GetDatatypeText();
+        texts << dp.GetListText();
+        reference += registersOf(dp);
+    }
+    // The gateway's slave-state block: state, then the identification number (two registers).
+    reference = 2001 + 3 * index;
+    references << QStringLiteral("4x%1").arg(reference, 5, 10, QLatin1Char('0'))
+               << QStringLiteral("4x%1").arg(reference + 1, 5, 10, QLatin1Char('0'));
+    types << LoadResString(SSInt16) << LoadResString(SSInt32);
+    texts << QStringLiteral("State of meter") << QStringLiteral("Identification number of meter");
+}

@@ -34,6 +34,8 @@ public:
     virtual void SaveToXML(QXmlStreamWriter& element) const;
     void CopyValues(const TMBusDatapoint& source); // every field but Index
     QString GetListText() const;
+    // The text of the older gateways' value type (Datatype 0..4); "" for 5 to 7.
+    QString GetDatatypeText() const;
 };
 
 // Owning list of datapoints.
@@ -108,6 +110,11 @@ public:
     int CountDatapoints() const;
     int CountDatapointsChecked() const;
     void GetCaptions(QStringList& list) const;
+    // The register map of meter index on an older gateway: every datapoint of every meter maps
+    // to consecutive holding registers from the first (one for Datatype 0, two otherwise), then
+    // the meter's state and identification number from 2000 + 3 x index. One entry per register
+    // line in each list (the lists are cleared first).
+    void GetRegisterList(int index, QStringList& references, QStringList& types, QStringList& texts) const;
     // Drops every meter's link to its tree node (before the tree is cleared).
     void UnlinkTreeNodes();
 
