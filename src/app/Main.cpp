@@ -1,4 +1,6 @@
 #include "app/Main.h"
+
+#include "app/Frametestbench.h"
 #include "platform/Dialogs.h"
 
 #include "app/Commsettings.h"
@@ -312,6 +314,9 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 TwinMain::~TwinMain()
 {
     qApp->removeEventFilter(this);
+    // Focus changes while the widgets go down must not reach the exit handlers of a window that
+    // is no longer whole.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
     // Shut-down in its order: communication settings (they record the project file), the
     // converters, the tree, the window state, the settings file, the log.
     try {
@@ -1047,25 +1052,53 @@ void TwinMain::ClearDaliDevicePageUpdating()
     PageFilling = false;
 }
 
-// Fillers of the pages whose units come later: each runs once per display and shows nothing yet.
-void TwinMain::tsMBusMeterShow() {}
-void TwinMain::tsDaliLampShow() {}
-void TwinMain::tsEibGroupShow() {}
-void TwinMain::tsDaliDeviceShow() { ClearDaliDevicePageUpdating(); }
-void TwinMain::tsMBusShow() {}
-void TwinMain::tsDaliShow() {}
-void TwinMain::tsEibShow() {}
-void TwinMain::tsDMXShow() {}
-void TwinMain::ts2RIShow() {}
-void TwinMain::ts4DIShow() {}
-void TwinMain::tsKNXShow() {}
-void TwinMain::tsKNXMBMASTERShow() {}
-void TwinMain::tsENOCEANShow() {}
-void TwinMain::ts2RTDShow() {}
-void TwinMain::ts1ROShow() {}
-void TwinMain::tsSLIMIOsShow() {}
-void TwinMain::ts1LEDShow() {}
-void TwinMain::tsBIGIOsShow() {}
+// Fillers of the pages whose units come later. Each runs once per display; for now each sets what
+// the project tool bar may do on its page (the family pages add to their converter or item lists
+// only where Add stays enabled) and binds the test-bench frame where its page has one.
+void TwinMain::SetProjectActions(bool addEnabled, bool removeEnabled)
+{
+    actAddToProject->setEnabled(addEnabled);
+    actRemoveFromProject->setEnabled(removeEnabled);
+}
+
+void TwinMain::BindTestBench(TfrmTestBench* frame)
+{
+    if (!frame)
+        return;
+    frame->SetConverter(SelectedConverter());
+    frame->SetupValueGrid();
+}
+
+void TwinMain::tsMBusMeterShow() { SetProjectActions(false, true); }
+void TwinMain::tsDaliLampShow() { SetProjectActions(false, true); }
+void TwinMain::tsEibGroupShow() { SetProjectActions(false, true); }
+void TwinMain::tsDaliDeviceShow()
+{
+    SetProjectActions(false, true);
+    ClearDaliDevicePageUpdating();
+}
+void TwinMain::tsMBusShow()
+{
+    SetProjectActions(true, true);
+    BindTestBench(MBusTestBench);
+}
+void TwinMain::tsDaliShow() { SetProjectActions(false, true); }
+void TwinMain::tsEibShow()
+{
+    SetProjectActions(true, true);
+    BindTestBench(EibTestBench);
+}
+void TwinMain::tsDMXShow() { SetProjectActions(false, true); }
+void TwinMain::ts2RIShow() { SetProjectActions(false, true); }
+void TwinMain::ts4DIShow() { SetProjectActions(false, true); }
+void TwinMain::tsKNXShow() { SetProjectActions(false, true); }
+void TwinMain::tsKNXMBMASTERShow() { SetProjectActions(false, true); }
+void TwinMain::tsENOCEANShow() { SetProjectActions(false, true); }
+void TwinMain::ts2RTDShow() { SetProjectActions(false, true); }
+void TwinMain::ts1ROShow() { SetProjectActions(false, true); }
+void TwinMain::tsSLIMIOsShow() { SetProjectActions(false, true); }
+void TwinMain::ts1LEDShow() { SetProjectActions(false, true); }
+void TwinMain::tsBIGIOsShow() { SetProjectActions(false, true); }
 void TwinMain::RefreshSLIMIOValues() {}
 void TwinMain::RefreshBIGIOValues() {}
 void TwinMain::RefreshDMXValues() {}

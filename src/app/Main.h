@@ -85,6 +85,10 @@ public:
     void UpdateInterfaceControls(const QString& device);
     void ShowConverterInfo(TBaseConverter* converter);
     void ClearDaliDevicePageUpdating();
+    // The project tool bar's Add and Remove as a page allows them.
+    void SetProjectActions(bool addEnabled, bool removeEnabled);
+    // Binds a page's test-bench frame to the selected converter and lays out its grid.
+    void BindTestBench(TfrmTestBench* frame);
 
     // Runs a command handler: an exception is shown in the box the platform shows for an
     // unhandled error and logged, and never reaches the event loop.

@@ -342,10 +342,11 @@ TEST_F(MainWindowCommands, AddByTheSelectedNode)
     Window->actAddToProject->trigger();
     EXPECT_EQ(mbus->Meters.Count(), 2);
 
+    // The DALI gateway's page disables Add; the handler runs here as the enabled command would.
     auto* dali = dynamic_cast<TDaliConverter*>(Add("actAddDaliModbus"));
     ASSERT_TRUE(dali);
-    Window->actAddToProject->trigger();
-    Window->actAddToProject->trigger();
+    Window->actAddToProjectExecute();
+    Window->actAddToProjectExecute();
     ASSERT_EQ(dali->lamps->Count(), 2);
     EXPECT_EQ(dali->lamps->GetLamp(1)->short_address, 0);
     EXPECT_EQ(dali->lamps->GetLamp(1)->caption, "Lamp 1");
@@ -435,6 +436,40 @@ TEST_F(MainWindowCommands, RemoveAsksAndAnswersAreScripted)
     Window->actRemoveFromProjectExecute();
     EXPECT_EQ(Dialogs.Boxes.size(), boxes);
     EXPECT_EQ(Tree().GetConverterCount(), 2);
+}
+
+TEST_F(MainWindowCommands, EachPageSetsWhatTheProjectToolBarMayDo)
+{
+    auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
+    Window->actAddToProject->trigger();
+    Add("TULK2S0ETH1");
+    ASSERT_EQ(Tree().GetConverterCount(), 2);
+
+    struct Row {
+        const char* What;
+        TTreeNode* Node;
+        bool Add;
+        bool Remove;
+    };
+    // The project page first: it disables Remove, and the next page must enable it again.
+    const Row rows[] = {
+        {"project", Tree().Root(), true, false},
+        {"M-Bus gateway", mbus->GetTreeNode(), true, true},
+        {"M-Bus meter", mbus->GetTreeNode()->Item(0), false, true},
+        {"project again", Tree().Root(), true, false},
+        {"I/O module", Tree().GetConverter(1)->GetTreeNode(), false, true},
+    };
+    for (const Row& row : rows) {
+        Select(row.Node);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Window->actAddToProject->isEnabled(), row.Add) << row.What;
+        EXPECT_EQ(Window->actRemoveFromProject->isEnabled(), row.Remove) << row.What;
+    }
+
+    // Remove reached through the enabled action, as the user reaches it.
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProject->trigger();
+    EXPECT_EQ(Tree().GetConverterCount(), 1);
 }
 
 TEST_F(MainWindowCommands, CopyAndPasteAConverter)
