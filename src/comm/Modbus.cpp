@@ -13,7 +13,7 @@
 namespace {
 
 // Modbus CRC-16 (reflected polynomial 0xA001, initial 0xFFFF) by byte-wise table lookup; the
-// table holds, for each index, what the serial-line specification's high and low tables hold.
+// table holds, for each index, what the Modbus serial-line guide's high and low byte tables hold.
 constexpr std::array<uint16_t, 256> MakeCrcTable()
 {
     std::array<uint16_t, 256> table{};
