@@ -867,7 +867,7 @@ void TwinMain::ConverterChangeOnExit(QLineEdit* sender)
         } catch (const std::exception& e) {
             const QString message = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
                                                                        : QString::fromUtf8(e.what());
-            ShowMessageBox(this, QMessageBox::Critical, LoadResString(SError), message);
+            ShowErrorBox(this, message, LoadResString(SError));
             Logging->LogError(converter, e);
             txtEibPhysicalAdr->setText(eib.PhysicalAddressToStr());
         }

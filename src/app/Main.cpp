@@ -120,73 +120,9 @@ QString ApplicationTitle()
 
 void SetApplicationTitle(const QString& title) { gApplicationTitle = title; }
 
-namespace {
-
-TMsgIcon DialogIcon(QMessageBox::Icon icon)
-{
-    switch (icon) {
-    case QMessageBox::Critical: return TMsgIcon::Error;
-    case QMessageBox::Warning: return TMsgIcon::Warning;
-    case QMessageBox::Information: return TMsgIcon::Information;
-    case QMessageBox::Question: return TMsgIcon::Question;
-    default: return TMsgIcon::None;
-    }
-}
-
-QMessageBox::Icon QtIcon(TMsgIcon icon)
-{
-    switch (icon) {
-    case TMsgIcon::Error: return QMessageBox::Critical;
-    case TMsgIcon::Warning: return QMessageBox::Warning;
-    case TMsgIcon::Information: return QMessageBox::Information;
-    case TMsgIcon::Question: return QMessageBox::Question;
-    case TMsgIcon::None: break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-} // namespace
-
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                           const QString& text, QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton)
-{
-    // One road to the screen for every box: the platform's dialog seam, which tests script.
-    const bool yesNo = buttons.testFlag(QMessageBox::Yes);
-    TMessageBoxRequest request;
-    request.Text = text;
-    request.Caption = title;
-    request.Icon = DialogIcon(icon);
-    request.Buttons = yesNo ? TMsgButtons::YesNo : TMsgButtons::Ok;
-    request.DefaultButton = !yesNo ? TMsgResult::Ok : defaultButton == QMessageBox::Yes ? TMsgResult::Yes : TMsgResult::No;
-    switch (ShowMessageBox(parent, request)) {
-    case TMsgResult::Yes: return QMessageBox::Yes;
-    case TMsgResult::No: return QMessageBox::No;
-    case TMsgResult::Ok: return QMessageBox::Ok;
-    case TMsgResult::Cancel: break;
-    }
-    return yesNo ? QMessageBox::No : QMessageBox::Ok;
-}
-
-TScopedMessageBoxHandler::TScopedMessageBoxHandler(TMessageBoxHandler handler)
-{
-    Previous = SetMessageBoxHook([handler = std::move(handler)](QWidget*, const TMessageBoxRequest& request) {
-        const QMessageBox::StandardButtons buttons =
-            request.Buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-        switch (handler(QtIcon(request.Icon), request.Caption, request.Text, buttons)) {
-        case QMessageBox::Yes: return TMsgResult::Yes;
-        case QMessageBox::No: return TMsgResult::No;
-        case QMessageBox::Ok: return TMsgResult::Ok;
-        default: return TMsgResult::Cancel;
-        }
-    });
-}
-
-TScopedMessageBoxHandler::~TScopedMessageBoxHandler() { SetMessageBoxHook(std::move(Previous)); }
-
 void ShowUnhandledError(const QString& message)
 {
-    ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, ApplicationTitle(), message);
+    ShowErrorBox(QApplication::activeWindow(), message, ApplicationTitle());
 }
 
 void ShowUnhandledError(const std::exception& error)

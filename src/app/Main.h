@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <array>
@@ -422,21 +421,3 @@ void SetApplicationTitle(const QString& title);
 void ShowUnhandledError(const QString& message);
 void ShowUnhandledError(const std::exception& error);
 
-// Every message box of the program goes through here, so that tests can answer them instead of
-// a user. Returns the button chosen.
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                           const QString& text,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-using TMessageBoxHandler = std::function<QMessageBox::StandardButton(
-    QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)>;
-// Tests only: answers every box through the handler for the scope.
-class TScopedMessageBoxHandler {
-public:
-    explicit TScopedMessageBoxHandler(TMessageBoxHandler handler);
-    ~TScopedMessageBoxHandler();
-    TScopedMessageBoxHandler(const TScopedMessageBoxHandler&) = delete;
-    TScopedMessageBoxHandler& operator=(const TScopedMessageBoxHandler&) = delete;
-private:
-    TMessageBoxHook Previous;   // the platform dialog seam's hook it replaced
-};

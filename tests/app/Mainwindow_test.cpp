@@ -3,6 +3,7 @@
 
 #include "app/Logging.h"
 #include "app/Main.h"
+#include "support/ScriptedDialogs.h"
 #include "app/Modeldescriptions.h"
 #include "app/Program.h"
 #include "app/Project.h"
@@ -50,11 +51,6 @@ namespace {
 
 const QString kRegistryKey = "\\SOFTWARE\\TULK\\Brimlet\\1.0";
 
-struct TShownBox {
-    QMessageBox::Icon Icon;
-    QString Title;
-    QString Text;
-};
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -67,11 +63,7 @@ protected:
         QDir().mkpath(Program);
         Folders = std::make_unique<TScopedProgramFolders>(Program, Temp.filePath("user"), "Brimlet2025");
         Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
-        Boxes = std::make_unique<TScopedMessageBoxHandler>(
-            [this](QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
-                Shown.push_back({icon, title, text});
-                return QMessageBox::Ok;
-            });
+        Boxes = std::make_unique<TScriptedDialogs>();
         PreviousDir = QDir::currentPath();
         QDir::setCurrent(Temp.path());   // the communication ini file is read from here
         QLocale::setDefault(QLocale::c());
@@ -158,8 +150,9 @@ protected:
     QString Program, PreviousDir;
     std::unique_ptr<TScopedProgramFolders> Folders;
     std::unique_ptr<TScopedRegistryStore> Registry;
-    std::unique_ptr<TScopedMessageBoxHandler> Boxes;
-    std::vector<TShownBox> Shown;
+    std::unique_ptr<TScriptedDialogs> Boxes;
+    // The boxes shown since SetUp.
+    const std::vector<TMessageBoxRequest>& Shown() const { return Boxes->Boxes; }
     std::unique_ptr<TwinMain> Window;
 };
 
@@ -380,12 +373,12 @@ TEST_F(MainWindow, CommandHandlersKeepExceptionsFromTheEventLoop)
 {
     TwinMain& w = Make();
     w.RunCommand([] { throw Exception("Could not add device!"); });
-    ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0].Icon, QMessageBox::Critical);
-    EXPECT_EQ(Shown[0].Text, "Could not add device!");
-    EXPECT_EQ(Shown[0].Title, "TULK's Brimlet");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].Icon, TMsgIcon::Error);
+    EXPECT_EQ(Shown()[0].Text, "Could not add device!");
+    EXPECT_EQ(Shown()[0].Caption, "TULK's Brimlet");
     w.RunCommand([] { throw 42; });
-    EXPECT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown().size(), 2u);
 }
 
 // ---- pages ------------------------------------------------------------------------------------
@@ -742,7 +735,7 @@ TEST_F(MainWindow, PhysicalAddresses)
     w.tbKNXAddress->setText("1.1.20");
     w.ConverterTextChange(w.tbKNXAddress);
     EXPECT_EQ(knx->KnxPhysicalAddress, 0x1114);
-    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(Shown().empty());
 
     auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
     w.txtEibPhysicalAdr->setText("1.1.7");
@@ -750,14 +743,14 @@ TEST_F(MainWindow, PhysicalAddresses)
     EXPECT_EQ(eib->EibPhysicalAddress, 0x1107);
     w.txtEibPhysicalAdr->setText("16.1.1");
     w.ConverterChangeOnExit(w.txtEibPhysicalAdr);
-    ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0].Title, "Error");
-    EXPECT_EQ(Shown[0].Icon, QMessageBox::Critical);
-    EXPECT_TRUE(Shown[0].Text.startsWith("Invalid physical address!")) << Shown[0].Text.toStdString();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].Caption, "Error");
+    EXPECT_EQ(Shown()[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(Shown()[0].Text.startsWith("Invalid physical address!")) << Shown()[0].Text.toStdString();
     EXPECT_EQ(w.txtEibPhysicalAdr->text(), "1.1.7");
     EXPECT_EQ(eib->EibPhysicalAddress, 0x1107);
     // Logged on one line, with the converter's place in the project.
-    EXPECT_TRUE(Logged("{device 1} - ERROR: " + QString(Shown[0].Text).replace('\n', ' ')))
+    EXPECT_TRUE(Logged("{device 1} - ERROR: " + QString(Shown()[0].Text).replace('\n', ' ')))
         << TLogging::Instance()->Lines().join("\n").toStdString();
     EXPECT_TRUE(Logged("{device 1} - changing eib physical address: 16.1.1"));
 }
@@ -879,9 +872,9 @@ TEST_F(MainWindow, UnreadableLastProjectIsReportedAndTheProgramGoesOn)
     }
     WriteCommunicationIni("[PROJECT]\r\nLOADLASTPRJ=1\r\nPRJFILE=" + bad.toUtf8() + "\r\n");
     TwinMain& w = Make();
-    ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0].Icon, QMessageBox::Critical);
-    EXPECT_TRUE(Logged("ERROR: " + Shown[0].Text)) << Shown[0].Text.toStdString();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(Logged("ERROR: " + Shown()[0].Text)) << Shown()[0].Text.toStdString();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("TULK's Brimlet V%1 - [Unnamed]").arg(BRIMLET_VERSION));
     EXPECT_EQ(w.ProjectTree->GetConverterCount(), 0);
     EXPECT_TRUE(w.ProjectTree->FileName.isEmpty());
@@ -901,7 +894,7 @@ TEST_F(MainWindow, LastProjectOpensWhenTheIniFileAsksForIt)
     WriteCommunicationIni("[PROJECT]\r\nLOADLASTPRJ=1\r\nPRJFILE=" + file.toUtf8() + "\r\n");
     {
         TwinMain& w = Make();
-        EXPECT_TRUE(Shown.empty());
+        EXPECT_TRUE(Shown().empty());
         EXPECT_EQ(w.ProjectTree->GetConverterCount(), 2);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("TULK's Brimlet V%1 - [%2]").arg(BRIMLET_VERSION, file));
         EXPECT_TRUE(w.cbLoadLastPrj->isChecked());
@@ -1041,9 +1034,9 @@ TEST_F(MainWindow, AStartUpFailureIsLoggedAndShown)
     };
     EXPECT_EQ(RunStartup({}, hooks), 0);
     EXPECT_FALSE(loopRan);
-    ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_EQ(Shown[0].Text, "Couldn't read version!");
-    EXPECT_EQ(Shown[0].Icon, QMessageBox::Critical);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].Text, "Couldn't read version!");
+    EXPECT_EQ(Shown()[0].Icon, TMsgIcon::Error);
     EXPECT_TRUE(Logged("{main} - ERROR: Couldn't read version!"));
     EXPECT_EQ(winStartup, nullptr);
 }
