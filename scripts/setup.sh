@@ -9,7 +9,6 @@ packages=(
   libsodium-dev
   # tests
   libgtest-dev libgmock-dev libmodbus-dev socat python3 poppler-utils xvfb xauth
-  libqt6svg6
   # the report's Arial: a metric-compatible face, so that printed columns keep their widths
   fonts-liberation2
 )
