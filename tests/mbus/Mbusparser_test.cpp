@@ -441,7 +441,7 @@ struct TRecordExpectation {
                        DifeCount = {}, VifKind = {}, Vif = {}, VifeCount = {};
     std::optional<uint64_t> Storage = {};
     std::optional<uint32_t> Tariff = {};
-    std::optional<int> SubUnit = {}, Function = {};
+    std::optional<int> SubUnit = {}, Function = {}, FirstVife = {};
     const char* DifText = nullptr;
     const char* VifText = nullptr;
 };
@@ -452,6 +452,32 @@ void Check(const std::optional<T>& want, const U& got, const char* field)
     if (want) {
         EXPECT_EQ(T(got), *want) << field;
     }
+}
+
+void CheckRecord(const TVariableDataBlock& r, const TRecordExpectation& e, int dataLength)
+{
+    Check(e.Kind, r.RecordKind, "Kind");
+    Check(e.Type, r.MBusDataType, "Type");
+    Check(e.Length, r.DataLength, "Length");
+    Check(e.Offset, r.DataOffset, "Offset");
+    Check(e.Exponent, r.Exponent, "Exponent");
+    Check(e.Last, r.LastInTelegram, "Last");
+    Check(e.DifeCount, r.DifeCount, "DifeCount");
+    Check(e.VifKind, r.VifKind, "VifKind");
+    Check(e.Vif, r.VIF, "Vif");
+    Check(e.VifeCount, r.VifeCount, "VifeCount");
+    Check(e.Storage, r.StorageNumber, "Storage");
+    Check(e.Tariff, r.Tariff, "Tariff");
+    Check(e.SubUnit, r.SubUnit, "SubUnit");
+    Check(e.Function, r.FunctionField, "Function");
+    Check(e.FirstVife, r.VIFE[0], "FirstVife");
+    if (e.DifText) {
+        EXPECT_EQ(r.DifText, e.DifText);
+    }
+    if (e.VifText) {
+        EXPECT_EQ(r.VifText, e.VifText);
+    }
+    EXPECT_LE(r.DataOffset + r.DataLength, dataLength) << "value inside the data";
 }
 
 struct TDecodeCase {
@@ -481,6 +507,10 @@ TEST_F(TParserTest, DecoderRecordsFromHandCheckedData)
         {"positive BCD LVAR", "0D 13 C4 01 02 03 04", 1,
          {.Type = mbtLvarPositiveBcd, .Length = 4, .DifText = "LVAR:P.BCD(4 bytes)"}},
         {"end mark", "0F", 1, {.Kind = rkEndMark, .Last = 1, .DifText = "MANUFACTURER DATA(0)"}, 1},
+        // A mark sets only what every DIF sets; the rest stays as the record before it left it.
+        {"end mark after a record", "84 01 93 22 01 02 03 04 0F", 2,
+         {.Kind = rkEndMark, .Length = 0, .Offset = 0, .Exponent = 0, .DifeCount = 0, .VifKind = vkPrimary,
+          .Vif = 0x13, .VifeCount = 1, .Storage = 2, .FirstVife = 0x22, .VifText = ""}, 1},
         {"more records", "1F", 1, {.Kind = rkMoreRecords, .Last = 0, .VifText = "Max"}, 2},
         {"manufacturer block", "0F 01 02 03 04 05", 1,
          {.Kind = rkManufacturerBlock, .Length = 5, .Offset = 1, .Last = 1, .VifKind = vkManufacturerBlock,
@@ -500,7 +530,7 @@ TEST_F(TParserTest, DecoderRecordsFromHandCheckedData)
          {.Offset = 3, .VifKind = vkExtensionFD, .Vif = 0x0B, .VifeCount = 0,
           .VifText = "Parameter set identification"}},
         {"combinable VIFEs", "04 93 A2 3B 01 02 03 04", 1,
-         {.Exponent = -3, .VifeCount = 2,
+         {.Exponent = -3, .VifeCount = 2, .FirstVife = 0xA2,
           .VifText = "Volume:10^-3 m\xB3-per hour-Accumulation only if positive contributions"}},
         {"unknown VIF 7Bh", "02 7B 01 02", 1, {.Offset = 2, .VifKind = vkUnknown, .Vif = 0x7B}},
         {"plain-text VIF", "02 FC 03 68 77 6B 22 01 02", 1,
@@ -521,30 +551,72 @@ TEST_F(TParserTest, DecoderRecordsFromHandCheckedData)
         EXPECT_EQ(p.BlockCounter, c.BlockCounterAfter);
         if (!c.Records)
             continue;
-        const TVariableDataBlock& r = p.GetRecord(c.Records - 1);
-        const TRecordExpectation& e = c.Last;
-        Check(e.Kind, r.RecordKind, "Kind");
-        Check(e.Type, r.MBusDataType, "Type");
-        Check(e.Length, r.DataLength, "Length");
-        Check(e.Offset, r.DataOffset, "Offset");
-        Check(e.Exponent, r.Exponent, "Exponent");
-        Check(e.Last, r.LastInTelegram, "Last");
-        Check(e.DifeCount, r.DifeCount, "DifeCount");
-        Check(e.VifKind, r.VifKind, "VifKind");
-        Check(e.Vif, r.VIF, "Vif");
-        Check(e.VifeCount, r.VifeCount, "VifeCount");
-        Check(e.Storage, r.StorageNumber, "Storage");
-        Check(e.Tariff, r.Tariff, "Tariff");
-        Check(e.SubUnit, r.SubUnit, "SubUnit");
-        Check(e.Function, r.FunctionField, "Function");
-        if (e.DifText) {
-            EXPECT_EQ(r.DifText, e.DifText);
-        }
-        if (e.VifText) {
-            EXPECT_EQ(r.VifText, e.VifText);
-        }
-        EXPECT_LE(r.DataOffset + r.DataLength, int(data.size())) << "value inside the data";
+        CheckRecord(p.GetRecord(c.Records - 1), c.Last, int(data.size()));
     }
+}
+
+// The manufacturer codes through the state machine: where each one leads (VIFE, ABB bytes or the
+// value), which VIF and exponent the record keeps and where its value starts.
+TEST_F(TParserTest, DecoderManufacturerSpecificCodes)
+{
+    struct TCase {
+        const char* Manufacturer;
+        const char* Data;
+        TRecordExpectation Record;
+    };
+    const TCase cases[] = {
+        {"EMU", "04 FF 01 01 02 03 04",
+         {.Offset = 3, .Exponent = -2, .VifKind = vkManufacturerVif, .Vif = 0x01, .VifeCount = 0,
+          .VifText = "Phase L1 W,V,mA x 0.01"}},
+        {"EMU", "04 FF E1 00 01 02 03 04",
+         {.Offset = 4, .Vif = 0x61, .VifeCount = 1, .VifText = "Power factor (cos Phi)"}},
+        {"EMU", "02 FF 61 01 02", {.Offset = 3, .Vif = 0x61, .VifText = "EMU Unknown:61"}},
+        {"SEC", "04 84 FF 09 01 02 03 04",
+         {.Offset = 4, .Exponent = 1, .VifKind = vkPrimary, .Vif = 0x09, .VifeCount = 1, .FirstVife = 0xFF,
+          .VifText = "Energy:10^1 Wh-Export energy value"}},
+        {"ABB", "04 FF F8 03 01 02 03 04",
+         {.Offset = 4, .Vif = 0x78, .VifeCount = 0, .VifText = "Next VIFE:Numbering-Nr:3"}},
+        {"ABB", "04 FF F9 42 01 02 03 04",
+         {.Offset = 4, .Exponent = -5, .Vif = 0x79, .VifText = "Next VIFE:Meaning-Energy in CO2 (kg*10^-5)"}},
+        {"ABB", "04 FF 43 01 02 03 04",
+         {.Offset = 3, .Exponent = 0, .VifText = "Phase angle voltage (degrees*10^0)"}},
+        {"ABB", "04 93 12 01 02 03 04", {.Offset = 3, .VifeCount = 1, .VifText = "Volume:10^-3 m\xB3-Reserved 12"}},
+        {"KAM", "04 FF 05 01 02 03 04", {.Offset = 3, .VifText = "KAM(KAMSTRUP) Unknown:05"}},
+        // The byte after a bare 7Fh is read as the code although the VIF's extension bit is clear.
+        {"XYZ", "02 7F 10 01 02",
+         {.Offset = 3, .VifKind = vkManufacturerVif, .Vif = 0x10, .VifText = "XYZ Unknown:10"}},
+        {"ACW", "04 93 7F 01 02 03 04",
+         {.Offset = 3, .Exponent = -3, .Vif = 0x13, .VifeCount = 1, .FirstVife = 0x7F,
+          .VifText = "Volume:10^-3 m\xB3-Return flow volume"}},
+        {"KAM", "04 93 7F 01 02 03 04", {.Offset = 3, .VifeCount = 1, .VifText = "Volume:10^-3 m\xB3"}},
+        {"DME", "04 93 12 01 02 03 04", {.Offset = 3, .VifText = "Volume:10^-3 m\xB3-DIEHL:Average flowrate"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Manufacturer) + " " + c.Data);
+        TMBusParser p;
+        p.Trace = TMBusTrace();
+        p.ManufacturerText = c.Manufacturer;
+        const TBytes data = HexBytes(c.Data);
+        p.DecodeVariableData(data.data(), int32_t(data.size()));
+        ASSERT_EQ(p.RecordCount(), 1);
+        CheckRecord(p.GetRecord(0), c.Record, int(data.size()));
+        EXPECT_EQ(p.GetRecord(0).DataOffset + p.GetRecord(0).DataLength, int(data.size()));
+    }
+
+    // The trace of a manufacturer VIFE 7Fh and of the code that follows VIF FFh.
+    Parser.ManufacturerText = "ACW";
+    const TBytes acw = HexBytes("04 93 7F 01 02 03 04 02 FF 10 01 02");
+    Parser.DecodeVariableData(acw.data(), int(acw.size()));
+    for (const char* line : {"MBUS:VARIABLE DATA:[2]VIFE:7F:MANUFACTURER SPECIFIC VIFE",
+                             "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:0:MANUFACTURER SPECIFIC VIFE",
+                             "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:7F:MANUFACTURER SPECIFIC VIFE",
+                             "VIFE ACW:Return flow volume",
+                             "MBUS:VARIABLE DATA:VIF:BIT 6-0:UNIT+MULTIPLIER:7F:MANUFACTURER SPECIFIC VIF",
+                             "MBUS:VARIABLE DATA:[9]VIFE:10:MANUFACTURER SPECIFIC:ACW",
+                             "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:0:MANUFACTURER SPECIFIC:ACW",
+                             "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:10:MANUFACTURER SPECIFIC:ACW",
+                             "VIF:MANUFACTURER SubVIF UNKNWON", "MBUS:FIX DATA:[10]-[11]DATABLOCK:LENGTH:02,2"})
+        EXPECT_TRUE(Capture.Has(line)) << line;
 }
 
 TEST_F(TParserTest, DecoderTraceOfValuesAndBanners)
