@@ -411,6 +411,19 @@ TEST_F(MainWindowCommands, AddAndPasteLayOutTheValueGridAgain)
     Window->actAddToProject->trigger();
     ASSERT_EQ(eib->Groups.Count(), 1);
     EXPECT_EQ(Window->EibTestBench->Grid().Cell(4, 0), LoadResString(SCurrentValue));
+
+    // The M-Bus converter the M-Bus grid was last bound to leaves the project; pasting a group
+    // into the EIB gateway must not lay out a grid of the gone converter.
+    Select(mbus->GetTreeNode());
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProjectExecute();
+    Select(eib->GetTreeNode()->Item(0));
+    ASSERT_TRUE(Tree().Copy());
+    Select(eib->GetTreeNode());
+    mbusBench.Grid().SetCell(4, 0, stale);
+    Window->actPaste->trigger();
+    EXPECT_EQ(eib->Groups.Count(), 2);
+    EXPECT_EQ(mbusBench.Grid().Cell(4, 0), stale);
 }
 
 TEST_F(MainWindowCommands, RemoveAsksAndAnswersAreScripted)
