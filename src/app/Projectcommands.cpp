@@ -3,6 +3,7 @@
 
 #include "app/Addmodel.h"
 #include "app/Devicecommand.h"
+#include "app/Frametestbench.h"
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "app/Project.h"
@@ -50,6 +51,21 @@ TFileDialogRequest SaveProjectDialog()
 bool IsOlderMBusType(int type) { return type == 0 || type == 1 || type == 8 || type == 9 || (type >= 61 && type <= 64); }
 bool IsMBus2020Type(int type) { return type >= 117 && type <= 126; }
 bool IsNewerDaliType(int type) { return type == 127 || type == 128; }
+// Converters whose pasted items change the rows of the M-Bus page's value grid.
+bool PasteRelaysOutMBusGrid(int type) { return IsOlderMBusType(type) || IsMBus2020Type(type) || type == 5 || type == 11; }
+
+// Lays out the frame's grid again. The frame keeps the converter of the page it showed last,
+// which may have left the project since: such a frame is left alone.
+void RelayOut(const TProjectTree& tree, TfrmTestBench* frame)
+{
+    if (!frame || !frame->GetConverter())
+        return;
+    for (int i = 0; i < tree.GetConverterCount(); ++i)
+        if (tree.GetConverter(i) == frame->GetConverter()) {
+            frame->SetupValueGrid();
+            return;
+        }
+}
 
 // The main window as the device commands see it.
 class TMainWindowHost : public TDeviceCommandHost {
@@ -196,12 +212,14 @@ void TwinMain::actAddToProjectExecute()
             auto& mbus = dynamic_cast<TMBusConverter&>(*converter);
             Logging->Log(converter, QStringLiteral("Adding new m-bus meter"));
             mbus.Meters.AddMeter(node, 0);
+            RelayOut(*ProjectTree, MBusTestBench);
         } else if (type == 2 || type == 3) {
             Logging->Log(converter, QStringLiteral("Adding new dali lamp"));
             dynamic_cast<TDaliConverter&>(*converter).lamps->Add(node, 0);
         } else if (type == 5 || type == 11) {
             Logging->Log(converter, QStringLiteral("Adding new knx group"));
             dynamic_cast<TEibConverter&>(*converter).Groups.AddGroup(node);
+            RelayOut(*ProjectTree, EibTestBench);
         }
         return;
     }
@@ -263,6 +281,8 @@ void TwinMain::actPasteExecute()
     ShowStatus(nullptr, QString(), 0);
     StopDaliMonitor();
     ProjectTree->Paste();
+    if (ProjectTree->Selected()->Level() == 1 && PasteRelaysOutMBusGrid(ProjectTree->GetSelectedConverter()->GetTypeCode()))
+        RelayOut(*ProjectTree, MBusTestBench);
 }
 
 void TwinMain::txtProjectNameExit(QLineEdit*)

@@ -12,7 +12,7 @@ struct TRemoveQuestion {
 };
 
 // The question for removing a converter of the type code; null when the model has none (the
-// converter is then removed without a question).
+// remove command then leaves the converter in the project).
 const TRemoveQuestion* ConverterRemoveQuestion(int typeCode);
 
 enum class TRemovableItem { None, MBusMeter, DaliLamp, KnxGroup, Dali10Lamp, Dali20Device };

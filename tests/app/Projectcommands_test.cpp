@@ -2,6 +2,7 @@
 
 #include "app/Addmodel.h"
 #include "app/Commsettings.h"
+#include "app/Frametestbench.h"
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "app/Mainflags.h"
@@ -373,6 +374,56 @@ TEST_F(MainWindowCommands, AddByTheSelectedNode)
     ASSERT_TRUE(eib);
     Window->actAddToProject->trigger();
     EXPECT_EQ(eib->Groups.Count(), 1);
+}
+
+// Adding or pasting items changes a value grid's rows: the grid is laid out again at once,
+// although the selection (and so the page) stays where it was.
+TEST_F(MainWindowCommands, AddAndPasteLayOutTheValueGridAgain)
+{
+    TfrmTestBench& mbusBench = *Window->MBusTestBench;
+    auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
+    ASSERT_TRUE(mbus);
+    ASSERT_EQ(mbusBench.GetConverter(), mbus);
+    const QString stale = QStringLiteral("stale");
+    mbusBench.Grid().SetCell(4, 0, stale);
+    Window->actAddToProject->trigger();
+    EXPECT_EQ(mbusBench.Grid().Cell(4, 0), LoadResString(SCurrentValue));
+
+    // A meter on the clipboard, pasted into the M-Bus converter.
+    Select(mbus->GetTreeNode()->Item(0));
+    ASSERT_TRUE(Tree().Copy());
+    Select(mbus->GetTreeNode());
+    mbusBench.Grid().SetCell(4, 0, stale);
+    Window->actPaste->trigger();
+    ASSERT_EQ(mbus->Meters.Count(), 2);
+    EXPECT_EQ(mbusBench.Grid().Cell(4, 0), LoadResString(SCurrentValue));
+    // With a DALI converter selected the M-Bus grid is left alone.
+    TBaseConverter* dali = Add("actAddDaliModbus");
+    ASSERT_TRUE(dali);
+    mbusBench.Grid().SetCell(4, 0, stale);
+    Window->actPasteExecute();
+    EXPECT_EQ(mbusBench.Grid().Cell(4, 0), stale);
+
+    auto* eib = dynamic_cast<TEibConverter*>(Add("actAddKnxModbus"));
+    ASSERT_TRUE(eib);
+    ASSERT_EQ(Window->EibTestBench->GetConverter(), eib);
+    Window->EibTestBench->Grid().SetCell(4, 0, stale);
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(eib->Groups.Count(), 1);
+    EXPECT_EQ(Window->EibTestBench->Grid().Cell(4, 0), LoadResString(SCurrentValue));
+
+    // The M-Bus converter the M-Bus grid was last bound to leaves the project; pasting a group
+    // into the EIB gateway must not lay out a grid of the gone converter.
+    Select(mbus->GetTreeNode());
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProjectExecute();
+    Select(eib->GetTreeNode()->Item(0));
+    ASSERT_TRUE(Tree().Copy());
+    Select(eib->GetTreeNode());
+    mbusBench.Grid().SetCell(4, 0, stale);
+    Window->actPaste->trigger();
+    EXPECT_EQ(eib->Groups.Count(), 2);
+    EXPECT_EQ(mbusBench.Grid().Cell(4, 0), stale);
 }
 
 TEST_F(MainWindowCommands, RemoveAsksAndAnswersAreScripted)
