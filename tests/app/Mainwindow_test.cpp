@@ -13,7 +13,9 @@
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
 #include "io/Iomodule.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
@@ -967,6 +969,10 @@ TEST_F(MainWindow, StartUpRunsItsStepsInOrder)
         asked << path;
         EXPECT_NE(winStartup, nullptr);
         EXPECT_TRUE(winStartup->isVisible());
+        // The mapping-table clipboards exist before any window.
+        EXPECT_NE(EnOceanTableClipboard, nullptr);
+        EXPECT_NE(KnxTableClipboard, nullptr);
+        EXPECT_NE(KnxMbMasterTableClipboard, nullptr);
         return false;
     };
     hooks.MessageLoop = [&](TwinMain& window) {
@@ -992,6 +998,17 @@ TEST_F(MainWindow, StartUpRunsItsStepsInOrder)
     // Start-up names the application "TULK'S Brimlet"; the main window then gives it its own title.
     EXPECT_EQ(ApplicationTitle(), "TULK's Brimlet");
     EXPECT_EQ(winMain, nullptr);   // shut down after the message loop
+
+    // One clipboard of each mapping-table class, kept for the life of the process.
+    ASSERT_NE(EnOceanTableClipboard, nullptr);
+    EXPECT_EQ(EnOceanTableClipboard->GetTypeCode(), 113);
+    ASSERT_NE(KnxTableClipboard, nullptr);
+    EXPECT_EQ(KnxTableClipboard->GetTypeCode(), 111);
+    ASSERT_NE(KnxMbMasterTableClipboard, nullptr);
+    EXPECT_EQ(KnxMbMasterTableClipboard->GetTypeCode(), 18);
+    const TKNXConverter* knx = KnxTableClipboard;
+    CreateTableClipboards();
+    EXPECT_EQ(KnxTableClipboard, knx);
 }
 
 TEST_F(MainWindow, AnUpdateFetchedEndsTheProgramBeforeTheMainWindow)
