@@ -221,6 +221,11 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     ProjectTree->OnConverterStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
         ShowStatus(sender, text, progress);
     };
+    // A very old project file names its models by number only: the user says which list it means.
+    ProjectTree->OnOldProjectFile = [this](const QString& caption, const QString& text) {
+        return ShowMessageBox(this, {text, caption, TMsgIcon::Warning, TMsgButtons::YesNo, TMsgResult::Yes})
+               == TMsgResult::Yes;
+    };
     BuildProjectCommands();
     connect(ProjectTree->SelectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {

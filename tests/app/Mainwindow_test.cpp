@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -918,6 +919,47 @@ TEST_F(MainWindow, LastProjectOpensWhenTheIniFileAsksForIt)
         EXPECT_FALSE(w.cbLoadLastPrj->isChecked());
         Window.reset();
     }
+}
+
+TEST_F(MainWindow, VeryOldProjectFileAsksWhichModelListPerConverter)
+{
+    // Two converters without "typename": the question comes once for each, over the window.
+    const QString file = Temp.filePath("old.bpj");
+    {
+        TProjectTree tree;
+        tree.AddDevice(11);
+        tree.AddDevice(2);
+        tree.SetFileName(file);
+        tree.SaveToFile();
+    }
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        ASSERT_TRUE(saved.startsWith("\xFF\xFE"));
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(saved.constData() + 2), (saved.size() - 2) / 2);
+        text.remove(QRegularExpression(" typename=\"[^\"]*\""));
+        text.replace("type=\"11\"", "type=\"10\"");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(saved.left(2));
+        f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    TwinMain& w = Make();
+    Boxes->Answer(TMsgResult::No);    // old 10: "xTULK-KNX-ASCII", the EIB gateway 11
+    Boxes->Answer(TMsgResult::Yes);   // current 2
+    w.OpenProjectFile(file);
+    ASSERT_EQ(Shown().size(), 2u);
+    for (const TMessageBoxRequest& box : Shown()) {
+        EXPECT_EQ(box.Caption, "OLD PROJECT FILE");
+        EXPECT_EQ(box.Text, "You open a very old project! Choose YES to open the project with the current module "
+                            "list, choose no to use the old module list for very old projects ?");
+        EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+        EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+    }
+    ASSERT_EQ(w.ProjectTree->GetConverterCount(), 2);
+    EXPECT_EQ(w.ProjectTree->GetConverter(0)->GetTypeCode(), 11);
+    EXPECT_EQ(w.ProjectTree->GetConverter(1)->GetTypeCode(), 2);
 }
 
 TEST_F(MainWindow, ShutDownStoresWindowStateAndWritesSettingsAndLog)
