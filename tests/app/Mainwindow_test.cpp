@@ -834,6 +834,16 @@ TEST_F(MainWindow, Dali2GatewayNeverIdentifiedShowsDefaults)
     EXPECT_EQ(w.cbDALIWDTCmdBrightness[1]->currentIndex(), 127);
     EXPECT_EQ(w.cbDALIWDTCmdBrightness[1]->currentText(), "50.00% -> 127,0x7F");
     EXPECT_EQ(w.eDALIWDTime->text(), "12.5");
+    {
+        // The longest watchdog time, under a locale that groups thousands.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        dali->WD_time = 65535;
+        w.ShowConverterInfo(dali);
+        QLocale::setDefault(previous);
+        EXPECT_EQ(w.eDALIWDTime->text(), "6553.5");
+        dali->WD_time = 125;
+    }
     EXPECT_FALSE(w.cbDALIAutoFunctionsRun->isChecked());
     EXPECT_FALSE(w.cbDALI10AFLampLevel->isChecked());
     EXPECT_TRUE(w.cbDALI10AFLampStatus->isChecked());
