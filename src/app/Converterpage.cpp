@@ -706,7 +706,10 @@ void TwinMain::ShowConverterInfo(TBaseConverter* converter)
         eDALI20AFPollingPause->setText(pause(dali.DALI20_AF_polling_pause));
 
         grpDALIWatchdogTimer->setVisible(true);
-        eDALIWDTime->setText(dali.WD_time == -1 ? QStringLiteral("0.0") : QLocale().toString(dali.WD_time * 0.1, 'f', 1));
+        // Seconds with one decimal in the user's notation, never with a thousands separator.
+        QLocale seconds;
+        seconds.setNumberOptions(QLocale::OmitGroupSeparator);
+        eDALIWDTime->setText(dali.WD_time == -1 ? QStringLiteral("0.0") : seconds.toString(dali.WD_time * 0.1, 'f', 1));
         const QStringList targets = WatchdogTargetItems();
         const QStringList commands = WatchdogCommandItems();
         const QStringList levels = WatchdogLevelItems();

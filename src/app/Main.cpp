@@ -13,6 +13,9 @@
 #include "dali/Daliconverter.h"
 #include "dali/Dalipagedata.h"
 #include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
+#include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
 #include "platform/Inifile.h"
@@ -48,6 +51,20 @@
 #include <QVBoxLayout>
 
 TwinMain* winMain = nullptr;
+
+TENOCEANConverter* EnOceanTableClipboard = nullptr;
+TKNXConverter* KnxTableClipboard = nullptr;
+TKNXMBMASTERConverter* KnxMbMasterTableClipboard = nullptr;
+
+void CreateTableClipboards()
+{
+    if (!EnOceanTableClipboard)
+        EnOceanTableClipboard = new TENOCEANConverter(113);
+    if (!KnxTableClipboard)
+        KnxTableClipboard = new TKNXConverter(111);
+    if (!KnxMbMasterTableClipboard)
+        KnxMbMasterTableClipboard = new TKNXMBMASTERConverter(18);
+}
 
 namespace {
 
@@ -203,6 +220,11 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     });
     ProjectTree->OnConverterStatus = [this](TBaseConverter* sender, const QString& text, int progress) {
         ShowStatus(sender, text, progress);
+    };
+    // A very old project file names its models by number only: the user says which list it means.
+    ProjectTree->OnOldProjectFile = [this](const QString& caption, const QString& text) {
+        return ShowMessageBox(this, {text, caption, TMsgIcon::Warning, TMsgButtons::YesNo, TMsgResult::Yes})
+               == TMsgResult::Yes;
     };
     BuildProjectCommands();
     connect(ProjectTree->SelectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -31,6 +31,9 @@ class QVBoxLayout;
 class QListWidget;
 class QMenu;
 class TBaseConverter;
+class TENOCEANConverter;
+class TKNXConverter;
+class TKNXMBMASTERConverter;
 class TLogging;
 class TRadioGroup;
 struct TAddModelItem;
@@ -410,6 +413,15 @@ private:
 
 // The one main window; null before it is created and after it is gone.
 extern TwinMain* winMain;
+
+// Clipboards of the mapping-table copy and paste commands of the KNX, KNX Modbus-master and
+// EnOcean pages: one converter of each class (type codes 113, 111 and 18), made when the program
+// starts, before any window, and kept until the process ends. Null until CreateTableClipboards.
+extern TENOCEANConverter* EnOceanTableClipboard;
+extern TKNXConverter* KnxTableClipboard;
+extern TKNXMBMASTERConverter* KnxMbMasterTableClipboard;
+// Makes the three, in this order; a second call keeps the ones there are.
+void CreateTableClipboards();
 
 // The application title ("TULK'S Brimlet" once start-up set it): caption of the error box of
 // unhandled errors. Kept apart from Qt's display name, which some platforms append to window titles.

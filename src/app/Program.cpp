@@ -105,6 +105,7 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         return 0;
     };
     try {
+        CreateTableClipboards();   // before any window
         splash = std::make_unique<TwinStartup>();
         winStartup = splash.get();
         splash->ProgressBar->setMaximum(100);

@@ -13,7 +13,9 @@
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
+#include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
 #include "io/Iomodule.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -831,6 +834,16 @@ TEST_F(MainWindow, Dali2GatewayNeverIdentifiedShowsDefaults)
     EXPECT_EQ(w.cbDALIWDTCmdBrightness[1]->currentIndex(), 127);
     EXPECT_EQ(w.cbDALIWDTCmdBrightness[1]->currentText(), "50.00% -> 127,0x7F");
     EXPECT_EQ(w.eDALIWDTime->text(), "12.5");
+    {
+        // The longest watchdog time, under a locale that groups thousands.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        dali->WD_time = 65535;
+        w.ShowConverterInfo(dali);
+        QLocale::setDefault(previous);
+        EXPECT_EQ(w.eDALIWDTime->text(), "6553.5");
+        dali->WD_time = 125;
+    }
     EXPECT_FALSE(w.cbDALIAutoFunctionsRun->isChecked());
     EXPECT_FALSE(w.cbDALI10AFLampLevel->isChecked());
     EXPECT_TRUE(w.cbDALI10AFLampStatus->isChecked());
@@ -918,6 +931,47 @@ TEST_F(MainWindow, LastProjectOpensWhenTheIniFileAsksForIt)
     }
 }
 
+TEST_F(MainWindow, VeryOldProjectFileAsksWhichModelListPerConverter)
+{
+    // Two converters without "typename": the question comes once for each, over the window.
+    const QString file = Temp.filePath("old.bpj");
+    {
+        TProjectTree tree;
+        tree.AddDevice(11);
+        tree.AddDevice(2);
+        tree.SetFileName(file);
+        tree.SaveToFile();
+    }
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        ASSERT_TRUE(saved.startsWith("\xFF\xFE"));
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(saved.constData() + 2), (saved.size() - 2) / 2);
+        text.remove(QRegularExpression(" typename=\"[^\"]*\""));
+        text.replace("type=\"11\"", "type=\"10\"");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(saved.left(2));
+        f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    TwinMain& w = Make();
+    Boxes->Answer(TMsgResult::No);    // old 10: "xTULK-KNX-ASCII", the EIB gateway 11
+    Boxes->Answer(TMsgResult::Yes);   // current 2
+    w.OpenProjectFile(file);
+    ASSERT_EQ(Shown().size(), 2u);
+    for (const TMessageBoxRequest& box : Shown()) {
+        EXPECT_EQ(box.Caption, "OLD PROJECT FILE");
+        EXPECT_EQ(box.Text, "You open a very old project! Choose YES to open the project with the current module "
+                            "list, choose no to use the old module list for very old projects ?");
+        EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+        EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+    }
+    ASSERT_EQ(w.ProjectTree->GetConverterCount(), 2);
+    EXPECT_EQ(w.ProjectTree->GetConverter(0)->GetTypeCode(), 11);
+    EXPECT_EQ(w.ProjectTree->GetConverter(1)->GetTypeCode(), 2);
+}
+
 TEST_F(MainWindow, ShutDownStoresWindowStateAndWritesSettingsAndLog)
 {
     TwinMain& w = Make();
@@ -967,6 +1021,10 @@ TEST_F(MainWindow, StartUpRunsItsStepsInOrder)
         asked << path;
         EXPECT_NE(winStartup, nullptr);
         EXPECT_TRUE(winStartup->isVisible());
+        // The mapping-table clipboards exist before any window.
+        EXPECT_NE(EnOceanTableClipboard, nullptr);
+        EXPECT_NE(KnxTableClipboard, nullptr);
+        EXPECT_NE(KnxMbMasterTableClipboard, nullptr);
         return false;
     };
     hooks.MessageLoop = [&](TwinMain& window) {
@@ -992,6 +1050,17 @@ TEST_F(MainWindow, StartUpRunsItsStepsInOrder)
     // Start-up names the application "TULK'S Brimlet"; the main window then gives it its own title.
     EXPECT_EQ(ApplicationTitle(), "TULK's Brimlet");
     EXPECT_EQ(winMain, nullptr);   // shut down after the message loop
+
+    // One clipboard of each mapping-table class, kept for the life of the process.
+    ASSERT_NE(EnOceanTableClipboard, nullptr);
+    EXPECT_EQ(EnOceanTableClipboard->GetTypeCode(), 113);
+    ASSERT_NE(KnxTableClipboard, nullptr);
+    EXPECT_EQ(KnxTableClipboard->GetTypeCode(), 111);
+    ASSERT_NE(KnxMbMasterTableClipboard, nullptr);
+    EXPECT_EQ(KnxMbMasterTableClipboard->GetTypeCode(), 18);
+    const TKNXConverter* knx = KnxTableClipboard;
+    CreateTableClipboards();
+    EXPECT_EQ(KnxTableClipboard, knx);
 }
 
 TEST_F(MainWindow, AnUpdateFetchedEndsTheProgramBeforeTheMainWindow)
