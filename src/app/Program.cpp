@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
+#include "mbus/Mbusparser.h"
 #include "platform/Dialogs.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
@@ -177,5 +178,8 @@ int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
             return QApplication::exec();
         };
     }
-    return RunStartup(arguments, steps);
+    MBusParserUnitInit();
+    const int result = RunStartup(arguments, steps);
+    MBusParserUnitFinal();
+    return result;
 }
