@@ -756,14 +756,19 @@ void TwinMain::OpenProjectFile(const QString& fileName)
         cbDALIMonitor->setChecked(false);
         DALIMonitorTimerTimer();
     }
-    ProjectTree->NewProject();
+    // The file is read into a tree of its own and replaces the open project only when it was read
+    // whole: a file that fails leaves the open project, its file name and caption as they were.
+    const QString previousFile = ProjectTree->FileName;
+    const auto restore = [&] {
+        ProjectTree->SetFileName(previousFile);
+        UpdateCaption(previousFile.isEmpty() ? LoadResString(SUnnamed) : previousFile);
+    };
     ProjectTree->SetFileName(fileName);
     bool loaded = false;
     try {
         loaded = ProjectTree->LoadFromFile();
     } catch (...) {
-        ProjectTree->SetFileName(QString());
-        UpdateCaption(LoadResString(SUnnamed));
+        restore();
         SaveCommunicationSettings();
         throw;
     }
@@ -771,8 +776,7 @@ void TwinMain::OpenProjectFile(const QString& fileName)
         UpdateCaption(fileName);
         ShowPage(tsProject);
     } else {
-        ProjectTree->SetFileName(QString());
-        UpdateCaption(LoadResString(SUnnamed));
+        restore();
     }
     SaveCommunicationSettings();
 }

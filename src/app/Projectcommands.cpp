@@ -166,6 +166,10 @@ void TwinMain::actOpenProjectExecute()
     if (path.isEmpty())
         return;
     OpenProjectFile(path);
+    // A file that is missing or is no project is only logged by the loader: the user who chose
+    // it is told why nothing changed.
+    if (ProjectTree->FileName != path && !ProjectTree->LoadError().isEmpty())
+        ShowErrorBox(this, ProjectTree->LoadError(), LoadResString(SError));
 }
 
 void TwinMain::actSaveProjectExecute()

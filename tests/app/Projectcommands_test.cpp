@@ -186,6 +186,41 @@ TEST_F(MainWindowCommands, SaveOpenAndSaveAsWithARealFile)
     EXPECT_TRUE(IniText().contains("PRJFILE=" + path + "\r\n")) << IniText().toStdString();
 }
 
+TEST_F(MainWindowCommands, AFileThatFailsToOpenLeavesTheOpenProjectAsItWas)
+{
+    Add("TULKMBUS2ETH2");
+    Add("TULKDALISIO1");
+    const QString path = Dir.filePath("good.bpj");
+    Dialogs.ChooseFile(path);
+    Window->actSaveProject->trigger();
+    ASSERT_TRUE(QFile::exists(path));
+
+    struct Row {
+        const char* What;
+        QByteArray Bytes;
+    };
+    const Row rows[] = {
+        {"not XML", "this is no project"},
+        {"wrong root", "<?xml version=\"1.0\"?><meters caption=\"x\"/>"},
+        {"bad converter", "<?xml version=\"1.0\"?><project caption=\"x\"><converter type=\"0\" "
+                          "typename=\"TULK-MBUS-MODBUS\" unit=\"one\"/></project>"},
+    };
+    for (const Row& row : rows) {
+        const QString broken = Dir.filePath("broken.bpj");
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(row.Bytes);
+        file.close();
+        Dialogs.ChooseFile(broken);
+        Window->actOpenProject->trigger();
+        EXPECT_EQ(Tree().GetConverterCount(), 2) << row.What;
+        EXPECT_EQ(Tree().FileName, path) << row.What;
+        EXPECT_TRUE(Window->windowTitle().endsWith(" - [" + path + "]")) << row.What;
+    }
+    // Every failure was said in a box.
+    EXPECT_EQ(Dialogs.Boxes.size(), 3u);
+}
+
 TEST_F(MainWindowCommands, LastProjectIsOpenedAtStartWhenTheFileAsksForIt)
 {
     Add("actAddDaliModbus");
