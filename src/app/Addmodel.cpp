@@ -1,7 +1,7 @@
 #include "app/Addmodel.h"
 
 #include "app/Logging.h"
-#include "app/Modelcatalogue.h"
+#include "catalogue/Modelcatalogue.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
 #include "knx/Enoceanconverter.h"

@@ -6,7 +6,7 @@
 #include "app/Logging.h"
 #include "app/Modeldescriptions.h"
 #include "app/Project.h"
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "dali/Daliconverter.h"
 #include "dali/Dalipagedata.h"
 #include "io/Iomodule.h"

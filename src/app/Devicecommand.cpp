@@ -1,7 +1,7 @@
 #include "app/Devicecommand.h"
 
 #include "app/Logging.h"
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"

@@ -1,6 +1,6 @@
 #include "app/Frametestbench.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "comm/Valuedatatype.h"
 #include "platform/Edition.h"

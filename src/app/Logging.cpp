@@ -70,6 +70,7 @@ TLogging* TLogging::Instance()
         }();
         Q_UNUSED(atExitRegistered);
         gInstance = new TLogging;
+        SetApplicationLog(gInstance);
     }
     return gInstance;
 }
@@ -79,6 +80,8 @@ void TLogging::Release()
     if (!gInstance)
         return;
     TLogging* log = std::exchange(gInstance, nullptr);
+    if (ApplicationLog() == log)
+        SetApplicationLog(nullptr);
     delete log;
 }
 
@@ -176,26 +179,6 @@ void TLogging::Log(const TBaseConverter* converter, const QString& text)
             index = -1;
     }
     Lines_.append(FormatLine(QDateTime::currentDateTime(), index, text));
-}
-
-void TLogging::LogText(const TBaseConverter* converter, const QString& tag, const QString& value)
-{
-    Log(converter, tag + QStringLiteral(": ") + value);
-}
-
-void TLogging::LogInt(const TBaseConverter* converter, const QString& tag, qint32 number)
-{
-    Log(converter, tag + QStringLiteral(": ") + QString::number(number));
-}
-
-void TLogging::LogError(const TBaseConverter* converter, const std::exception& error)
-{
-    LogText(converter, QStringLiteral("ERROR"), QString::fromUtf8(error.what()));
-}
-
-void TLogging::LogError(const TBaseConverter* converter, const QString& message)
-{
-    LogText(converter, QStringLiteral("ERROR"), message);
 }
 
 void TLogging::SetDeviceIndexFunction(TDeviceIndexFunction function)

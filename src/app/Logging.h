@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/Logsink.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -14,8 +16,9 @@ class TBaseConverter;
 //
 // Line: "HH:mm:ss dd.MM.yyyy" local time, then " {main} - " for the program itself or
 // " {device <n>} - " for a converter (n = index of its node among the project's converter
-// nodes), then the text.
-class TLogging {
+// nodes), then the text. While it exists it is the application log of the layers below
+// (ApplicationLog()).
+class TLogging : public TLogSink {
 public:
     // Returns the one instance, creating it on the first call: fixes today's file name, loads
     // the lines an earlier run of the same day left, logs "Opening log" and deletes log files
@@ -26,11 +29,7 @@ public:
     // start), so lines logged before such an end still reach the file.
     static void Release();
 
-    void Log(const TBaseConverter* converter, const QString& text);
-    void LogText(const TBaseConverter* converter, const QString& tag, const QString& value);
-    void LogInt(const TBaseConverter* converter, const QString& tag, qint32 number);
-    void LogError(const TBaseConverter* converter, const std::exception& error);
-    void LogError(const TBaseConverter* converter, const QString& message);
+    void Log(const TBaseConverter* converter, const QString& text) override;
 
     // Writes all lines to FileName() now (atomically, replacing the file); false when it could
     // not. The lines stay in memory.
@@ -54,7 +53,7 @@ public:
 
 private:
     TLogging();
-    ~TLogging();
+    ~TLogging() override;
     void Purge() const;
 
     QStringList Lines_;

@@ -6,7 +6,7 @@
 #include "app/Commsettings.h"
 #include "app/Logging.h"
 #include "app/Project.h"
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "app/Versioninfo.h"

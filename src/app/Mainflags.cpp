@@ -1,8 +1,5 @@
 #include "app/Mainflags.h"
 
-bool AbortRequested = false;
-int EthRegsPerRequest = DefaultEthRegsPerRequest;
-
 TCommandLine ParseCommandLine(const QStringList& arguments, bool ethRegsSwitch)
 {
     TCommandLine result;

@@ -1,21 +1,11 @@
 #pragma once
 
+#include "comm/Commflags.h"
+
 #include <QStringList>
 
-// Process-wide state of the main window that model code reads without knowing the window (the
-// converters must not include widget headers).
-
-// Raised only by releasing ESC in the main window. Every abortable operation lowers it when it
-// starts and polls it after each status update or message pump.
-extern bool AbortRequested;
-
-// Largest number of registers per Modbus request of the 2020 M-Bus models on "TCP/IP" or
-// "MB/TCP"; set only from the command line ("ETH_REGS" <n>).
-extern int EthRegsPerRequest;
-
-constexpr int DefaultEthRegsPerRequest = 64;
-// A read request carries at most 125 holding registers.
-constexpr int MaxRegistersPerRequest = 125;
+// The window's own switches: the test-mode poll period and the command line that sets it and the
+// registers per request (comm/Commflags).
 
 constexpr int TestBenchIntervalMs = 5000;
 constexpr int FastTestBenchIntervalMs = 1000;

@@ -4,8 +4,8 @@
 #include <typeinfo>
 
 #include "app/Logging.h"
-#include "app/Modelcatalogue.h"
-#include "app/Reconst.h"
+#include "catalogue/Modelcatalogue.h"
+#include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"
 #include "io/Bigioconverter.h"

@@ -7,7 +7,7 @@
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "app/Project.h"
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "app/Removequestions.h"
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"

@@ -8,7 +8,7 @@
 #include "app/Project.h"
 #include "app/Projectreport.h"
 #include "app/Projectreportpreview.h"
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "app/Testmode.h"
 #include "comm/Baseconverter.h"
 #include "platform/Dialogs.h"

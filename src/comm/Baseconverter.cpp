@@ -1,7 +1,7 @@
 #include "comm/Baseconverter.h"
 
-#include "app/Modelcatalogue.h"
-#include "app/Reconst.h"
+#include "catalogue/Modelcatalogue.h"
+#include "catalogue/Reconst.h"
 #include "platform/Exception.h"
 #include "platform/Sleep.h"
 #include "platform/Treenode.h"

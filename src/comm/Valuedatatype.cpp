@@ -1,6 +1,6 @@
 #include "comm/Valuedatatype.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "platform/Exception.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #include "comm/Valuegrid.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "platform/Stringgrid.h"
 
 void SetupValueGridColumns(TStringGrid& grid, int columns, bool header)

@@ -2,7 +2,7 @@
 // elements.
 #include "dali/Daliconverter.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"

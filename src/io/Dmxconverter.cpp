@@ -1,6 +1,6 @@
 #include "io/Dmxconverter.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "comm/Valuegrid.h"
 #include "io/Iomodule.h"
 #include "platform/Exception.h"

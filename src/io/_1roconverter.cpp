@@ -1,6 +1,6 @@
 #include "io/_1roconverter.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 
 namespace {
 constexpr int16_t SioEth[] = {94, 95};

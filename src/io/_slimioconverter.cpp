@@ -1,6 +1,6 @@
 #include "io/_slimioconverter.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"

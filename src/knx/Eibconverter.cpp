@@ -1,6 +1,6 @@
 #include "knx/Eibconverter.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "comm/Valuegrid.h"
 #include "comm/Valuedatatype.h"
 #include "knx/Knxconverter.h"

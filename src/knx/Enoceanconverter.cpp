@@ -1,6 +1,6 @@
 #include "knx/Enoceanconverter.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Stringgrid.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <typeinfo>
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"

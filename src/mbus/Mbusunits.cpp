@@ -1,6 +1,6 @@
 #include "mbus/Mbusunits.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "mbus/Mbusvif.h"
 #include "mbus/Mbusvifrows.h"
 

@@ -1,6 +1,6 @@
 #include "mbus/Mbusvif.h"
 
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "mbus/Mbusmanufacturer.h"
 #include "mbus/Mbusvifrows.h"
 

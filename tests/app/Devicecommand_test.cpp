@@ -1,7 +1,7 @@
 #include "app/Devicecommand.h"
 
 #include "app/Logging.h"
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 #include "support/FakeGateway.h"
 #include "support/ScriptedDialogs.h"
 #include "Testfamily.h"

@@ -1,7 +1,7 @@
 #include "app/Devicescan.h"
 
 #include "app/Logging.h"
-#include "app/Modelcatalogue.h"
+#include "catalogue/Modelcatalogue.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Exception.h"
 #include "support/FakeGateway.h"

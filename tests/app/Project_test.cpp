@@ -8,7 +8,7 @@
 #include <typeinfo>
 
 #include "app/Logging.h"
-#include "app/Modelcatalogue.h"
+#include "catalogue/Modelcatalogue.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "app/Modelcatalogue.h"
+#include "catalogue/Modelcatalogue.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"

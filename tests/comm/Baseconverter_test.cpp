@@ -1,6 +1,6 @@
 #include "comm/Baseconverter.h"
 
-#include "app/Modelcatalogue.h"
+#include "catalogue/Modelcatalogue.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/SerialLine.h"

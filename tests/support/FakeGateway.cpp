@@ -1,6 +1,6 @@
 #include "support/FakeGateway.h"
 
-#include "app/Modelcatalogue.h"
+#include "catalogue/Modelcatalogue.h"
 #include "comm/Modbus.h"
 #include "support/PtyPair.h"
 

@@ -1,4 +1,4 @@
-#include "app/Reconst.h"
+#include "catalogue/Reconst.h"
 
 #include <QCoreApplication>
 #include <QSet>

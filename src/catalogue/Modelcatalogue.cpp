@@ -1,4 +1,4 @@
-#include "app/Modelcatalogue.h"
+#include "catalogue/Modelcatalogue.h"
 
 #include "platform/Edition.h"
 

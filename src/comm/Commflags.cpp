@@ -1,0 +1,4 @@
+#include "comm/Commflags.h"
+
+bool AbortRequested = false;
+int EthRegsPerRequest = DefaultEthRegsPerRequest;
