@@ -3,13 +3,9 @@
 // The confirmation questions of the remove command: for a converter by its type code, and for an
 // item (meter, lamp, group, DALI-2 device) by the kind of node selected.
 
-#include <QString>
+#include "catalogue/Modelcatalogue.h"
 
-struct TRemoveQuestion {
-    const char* Question;
-    const char* Caption;
-    const char* LogTag;       // items only: logged with the item's index after a Yes
-};
+#include <QString>
 
 // The question for removing a converter of the type code; null when the model has none (the
 // remove command then leaves the converter in the project).

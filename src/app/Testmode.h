@@ -4,6 +4,8 @@
 // runs for a type code, and the CSV export of a test-bench grid. The main window's handlers
 // (Testmodemain.cpp) act on these tables; nothing here knows a widget.
 
+#include "catalogue/Modelcatalogue.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -17,37 +19,14 @@ class TStringGrid;
 // nothing while it is raised and lower it when they have run. The Test command lowers it.
 extern bool UserActionActive;
 
-// How the Test command treats a model.
-enum class TTestModeGroup {
-    None,   // the command does nothing (older DALI gateways, EIB gateways, DMX gateway 6, ...)
-    MBus,   // value-grid frame; the converter stays open and verified for the whole test mode
-    Dali2,  // DALI-2 gateways: polled by their page, connection commands locked meanwhile
-    Page,   // polled by the refresh routine of their page, which opens and closes the converter
-};
-
+// How the Test command treats a model (TTestModeGroup), and the refresh routines its poll runs,
+// are columns of the model's catalogue row.
 TTestModeGroup TestModeGroupOf(int typeCode);
 // The newer M-Bus models (117..126) keep their grid and LEVEL commands usable outside test mode.
 bool TestModeWriteFlag(int typeCode);
 // The models whose poll reads the value grid of the current test-bench frame (M-Bus and EIB).
 bool PollsTestBenchFrame(int typeCode);
 bool IsEibTestBenchType(int typeCode);
-
-// The page refresh routines of the main window that a poll dispatches to.
-enum class TRefreshRoutine {
-    ShowDali2DeviceState,
-    RefreshSLIMIOValues,
-    Refresh2RIValues,
-    Refresh4DIValues,
-    Refresh1ROValues,
-    RefreshDMXValues,
-    RefreshKNXValues,
-    RefreshKNXMBMASTERValues,
-    RefreshENOCEANValues,
-    Refresh1LEDValues,
-    Refresh2RTDValues,
-    RefreshBIGIOValues,
-};
-constexpr int RefreshRoutineCount = int(TRefreshRoutine::RefreshBIGIOValues) + 1;
 
 // The routines a poll runs for the type code, in the order they run (may be empty).
 QList<TRefreshRoutine> RefreshRoutinesFor(int typeCode);

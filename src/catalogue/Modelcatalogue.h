@@ -2,16 +2,158 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 #include <optional>
 #include <span>
 
+// ---- The columns of a model's row -------------------------------------------------------------------
+
+// The converter families: one folder and one descriptor each (comm/Converterfamily).
+enum class TFamilyId : uint8_t { None, MBus, Dali, Knx, Io, Legacy };
+
+// Where a model stands in the product line; the older build lacks every generation after Original
+// except its own.
+enum class TGeneration : uint8_t {
+    Original,        // in both builds
+    MBus2020,        // the 2020 M-Bus gateways
+    Dali2,           // the DALI 1.0 + 2.0 gateways
+    LaterSlimBigIO,  // later SLIM IO and BIG IO variants
+    OlderBuildOnly,  // kept by the older build alone
+};
+
+// The converter class that the family's create function makes for the model. None: the program
+// creates no converter of the model (its row serves identification, captions and old files).
+enum class TModelClass : uint8_t {
+    None, MBus, Dali, Eib, Knx, KnxMbMaster, Enocean, Dmx, TwoRI, FourDI, OneRO, TwoRTD, OneLED,
+    SlimIO,
+    SlimIODmx,   // the DMX gateways built as SLIM IO modules
+    BigIO,
+};
+
+// The family page that shows a converter of the model, named as the page.
+enum class TPageKind : uint8_t {
+    None, tsMBus, tsDali, tsEib, tsDMX, ts2RI, ts4DI, tsKNX, tsKNX_MBMASTER, tsENOCEAN, ts2RTD, ts1RO,
+    tsSLIMIOs, ts1LED, tsBIGIOs,
+};
+
+// What the page enables and hides for the model.
+namespace PageFlag {
+enum : uint16_t {
+    TestConnectionOn = 1u << 0,   // the connection test command
+    TestOn = 1u << 1,             // the test-mode command
+    TestOff = 1u << 2,            // the test-mode command disabled
+    DaliLampActions = 1u << 3,    // the DALI lamp commands
+    HideMBusModbus = 1u << 4,     // the M-Bus page's device-side Modbus settings hidden
+    HideKnxParityStops = 1u << 5,
+    HideEnoceanModbus = 1u << 6,
+    MBusBench = 1u << 7,          // the M-Bus page's test-bench frame is the current one
+    EibBench = 1u << 8,           // the EIB page's test-bench frame is the current one
+    DeviceSettings = 1u << 9,     // the page shows the device-side settings read from the device
+};
+}
+
+struct TModelPage {
+    TPageKind Kind = TPageKind::None;
+    uint16_t Flags = 0;
+    const char* Title = nullptr;   // the Title the page gives the converter (KNX, EnOcean classes)
+};
+
+// How the Test command treats a model.
+enum class TTestModeGroup : uint8_t {
+    None,   // the command does nothing (older DALI gateways, EIB gateways, DMX gateway 6, ...)
+    MBus,   // value-grid frame; the converter stays open and verified for the whole test mode
+    Dali2,  // DALI-2 gateways: polled by their page, connection commands locked meanwhile
+    Page,   // polled by the refresh routine of their page, which opens and closes the converter
+};
+
+// The page refresh routines a test-mode poll runs.
+enum class TRefreshRoutine : uint8_t {
+    ShowDali2DeviceState,
+    RefreshSLIMIOValues,
+    Refresh2RIValues,
+    Refresh4DIValues,
+    Refresh1ROValues,
+    RefreshDMXValues,
+    RefreshKNXValues,
+    RefreshKNXMBMASTERValues,
+    RefreshENOCEANValues,
+    Refresh1LEDValues,
+    Refresh2RTDValues,
+    RefreshBIGIOValues,
+    None,
+};
+constexpr int RefreshRoutineCount = int(TRefreshRoutine::RefreshBIGIOValues) + 1;
+
+struct TTestModePoll {
+    TTestModeGroup Group = TTestModeGroup::None;
+    TRefreshRoutine Refresh = TRefreshRoutine::None;       // the routine a poll runs,
+    TRefreshRoutine ThenRefresh = TRefreshRoutine::None;   // and the one it runs after that
+};
+
+// The transport settings a new converter of the model gets; null keeps the transport's own.
+struct TTransportDefaults {
+    const char* Device = nullptr;
+    const char* Ip = nullptr;
+    const char* Port = nullptr;
+};
+
+// A removal question: the text, the box's caption and, for items, the tag logged after a Yes.
+struct TRemoveQuestion {
+    const char* Question;
+    const char* Caption;
+    const char* LogTag;
+};
+
+// The one-line model description: designation, " to ", interface, " ", word and, when there is
+// one, " " and the capability. A capability may name the model's limits: "{meters}",
+// "{datapoints}" and "{registers}" stand for them.
+struct TModelDescription {
+    const char* Designation = nullptr;   // null: the model has no description
+    const char* Interface = nullptr;
+    const char* Word = nullptr;          // "module" or "converter"
+    const char* Capability = nullptr;
+};
+
+// Limits of the family's objects; -1 where the model has none.
+struct TModelLimits {
+    int16_t Meters = -1;
+    int16_t Datapoints = -1;
+    int16_t Registers = -1;
+};
+
 // One row of the model catalogue: what a device of the model reports in identification registers
-// 65200 (family) and 65201 (variant), and the model name. The name is also the default converter
-// name, the model part of the caption and the "typename" attribute of the project file.
+// 65200 (family) and 65201 (variant), the model name, and everything else that differs per model.
+// The name is also the default converter name, the model part of the caption and the "typename"
+// attribute of the project file.
 struct ModelCatalogueEntry {
     quint32 FamilyId;
     quint32 VariantId;
     const char* Name;
+    TFamilyId Family = TFamilyId::None;
+    TGeneration Generation = TGeneration::Original;
+    TModelClass Class = TModelClass::None;
+    TModelPage Page = {};
+    TTestModePoll TestMode = {};
+    TTransportDefaults Transport = {};
+    const TRemoveQuestion* RemoveQuestion = nullptr;
+    TModelDescription Description = {};
+    TModelLimits Limits = {};
+
+    // The program creates converters of the model (through its family's create function).
+    constexpr bool IsCreatable() const { return Class != TModelClass::None; }
+    constexpr bool IsMBus() const { return Class == TModelClass::MBus; }
+    constexpr bool IsNewerMBus() const { return IsMBus() && Generation == TGeneration::MBus2020; }
+    constexpr bool IsOlderMBus() const { return IsMBus() && Generation != TGeneration::MBus2020; }
+    // The older M-Bus gateways on a serial line, which keep a line-speed code for their baud rate.
+    constexpr bool IsOlderSerialMBus() const { return IsOlderMBus() && !Transport.Device; }
+    constexpr bool IsDali() const { return Class == TModelClass::Dali; }
+    // The DALI 1.0 + 2.0 gateways, whose lamps and devices hang in two folders.
+    constexpr bool IsDali2() const { return IsDali() && Generation == TGeneration::Dali2; }
+    // The older DALI gateways, whose lamps hang directly below the gateway.
+    constexpr bool IsOlderDali() const { return IsDali() && Generation != TGeneration::Dali2; }
+    constexpr bool IsEib() const { return Class == TModelClass::Eib; }
+    constexpr bool IsKnxMbMaster() const { return Class == TModelClass::KnxMbMaster; }
+    constexpr bool IsSlimIODmx() const { return Class == TModelClass::SlimIODmx; }
 };
 
 // The constant table of every converter model, compiled in. Rows 0 to 280 are the current model
