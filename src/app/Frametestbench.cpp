@@ -1,5 +1,6 @@
 #include "app/Frametestbench.h"
 
+#include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "comm/Valuedatatype.h"
@@ -26,13 +27,9 @@ constexpr int ValueColumn = 4;
 // The newer M-Bus models' grid: meter header data and values side by side.
 constexpr std::array<int, 8> NewerMBusWidths = {100, 130, 90, 400, 120, 200, 250, 200};
 
-bool IsNewerMBus(int typeCode) { return typeCode >= 117 && typeCode <= 126; }
+bool IsNewerMBus(int typeCode) { return ModelCatalogue::Entry(typeCode).IsNewerMBus(); }
 // The M-Bus models write every value as one plain register, whatever the grid's type column says.
-bool WritesPlainRegisters(int typeCode)
-{
-    return (typeCode >= 0 && typeCode <= 1) || (typeCode >= 8 && typeCode <= 9) ||
-           (typeCode >= 61 && typeCode <= 64) || IsNewerMBus(typeCode);
-}
+bool WritesPlainRegisters(int typeCode) { return ModelCatalogue::Entry(typeCode).IsMBus(); }
 
 Qt::Alignment ViewAlignment(TStringGrid::TAlign align)
 {

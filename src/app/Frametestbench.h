@@ -23,9 +23,9 @@ public:
     void SetConverter(TBaseConverter* converter);
     TBaseConverter* GetConverter() const { return Converter; }
 
-    // Columns by model (8 for 117..126, 5 otherwise), one row per register plus the header (at
-    // least 2 rows), headers and rows from the converter; the 5-column layout gets an empty
-    // "Current value" column 4. Shows the grid.
+    // Columns by model (8 for the newer M-Bus models, 5 otherwise), one row per register plus
+    // the header (at least 2 rows), headers and rows from the converter; the 5-column layout gets
+    // an empty "Current value" column 4. Shows the grid.
     void SetupValueGrid();
     // Shows the grid and lets the converter read its live values into it (on the open device).
     void Poll();

@@ -5,13 +5,13 @@
 
 class TBaseConverter;
 
-// The one-line description of a converter model shown on the converter page. The M-Bus models
-// put their limits into the text; every other described model is one fixed row of a table.
-// Codes without a description give "".
+// The one-line description of a converter model shown on the converter page, from the model's
+// catalogue row; the M-Bus models put the given limits into the text. Codes without a description
+// give "".
 QString ModelDescription(int typeCode, int maxMeters, int maxDatapoints, int maxModbusRegisters);
 // The same for a converter object (the M-Bus limits come from the converter).
 QString ModelDescription(const TBaseConverter& converter);
-// True for the 115 type codes that have a description.
+// True for the type codes that have a description (the models the program creates).
 bool HasModelDescription(int typeCode);
 
 // "5.0.0" rule of the DALI-2 gateway's settings groups: shown when the version text is not below

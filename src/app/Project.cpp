@@ -3,25 +3,14 @@
 #include <QFileInfo>
 #include <typeinfo>
 
+#include "app/Converterfamilies.h"
 #include "app/Logging.h"
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"
-#include "io/Bigioconverter.h"
-#include "io/Dmxconverter.h"
-#include "io/_1ledconverter.h"
-#include "io/_1roconverter.h"
-#include "io/_2riconverter.h"
-#include "io/_2rtdconverter.h"
-#include "io/_4diconverter.h"
-#include "io/_slimioconverter.h"
 #include "knx/Eibconverter.h"
-#include "knx/Enoceanconverter.h"
-#include "knx/Knxconverter.h"
-#include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
-#include "platform/Edition.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
@@ -30,146 +19,16 @@
 
 namespace {
 
-// ---- The factory: type codes to classes, then transport defaults -------------------------------
+// ---- The factory: the model's family creates the converter, the model's row sets its transport --
 
-using TCreateConverter = TBaseConverter* (*)(int typeCode);
-template <class T> TBaseConverter* Create(int typeCode) { return new T(int16_t(typeCode)); }
-
-struct TFactoryRow {
-    int First;
-    int Last;
-    TCreateConverter CreateFn;
-};
-
-// 115 type codes; every other code is refused.
-constexpr TFactoryRow kFactory[] = {
-    {0, 1, &Create<TMBusConverter>},
-    {8, 9, &Create<TMBusConverter>},
-    {61, 64, &Create<TMBusConverter>},
-    {117, 126, &Create<TMBusConverter>},
-    {2, 3, &Create<TDaliConverter>},
-    {127, 128, &Create<TDaliConverter>},
-    {5, 5, &Create<TEibConverter>},
-    {11, 11, &Create<TEibConverter>},
-    {6, 7, &Create<TDMXConverter>},
-    {12, 13, &Create<T2RIConverter>},
-    {90, 91, &Create<T2RIConverter>},
-    {14, 15, &Create<TENOCEANConverter>},
-    {67, 67, &Create<TENOCEANConverter>},
-    {113, 114, &Create<TENOCEANConverter>},
-    {16, 17, &Create<TKNXConverter>},
-    {66, 66, &Create<TKNXConverter>},
-    {111, 112, &Create<TKNXConverter>},
-    {18, 18, &Create<TKNXMBMASTERConverter>},
-    {21, 22, &Create<T1ROConverter>},
-    {94, 95, &Create<T1ROConverter>},
-    {29, 30, &Create<T2RTDConverter>},
-    {71, 71, &Create<T2RTDConverter>},
-    {88, 89, &Create<T2RTDConverter>},
-    {31, 32, &Create<T1LEDConverter>},
-    {106, 107, &Create<T1LEDConverter>},
-    {82, 83, &Create<T4DIConverter>},
-    {92, 93, &Create<T4DIConverter>},
-    {96, 105, &Create<TSLIMIOConverter>},
-    {109, 110, &Create<TSLIMIOConverter>},
-    {129, 134, &Create<TSLIMIOConverter>},
-    {37, 45, &Create<TBIGIOConverter>},
-    {49, 49, &Create<TBIGIOConverter>},
-    {53, 55, &Create<TBIGIOConverter>},
-    {57, 58, &Create<TBIGIOConverter>},
-    {72, 72, &Create<TBIGIOConverter>},
-    {74, 74, &Create<TBIGIOConverter>},
-    {84, 84, &Create<TBIGIOConverter>},
-    {108, 108, &Create<TBIGIOConverter>},
-    {115, 116, &Create<TBIGIOConverter>},
-    {135, 136, &Create<TBIGIOConverter>},
-    {138, 139, &Create<TBIGIOConverter>},
-    {141, 142, &Create<TBIGIOConverter>},
-    {145, 145, &Create<TBIGIOConverter>},
-    {151, 153, &Create<TBIGIOConverter>},
-    {176, 178, &Create<TBIGIOConverter>},
-    {180, 181, &Create<TBIGIOConverter>},
-    {249, 249, &Create<TBIGIOConverter>},
-    {251, 252, &Create<TBIGIOConverter>},
-};
-
-const TFactoryRow* FactoryRow(int typeCode)
+void SetTransportDefaults(TBaseConverter& converter, const TTransportDefaults& defaults)
 {
-    if (typeCode < 0 || typeCode > Edition().LastTypeCode)
-        return nullptr;
-    for (const TFactoryRow& row : kFactory)
-        if (typeCode >= row.First && typeCode <= row.Last)
-            return &row;
-    return nullptr;
-}
-
-// Transport defaults the factory sets after construction; null keeps the transport's own.
-struct TTransportRow {
-    int TypeCode;
-    const char* Device;
-    const char* Ip;
-    const char* Port;
-};
-
-constexpr TTransportRow kTransport[] = {
-    {61, "MB/TCP", nullptr, nullptr},
-    {62, "MB/TCP", nullptr, nullptr},
-    {63, "MB/TCP", nullptr, nullptr},
-    {64, "MB/TCP", nullptr, nullptr},
-    {67, "MB/TCP", nullptr, nullptr},
-    {66, "MB/TCP", "192.168.0.220", "502"},
-    {112, "MB/TCP", "192.168.0.220", "502"},
-    {71, "MB/TCP", "192.168.0.50", "502"},
-    {89, "MB/TCP", "192.168.0.50", "502"},
-    {91, "MB/TCP", "192.168.0.40", "502"},
-    {93, "MB/TCP", "192.168.0.41", "502"},
-    {95, "MB/TCP", "192.168.0.42", "502"},
-    {97, "MB/TCP", "192.168.0.43", "502"},
-    {99, "MB/TCP", "192.168.0.44", "502"},
-    {101, "MB/TCP", "192.168.0.51", "502"},
-    {103, "MB/TCP", "192.168.0.52", "502"},
-    {105, "MB/TCP", "192.168.0.53", "502"},
-    {107, "MB/TCP", "192.168.0.60", "502"},
-    {110, "MB/TCP", "192.168.0.190", "502"},
-    {114, "MB/TCP", "192.168.0.225", "502"},
-    {122, "MB/TCP", "192.168.0.210", "502"},
-    {123, "MB/TCP", "192.168.0.211", "502"},
-    {124, "MB/TCP", "192.168.0.212", "502"},
-    {125, "MB/TCP", "192.168.0.213", "502"},
-    {126, "MB/TCP", "192.168.0.214", "502"},
-    {128, "MB/TCP", "192.168.0.191", "502"},
-    {130, "MB/TCP", "192.168.0.20", "502"},
-    {132, "MB/TCP", "192.168.0.21", "502"},
-    {134, "MB/TCP", "192.168.0.45", "502"},
-    {135, "MB/TCP", "192.168.1.10", "502"},
-    {136, "MB/TCP", "192.168.1.11", "502"},
-    {138, "MB/TCP", "192.168.1.13", "502"},
-    {139, "MB/TCP", "192.168.1.14", "502"},
-    {141, "MB/TCP", "192.168.1.16", "502"},
-    {142, "MB/TCP", "192.168.1.17", "502"},
-    {145, "MB/TCP", "192.168.1.20", "502"},
-    {151, "MB/TCP", "192.168.1.26", "502"},
-    {152, "MB/TCP", "192.168.1.27", "502"},
-    {153, "MB/TCP", "192.168.1.28", "502"},
-    {176, "MB/TCP", "192.168.1.51", "502"},
-    {177, "MB/TCP", "192.168.1.52", "502"},
-    {178, "MB/TCP", "192.168.1.53", "502"},
-    {180, "MB/TCP", "192.168.1.55", "502"},
-    {181, "MB/TCP", "192.168.1.56", "502"},
-};
-
-void SetTransportDefaults(TBaseConverter& converter, int typeCode)
-{
-    for (const TTransportRow& row : kTransport) {
-        if (row.TypeCode != typeCode)
-            continue;
-        converter.SetDevice(QString::fromLatin1(row.Device));
-        if (row.Ip)
-            converter.SetIp(QString::fromLatin1(row.Ip));
-        if (row.Port)
-            converter.SetPort(QString::fromLatin1(row.Port));
-        return;
-    }
+    if (defaults.Device)
+        converter.SetDevice(QString::fromLatin1(defaults.Device));
+    if (defaults.Ip)
+        converter.SetIp(QString::fromLatin1(defaults.Ip));
+    if (defaults.Port)
+        converter.SetPort(QString::fromLatin1(defaults.Port));
 }
 
 // ---- Paste of items: by the type code of the selected converter ---------------------------------
@@ -382,21 +241,22 @@ void TProjectTree::LogText(const QString& tag, const QString& value) const
         Logging->LogText(nullptr, tag, value);
 }
 
-bool TProjectTree::IsCreatable(int typeCode) { return FactoryRow(typeCode) != nullptr; }
+bool TProjectTree::IsCreatable(int typeCode) { return CreatingFamilyOf(typeCode) != nullptr; }
 
 TBaseConverter* TProjectTree::AddDevice(int typeCode)
 {
-    const TFactoryRow* row = FactoryRow(typeCode);
-    if (!row)
+    const TConverterFamily* family = CreatingFamilyOf(typeCode);
+    const ModelCatalogueEntry& model = ModelCatalogue::Entry(typeCode);
+    std::unique_ptr<TBaseConverter> converter(family ? family->Create(model.Class, typeCode) : nullptr);
+    if (!converter)
         throw EProjectError(QStringLiteral("Could not add device!"));
-    std::unique_ptr<TBaseConverter> converter(row->CreateFn(typeCode));
-    SetTransportDefaults(*converter, typeCode);
+    SetTransportDefaults(*converter, model.Transport);
     BindStatus(*converter);
     TTreeNode* node = Root()->AddChild(converter->GetCaption(), converter.get(), ImgConverter);
     TBaseConverter* result = converter.release();
     result->SetTreeNode(node);
     Root()->Expand();
-    if (typeCode == 127 || typeCode == 128) {
+    if (model.IsDali2()) {
         node->AddChild(QStringLiteral("DALI 1.0 lamps"), nullptr, ImgDaliLampsFolder);
         node->AddChild(QStringLiteral("DALI 2.0 devices"), nullptr, ImgDaliDevicesFolder);
         node->Expand();

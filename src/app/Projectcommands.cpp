@@ -7,8 +7,9 @@
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "app/Project.h"
-#include "catalogue/Reconst.h"
 #include "app/Removequestions.h"
+#include "catalogue/Modelcatalogue.h"
+#include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
@@ -48,11 +49,12 @@ TFileDialogRequest SaveProjectDialog()
     return request;
 }
 
-bool IsOlderMBusType(int type) { return type == 0 || type == 1 || type == 8 || type == 9 || (type >= 61 && type <= 64); }
-bool IsMBus2020Type(int type) { return type >= 117 && type <= 126; }
-bool IsNewerDaliType(int type) { return type == 127 || type == 128; }
 // Converters whose pasted items change the rows of the M-Bus page's value grid.
-bool PasteRelaysOutMBusGrid(int type) { return IsOlderMBusType(type) || IsMBus2020Type(type) || type == 5 || type == 11; }
+bool PasteRelaysOutMBusGrid(int type)
+{
+    const ModelCatalogueEntry& model = ModelCatalogue::Entry(type);
+    return model.IsMBus() || model.IsEib();
+}
 
 // Lays out the frame's grid again. The frame keeps the converter of the page it showed last,
 // which may have left the project since: such a frame is left alone.
@@ -208,26 +210,26 @@ void TwinMain::actAddToProjectExecute()
         return;
     }
     TBaseConverter* converter = ProjectTree->GetSelectedConverter();
-    const int type = converter->GetTypeCode();
+    const ModelCatalogueEntry& model = ModelCatalogue::Entry(converter->GetTypeCode());
     if (level == 1) {
-        if (IsOlderMBusType(type) || IsMBus2020Type(type)) {
+        if (model.IsMBus()) {
             // The meter library dialogs are not part of this program yet: the command goes the
             // way of a dialog closed without OK.
             auto& mbus = dynamic_cast<TMBusConverter&>(*converter);
             Logging->Log(converter, QStringLiteral("Adding new m-bus meter"));
             mbus.Meters.AddMeter(node, 0);
             RelayOut(*ProjectTree, MBusTestBench);
-        } else if (type == 2 || type == 3) {
+        } else if (model.IsOlderDali()) {
             Logging->Log(converter, QStringLiteral("Adding new dali lamp"));
             dynamic_cast<TDaliConverter&>(*converter).lamps->Add(node, 0);
-        } else if (type == 5 || type == 11) {
+        } else if (model.IsEib()) {
             Logging->Log(converter, QStringLiteral("Adding new knx group"));
             dynamic_cast<TEibConverter&>(*converter).Groups.AddGroup(node);
             RelayOut(*ProjectTree, EibTestBench);
         }
         return;
     }
-    if (level == 2 && IsNewerDaliType(type)) {
+    if (level == 2 && model.IsDali2()) {
         auto& dali = dynamic_cast<TDaliConverter&>(*converter);
         if (node->ImageIndex() == ImgDaliLampsFolder) {
             Logging->Log(converter, QStringLiteral("Adding new dali lamp"));

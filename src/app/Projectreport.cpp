@@ -1,10 +1,10 @@
 #include "app/Projectreport.h"
 
+#include "app/Converterfamilies.h"
 #include "app/Project.h"
+#include "catalogue/Modelcatalogue.h"
 #include "comm/Baseconverter.h"
-#include "dali/Daliconverter.h"
-#include "knx/Eibconverter.h"
-#include "mbus/Mbusconverter.h"
+#include "comm/Reportwriter.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -20,7 +20,7 @@ namespace {
 
 // The report is laid out as a form of 96 pixels per inch; every band is this wide.
 constexpr qreal FormDpi = 96.0;
-constexpr qreal BandWidth = 718.0;
+constexpr qreal BandWidth = TReportWriter::BandWidth;
 constexpr qreal MarginMm = 10.0;
 constexpr int BaseFontPixels = 13;
 const char* const ReportFont = "Arial";
@@ -47,7 +47,27 @@ const QFont& ItemCaptionFont()
     return font;
 }
 
-bool IsNewerMBus(int typeCode) { return typeCode >= 117 && typeCode <= 126; }
+// The font of a text style of the families' report sections.
+QFont StyleFont(TReportWriter::TStyle style)
+{
+    using S = TReportWriter::TStyle;
+    switch (style) {
+    case S::Bold:
+        return Font(BaseFontPixels, true);
+    case S::BoldUnderline:
+        return Font(BaseFontPixels, true, true);
+    case S::ItemCaption:
+        return ItemCaptionFont();
+    case S::Mark: {
+        QFont font = Font(16);
+        font.setFamily(QStringLiteral("DejaVu Sans"));
+        return font;
+    }
+    case S::Normal:
+        break;
+    }
+    return Font();
+}
 
 } // namespace
 
@@ -100,38 +120,38 @@ struct TProjectReport::TBand {
 TProjectReport::TProjectReport() = default;
 TProjectReport::~TProjectReport() = default;
 
-QString TProjectReport::GroupMark(bool member)
-{
-    return member ? QString(QChar(0x2612)) : QString(QChar(0x2610));   // crossed box, empty box
-}
+QString TProjectReport::GroupMark(bool member) { return TReportWriter::GroupMark(member); }
+
+// The families write their sections into the report's bands.
+class TProjectReport::TBandWriter : public TReportWriter {
+public:
+    explicit TBandWriter(std::vector<std::unique_ptr<TBand>>& bands) : Bands(bands) {}
+
+    TBand& Band(qreal height, bool newPage)
+    {
+        Bands.push_back(std::make_unique<TBand>());
+        Bands.back()->Height = height;
+        Bands.back()->NewPage = newPage;
+        return *Bands.back();
+    }
+    void NewBand(qreal height, bool newPage) override { Band(height, newPage); }
+    void AddText(qreal x, qreal y, const QString& text, TStyle style, qreal width) override
+    {
+        Bands.back()->AddText(x, y, text, StyleFont(style), width);
+    }
+    void AddLine(qreal x, qreal y, qreal width) override { Bands.back()->AddLine(x, y, width); }
+
+private:
+    std::vector<std::unique_ptr<TBand>>& Bands;
+};
 
 void TProjectReport::Build(const TProjectTree& project, const QString& applicationTitle)
 {
     Bands.clear();
     ReportTitle = project.Caption;
-    auto newBand = [this](qreal height, bool newPage = false) -> TBand& {
-        Bands.push_back(std::make_unique<TBand>());
-        Bands.back()->Height = height;
-        Bands.back()->NewPage = newPage;
-        return *Bands.back();
-    };
-    // The column heads of a register list (meters and EIB groups).
-    auto addRegisterHeads = [](TBand& band) {
-        band.AddText(16, 56, QStringLiteral("Modbus register"), Font(BaseFontPixels, true), 57);
-        band.AddText(88, 72, QStringLiteral("Datatype"), Font(BaseFontPixels, true));
-        band.AddText(288, 72, QStringLiteral("Content"), Font(BaseFontPixels, true));
-        band.AddLine(16, 88, 705);
-    };
-    auto addRegisterRows = [&](const QStringList& references, const QStringList& types, const QStringList& texts) {
-        for (int i = 0; i < references.size(); ++i) {
-            TBand& detail = newBand(20);
-            detail.AddText(16, 0, references[i], Font(), 57);
-            detail.AddText(88, 0, types.value(i), Font(), 193);
-            detail.AddText(288, 0, texts.value(i), Font(), 433);
-        }
-    };
+    TBandWriter writer(Bands);
 
-    TBand& title = newBand(99);
+    TBand& title = writer.Band(99, false);
     title.Items.push_back({TBand::TKind::Logo, QRectF(0, 0, 169, 73), QString(), QFont(), false});
     title.AddText(176, 16, applicationTitle, Font(24, true));
     title.AddText(176, 56, QStringLiteral("Project report:"), Font(16, true));
@@ -145,7 +165,7 @@ void TProjectReport::Build(const TProjectTree& project, const QString& applicati
         if (!converter)
             continue;
         // Every converter begins on a page of its own, so the title stands alone on the first.
-        TBand& band = newBand(96, true);
+        TBand& band = writer.Band(96, true);
         band.AddLine(0, 0, 721);
         band.AddText(0, 8, captions[c], CaptionFont());
         band.AddText(8, 32, QStringLiteral("Settings:"), Font(BaseFontPixels, true));
@@ -154,90 +174,10 @@ void TProjectReport::Build(const TProjectTree& project, const QString& applicati
         band.AddLines(8, 48, settings);
         band.Height = std::max<qreal>(band.Height, 96);
 
-        if (auto* mbus = dynamic_cast<TMBusConverter*>(converter); mbus && !IsNewerMBus(mbus->GetTypeCode())) {
-            QStringList meters;
-            mbus->Meters.GetCaptions(meters);
-            for (int m = 0; m < meters.size(); ++m) {
-                const TMBusMeter& meter = *mbus->Meters.GetMeter(m);
-                TBand& meterBand = newBand(96);
-                meterBand.AddLine(8, 0, 713);
-                meterBand.AddText(8, 8, meters[m], ItemCaptionFont());
-                const bool secondary = meter.AddressMode != 0;
-                meterBand.AddText(16, 32, secondary ? QStringLiteral("Secondary address:") : QStringLiteral("Primary address:"),
-                                  Font(BaseFontPixels, true));
-                meterBand.AddText(152, 32, secondary ? meter.GetSecondaryAddressText() : QString::number(meter.PrimaryAddress));
-                addRegisterHeads(meterBand);
-                meterBand.Height = std::max<qreal>(meterBand.Height, 96);
-                QStringList references, types, texts;
-                mbus->Meters.GetRegisterList(m, references, types, texts);
-                addRegisterRows(references, types, texts);
-            }
-        }
-
-        if (auto* dali = dynamic_cast<TDaliConverter*>(converter)) {
-            QStringList lamps;
-            dali->lamps->GetCaptions(lamps);
-            for (int l = 0; l < lamps.size(); ++l) {
-                const TDaliLamp& lamp = *dali->lamps->GetLamp(l);
-                // Forms of the lamp's parameter texts.
-                constexpr int Level = 0, FadeTime = 1, FadeRate = 2;
-                TBand& lampBand = newBand(252);
-                lampBand.AddLine(0, 0, BandWidth);
-                lampBand.AddText(8, 8, lamps[l], ItemCaptionFont());
-                const struct {
-                    qreal X, Y;
-                    const char* Label;
-                    QString Value;
-                } pairs[] = {
-                    {16, 32, "Short address:", QString::number(lamp.short_address)},
-                    {344, 32, "Physical minimum:", TDaliLamp::ParameterText(Level, lamp.physical_min, lamp.physical_min_dt)},
-                    {16, 56, "Minimum value:", TDaliLamp::ParameterText(Level, lamp.min_value, lamp.min_value_dt)},
-                    {344, 56, "Maximum value:", TDaliLamp::ParameterText(Level, lamp.max_value, lamp.max_value_dt)},
-                    {16, 80, "Power up value:", TDaliLamp::ParameterText(Level, lamp.startup_value, lamp.startup_value_dt)},
-                    {344, 80, "Bus fault value:", TDaliLamp::ParameterText(Level, lamp.bus_fault_value, lamp.bus_fault_value_dt)},
-                    {16, 104, "Fade time [s]:", TDaliLamp::ParameterText(FadeTime, lamp.dimming_time, lamp.dimming_time_dt)},
-                    {344, 104, "Fade rate [steps/s]:", TDaliLamp::ParameterText(FadeRate, lamp.dimming_rate, lamp.dimming_rate_dt)},
-                };
-                for (const auto& pair : pairs) {
-                    lampBand.AddText(pair.X, pair.Y, QLatin1String(pair.Label), Font(BaseFontPixels, true));
-                    lampBand.AddText(pair.X + 128, pair.Y, pair.Value);
-                }
-                lampBand.AddText(16, 128, QStringLiteral("Scenes:"), Font(BaseFontPixels, true, true));
-                for (int s = 0; s < 16; ++s) {
-                    const qreal x = 16 + 72 * (s % 8);
-                    const qreal y = s < 8 ? 152 : 176;
-                    lampBand.AddText(x, y, QString::number(s) + QLatin1Char(':'), Font(BaseFontPixels, true));
-                    lampBand.AddText(x + 24, y, lamp.SceneText(s, false));
-                }
-                lampBand.AddText(16, 200, QStringLiteral("Groups:"), Font(BaseFontPixels, true, true));
-                QFont markFont = Font(16);
-                markFont.setFamily(QStringLiteral("DejaVu Sans"));
-                for (int g = 0; g < 16; ++g) {
-                    const qreal x = 16 + 40 * g;
-                    lampBand.AddText(x, 224, GroupMark(lamp.InGroup(g)), markFont);
-                    lampBand.AddText(x + 16, 224, QString::number(g), Font(BaseFontPixels, true));
-                }
-                lampBand.Height = std::max<qreal>(lampBand.Height, 252);
-            }
-        }
-
-        if (auto* eib = dynamic_cast<TEibConverter*>(converter)) {
-            eib->Groups.RecalcOffsets();
-            QStringList groups;
-            eib->Groups.GetCaptions(groups);
-            for (int g = 0; g < groups.size(); ++g) {
-                TBand& groupBand = newBand(96);
-                groupBand.AddLine(0, 0, BandWidth);
-                groupBand.AddText(8, 8, groups[g], ItemCaptionFont());
-                groupBand.AddText(16, 32, QStringLiteral("Datapoint type:"), Font(BaseFontPixels, true));
-                groupBand.AddText(128, 32, eib->Groups.Get(g)->GetDatatypeName());
-                addRegisterHeads(groupBand);
-                groupBand.Height = std::max<qreal>(groupBand.Height, 96);
-                QStringList references, names, types;
-                eib->Groups.GetRegisterMap(g, references, names, types);
-                addRegisterRows(references, types, names);
-            }
-        }
+        // Then the objects below the converter, as its family prints them.
+        const TConverterFamily* family = FindConverterFamily(ModelCatalogue::Entry(converter->GetTypeCode()).Family);
+        if (family && family->ReportSection)
+            family->ReportSection(writer, *converter);
     }
 }
 

@@ -49,6 +49,7 @@ public:
     struct TBand;
 
 private:
+    class TBandWriter;
     QString ReportTitle;
     std::vector<std::unique_ptr<TBand>> Bands;
 };

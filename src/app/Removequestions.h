@@ -7,8 +7,8 @@
 
 #include <QString>
 
-// The question for removing a converter of the type code; null when the model has none (the
-// remove command then leaves the converter in the project).
+// The question for removing a converter of the type code: a column of the model's catalogue row;
+// null when the model has none (the remove command then leaves the converter in the project).
 const TRemoveQuestion* ConverterRemoveQuestion(int typeCode);
 
 enum class TRemovableItem { None, MBusMeter, DaliLamp, KnxGroup, Dali10Lamp, Dali20Device };

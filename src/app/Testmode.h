@@ -22,9 +22,10 @@ extern bool UserActionActive;
 // How the Test command treats a model (TTestModeGroup), and the refresh routines its poll runs,
 // are columns of the model's catalogue row.
 TTestModeGroup TestModeGroupOf(int typeCode);
-// The newer M-Bus models (117..126) keep their grid and LEVEL commands usable outside test mode.
+// The newer M-Bus models keep their grid and LEVEL commands usable outside test mode.
 bool TestModeWriteFlag(int typeCode);
-// The models whose poll reads the value grid of the current test-bench frame (M-Bus and EIB).
+// The models whose poll reads the value grid of the current test-bench frame (the models whose
+// page makes the M-Bus or EIB frame the current one).
 bool PollsTestBenchFrame(int typeCode);
 bool IsEibTestBenchType(int typeCode);
 
@@ -33,7 +34,7 @@ QList<TRefreshRoutine> RefreshRoutinesFor(int typeCode);
 // False only for the KNX Modbus-master hook, which lowers the action flag without looking at it.
 bool RefreshRoutineHonoursUserAction(TRefreshRoutine routine);
 
-// ";" for the newer M-Bus models (117..126), "," for all others.
+// ";" for the newer M-Bus models, "," for all others.
 QChar CsvSeparatorFor(int typeCode);
 // One field: enclosed in double quotes, a double quote inside doubled.
 QString CsvField(const QString& text);

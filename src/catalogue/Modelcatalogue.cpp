@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <deque>
 
 namespace {
 
@@ -756,9 +757,36 @@ int OccurrencesInView(QLatin1String name, int last)
     return count;
 }
 
+// A deque: rows handed out by Entry() stay where they are while more rows are added.
+std::deque<ModelCatalogueEntry>& ExtraRows()
+{
+    static std::deque<ModelCatalogueEntry> rows;
+    return rows;
+}
+
+const ModelCatalogueEntry* ExtraRow(int typeCode)
+{
+    const int index = typeCode - ModelCatalogue::ExtraFirstTypeCode;
+    return index >= 0 && index < int(ExtraRows().size()) ? &ExtraRows()[size_t(index)] : nullptr;
+}
+
 } // namespace
 
 std::span<const ModelCatalogueEntry> ModelCatalogue::Rows() { return kRows; }
+
+int ModelCatalogue::AddExtraRows(std::span<const ModelCatalogueEntry> rows)
+{
+    const int first = ExtraFirstTypeCode + int(ExtraRows().size());
+    ExtraRows().insert(ExtraRows().end(), rows.begin(), rows.end());
+    return first;
+}
+
+void ModelCatalogue::RemoveExtraRows(int firstTypeCode)
+{
+    const int keep = firstTypeCode - ExtraFirstTypeCode;
+    if (keep >= 0 && keep < int(ExtraRows().size()))
+        ExtraRows().resize(size_t(keep));
+}
 
 int ModelCatalogue::LastTypeCode()
 {
@@ -775,6 +803,8 @@ bool ModelCatalogue::IsModelTypeCode(int typeCode)
 
 const ModelCatalogueEntry& ModelCatalogue::Entry(int typeCode)
 {
+    if (const ModelCatalogueEntry* extra = ExtraRow(typeCode))
+        return *extra;
     return IsModelTypeCode(typeCode) ? kRows[typeCode] : kRows[CurrentEndRow];
 }
 
@@ -786,6 +816,8 @@ QString ModelCatalogue::ModelName(int row)
         return QString::fromLatin1(kRows[CurrentEndRow].Name);
     if (row >= CurrentEndRow && row <= OldEndRow)
         return QString::fromLatin1(kRows[row].Name);
+    if (const ModelCatalogueEntry* extra = ExtraRow(row))
+        return QString::fromLatin1(extra->Name);
     return QString();
 }
 
@@ -803,6 +835,9 @@ int ModelCatalogue::FindByIdentification(quint32 familyId, quint32 variantId)
         if (kRows[row].FamilyId == familyId && kRows[row].VariantId == variantId)
             return row;
     }
+    for (size_t i = 0; i < ExtraRows().size(); ++i)
+        if (ExtraRows()[i].FamilyId == familyId && ExtraRows()[i].VariantId == variantId)
+            return ExtraFirstTypeCode + int(i);
     return GenericTypeCode();
 }
 
@@ -823,5 +858,8 @@ int ModelCatalogue::FindByTypeName(const QString& name, std::optional<int> expec
         if (!expectedTypeCode || OccurrencesInView(wanted, last) < 2 || row == *expectedTypeCode)
             return row;
     }
+    for (size_t i = 0; i < ExtraRows().size(); ++i)
+        if (wanted == QLatin1String(ExtraRows()[i].Name))
+            return ExtraFirstTypeCode + int(i);
     return -1;
 }

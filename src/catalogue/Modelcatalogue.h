@@ -201,4 +201,12 @@ public:
     // type code (the project file's "type"); with no expected type code the first row of the
     // name wins. -1 when nothing is found.
     static int FindByTypeName(const QString& name, std::optional<int> expectedTypeCode = std::nullopt);
+
+    // Rows of a family the program does not ship, for as long as their owner keeps them (the
+    // tests add their own families this way). They take the type codes from ExtraFirstTypeCode
+    // on, in the order they were added; Entry, ModelName and both searches see them after the
+    // compiled rows. RemoveExtraRows drops the rows from the given type code on.
+    static constexpr int ExtraFirstTypeCode = 1000;
+    static int AddExtraRows(std::span<const ModelCatalogueEntry> rows);
+    static void RemoveExtraRows(int firstTypeCode);
 };

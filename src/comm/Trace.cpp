@@ -9,27 +9,6 @@
 
 namespace {
 
-struct TTraceModuleWord {
-    TTraceModule Module;
-    const char* Word;
-};
-
-constexpr TTraceModuleWord ModuleWords[] = {
-    {TTraceModule::BaseConverter, "BASE_CONVERTER"},
-    {TTraceModule::MBus, "MBUS"},
-    {TTraceModule::Dali, "DALI"},
-    {TTraceModule::EnOcean, "ENOCEAN"},
-    {TTraceModule::KnxMbMaster, "KNXMBMASTER"},
-};
-
-const char* ModuleWord(TTraceModule Module)
-{
-    for (const auto& entry : ModuleWords)
-        if (entry.Module == Module)
-            return entry.Word;
-    return "BASE_CONVERTER";
-}
-
 // The user's long time format names seconds but no time zone.
 QString LongTimeFormat(const QLocale& Locale)
 {
@@ -49,7 +28,7 @@ QString FixedThreeDecimals(const QLocale& Locale, long double Value)
 QString TraceFileName(TTraceModule Module, const QDate& Date)
 {
     return QStringLiteral("TULK_%1_LOG_%2.TXT")
-        .arg(QLatin1String(ModuleWord(Module)), Date.toString(QStringLiteral("dd_MM_yyyy")));
+        .arg(QLatin1String(Module.Word), Date.toString(QStringLiteral("dd_MM_yyyy")));
 }
 
 QByteArray TraceLine(const QDateTime& Now, long double Counter, const QString& Text)

@@ -8,7 +8,13 @@
 
 #include <cstdint>
 
-enum class TTraceModule { BaseConverter, MBus, Dali, EnOcean, KnxMbMaster };
+// A module of the trace files, named by the word in its file name. The Modbus frames of every
+// converter go to BaseConverter; each family declares its own modules beside its descriptor.
+struct TTraceModule {
+    const char* Word;
+    static const TTraceModule BaseConverter;
+};
+inline constexpr TTraceModule TTraceModule::BaseConverter{"BASE_CONVERTER"};
 
 // Longest line, line end included; longer text is cut to fit.
 constexpr int TraceLineLimit = 5000;

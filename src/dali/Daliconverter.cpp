@@ -1,5 +1,6 @@
 #include "dali/Daliconverter.h"
 
+#include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Valuegrid.h"
 #include "platform/Exception.h"
@@ -223,6 +224,8 @@ void TDaliConverter::LoadDeviceCatalogue()
 {
     catalogue->LoadFromFile(QDir(ProgramFolder()).filePath(QLatin1String(CatalogueFileName)), OnCatalogueError);
 }
+
+bool TDaliConverter::HasDali2() const { return ModelCatalogue::Entry(TypeCode).IsDali2(); }
 
 TTreeNode* TDaliConverter::LampParentNode() const
 {

@@ -294,12 +294,12 @@ int DaliActionCommand(int32_t actionWord);
 int DaliLevelOrZero(int32_t levelWord);
 inline uint16_t DaliBrightnessWord(int brightnessIndex) { return uint16_t(brightnessIndex); }
 
-// The DALI gateways. Type codes 2 ("TULK-DALI-MODBUS"), 3 ("TULK-DALI-ASCII"), 127
-// ("TULK-DALI-SIO"), 128 ("TULK-DALI-ETH").
+// The DALI gateways: the older ones ("TULK-DALI-MODBUS", "TULK-DALI-ASCII") and the DALI 1.0 +
+// 2.0 ones ("TULK-DALI-SIO", "TULK-DALI-ETH"), told apart by their catalogue rows' generation.
 //
-// Types 2 and 3 keep their lamps directly below the gateway's node; types 127 and 128 keep them
-// below the first child "DALI 1.0 lamps" and their DALI-2 devices below the second child "DALI
-// 2.0 devices" (the factory creates both folders).
+// The older gateways keep their lamps directly below the gateway's node; the DALI 1.0 + 2.0 ones
+// keep them below the first child "DALI 1.0 lamps" and their DALI-2 devices below the second
+// child "DALI 2.0 devices" (the factory creates both folders).
 class TDaliConverter : public TBaseConverter {
 public:
     static constexpr int MaxLampCount = 64;
@@ -340,11 +340,12 @@ public:
     static constexpr int MaxLamps() { return MaxLampCount; }
     static constexpr int MaxDevices() { return MaxDeviceCount; }
 
-    // Types 127 and 128.
-    bool HasDali2() const { return TypeCode == 127 || TypeCode == 128; }
-    // The node the lamps hang below: "DALI 1.0 lamps" (127/128) or the gateway's node (2/3).
+    // The DALI 1.0 + 2.0 gateways.
+    bool HasDali2() const;
+    // The node the lamps hang below: "DALI 1.0 lamps" of a DALI 1.0 + 2.0 gateway, the gateway's
+    // own node for an older one.
     TTreeNode* LampParentNode() const;
-    // "DALI 2.0 devices" (127/128); none for types 2 and 3.
+    // "DALI 2.0 devices"; none for an older gateway.
     TTreeNode* DeviceParentNode() const;
 
     void SetModbusBaudrate(uint32_t value) { modbus_br = int32_t(value); }
@@ -392,6 +393,6 @@ public:
     void UnlinkTreeNodes() override;
 
     // Empties the transmit queue and queues the settings block of the gateway's type: five
-    // registers for an identified 127/128 gateway, else the address and the code word.
+    // registers for an identified DALI 1.0 + 2.0 gateway, else the address and the code word.
     void FillSettingsBlock();
 };

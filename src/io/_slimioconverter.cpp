@@ -1,11 +1,14 @@
 #include "io/_slimioconverter.h"
 
+#include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
 #include <typeinfo>
+
+bool TSLIMIOConverter::IsDMXType(int typeCode) { return ModelCatalogue::Entry(typeCode).IsSlimIODmx(); }
 
 TSLIMIOConverter::TSLIMIOConverter(int16_t typeCode)
     : TIOModuleConverter(typeCode),

@@ -18,9 +18,9 @@ public:
 
     explicit TSLIMIOConverter(int16_t typeCode);
 
-    // Type codes 109 and 110.
+    // The DMX gateways built as SLIM IO modules (their catalogue rows' class).
     bool IsDMXModel() const { return IsDMXType(TypeCode); }
-    static bool IsDMXType(int typeCode) { return typeCode == 109 || typeCode == 110; }
+    static bool IsDMXType(int typeCode);
 
     std::vector<QString> DMXRegisterValues;   // 512 texts; "0x0000,0" on a new DMX model
     std::vector<QString> DMXRegisterComments; // 512 texts; "Current value of DMX Register <n>"

@@ -3,6 +3,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
@@ -29,39 +30,7 @@ qint64 RequiredInteger(const QDomElement& e, const char* name, qint64 min, qint6
     return XmlInteger(e, QString::fromLatin1(name), min, max);
 }
 
-// Limits per model: meters, datapoints, Modbus registers (-1: none).
-struct TMBusLimitRow {
-    int TypeCodes[2];
-    int16_t Meters;
-    int16_t Datapoints;
-    int16_t Registers;
-};
-
-constexpr TMBusLimitRow kLimits[] = {
-    {{8, 61}, 2, 20, -1},
-    {{0, 62}, 8, 200, -1},
-    {{1, 63}, 24, 500, -1},
-    {{9, 64}, 48, 600, -1},
-    {{117, 122}, 2, 20, 40},
-    {{118, 123}, 8, 200, 400},
-    {{119, 124}, 24, 500, 1000},
-    {{120, 125}, 48, 600, 1200},
-    {{121, 126}, 64, 600, 1200},
-};
-
-const TMBusLimitRow* LimitRow(int typeCode)
-{
-    for (const TMBusLimitRow& row : kLimits)
-        if (row.TypeCodes[0] == typeCode || row.TypeCodes[1] == typeCode)
-            return &row;
-    return nullptr;
-}
-
-int16_t MaxMetersOf(int typeCode)
-{
-    const TMBusLimitRow* row = LimitRow(typeCode);
-    return row ? row->Meters : -1;
-}
+int16_t MaxMetersOf(int typeCode) { return ModelCatalogue::Entry(typeCode).Limits.Meters; }
 
 } // namespace
 
@@ -401,23 +370,21 @@ TMBusConverter::~TMBusConverter()
 
 int16_t TMBusConverter::MaxMeters() const { return MaxMetersOf(TypeCode); }
 
+bool TMBusConverter::IsNewerGroup(int typeCode) { return ModelCatalogue::Entry(typeCode).IsNewerMBus(); }
+
 int16_t TMBusConverter::MaxDatapoints() const
 {
-    const TMBusLimitRow* row = LimitRow(TypeCode);
-    if (!row)
-        return -1;
+    const int16_t datapoints = ModelCatalogue::Entry(TypeCode).Limits.Datapoints;
+    if (datapoints < 0)
+        return datapoints;
     // Type 0 firmware up to 4.0.5 (family 0, variant 2) maps only 100 values.
     if (TypeCode == 0 && Identification.FamilyId() == 0 && Identification.VariantId() == 2
         && Identification.FirmwareVersion() >= 1 && Identification.FirmwareVersion() <= 0x4005)
         return 100;
-    return row->Datapoints;
+    return datapoints;
 }
 
-int16_t TMBusConverter::MaxModbusRegisters() const
-{
-    const TMBusLimitRow* row = LimitRow(TypeCode);
-    return row ? row->Registers : -1;
-}
+int16_t TMBusConverter::MaxModbusRegisters() const { return ModelCatalogue::Entry(TypeCode).Limits.Registers; }
 
 void TMBusConverter::SetModbusBaudrate(uint32_t value) { ModbusBaudrate = value; }
 void TMBusConverter::SetModbusParity(uint8_t value) { ModbusParity = (value == 1 || value == 2) ? value : 0; }

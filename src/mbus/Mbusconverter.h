@@ -122,8 +122,8 @@ private:
     std::vector<std::unique_ptr<TMBusMeter>> Items;
 };
 
-// The converter of every M-Bus gateway model: the older group (0, 1, 8, 9, 61 to 64) and the
-// newer group (117 to 126), told apart by type code.
+// The converter of every M-Bus gateway model: the older group and the newer (2020) group, told
+// apart by the generation of the model's catalogue row, which also holds each model's limits.
 class TMBusConverter : public TBaseConverter {
 public:
     explicit TMBusConverter(int typeCode);
@@ -147,7 +147,7 @@ public:
     uint8_t LastControlField = 0;
 
     bool IsNewerGroup() const { return IsNewerGroup(TypeCode); }
-    static bool IsNewerGroup(int typeCode) { return typeCode >= 117 && typeCode <= 126; }
+    static bool IsNewerGroup(int typeCode);
 
     int16_t MaxMeters() const;
     int16_t MaxDatapoints() const;

@@ -2,6 +2,7 @@
 #include "platform/Codepage.h"
 
 #include "comm/Trace.h"
+#include "mbus/Mbusfamily.h"
 #include "mbus/Mbusmanufacturer.h"
 #include "mbus/Mbusunits.h"
 #include "mbus/Mbusvif.h"
@@ -97,7 +98,7 @@ void AppendBytes(std::string& out, const uint8_t* bytes, int count, bool masked)
 
 void FileSink(void*, std::string_view line)
 {
-    WriteTraceLine(TTraceModule::MBus, Win1252ToQString(line));
+    WriteTraceLine(MBusTrace, Win1252ToQString(line));
 }
 
 void CollectSink(void* context, std::string_view line)

@@ -1,0 +1,50 @@
+#pragma once
+
+// A converter family as the program knows it: one descriptor per family folder, all of them
+// listed in one array beside the factory (app/Converterfamilies). The family's models are the
+// catalogue rows whose Family column names it; what differs per model is in those rows, what
+// the family does is here. Nothing registers itself: the library is static, and a family that
+// is not in the list does not exist.
+
+#include "catalogue/Modelcatalogue.h"
+#include "comm/Trace.h"
+
+#include <span>
+
+class QWidget;
+class TBaseConverter;
+class TPageHost;
+class TReportWriter;
+
+// The kinds of project items a family's converters keep below them.
+enum class TItemKind : uint8_t { MBusMeter, DaliLamp, Dali2Device, EibGroup };
+
+struct TConverterFamily {
+    TFamilyId Id;
+    const char* Name;
+    // A new converter of one of the family's models: the row's class and the model's type code.
+    // Null for a class the family does not make.
+    TBaseConverter* (*Create)(TModelClass modelClass, int typeCode) = nullptr;
+    std::span<const TItemKind> ItemKinds = {};
+    // The family page of a kind, built for the shell's host; null until the family has its pages.
+    QWidget* (*CreatePage)(TPageKind kind, TPageHost& host, QWidget* parent) = nullptr;
+    // One test-mode poll of the family page showing the converter; null until then too.
+    void (*Poll)(QWidget* page, TBaseConverter& converter) = nullptr;
+    // The family's part of a converter's pages in the printed project report, below its settings.
+    void (*ReportSection)(TReportWriter& report, TBaseConverter& converter) = nullptr;
+    // The trace files the family writes besides the Modbus frames every converter writes.
+    std::span<const TTraceModule> TraceModules = {};
+};
+
+// A class of a family and how a converter of it is made.
+struct TConverterClass {
+    TModelClass Class;
+    TBaseConverter* (*Create)(int typeCode);
+};
+
+template <class T> TBaseConverter* CreateConverterOf(int typeCode) { return new T(int16_t(typeCode)); }
+
+// The family's create function over its classes: the converter of the class, null for a class
+// not among them.
+TBaseConverter* CreateConverterOfClass(std::span<const TConverterClass> classes, TModelClass modelClass,
+                                       int typeCode);

@@ -1,0 +1,7 @@
+#pragma once
+
+// The I/O modules and the DMX gateways as a family.
+
+#include "comm/Converterfamily.h"
+
+extern const TConverterFamily IoFamily;

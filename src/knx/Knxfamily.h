@@ -1,0 +1,10 @@
+#pragma once
+
+// The KNX, EIB and EnOcean gateways as a family.
+
+#include "comm/Converterfamily.h"
+
+extern const TConverterFamily KnxFamily;
+
+inline constexpr TTraceModule EnOceanTrace{"ENOCEAN"};
+inline constexpr TTraceModule KnxMbMasterTrace{"KNXMBMASTER"};
