@@ -1,6 +1,7 @@
 #include "app/Devicecommand.h"
 
 #include "app/Logging.h"
+#include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "platform/Dialogs.h"
@@ -9,10 +10,6 @@
 #include <exception>
 
 namespace {
-
-// The KNX Modbus-master gateway is only connected for a download. The model is told by its type
-// code: the name is the user's to edit and must not change what goes on the wire.
-constexpr int KnxModbusMasterTypeCode = 18;
 
 QString ExceptionText(const std::exception& error)
 {
@@ -65,7 +62,9 @@ void TestConnectionOperation(TDeviceCommandHost& host, TBaseConverter& converter
 
 void DownloadConfigOperation(TDeviceCommandHost& host, TBaseConverter& converter)
 {
-    if (converter.GetTypeCode() == KnxModbusMasterTypeCode)
+    // The KNX Modbus-master gateway is only connected for a download. The model is told by its
+    // type code's row: the name is the user's to edit and must not change what goes on the wire.
+    if (ModelCatalogue::Entry(converter.GetTypeCode()).IsKnxMbMaster())
         converter.Connect();
     else
         // The family's settings are about to be overwritten: they are not read back.

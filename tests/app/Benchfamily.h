@@ -2,9 +2,11 @@
 
 // An M-Bus gateway of the tests' own for test mode (the window's pages treat it as the M-Bus
 // class): three registers from 0 in the value grid, a configuration check that reads register
-// 3000, and live values read through the real Modbus master. Failures are scriptable.
+// 3000, and live values read through the real Modbus master. Failures are scriptable. Its models
+// join the program through TScopedTestFamily(BenchFamily, BenchFamilyRows).
 
 #include "mbus/Mbusconverter.h"
+#include "support/Testfamilies.h"
 #include "comm/Valuedatatype.h"
 #include "platform/Exception.h"
 #include "platform/Stringgrid.h"
@@ -54,4 +56,13 @@ public:
     bool RaiseOnRead = false;
     int Reads = 0;
     int Verifications = 0;
+};
+
+inline TBaseConverter* CreateBenchConverter(TModelClass, int typeCode) { return new TBenchFamily(int16_t(typeCode)); }
+inline constexpr TConverterFamily BenchFamily{.Id = TestFamilyId, .Name = "Bench", .Create = &CreateBenchConverter};
+
+// One model: an older M-Bus gateway on an identification of its own.
+inline constexpr ModelCatalogueEntry BenchFamilyRows[] = {
+    {0xBE4C, 0x1, "TULK-BENCH", TestFamilyId, TGeneration::Original, TModelClass::MBus,
+     {TPageKind::tsMBus, PageFlag::MBusBench}, {TTestModeGroup::MBus}, {}, nullptr, {}, {8, 200, -1}},
 };

@@ -71,8 +71,9 @@ std::string LinkName(const ::testing::TestParamInfo<TFakeLink>& info)
 TEST_P(DeviceCommand, ConnectionTestSucceeds)
 {
     TFakeGateway gateway(GetParam());
-    gateway.Unit().SetModel(0, 0x1203);
-    TTestFamily converter(0);
+    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    gateway.Unit().SetModel(family.TypeCode(), 0x1203);
+    TTestFamily converter(int16_t(family.TypeCode()));
     gateway.Attach(converter);
     TRecordingHost host;
     host.Selected = &converter;
@@ -96,7 +97,8 @@ TEST_P(DeviceCommand, ConnectionTestWithAnotherModelShowsTheErrorBox)
 {
     TFakeGateway gateway(GetParam());
     gateway.Unit().SetModel(2);
-    TTestFamily converter(0);
+    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    TTestFamily converter(int16_t(family.TypeCode()));
     gateway.Attach(converter);
     TRecordingHost host;
     host.Selected = &converter;
@@ -118,9 +120,10 @@ TEST_P(DeviceCommand, ConnectionTestWithAnotherModelShowsTheErrorBox)
 TEST_P(DeviceCommand, SilentDeviceFailsAndLeavesTheConverterClosed)
 {
     TFakeGateway gateway(GetParam());
-    gateway.Unit().SetModel(0);
+    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    gateway.Unit().SetModel(family.TypeCode());
     gateway.SetSilent(true);
-    TTestFamily converter(0);
+    TTestFamily converter(int16_t(family.TypeCode()));
     gateway.Attach(converter);
     TRecordingHost host;
     host.Selected = &converter;
@@ -140,8 +143,9 @@ TEST_P(DeviceCommand, SilentDeviceFailsAndLeavesTheConverterClosed)
 TEST_P(DeviceCommand, DownloadWritesTheConfigurationAndAddressesTheMaster)
 {
     TFakeGateway gateway(GetParam());
-    gateway.Unit().SetModel(0);
-    TTestFamily converter(0);
+    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    gateway.Unit().SetModel(family.TypeCode());
+    TTestFamily converter(int16_t(family.TypeCode()));
     gateway.Attach(converter);
     ASSERT_EQ(converter.GetUnitAddress(), 1);
     TRecordingHost host;
@@ -163,10 +167,11 @@ TEST_P(DeviceCommand, DownloadWritesTheConfigurationAndAddressesTheMaster)
 // The connect-only download belongs to the model, whatever the user named the converter.
 TEST_P(DeviceCommand, DownloadPathFollowsTheTypeCodeNotTheName)
 {
+    TScopedTestFamily family(TestFamily, TestFamilyRows);
     {
         TFakeGateway gateway(GetParam());
         gateway.Unit().SetModel(0); // not a KNX Modbus master: only a full open would notice
-        TTestFamily master(18);
+        TTestFamily master(int16_t(family.TypeCode(1)));
         master.SetName(QStringLiteral("Hall master"));
         gateway.Attach(master);
         TRecordingHost host;
@@ -180,7 +185,7 @@ TEST_P(DeviceCommand, DownloadPathFollowsTheTypeCodeNotTheName)
     {
         TFakeGateway gateway(GetParam());
         gateway.Unit().SetModel(0);
-        TTestFamily knx(16);
+        TTestFamily knx(int16_t(family.TypeCode(2)));
         knx.SetName(QStringLiteral("TULK-KNX-MBMASTER"));
         gateway.Attach(knx);
         TRecordingHost host;
@@ -211,7 +216,8 @@ TEST(DeviceCommandFrame, NoSelectionShowsTheErrorBoxWithoutClosingAnything)
 
 TEST(DeviceCommandFrame, TransportFailureOnTcpIsShownLikeAnyOther)
 {
-    TTestFamily converter(0);
+    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    TTestFamily converter(int16_t(family.TypeCode()));
     converter.SetDevice(QStringLiteral("MB/TCP"));
     converter.SetIp(QStringLiteral("127.0.0.1"));
     converter.SetPort(QStringLiteral("1")); // nothing listens there
@@ -228,8 +234,9 @@ TEST(DeviceCommandFrame, TransportFailureOnTcpIsShownLikeAnyOther)
 TEST(DeviceCommandFrame, OtherExceptionsPassAfterTheFinalSteps)
 {
     TFakeGateway gateway(TFakeLink::ModbusTcp);
-    gateway.Unit().SetModel(0);
-    TTestFamily converter(0);
+    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    gateway.Unit().SetModel(family.TypeCode());
+    TTestFamily converter(int16_t(family.TypeCode()));
     gateway.Attach(converter);
     TRecordingHost host;
     host.Selected = &converter;

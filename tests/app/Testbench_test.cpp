@@ -92,7 +92,8 @@ TEST(TestBenchFrame, NewerMBusModelsGetEightColumnsAndAtLeastTwoRows)
 
 TEST(TestBenchFrame, OlderBuildRightAlignsTheCurrentValues)
 {
-    TBenchFamily bench(0);
+    TScopedTestFamily family(BenchFamily, BenchFamilyRows);
+    TBenchFamily bench(int16_t(family.TypeCode()));
     {
         TfrmTestBench frame;
         frame.SetConverter(&bench);
@@ -109,7 +110,8 @@ TEST(TestBenchFrame, OlderBuildRightAlignsTheCurrentValues)
 
 TEST(TestBenchFrame, SelectingARowCopiesItsCurrentValue)
 {
-    TBenchFamily bench(0);
+    TScopedTestFamily family(BenchFamily, BenchFamilyRows);
+    TBenchFamily bench(int16_t(family.TypeCode()));
     TfrmTestBench frame;
     frame.SetConverter(&bench);
     frame.SetupValueGrid();

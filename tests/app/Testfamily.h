@@ -1,10 +1,12 @@
 #pragma once
 
 // A converter family of the tests' own: the base behaviour, and a download that writes three
-// registers from 100 through the real Modbus master and reports its progress.
+// registers from 100 through the real Modbus master and reports its progress. Its models join the
+// program through TScopedTestFamily(TestFamily, TestFamilyRows).
 
 #include "comm/Baseconverter.h"
 #include "platform/Exception.h"
+#include "support/Testfamilies.h"
 
 #include <QStringList>
 
@@ -33,4 +35,16 @@ public:
     void UnlinkTreeNodes() override {}
 
     static constexpr int DownloadRegister = 100;
+};
+
+// The family makes a TTestFamily for each of its rows.
+inline TBaseConverter* CreateTestFamilyConverter(TModelClass, int typeCode) { return new TTestFamily(int16_t(typeCode)); }
+inline constexpr TConverterFamily TestFamily{.Id = TestFamilyId, .Name = "Test", .Create = &CreateTestFamilyConverter};
+
+// Row 0 a plain module, row 1 a model that downloads as a KNX Modbus master does, row 2 one of
+// the KNX gateways; each on an identification of its own.
+inline constexpr ModelCatalogueEntry TestFamilyRows[] = {
+    {0x7E57, 0x1, "TULK-TEST-MODULE", TestFamilyId, TGeneration::Original, TModelClass::BigIO},
+    {0x7E57, 0x2, "TULK-TEST-MBMASTER", TestFamilyId, TGeneration::Original, TModelClass::KnxMbMaster},
+    {0x7E57, 0x3, "TULK-TEST-KNX", TestFamilyId, TGeneration::Original, TModelClass::Knx},
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/Baseconverter.h"
+#include "support/Testfamilies.h"
 
 #include <QStringList>
 
@@ -20,3 +21,7 @@ public:
     void ReadValues(TStringGrid&) override {}
     void UnlinkTreeNodes() override {}
 };
+
+// A model of its own for a TTestConverter whose model does not matter to the test:
+// TScopedModelRows rows(TestConverterRows).
+inline constexpr ModelCatalogueEntry TestConverterRows[] = {{0x7E57, 0x10, "TULK-TEST-CONVERTER", TestFamilyId}};

@@ -74,7 +74,7 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale::c());
-        gateway.Unit().SetModel(0);
+        gateway.Unit().SetModel(rows.TypeCode());
         gateway.Attach(converter);
         converter.Open(false);
         gateway.Unit().ClearWrites();
@@ -95,8 +95,9 @@ protected:
         return QString();
     }
 
+    TScopedModelRows rows{TestConverterRows};
     TFakeGateway gateway{TFakeLink::ModbusTcp};
-    TTestConverter converter;
+    TTestConverter converter{int16_t(rows.TypeCode())};
 };
 
 } // namespace
