@@ -9,6 +9,7 @@
 #include "knx/Knxmbmasterconverter.h"
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -17,7 +18,23 @@ constexpr std::array<const char*, 8> kSubmenus = {
     "ENOCEAN modules...", "Slim IO modules...", "Big IO modules...", "Smart meters...",
 };
 
-enum : uint8_t { MBus, Dali, Dmx, Knx, EnOcean, SlimIO, BigIO, SmartMeters };
+// An item names its submenu by the submenu's place in the list above.
+consteval uint8_t Submenu(std::string_view caption)
+{
+    for (size_t i = 0; i < kSubmenus.size(); ++i)
+        if (caption == kSubmenus[i])
+            return uint8_t(i);
+    throw "no such submenu";
+}
+
+constexpr uint8_t MBus = Submenu("MBUS modules...");
+constexpr uint8_t Dali = Submenu("DALI modules...");
+constexpr uint8_t Dmx = Submenu("DMX modules...");
+constexpr uint8_t Knx = Submenu("KNX modules...");
+constexpr uint8_t EnOcean = Submenu("ENOCEAN modules...");
+constexpr uint8_t SlimIO = Submenu("Slim IO modules...");
+constexpr uint8_t BigIO = Submenu("Big IO modules...");
+constexpr uint8_t SmartMeters = Submenu("Smart meters...");
 constexpr bool Sep = true;     // a separator stands before the item
 constexpr bool Hidden = true;
 constexpr bool Title = true;

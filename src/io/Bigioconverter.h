@@ -9,10 +9,8 @@
 class QDomElement;
 class QXmlStreamWriter;
 
-// Every BIG IO module. Type codes 37, 38 (16DI8RO), 39, 40, 178, 249 (4LED), 41, 42, 180, 181,
-// 251, 252 (8RTD), 43, 44, 138 (32DI), 45, 176 (12AIU), 49, 177 (12AOU), 53, 54, 135 (14RI), 55,
-// 141 (30DO), 57, 58, 145 (8CO), 72, 136 (48RI), 74, 139 (64DI), 84, 142 (60DO), 108, 151, 152,
-// 153 (10SSR), 115 (S16DI8PO), 116 (S8PO).
+// Every BIG IO module: the 16DI8RO, 4LED, 8RTD, 32DI, 12AIU, 12AOU, 14RI, 30DO, 8CO, 48RI, 64DI,
+// 60DO, 10SSR, S16DI8PO and S8PO models (the catalogue rows of the BIG IO class).
 //
 // The module's slave address and baud-rate code are saved, loaded and reported; the module pages
 // set the address through their own command. The 8RTD modules also carry the working copy of

@@ -9,8 +9,8 @@
 class QDomElement;
 class QXmlStreamWriter;
 
-// The DMX gateway. Type codes 6 ("TULK-DMX-MODBUS") and 7 ("TULK-DMX-ASCII"). (The SLIM IO DMX
-// modules 109 and 110 are TSLIMIOConverter objects.)
+// The DMX gateway: "TULK-DMX-MODBUS" and "TULK-DMX-ASCII". (The SLIM IO DMX modules are
+// TSLIMIOConverter objects.)
 //
 // Keeps the gateway's own Modbus settings and one value text and one comment text per DMX
 // channel (entry i for channel i + 1), which the DMX page shows, edits and sends.

@@ -2,7 +2,7 @@
 
 #include "io/Iomodule.h"
 
-// The 1LED module. Type codes 31, 32, 106, 107 ("TULK-1LED-MODBUS", "TULK-1LED-ASCII", "TULK-1LED-SIO" and "TULK-1LED-ETH").
+// The 1LED module: "TULK-1LED-MODBUS", "TULK-1LED-ASCII", "TULK-1LED-SIO" and "TULK-1LED-ETH".
 class T1LEDConverter : public TIOModuleConverter {
 public:
     explicit T1LEDConverter(int16_t typeCode) : TIOModuleConverter(typeCode) {}

@@ -2,7 +2,7 @@
 
 #include "io/Iomodule.h"
 
-// The 1RO module. Type codes 21, 22, 94, 95 ("TULK-1RO-MODBUS", "TULK-1RO-ASCII", "TULK-1RO-SIO" and "TULK-1RO-ETH").
+// The 1RO module: "TULK-1RO-MODBUS", "TULK-1RO-ASCII", "TULK-1RO-SIO" and "TULK-1RO-ETH".
 class T1ROConverter : public TIOModuleConverter {
 public:
     explicit T1ROConverter(int16_t typeCode) : TIOModuleConverter(typeCode) {}

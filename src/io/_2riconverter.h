@@ -2,7 +2,7 @@
 
 #include "io/Iomodule.h"
 
-// The 2RI module. Type codes 12, 13, 90, 91 ("TULK-2RI-MODBUS", "TULK-2RI-ASCII", "TULK-2RI-SIO" and "TULK-2RI-ETH").
+// The 2RI module: "TULK-2RI-MODBUS", "TULK-2RI-ASCII", "TULK-2RI-SIO" and "TULK-2RI-ETH".
 class T2RIConverter : public TIOModuleConverter {
 public:
     explicit T2RIConverter(int16_t typeCode) : TIOModuleConverter(typeCode) {}

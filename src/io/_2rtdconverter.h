@@ -2,8 +2,8 @@
 
 #include "io/Iomodule.h"
 
-// The 2RTD temperature module. Type codes 29, 30, 71, 88, 89 ("TULK-2RTD-MODBUS",
-// "TULK-2RTD-ASCII", "TULK-2RTD-ETH OLD", "TULK-2RTD-SIO", "TULK-2RTD-ETH").
+// The 2RTD temperature module: "TULK-2RTD-MODBUS",
+// "TULK-2RTD-ASCII", "TULK-2RTD-ETH OLD", "TULK-2RTD-SIO", "TULK-2RTD-ETH".
 //
 // Besides the module settings it carries the two channels' sensor settings (index 0 = CH1) as
 // working values of the 2RTD page: they are neither saved, copied, reported nor downloaded. A byte

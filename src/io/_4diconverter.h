@@ -2,7 +2,7 @@
 
 #include "io/Iomodule.h"
 
-// The 4DI module. Type codes 82, 83, 92, 93 ("TULK-4DI-MODBUS", "TULK-4DI-ASCII", "TULK-4DI-SIO" and "TULK-4DI-ETH").
+// The 4DI module: "TULK-4DI-MODBUS", "TULK-4DI-ASCII", "TULK-4DI-SIO" and "TULK-4DI-ETH".
 class T4DIConverter : public TIOModuleConverter {
 public:
     explicit T4DIConverter(int16_t typeCode) : TIOModuleConverter(typeCode) {}

@@ -4,10 +4,9 @@
 
 #include <vector>
 
-// Every SLIM IO module. Type codes 96..105 ("TULK-2RO-SIO/-ETH", "TULK-2SSR-SIO/-ETH",
-// "TULK-4AIU-SIO/-ETH", "TULK-4AOU-SIO/-ETH", "TULK-2AIU2AOU-SIO/-ETH"), 109, 110 ("TULK-DMX-SIO",
-// "TULK-DMX-ETH", the SLIM IO DMX modules), 129..134 ("TULK-1S0-SIO/-ETH", "TULK-2S0-SIO/-ETH",
-// "TULK-4DO-SIO/-ETH").
+// Every SLIM IO module: "TULK-2RO-SIO/-ETH", "TULK-2SSR-SIO/-ETH", "TULK-4AIU-SIO/-ETH",
+// "TULK-4AOU-SIO/-ETH", "TULK-2AIU2AOU-SIO/-ETH", the SLIM IO DMX modules "TULK-DMX-SIO" and
+// "TULK-DMX-ETH", "TULK-1S0-SIO/-ETH", "TULK-2S0-SIO/-ETH" and "TULK-4DO-SIO/-ETH".
 //
 // The SLIM IO DMX models also keep a value text and a comment text for each of the module's 512
 // DMX registers (entry i for DMX register i + 1); the SLIM IO page shows them, its DMX commands

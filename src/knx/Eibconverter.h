@@ -115,7 +115,7 @@ private:
     std::vector<std::unique_ptr<TEibGroup>> Items;
 };
 
-// The EIB gateway. Type codes 5 ("xTULK-KNX-MODBUS") and 11 ("xTULK-KNX-ASCII").
+// The EIB gateway: "xTULK-KNX-MODBUS" and "xTULK-KNX-ASCII".
 class TEibConverter : public TBaseConverter {
 public:
     static constexpr int MaxGroups = 1024;

@@ -26,8 +26,8 @@ struct ENOCEANConfigStruct {
     QString Comment;
 };
 
-// The EnOcean gateway. Type codes 14, 15, 67, 113, 114 ("TULK-ENOCEAN-MODBUS",
-// "TULK-ENOCEAN-ASCII", "TULK-ENOCEAN-ETH", "TULK-ENO-SIO", "TULK-ENO-ETH").
+// The EnOcean gateway: "TULK-ENOCEAN-MODBUS",
+// "TULK-ENOCEAN-ASCII", "TULK-ENOCEAN-ETH", "TULK-ENO-SIO", "TULK-ENO-ETH".
 class TENOCEANConverter : public TBaseConverter {
 public:
     static constexpr int MaxEntryCount = 100;

@@ -102,8 +102,8 @@ struct KNXConfigStruct {
     QString Comment;
 };
 
-// The KNX gateway. Type codes 16, 17, 66, 111, 112 ("TULK-KNX-MODBUS", "TULK-KNX-ASCII",
-// "TULK-KNX-ETH old", "TULK-KNX-SIO", "TULK-KNX-ETH").
+// The KNX gateway: "TULK-KNX-MODBUS", "TULK-KNX-ASCII",
+// "TULK-KNX-ETH old", "TULK-KNX-SIO", "TULK-KNX-ETH".
 //
 // Keeps the device's own Modbus settings (apart from the connection settings of the base), its
 // KNX physical address and a mapping table of at most 150 entries, one per linked group address.

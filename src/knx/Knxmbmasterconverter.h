@@ -30,7 +30,7 @@ struct KNXMBMASTERPollConfigStruct {
     QString Comment;
 };
 
-// The KNX gateway that acts as Modbus master. Type code 18 ("TULK-KNX-MBMASTER").
+// The KNX gateway that acts as Modbus master: "TULK-KNX-MBMASTER".
 //
 // MasterAddress (of the base) is the Modbus address the gateway answers on; UnitAddress the
 // number in the prefix of every ASCII command.
