@@ -255,6 +255,8 @@ TwinMain::~TwinMain()
             page->DetachHost();
     for (TFamilyPage* page : NodePages)
         page->DetachHost();
+    for (QAction* action : std::as_const(CommandActions))
+        action->disconnect(this);
     // Shut-down in its order: communication settings (they record the project file), the
     // converters, the tree, the window state, the settings file, the log.
     try {
@@ -663,6 +665,8 @@ void TwinMain::RegisterCommand(QAction* action)
 {
     CommandGroup->addAction(action);
     CommandActions << action;
+    // A page may go before the window: its commands leave the list with it.
+    connect(action, &QObject::destroyed, this, [this, action] { CommandActions.removeOne(action); });
 }
 
 // ---- selection, renaming ----------------------------------------------------------------------
