@@ -1223,16 +1223,37 @@ TEST_F(MainWindow, ScreenshotsOfThePages)
     };
     shot("project");
     TBaseConverter* mbus = AddAndSelect(118);
-    static_cast<TMBusConverter*>(mbus)->Meters.AddMeter(mbus->GetTreeNode(), 1);
+    TMBusMeter* meter = static_cast<TMBusConverter*>(mbus)->Meters.AddMeter(mbus->GetTreeNode(), 1);
     w.ShowStatus(nullptr, "Searching for M-Bus slave with address 17 (hit [ESC] to cancel)...", 400);
     shot("converter-mbus");
-    AddAndSelect(128);
+    auto* dali2 = static_cast<TDaliConverter*>(AddAndSelect(128));
     shot("converter-dali2");
-    AddAndSelect(5);
+    auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
     shot("converter-eib");
     TBaseConverter* io = AddAndSelect(66);
     w.ProjectTree->Select(io->GetTreeNode());
     shot("converter-knx");
+    // Every other family page once.
+    const struct {
+        int TypeCode;
+        const char* Name;
+    } families[] = {{2, "converter-dali"},   {6, "converter-dmx"},       {12, "converter-2ri"},
+                    {82, "converter-4di"},   {18, "converter-knx-mbmaster"}, {14, "converter-enocean"},
+                    {29, "converter-2rtd"},  {21, "converter-1ro"},      {109, "converter-slimio"},
+                    {31, "converter-1led"},  {37, "converter-bigio"}};
+    for (const auto& family : families) {
+        AddAndSelect(family.TypeCode);
+        shot(family.Name);
+    }
+    // The item pages.
+    w.ProjectTree->Select(meter->TreeNode);
+    shot("item-meter");
+    w.ProjectTree->Select(dali2->lamps->Add(dali2->LampParentNode(), 255)->TreeNode);
+    shot("item-lamp");
+    w.ProjectTree->Select(dali2->devices->Add(dali2->DeviceParentNode(), 255)->TreeNode);
+    shot("item-dali-device");
+    w.ProjectTree->Select(eib->Groups.AddGroup(eib->GetTreeNode())->TreeNode);
+    shot("item-eib-group");
 
     TwinStartup splash;
     splash.labStatus->setText("Loading user interface...");
