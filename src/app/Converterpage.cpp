@@ -25,7 +25,7 @@ namespace {
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 
-// ---- the family page of each type code: one table ---------------------------------------------
+// ---- the family page of each type code and what is set before it shows: one table --------------
 
 // What the converter page sets before it shows the family page of a model.
 enum TPageFlag : unsigned {
@@ -263,22 +263,23 @@ void TwinMain::tsConverterShow()
         if (page)
             page->SetModbusControlsVisible({TModbusKind::Br, TModbusKind::Pa, TModbusKind::St}, true);
 
-    const TFamilyPageRow* row = FamilyPageRow(converter->GetTypeCode());
-    if (!row)
+    TConverterFamilyPage* page = FamilyPageOf(*converter);
+    if (!page)
         return;   // no family page: the one shown last stays
-    TConverterFamilyPage* page = FamilyPage(row->Page);
-    if (row->Flags & HideSpeedParityStops)
+    const TFamilyPageRow* row = FamilyPageRow(converter->GetTypeCode());
+    const unsigned flags = row ? row->Flags : 0;
+    if (flags & HideSpeedParityStops)
         page->SetModbusControlsVisible({TModbusKind::Br, TModbusKind::Pa, TModbusKind::St}, false);
-    if (row->Flags & HideParityStops)
+    if (flags & HideParityStops)
         page->SetModbusControlsVisible({TModbusKind::Pa, TModbusKind::St}, false);
-    if (row->Flags & TestConnectionOn)
+    if (flags & TestConnectionOn)
         actTestConnection->setEnabled(true);
-    if (row->Flags & TestOn)
+    if (flags & TestOn)
         actConverterTest->setEnabled(true);
-    if (row->Flags & TestOff)
+    if (flags & TestOff)
         actConverterTest->setEnabled(false);
     CurrentTestBench = page->TestBench();
-    if (row->Title)
+    if (row && row->Title)
         page->SetConverterTitle(*converter, QString::fromLatin1(row->Title));
     ShowPage(page);
 }

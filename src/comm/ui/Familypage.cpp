@@ -147,7 +147,7 @@ void TFamilyPage::LogError(const TBaseConverter* converter, const std::exception
         log->LogError(converter, error);
 }
 
-// ---- a family page of the converter page ------------------------------------------------------
+// ---- a family page of the converter page -------------------------------------------------------
 
 TConverterFamilyPage::TConverterFamilyPage(TPageHost& host, const QString& objectName,
                                            const TModbusSettings* settings, QWidget* parent)

@@ -10,7 +10,7 @@ constexpr TModbusSettings k1LEDSettings = IoModuleSettings("1LED");
 
 } // namespace
 
-// ---- 2RI -----------------------------------------------------------------------------------------
+// ---- 2RI ---------------------------------------------------------------------------------------
 
 TConverterFamilyPage* T2RIPage::Create(TPageHost& host, QWidget* parent) { return new T2RIPage(host, parent); }
 
@@ -29,7 +29,7 @@ QList<TConverterFamilyPage::TRefreshStep> T2RIPage::RefreshSteps(const TBaseConv
 // The 2RI module's live values: its unit fills it.
 void T2RIPage::Refresh2RIValues() {}
 
-// ---- 4DI -----------------------------------------------------------------------------------------
+// ---- 4DI ---------------------------------------------------------------------------------------
 
 TConverterFamilyPage* T4DIPage::Create(TPageHost& host, QWidget* parent) { return new T4DIPage(host, parent); }
 
@@ -48,7 +48,7 @@ QList<TConverterFamilyPage::TRefreshStep> T4DIPage::RefreshSteps(const TBaseConv
 // The 4DI module's live values: its unit fills it.
 void T4DIPage::Refresh4DIValues() {}
 
-// ---- 1RO -----------------------------------------------------------------------------------------
+// ---- 1RO ---------------------------------------------------------------------------------------
 
 TConverterFamilyPage* T1ROPage::Create(TPageHost& host, QWidget* parent) { return new T1ROPage(host, parent); }
 
@@ -67,7 +67,7 @@ QList<TConverterFamilyPage::TRefreshStep> T1ROPage::RefreshSteps(const TBaseConv
 // The 1RO module's live values: its unit fills it.
 void T1ROPage::Refresh1ROValues() {}
 
-// ---- 2RTD ----------------------------------------------------------------------------------------
+// ---- 2RTD --------------------------------------------------------------------------------------
 
 TConverterFamilyPage* T2RTDPage::Create(TPageHost& host, QWidget* parent) { return new T2RTDPage(host, parent); }
 
@@ -86,7 +86,7 @@ QList<TConverterFamilyPage::TRefreshStep> T2RTDPage::RefreshSteps(const TBaseCon
 // The 2RTD module's live values: its unit fills it.
 void T2RTDPage::Refresh2RTDValues() {}
 
-// ---- 1LED ----------------------------------------------------------------------------------------
+// ---- 1LED --------------------------------------------------------------------------------------
 
 TConverterFamilyPage* T1LEDPage::Create(TPageHost& host, QWidget* parent) { return new T1LEDPage(host, parent); }
 

@@ -27,7 +27,7 @@ constexpr int HistoryRows = 17;   // the captions and 16 entries
 
 } // namespace
 
-// ---- gateway ------------------------------------------------------------------------------------
+// ---- gateway -----------------------------------------------------------------------------------
 
 TConverterFamilyPage* TEibPage::Create(TPageHost& host, QWidget* parent) { return new TEibPage(host, parent); }
 
@@ -94,7 +94,7 @@ void TEibPage::ConverterChangeOnExit(QLineEdit* sender)
     }
 }
 
-// ---- group --------------------------------------------------------------------------------------
+// ---- group -------------------------------------------------------------------------------------
 
 TFamilyPage* TEibGroupPage::Create(TPageHost& host, QWidget* parent) { return new TEibGroupPage(host, parent); }
 

@@ -39,7 +39,7 @@ constexpr TModbusSettings kEnoceanSettings = {
 
 } // namespace
 
-// ---- KNX ----------------------------------------------------------------------------------------
+// ---- KNX ---------------------------------------------------------------------------------------
 
 TConverterFamilyPage* TKNXPage::Create(TPageHost& host, QWidget* parent) { return new TKNXPage(host, parent); }
 
@@ -80,7 +80,7 @@ void TKNXPage::ConverterTextChange(QLineEdit* sender)
     tbKNXAddress->setText(knx.PhysicalAddressToStr());
 }
 
-// ---- KNX Modbus master ----------------------------------------------------------------------
+// ---- KNX Modbus master -------------------------------------------------------------------------
 
 TConverterFamilyPage* TKNXMBMASTERPage::Create(TPageHost& host, QWidget* parent)
 {
@@ -125,7 +125,7 @@ void TKNXMBMASTERPage::ConverterTextChange(QLineEdit* sender)
     tbKNX_MBMASTERAddress->setText(knx.PhysicalAddressToStr());
 }
 
-// ---- EnOcean ------------------------------------------------------------------------------------
+// ---- EnOcean -----------------------------------------------------------------------------------
 
 TConverterFamilyPage* TENOCEANPage::Create(TPageHost& host, QWidget* parent) { return new TENOCEANPage(host, parent); }
 
