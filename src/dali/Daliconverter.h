@@ -395,11 +395,12 @@ public:
     // registers for an identified 127/128 gateway, else the address and the code word.
     void FillSettingsBlock();
 
-    // Bus monitor decoders: the text of one part of an observed frame. Every value gives a text
-    // (an "Unknown", "Reserved" or "OpCode unknown" form with the raw numbers where there is no
-    // name). The static ones are functions of their arguments; the others read or write the
-    // decoder context (lastCommand, lastFrame, lastInstanceType) that one frame leaves for the
-    // next.
+    // Bus monitor decoders: the text of one part of an observed frame. Every value gives a text,
+    // an "Unknown", "Reserved" or "OpCode unknown" form with the raw numbers where there is no
+    // name (DeviceCommandText24 gives an empty one for a command that the addressed kind of
+    // instance byte lacks). The static ones are functions of their arguments; the others read
+    // or write the decoder context (lastCommand, lastFrame, lastInstanceType) that one frame
+    // leaves for the next.
     QString SpecialCommandText(uint32_t address, uint32_t data);
     static QString SpecialCommandText24(uint32_t frame);
     static QString InstanceByteText(uint32_t instance);
