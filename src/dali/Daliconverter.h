@@ -125,7 +125,7 @@ public:
 
     TItemKind Kind() const override { return LampKind; }
     QString GetCaption() const override { return caption; }
-    // A lamp assigned from this one, without node.
+    // A lamp of the same kind assigned from this one, without node.
     std::unique_ptr<TProjectItem> Clone() const override;
 
     // Caption (through SetCaption), addresses, device type, serial number, the seven parameters

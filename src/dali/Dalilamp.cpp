@@ -90,6 +90,7 @@ std::unique_ptr<TProjectItem> TDaliLamp::Clone() const
 {
     auto copy = std::make_unique<TDaliLamp>();
     copy->Assign(*this);
+    copy->LampKind = LampKind;
     return copy;
 }
 
