@@ -4,7 +4,9 @@
 
 #include "platform/Exception.h"
 
+#include <functional>
 #include <numeric>
+#include <optional>
 
 namespace {
 
