@@ -226,21 +226,13 @@ void TwinMain::actRemoveFromProjectExecute()
         ProjectTree->DeleteNode(node);
         return;
     }
-    const TTreeNode* parent = node->Parent();
-    const TRemovableItem item = RemovableItemOf(type, level, parent ? parent->ImageIndex() : -1);
-    const TRemoveQuestion* question = ItemRemoveQuestion(item);
+    // An item is asked about and removed by its kind; folders and datapoints have no question.
+    TProjectItem* item = node->Object();
+    const TRemoveQuestion* question = item ? item->RemoveQuestion() : nullptr;
     if (!question || !ConfirmWarning(this, QString::fromLatin1(question->Question), QString::fromLatin1(question->Caption)))
         return;
-    const int index = node->Index();
-    Logging->LogInt(converter, QString::fromLatin1(question->LogTag), index);
-    switch (item) {
-    case TRemovableItem::MBusMeter: dynamic_cast<TMBusConverter&>(*converter).Meters.Delete(index); break;
-    case TRemovableItem::DaliLamp:
-    case TRemovableItem::Dali10Lamp: dynamic_cast<TDaliConverter&>(*converter).lamps->Delete(index); break;
-    case TRemovableItem::Dali20Device: dynamic_cast<TDaliConverter&>(*converter).devices->Delete(index); break;
-    case TRemovableItem::KnxGroup: dynamic_cast<TEibConverter&>(*converter).Groups.Delete(index); break;
-    case TRemovableItem::None: return;
-    }
+    Logging->LogInt(converter, QString::fromLatin1(question->LogTag), node->Index());
+    converter->DeleteItem(*item);
     ProjectTree->DeleteNode(node);
 }
 

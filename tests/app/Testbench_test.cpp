@@ -11,7 +11,7 @@
 #include "comm/ui/Frametestbench.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
-#include "platform/Treenode.h"
+#include "comm/Projectitem.h"
 #include "support/FakeGateway.h"
 #include "support/ScriptedDialogs.h"
 #include "Benchfamily.h"
@@ -134,7 +134,7 @@ protected:
         Gateway.Unit().SetRegisters(0, std::vector<uint16_t>{10, 20, 30});
         Gateway.Unit().SetRegister(TBenchFamily::ConfigRegister, 1);
         Gateway.Attach(*Bench);
-        TTreeNode* node = Window->ProjectTree->Root()->AddChild(Bench->GetCaption(), Bench, ImgConverter);
+        TTreeNode* node = Window->ProjectTree->Root()->AddChild(Bench->GetCaption(), Bench, TItemKind::Converter);
         Bench->SetTreeNode(node);
         Window->ProjectTree->Select(node);
         if (Window->CurrentTestBench) {

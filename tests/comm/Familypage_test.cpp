@@ -4,7 +4,7 @@
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Useraction.h"
 #include "platform/Exception.h"
-#include "platform/Treenode.h"
+#include "comm/Projectitem.h"
 #include "TestConverter.h"
 
 #include <QAction>
@@ -55,8 +55,9 @@ class TConverterNode : public TTreeNode {
 public:
     QString Text() const override { return QString(); }
     void SetText(const QString&) override {}
-    void* Data() const override { return nullptr; }
-    void SetData(void*) override {}
+    TProjectItem* Object() const override { return nullptr; }
+    void SetObject(TProjectItem*) override {}
+    TItemKind Kind() const override { return TItemKind::Converter; }
     int Level() const override { return 1; }
 };
 

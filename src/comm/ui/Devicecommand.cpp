@@ -2,6 +2,7 @@
 
 #include "app/Reconst.h"
 #include "comm/Baseconverter.h"
+#include "comm/Devicesession.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 
@@ -13,26 +14,18 @@ namespace {
 // code: the name is the user's to edit and must not change what goes on the wire.
 constexpr int KnxModbusMasterTypeCode = 18;
 
-QString ExceptionText(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Message();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation)
 {
     TBaseConverter* converter = nullptr;
-    // Final steps on every path, also for exceptions this command does not handle.
+    // Final steps on every path, also for exceptions this command does not handle: the session
+    // closes the converter first.
     struct TFinally {
         TDeviceCommandHost& Host;
         TBaseConverter*& Converter;
         ~TFinally()
         {
-            if (Converter)
-                Converter->Close();
             Host.SetBusy(false);
             Host.ShowConverterInfo(Converter);
         }
@@ -40,8 +33,10 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
 
     host.SetBusy(true);
     TFinally finalSteps{host, converter};
+    TDeviceSession session;
     try {
         converter = host.SelectedConverter();
+        session.Attach(*converter);
         if (TPageLog* log = host.Log())
             log->LogText(converter, logTag, converter->GetCaption());
         operation(host, *converter);

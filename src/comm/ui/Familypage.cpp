@@ -2,7 +2,7 @@
 
 #include "comm/Baseconverter.h"
 #include "comm/ui/Useraction.h"
-#include "platform/Treenode.h"
+#include "comm/Projectitem.h"
 
 #include <QAction>
 #include <QComboBox>
