@@ -3,6 +3,7 @@
 #include "app/Logging.h"
 #include "catalogue/Modelcatalogue.h"
 #include "comm/Baseconverter.h"
+#include "comm/Devicesession.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -82,10 +83,7 @@ TDeviceScanResult RunDeviceScan(const TDeviceScanSettings& settings, const TDevi
     TDeviceScanResult result;
     TGenericConverter probe;
     // Closing is the final step of every path, also when a hook raises.
-    struct TCloser {
-        TGenericConverter& Probe;
-        ~TCloser() { Probe.Close(); }
-    } closer{probe};
+    TDeviceSession closer(probe);
 
     Status(hooks, QString(), 0);
     probe.SetParity(ParityCode(settings.ParityItem));
@@ -130,13 +128,10 @@ TDeviceScanResult RunDeviceScan(const TDeviceScanSettings& settings, const TDevi
                     // The found converter reads its own settings over the same line: the probe
                     // lets go of it meanwhile.
                     probe.Close();
-                    try {
-                        found->Open(false);
-                    } catch (...) {
-                        found->Close();
-                        throw;
+                    {
+                        TDeviceSession session(*found);
+                        session.Open(false);
                     }
-                    found->Close();
                     probe.Open();
                     probe.SetFrameTimeout(ScanFrameTimeoutMs(baudRate));
                     if (hooks.ShowConverterInfo)

@@ -38,13 +38,6 @@ public:
     }
 };
 
-QString MessageOf(const std::exception& e)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&e))
-        return own->Message();
-    return QString::fromUtf8(e.what());
-}
-
 void SetSplash(TwinStartup& splash, const TStartupSteps& steps, const QString* status, int gauge)
 {
     if (status)
@@ -146,7 +139,7 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         return result;
     } catch (const std::exception& e) {
         window.reset();
-        return fail(MessageOf(e));
+        return fail(ExceptionText(e));
     } catch (...) {
         window.reset();
         return fail(QString());

@@ -31,69 +31,25 @@ void SetTransportDefaults(TBaseConverter& converter, const TTransportDefaults& d
         converter.SetPort(QString::fromLatin1(defaults.Port));
 }
 
-// ---- Paste of items: by the type code of the selected converter ---------------------------------
+// ---- Paste of items --------------------------------------------------------------------------
 
-// Copies the clipboard item (the data of a level-2 node) into the converter, under its node.
-using TPasteItem = void (*)(TBaseConverter& target, void* item);
-
-void PasteMeter(TBaseConverter& target, void* item)
-{
-    auto& mbus = dynamic_cast<TMBusConverter&>(target);
-    mbus.Meters.AddCopy(mbus.GetTreeNode(), *static_cast<TMBusMeter*>(item));
-}
-
-void PasteLamp(TBaseConverter& target, void* item)
-{
-    auto& dali = dynamic_cast<TDaliConverter&>(target);
-    dali.lamps->AddCopy(dali.GetTreeNode(), *static_cast<TDaliLamp*>(item));
-}
-
-void PasteGroup(TBaseConverter& target, void* item)
-{
-    auto& eib = dynamic_cast<TEibConverter&>(target);
-    eib.Groups.AddCopy(eib.GetTreeNode(), *static_cast<TEibGroup*>(item));
-}
-
-struct TPasteRow {
-    int First;
-    int Last;
-    TPasteItem PasteFn;
+// What a paste logs before it adds a copy of an item of the kind (with the converter as
+// subject); the other kinds log nothing of their own.
+struct TPasteLogRow {
+    TItemKind Kind;
+    const char* Text;
 };
 
-constexpr TPasteRow kPasteLevel2[] = {
-    {0, 1, &PasteMeter},
-    {8, 9, &PasteMeter},
-    {61, 64, &PasteMeter},
-    {117, 126, &PasteMeter},
-    {2, 3, &PasteLamp},
-    {5, 5, &PasteGroup},
-    {11, 11, &PasteGroup},
+constexpr TPasteLogRow kPasteLog[] = {
+    {TItemKind::Dali10Lamp, "Pasting new dali lamp"},
+    {TItemKind::Dali20Device, "Pasting new dali 2.0 device"},
 };
 
-// Level 3: the items in the two folders of the newer DALI gateways; the folder follows from the
-// kind (image) of the copied item.
-void PasteIntoDaliFolder(TBaseConverter& target, const TTreeNode& clipboard, TLogging* log)
+const char* PasteLogOf(TItemKind kind)
 {
-    auto* dali = dynamic_cast<TDaliConverter*>(&target);
-    TTreeNode* node = target.GetTreeNode();
-    if (!dali || !node || node->Count() < 2)
-        return;
-    if (clipboard.ImageIndex() == ImgDaliLamp) {
-        if (log)
-            log->Log(&target, QStringLiteral("Pasting new dali lamp"));
-        dali->lamps->AddCopy(node->Item(0), *static_cast<TDaliLamp*>(clipboard.Data()));
-    } else if (clipboard.ImageIndex() == ImgDaliDevice) {
-        if (log)
-            log->Log(&target, QStringLiteral("Pasting new dali 2.0 device"));
-        dali->devices->AddCopy(node->Item(1), *static_cast<TDaliDevice*>(clipboard.Data()));
-    }
-}
-
-TPasteItem Level2Paster(int typeCode)
-{
-    for (const TPasteRow& row : kPasteLevel2)
-        if (typeCode >= row.First && typeCode <= row.Last)
-            return row.PasteFn;
+    for (const TPasteLogRow& row : kPasteLog)
+        if (row.Kind == kind)
+            return row.Text;
     return nullptr;
 }
 
@@ -108,22 +64,24 @@ const QString kOldProjectText = QStringLiteral(
 
 // ---- Nodes ----------------------------------------------------------------------------------------
 
-TProjectTreeNode::TProjectTreeNode(const QString& text, void* data, int imageIndex) : QStandardItem(text)
+TProjectTreeNode::TProjectTreeNode(const QString& text, TProjectItem* object, TItemKind kind) : QStandardItem(text)
 {
     setEditable(false);
-    SetData(data);
-    setData(imageIndex, ImageRole);
+    SetObject(object);
+    setData(int(kind), KindRole);
 }
 
-void* TProjectTreeNode::Data() const { return reinterpret_cast<void*>(data(DataRole).value<quintptr>()); }
-
-void TProjectTreeNode::SetData(void* object) { setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), DataRole); }
-
-int TProjectTreeNode::ImageIndex() const
+TProjectItem* TProjectTreeNode::Object() const
 {
-    const QVariant v = data(ImageRole);
-    return v.isValid() ? v.toInt() : -1;
+    return reinterpret_cast<TProjectItem*>(data(ObjectRole).value<quintptr>());
 }
+
+void TProjectTreeNode::SetObject(TProjectItem* object)
+{
+    setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), ObjectRole);
+}
+
+TItemKind TProjectTreeNode::Kind() const { return TItemKind(data(KindRole).toInt()); }
 
 TProjectTreeNode* TProjectTreeNode::ParentNode() const { return static_cast<TProjectTreeNode*>(parent()); }
 
@@ -144,9 +102,9 @@ TProjectTreeNode* TProjectTreeNode::ChildNode(int index) const
 
 TTreeNode* TProjectTreeNode::Item(int index) const { return ChildNode(index); }
 
-TTreeNode* TProjectTreeNode::AddChild(const QString& text, void* data, int imageIndex)
+TTreeNode* TProjectTreeNode::AddChild(const QString& text, TProjectItem* object, TItemKind kind)
 {
-    auto* node = new TProjectTreeNode(text, data, imageIndex);
+    auto* node = new TProjectTreeNode(text, object, kind);
     appendRow(node);
     return node;
 }
@@ -172,7 +130,7 @@ TProjectTree::TProjectTree(QObject* owner)
     : QStandardItemModel(owner), Logging(TLogging::Instance()), Selection(new QItemSelectionModel(this, this))
 {
     Caption = LoadResString(SNewProject);
-    appendRow(new TProjectTreeNode(Caption, nullptr, -1));
+    appendRow(new TProjectTreeNode(Caption, nullptr, TItemKind::None));
     // Log lines name a converter by the position of its node among the project's converters.
     TLogging::SetDeviceIndexFunction([](const TBaseConverter* converter) {
         const TTreeNode* node = converter ? converter->GetTreeNode() : nullptr;
@@ -201,9 +159,10 @@ void TProjectTree::SetImages(const QList<QIcon>& images)
 QVariant TProjectTree::data(const QModelIndex& idx, int role) const
 {
     if (role == Qt::DecorationRole) {
-        const QVariant image = QStandardItemModel::data(idx, TProjectTreeNode::ImageRole);
-        if (image.isValid() && image.toInt() >= 0 && image.toInt() < Images.size())
-            return Images.at(image.toInt());
+        const QVariant kind = QStandardItemModel::data(idx, TProjectTreeNode::KindRole);
+        const int image = kind.isValid() ? ItemKindImage(TItemKind(kind.toInt())) : -1;
+        if (image >= 0 && image < Images.size())
+            return Images.at(image);
     }
     return QStandardItemModel::data(idx, role);
 }
@@ -252,13 +211,13 @@ TBaseConverter* TProjectTree::AddDevice(int typeCode)
         throw EProjectError(QStringLiteral("Could not add device!"));
     SetTransportDefaults(*converter, model.Transport);
     BindStatus(*converter);
-    TTreeNode* node = Root()->AddChild(converter->GetCaption(), converter.get(), ImgConverter);
+    TTreeNode* node = Root()->AddChild(converter->GetCaption(), converter.get(), TItemKind::Converter);
     TBaseConverter* result = converter.release();
     result->SetTreeNode(node);
     Root()->Expand();
     if (model.IsDali2()) {
-        node->AddChild(QStringLiteral("DALI 1.0 lamps"), nullptr, ImgDaliLampsFolder);
-        node->AddChild(QStringLiteral("DALI 2.0 devices"), nullptr, ImgDaliDevicesFolder);
+        node->AddChild(QStringLiteral("DALI 1.0 lamps"), nullptr, TItemKind::DaliLampsFolder);
+        node->AddChild(QStringLiteral("DALI 2.0 devices"), nullptr, TItemKind::DaliDevicesFolder);
         node->Expand();
     }
     return result;
@@ -336,17 +295,15 @@ void TProjectTree::Paste()
             AddDevice(source->GetTypeCode())->Assign(*source);
         return;
     }
+    // An item goes to a converter that keeps items of its kind (a meter to an M-Bus gateway, a
+    // DALI 1.0 lamp to a DALI-2 gateway's lamp folder, ...), whichever node of it is selected.
     TBaseConverter* target = GetSelectedConverter();
-    void* item = ClipboardNode->Data();
-    if (!target || !item)
+    const TProjectItem* item = ClipboardNode->Object();
+    if (!target || !item || !target->KeepsItems(item->Kind()))
         return;
-    if (level == 2) {
-        if (TPasteItem paste = Level2Paster(target->GetTypeCode()))
-            paste(*target, item);
-        return;
-    }
-    if (level == 3 && (target->GetTypeCode() == 127 || target->GetTypeCode() == 128))
-        PasteIntoDaliFolder(*target, *ClipboardNode, Logging);
+    if (const char* text = PasteLogOf(item->Kind()))
+        Log(target, QString::fromLatin1(text));
+    target->AddItemCopy(*item);
 }
 
 void TProjectTree::ClearConverterNode(TTreeNode* converterNode)
@@ -354,7 +311,7 @@ void TProjectTree::ClearConverterNode(TTreeNode* converterNode)
     if (!converterNode)
         return;
     for (int i = 0; i < converterNode->Count(); ++i)
-        converterNode->Item(i)->SetData(nullptr);
+        converterNode->Item(i)->SetObject(nullptr);
     if (TBaseConverter* converter = ConverterOf(converterNode))
         converter->UnlinkTreeNodes();
 }
@@ -402,7 +359,7 @@ void TProjectTree::DeleteNodeData(TTreeNode* node)
 {
     if (node && node->Level() == 1) {
         if (TBaseConverter* converter = ConverterOf(node)) {
-            node->SetData(nullptr);
+            node->SetObject(nullptr);
             try {
                 Log(converter, QStringLiteral("Deleting device"));
             } catch (...) {
@@ -504,11 +461,11 @@ bool TProjectTree::LoadFromFile()
                 }
                 converter->LoadFromXML(element);
             } catch (const std::exception& e) {
-                throw EProjectError(QStringLiteral("%1: %2").arg(where, QString::fromUtf8(e.what())));
+                throw EProjectError(QStringLiteral("%1: %2").arg(where, ExceptionText(e)));
             }
         }
     } catch (const std::exception& e) {
-        throw EProjectError(QStringLiteral("%1: %2").arg(FileName, QString::fromUtf8(e.what())));
+        throw EProjectError(QStringLiteral("%1: %2").arg(FileName, ExceptionText(e)));
     }
     AdoptConvertersOf(loaded);
     SetCaption(loaded.Caption);

@@ -9,8 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "comm/Projectitem.h"
 #include "platform/Exception.h"
-#include "platform/Treenode.h"
 
 class TBaseConverter;
 class TLogging;
@@ -20,19 +20,19 @@ class TProjectTree;
 // node interface. Every item of a TProjectTree is one of these.
 class TProjectTreeNode : public QStandardItem, public TTreeNode {
 public:
-    TProjectTreeNode(const QString& text, void* data, int imageIndex);
+    TProjectTreeNode(const QString& text, TProjectItem* object, TItemKind kind);
 
     QString Text() const override { return text(); }
     void SetText(const QString& text) override { setText(text); }
-    void* Data() const override;
-    void SetData(void* data) override;
-    int ImageIndex() const override;
+    TProjectItem* Object() const override;
+    void SetObject(TProjectItem* object) override;
+    TItemKind Kind() const override;
     TTreeNode* Parent() const override;
     int Level() const override;
     int Index() const override { return row(); }
     int Count() const override { return rowCount(); }
     TTreeNode* Item(int index) const override;
-    TTreeNode* AddChild(const QString& text, void* data, int imageIndex) override;
+    TTreeNode* AddChild(const QString& text, TProjectItem* object, TItemKind kind) override;
     void Expand() override;
     bool Expanded() const override;
     void Delete() override;
@@ -41,9 +41,9 @@ public:
     TProjectTreeNode* ChildNode(int index) const;
 
     enum Role : int {
-        DataRole = Qt::UserRole + 1, // quintptr of the object shown, 0 for none
-        ImageRole,                   // image index
-        ExpandedRole,                // the node asked to be shown expanded
+        ObjectRole = Qt::UserRole + 1, // quintptr of the TProjectItem shown, 0 for none
+        KindRole,                      // TItemKind
+        ExpandedRole,                  // the node asked to be shown expanded
     };
 };
 
@@ -79,7 +79,7 @@ public:
     // bar). The converter is passed as sender.
     std::function<void(TBaseConverter* sender, const QString& text, int progress)> OnConverterStatus;
 
-    // Tree images (index = TTreeImage); the model shows them as decoration.
+    // Tree images (index = TTreeImage); the model shows the image of each node's kind.
     void SetImages(const QList<QIcon>& images);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

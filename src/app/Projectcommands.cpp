@@ -2,8 +2,6 @@
 // window.
 
 #include "app/Addmodel.h"
-#include "app/Devicecommand.h"
-#include "app/Frametestbench.h"
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "app/Project.h"
@@ -11,6 +9,9 @@
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
+#include "comm/ui/Devicecommand.h"
+#include "comm/ui/Familypage.h"
+#include "comm/ui/Frametestbench.h"
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
@@ -69,29 +70,6 @@ void RelayOut(const TProjectTree& tree, TfrmTestBench* frame)
         }
 }
 
-// The main window as the device commands see it.
-class TMainWindowHost : public TDeviceCommandHost {
-public:
-    explicit TMainWindowHost(TwinMain& window) : Window(window) {}
-    void SetBusy(bool busy) override { Window.SetBusy(busy); }
-    void ShowStatus(TBaseConverter* sender, const QString& text, int progress) override
-    {
-        Window.ShowStatus(sender, text, progress);
-    }
-    TBaseConverter* SelectedConverter() override { return Window.ProjectTree->GetSelectedConverter(); }
-    void ShowConverterInfo(TBaseConverter* converter) override { Window.ShowConverterInfo(converter); }
-    void ShowUnitAddress(int address) override
-    {
-        if (Window.cmbUnit && address < Window.cmbUnit->count())
-            Window.cmbUnit->setCurrentIndex(address);
-    }
-    QWidget* DialogParent() override { return &Window; }
-    TLogging* Log() override { return Window.Logging; }
-
-private:
-    TwinMain& Window;
-};
-
 } // namespace
 
 void TwinMain::BuildProjectCommands()
@@ -135,14 +113,6 @@ void TwinMain::BuildProjectCommands()
         action->setVisible(!item.Hidden && TProjectTree::IsCreatable(item.TypeCode));
         connect(action, &QAction::triggered, this, [this, &item] { RunCommand([&] { AddModelExecute(item); }); });
         AddModelActions << action;
-    }
-}
-
-void TwinMain::StopDaliMonitor()
-{
-    if (cbDALIMonitor && cbDALIMonitor->isChecked()) {
-        cbDALIMonitor->setChecked(false);
-        DALIMonitorTimerTimer();
     }
 }
 
@@ -201,7 +171,7 @@ void TwinMain::actProjectSaveAsExecute()
 
 void TwinMain::actAddToProjectExecute()
 {
-    StopDaliMonitor();
+    StopPageMonitors();
     ShowStatus(nullptr, QString(), 0);
     TProjectTreeNode* node = ProjectTree->Selected();
     const int level = node->Level();
@@ -218,14 +188,14 @@ void TwinMain::actAddToProjectExecute()
             auto& mbus = dynamic_cast<TMBusConverter&>(*converter);
             Logging->Log(converter, QStringLiteral("Adding new m-bus meter"));
             mbus.Meters.AddMeter(node, 0);
-            RelayOut(*ProjectTree, MBusTestBench);
+            RelayOut(*ProjectTree, FamilyPage(TPageKind::MBus)->TestBench());
         } else if (model.IsOlderDali()) {
             Logging->Log(converter, QStringLiteral("Adding new dali lamp"));
             dynamic_cast<TDaliConverter&>(*converter).lamps->Add(node, 0);
         } else if (model.IsEib()) {
             Logging->Log(converter, QStringLiteral("Adding new knx group"));
             dynamic_cast<TEibConverter&>(*converter).Groups.AddGroup(node);
-            RelayOut(*ProjectTree, EibTestBench);
+            RelayOut(*ProjectTree, FamilyPage(TPageKind::Eib)->TestBench());
         }
         return;
     }
@@ -258,21 +228,13 @@ void TwinMain::actRemoveFromProjectExecute()
         ProjectTree->DeleteNode(node);
         return;
     }
-    const TTreeNode* parent = node->Parent();
-    const TRemovableItem item = RemovableItemOf(type, level, parent ? parent->ImageIndex() : -1);
-    const TRemoveQuestion* question = ItemRemoveQuestion(item);
+    // An item is asked about and removed by its kind; folders and datapoints have no question.
+    TProjectItem* item = node->Object();
+    const TRemoveQuestion* question = item ? item->RemoveQuestion() : nullptr;
     if (!question || !ConfirmWarning(this, QString::fromLatin1(question->Question), QString::fromLatin1(question->Caption)))
         return;
-    const int index = node->Index();
-    Logging->LogInt(converter, QString::fromLatin1(question->LogTag), index);
-    switch (item) {
-    case TRemovableItem::MBusMeter: dynamic_cast<TMBusConverter&>(*converter).Meters.Delete(index); break;
-    case TRemovableItem::DaliLamp:
-    case TRemovableItem::Dali10Lamp: dynamic_cast<TDaliConverter&>(*converter).lamps->Delete(index); break;
-    case TRemovableItem::Dali20Device: dynamic_cast<TDaliConverter&>(*converter).devices->Delete(index); break;
-    case TRemovableItem::KnxGroup: dynamic_cast<TEibConverter&>(*converter).Groups.Delete(index); break;
-    case TRemovableItem::None: return;
-    }
+    Logging->LogInt(converter, QString::fromLatin1(question->LogTag), node->Index());
+    converter->DeleteItem(*item);
     ProjectTree->DeleteNode(node);
 }
 
@@ -285,10 +247,10 @@ void TwinMain::actCopyExecute()
 void TwinMain::actPasteExecute()
 {
     ShowStatus(nullptr, QString(), 0);
-    StopDaliMonitor();
+    StopPageMonitors();
     ProjectTree->Paste();
     if (ProjectTree->Selected()->Level() == 1 && PasteRelaysOutMBusGrid(ProjectTree->GetSelectedConverter()->GetTypeCode()))
-        RelayOut(*ProjectTree, MBusTestBench);
+        RelayOut(*ProjectTree, FamilyPage(TPageKind::MBus)->TestBench());
 }
 
 void TwinMain::txtProjectNameExit(QLineEdit*)
@@ -309,12 +271,10 @@ void TwinMain::AddModelExecute(const TAddModelItem& item)
 
 void TwinMain::actTestConnectionExecute()
 {
-    TMainWindowHost host(*this);
-    RunDeviceCommand(host, QString::fromLatin1(TestConnectionTag), TestConnectionOperation);
+    RunDeviceCommand(*this, QString::fromLatin1(TestConnectionTag), TestConnectionOperation);
 }
 
 void TwinMain::actConverterDownloadExecute()
 {
-    TMainWindowHost host(*this);
-    RunDeviceCommand(host, QString::fromLatin1(DownloadConfigTag), DownloadConfigOperation);
+    RunDeviceCommand(*this, QString::fromLatin1(DownloadConfigTag), DownloadConfigOperation);
 }

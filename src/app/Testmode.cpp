@@ -4,8 +4,6 @@
 #include "platform/Stringgrid.h"
 #include "platform/Textfile.h"
 
-bool UserActionActive = false;
-
 TTestModeGroup TestModeGroupOf(int typeCode) { return ModelCatalogue::Entry(typeCode).TestMode.Group; }
 
 bool TestModeWriteFlag(int typeCode) { return ModelCatalogue::Entry(typeCode).IsNewerMBus(); }
@@ -14,7 +12,8 @@ bool IsEibTestBenchType(int typeCode) { return ModelCatalogue::Entry(typeCode).I
 
 bool PollsTestBenchFrame(int typeCode)
 {
-    return (ModelCatalogue::Entry(typeCode).Page.Flags & (PageFlag::MBusBench | PageFlag::EibBench)) != 0;
+    const ModelCatalogueEntry& model = ModelCatalogue::Entry(typeCode);
+    return model.IsMBus() || model.IsEib();
 }
 
 QList<TRefreshRoutine> RefreshRoutinesFor(int typeCode)

@@ -5,6 +5,7 @@
 // (Testmodemain.cpp) act on these tables; nothing here knows a widget.
 
 #include "catalogue/Modelcatalogue.h"
+#include "comm/ui/Useraction.h"
 
 #include <QChar>
 #include <QList>
@@ -14,18 +15,13 @@
 class QWidget;
 class TStringGrid;
 
-// Raised by the command handlers of the I/O-module, KNX-list and DALI-gateway pages while their
-// command (with its popup menu or input box) runs; the test-mode refreshes of those pages do
-// nothing while it is raised and lower it when they have run. The Test command lowers it.
-extern bool UserActionActive;
-
-// How the Test command treats a model (TTestModeGroup), and the refresh routines its poll runs,
-// are columns of the model's catalogue row.
+// How the Test command treats a model (TTestModeGroup), and the refresh routines its poll runs
+// (TRefreshRoutine; each family page lists its own in TConverterFamilyPage::RefreshSteps, under
+// these names, and a test keeps the two in step), are columns of the model's catalogue row.
 TTestModeGroup TestModeGroupOf(int typeCode);
 // The newer M-Bus models keep their grid and LEVEL commands usable outside test mode.
 bool TestModeWriteFlag(int typeCode);
-// The models whose poll reads the value grid of the current test-bench frame (the models whose
-// page makes the M-Bus or EIB frame the current one).
+// The models whose poll reads the value grid of the current test-bench frame (M-Bus and EIB).
 bool PollsTestBenchFrame(int typeCode);
 bool IsEibTestBenchType(int typeCode);
 

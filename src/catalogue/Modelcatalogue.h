@@ -30,25 +30,36 @@ enum class TModelClass : uint8_t {
     BigIO,
 };
 
-// The family page that shows a converter of the model, named as the page.
+// The family page that shows a converter of the model (ts + the name is the page), in the order
+// of the converter page's stack.
 enum class TPageKind : uint8_t {
-    None, tsMBus, tsDali, tsEib, tsDMX, ts2RI, ts4DI, tsKNX, tsKNX_MBMASTER, tsENOCEAN, ts2RTD, ts1RO,
-    tsSLIMIOs, ts1LED, tsBIGIOs,
+    None,   // no family page: the page shown last stays
+    MBus,
+    Dali,
+    Eib,
+    DMX,
+    RI2,
+    DI4,
+    KNX,
+    KNX_MBMASTER,
+    ENOCEAN,
+    RTD2,
+    RO1,
+    SLIMIOs,
+    LED1,
+    BIGIOs,
 };
+constexpr int PageKindCount = int(TPageKind::BIGIOs) + 1;
 
-// What the page enables and hides for the model.
+// What the converter page sets for the model before its family page shows.
 namespace PageFlag {
 enum : uint16_t {
-    TestConnectionOn = 1u << 0,   // the connection test command
-    TestOn = 1u << 1,             // the test-mode command
-    TestOff = 1u << 2,            // the test-mode command disabled
-    DaliLampActions = 1u << 3,    // the DALI lamp commands
-    HideMBusModbus = 1u << 4,     // the M-Bus page's device-side Modbus settings hidden
-    HideKnxParityStops = 1u << 5,
-    HideEnoceanModbus = 1u << 6,
-    MBusBench = 1u << 7,          // the M-Bus page's test-bench frame is the current one
-    EibBench = 1u << 8,           // the EIB page's test-bench frame is the current one
-    DeviceSettings = 1u << 9,     // the page shows the device-side settings read from the device
+    TestConnectionOn = 1u << 0,       // the connection test command enabled
+    TestOn = 1u << 1,                 // the test-mode command enabled
+    TestOff = 1u << 2,                // the test-mode command disabled
+    HideSpeedParityStops = 1u << 3,   // the Modbus settings group keeps only the address
+    HideParityStops = 1u << 4,        // ... only the address and the speed
+    DeviceSettings = 1u << 5,         // the page shows the device-side settings read from the device
 };
 }
 

@@ -4,7 +4,6 @@
 #include "catalogue/Reconst.h"
 #include "platform/Exception.h"
 #include "platform/Sleep.h"
-#include "platform/Treenode.h"
 #include "platform/Xmlvalues.h"
 
 #include <QDomElement>
@@ -20,11 +19,6 @@ const QString ConnectingText = QStringLiteral("Connecting to device...");
 
 constexpr const TResourceString* StateTexts[] = {&SNoError, &SNoConfig, &SBadConfig, &SSysError,
                                                  &SBusFault};
-
-// Readers' limits of the communication settings block.
-constexpr uint16_t MaxDeviceAddress = 255;
-constexpr int32_t MaxDeviceBaudRate = 256000;
-constexpr int32_t FallbackBaudRate = 57600;
 
 QString Quoted(const QString& text)
 {
@@ -130,24 +124,6 @@ QString ConverterStateText(int stateCode)
     return LoadResString(*StateTexts[stateCode]);
 }
 
-TCommSettings TCommSettings::FromRegisters(const uint16_t* registers)
-{
-    TCommSettings settings;
-    settings.Address = uint8_t(std::min<uint16_t>(registers[0], MaxDeviceAddress));
-    const int64_t baud = (int64_t(registers[1]) << 16) | registers[2];
-    settings.BaudRate = baud > MaxDeviceBaudRate ? FallbackBaudRate : int32_t(baud);
-    settings.Parity = registers[3] == 1 || registers[3] == 2 ? uint8_t(registers[3]) : 0;
-    settings.StopBits = registers[4] == 1 ? 1 : 0;
-    return settings;
-}
-
-std::array<uint16_t, CommSettingsRegisterCount> TCommSettings::ToRegisters() const
-{
-    const uint32_t baud = uint32_t(BaudRate);
-    return {Address, uint16_t(baud >> 16), uint16_t(baud & 0xFFFF),
-            uint16_t(Parity == 1 || Parity == 2 ? Parity : 0), uint16_t(StopBits != 0 ? 1 : 0)};
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TBaseConverter::TBaseConverter(int16_t typeCode)
@@ -237,13 +213,12 @@ void TBaseConverter::LoadFromXML(const QDomElement& element)
 
 bool TBaseConverter::Identify()
 {
-    if (ReadHoldingRegisters(IdentificationRegister, IdentificationRegisterCount)
-        && GetRxRegisterCount() >= IdentificationRegisterCount) {
-        const uint16_t* values = RxBuffer();
-        std::copy(values, values + IdentificationRegisterCount, Identification.Registers.begin());
+    try {
+        const std::vector<uint16_t> values = ReadRegisters(IdentificationRegister, IdentificationRegisterCount);
+        std::copy(values.begin(), values.end(), Identification.Registers.begin());
         Version = FirmwareVersionText(Identification.FirmwareVersion());
         Identified = true;
-    } else {
+    } catch (const Exception&) {
         Identified = false;
     }
     return Identified;
@@ -290,8 +265,7 @@ void TBaseConverter::SetUnitAddress(uint8_t value)
 void TBaseConverter::SetName(const QString& value)
 {
     Name = value;
-    if (TreeNode)
-        TreeNode->SetText(GetCaption());
+    ShowCaption();
 }
 
 void TBaseConverter::SetTreeNode(TTreeNode* node)
@@ -305,7 +279,7 @@ void TBaseConverter::OpenPort()
 {
     // The framing follows the device text on every open, whichever page or command set the
     // device: an "MB/TCP" device must never get RTU frames.
-    if (GetDevice() == QLatin1String("MB/TCP"))
+    if (GetDeviceAddress().IsModbusTcp())
         EnableModbusTcp();
     else
         DisableModbusTcp();

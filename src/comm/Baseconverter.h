@@ -1,6 +1,8 @@
 #pragma once
 
+#include "comm/Devicesettings.h"
 #include "comm/Modbus.h"
+#include "comm/Projectitem.h"
 #include "comm/Valuedatatype.h"
 
 #include <QString>
@@ -13,7 +15,6 @@
 class QDomElement;
 class QXmlStreamWriter;
 class TStringGrid;
-class TTreeNode;
 class TBaseConverter;
 
 // Progress report of a device operation: sender, text, progress 0..1000. The factory binds it
@@ -26,8 +27,6 @@ constexpr int IdentificationRegister = 65200;   // 21 registers, 65200..65220
 constexpr int IdentificationRegisterCount = 21;
 constexpr int RestartRegister = 6000;           // writing 1 restarts the device
 constexpr int RestartWaitMs = 2000;             // the device is deaf while it restarts
-constexpr int CommSettingsRegister = 65221;     // 5 registers, 65221..65225
-constexpr int CommSettingsRegisterCount = 5;
 
 // The identification registers as read from 65200, copied unchanged.
 struct IdentificationBlock {
@@ -47,27 +46,16 @@ QString FirmwareVersionText(uint16_t firmwareWord);
 // state codes 0..4; "" for any other code.
 QString ConverterStateText(int stateCode);
 
-// The device's own Modbus settings in the communication settings block (65221..65225).
-struct TCommSettings {
-    uint8_t Address = 255;     // 65221
-    int32_t BaudRate = 19200;  // 65222 high word, 65223 low word
-    uint8_t Parity = 0;        // 65224: 0 none, 1 even, 2 odd (port parity codes)
-    uint8_t StopBits = 0;      // 65225: 0 one, 1 two (port stop-bit codes)
-
-    // Reads the five registers with the readers' rules: an address above 255 is 255, a baud rate
-    // above 256000 is 57600, parity 1 even / 2 odd / else none, stop bits 1 two / else one.
-    static TCommSettings FromRegisters(const uint16_t* registers);
-    // The five register values as a device expects them.
-    std::array<uint16_t, CommSettingsRegisterCount> ToRegisters() const;
-};
-
 // Base class of every converter. One object per converter node of the project; families
-// override the virtual operations and are used only through them.
+// override the virtual operations and are used only through them. Every operation has a
+// default that does nothing (the restart: the one every family shares), so a family overrides
+// only what it does.
 //
-// Every device operation runs Open (or Connect), the family operation and Close in a final step;
-// a converter never closes its port in its destructor. Failures raise Exception (platform/)
-// with an English text naming the step; the TCP transport raises its own std::runtime_error.
-class TBaseConverter : public TModbus {
+// Every device operation runs Open (or Connect), the family operation and Close in a final step
+// (TDeviceSession); a converter never closes its port in its destructor. Failures raise
+// Exception (platform/) with an English text naming the step; the TCP transport raises its own
+// std::runtime_error.
+class TBaseConverter : public TModbus, public TProjectItem {
 public:
     explicit TBaseConverter(int16_t typeCode);
     // Drops the tree-node link (firing OnNodeChange when bound); does not close the port.
@@ -87,13 +75,14 @@ public:
     void Close() override;
     // Status "Connecting to device...", opens the port only. True or raises.
     virtual bool Connect();
-    virtual void CheckConfig() = 0;
-    // Families call RestartDevice (register 6000; the EIB gateway 46000).
-    virtual void Restart() = 0;
-    virtual void EraseConfiguration() = 0;
-    virtual void DownloadConfig() = 0;
-    virtual void UploadConfig() = 0;
-    virtual void VerifyConfig() = 0;
+    // Checks the project's configuration against the model's limits; raises on excess.
+    virtual void CheckConfig() {}
+    // RestartDevice (register 6000); the EIB gateway uses 46000.
+    virtual void Restart() { RestartDevice(); }
+    virtual void EraseConfiguration() {}
+    virtual void DownloadConfig() {}
+    virtual void UploadConfig() {}
+    virtual void VerifyConfig() {}
     // Writes the base attributes into the open "converter" element, in their fixed order
     // ("type", "typename", "unit", "device", "baudrate", "parity", "stops", "ip", "port",
     // "name"). Families call this first, then add their attributes and child elements; the
@@ -103,14 +92,33 @@ public:
     // malformed attribute raises, except "parity" and "stops", which default to 0.
     virtual void LoadFromXML(const QDomElement& element);
     // Empties the list, then adds the settings summary lines of the project report.
-    virtual void GetInfoText(QStringList& lines) = 0;
+    virtual void GetInfoText(QStringList& lines) { lines.clear(); }
     // Columns, header texts and register rows of the test-bench grid.
-    virtual void SetupValueGrid(TStringGrid& grid, bool header) = 0;
-    virtual int GetRegisterCount() = 0;
+    virtual void SetupValueGrid(TStringGrid&, bool) {}
+    virtual int GetRegisterCount() { return 0; }
     // Live values from the open device into the grid.
-    virtual void ReadValues(TStringGrid& grid) = 0;
+    virtual void ReadValues(TStringGrid&) {}
     // Clears the tree-node links of the converter's own items before the tree is cleared.
-    virtual void UnlinkTreeNodes() = 0;
+    virtual void UnlinkTreeNodes() {}
+
+    // ---- the converter's own items (meters, lamps, DALI-2 devices, groups) ----
+
+    // Whether it keeps items of the kind, so that a copy of one can be pasted into it.
+    virtual bool KeepsItems(TItemKind) const { return false; }
+    // Appends a copy of an item of a kind it keeps, with its node at the item kind's place below
+    // this converter's node; none (nothing added) for other items. A full list raises its message.
+    virtual TProjectItem* AddItemCopy(const TProjectItem&) { return nullptr; }
+    // Frees one of its items (the item's node stays, without object, for the caller to delete);
+    // false for an item that is not its own.
+    virtual bool DeleteItem(const TProjectItem&) { return false; }
+
+    // ---- the project item ----
+
+    TItemKind Kind() const override { return TItemKind::Converter; }
+    // Name + " - [" + model name + "]".
+    QString GetCaption() const override;
+    // None: a converter is copied by creating one of its type code and assigning this one.
+    std::unique_ptr<TProjectItem> Clone() const override { return nullptr; }
 
     // ---- plain operations ----
 
@@ -123,8 +131,6 @@ public:
     // reference, a value outside the type's range, a function other than 4 or a failed write.
     void WriteRegisterValue(const QString& typeText, const QString& reference, const QString& value);
 
-    // Name + " - [" + model name + "]".
-    QString GetCaption() const;
     // Calls OnStatus when bound.
     void DoStatus(const QString& text, int progress);
 
@@ -142,17 +148,26 @@ public:
     int16_t GetTypeCode() const { return TypeCode; }
     const QString& GetName() const { return Name; }
     const QString& GetLastError() const { return LastError; }
-    TTreeNode* GetTreeNode() const { return TreeNode; }
     const QString& GetVersion() const { return Version; }
     bool IsIdentified() const { return Identified; }
     const IdentificationBlock& GetIdentification() const { return Identification; }
+
+    // The device's own Modbus settings (what a download writes into it), apart from the
+    // connection settings of the port. Each family keeps the parts its devices have, under the
+    // names and project-file attributes of the family; the setters below are the ones all
+    // families share.
+    TCommSettings DeviceSettings;
+    void SetModbusBaudrate(uint32_t value) { DeviceSettings.SetBaudRate(value); }
+    void SetModbusBaudIndex(uint8_t code) { DeviceSettings.SetBaudCode(code); }
+    void SetModbusParity(uint8_t value) { DeviceSettings.SetParity(value); }
+    void SetModbusTwoStopBits(uint8_t value) { DeviceSettings.SetTwoStopBits(value); }
 
     StatusEvent OnStatus;
     NotifyEvent OnNodeChange;
 
 protected:
-    // Sets the framing from the device text ("MB/TCP": Modbus TCP, anything else RTU) and opens
-    // the port; on false LastError := "Could not open <device>!" and raises it.
+    // Sets the framing from the device text (Modbus TCP for "MB/TCP", RTU for anything else) and
+    // opens the port; on false LastError := "Could not open <device>!" and raises it.
     void OpenPort();
     // The restart every family shares: 1 to the register with function 6, no answer read, then
     // the device's restart time in 100 ms sleeps.
@@ -163,7 +178,6 @@ protected:
     int16_t TypeCode;
     QString Name;
     QString LastError;
-    TTreeNode* TreeNode = nullptr;
     QString Version = QStringLiteral("????");
     bool Identified = false;
     IdentificationBlock Identification;
@@ -177,17 +191,8 @@ public:
 
     // Opens the port only (no identification); raises "Could not open <device>!".
     bool Open(bool skipSettings = false) override;
-    void CheckConfig() override {}
+    // The probe never restarts what answers it.
     void Restart() override {}
-    void EraseConfiguration() override {}
-    void DownloadConfig() override {}
-    void UploadConfig() override {}
-    void VerifyConfig() override {}
-    void GetInfoText(QStringList&) override {}
-    void SetupValueGrid(TStringGrid&, bool) override {}
-    int GetRegisterCount() override { return 0; }
-    void ReadValues(TStringGrid&) override {}
-    void UnlinkTreeNodes() override {}
 };
 
 // The catalogue model of the converter's identification block (first matching row wins); sets

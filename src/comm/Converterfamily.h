@@ -7,6 +7,7 @@
 // is not in the list does not exist.
 
 #include "catalogue/Modelcatalogue.h"
+#include "comm/Projectitem.h"
 #include "comm/Trace.h"
 
 #include <span>
@@ -16,15 +17,13 @@ class TBaseConverter;
 class TPageHost;
 class TReportWriter;
 
-// The kinds of project items a family's converters keep below them.
-enum class TItemKind : uint8_t { MBusMeter, DaliLamp, Dali2Device, EibGroup };
-
 struct TConverterFamily {
     TFamilyId Id;
     const char* Name;
     // A new converter of one of the family's models: the row's class and the model's type code.
     // Null for a class the family does not make.
     TBaseConverter* (*Create)(TModelClass modelClass, int typeCode) = nullptr;
+    // The kinds of project items its converters keep below them.
     std::span<const TItemKind> ItemKinds = {};
     // The family page of a kind, built for the shell's host; null until the family has its pages.
     QWidget* (*CreatePage)(TPageKind kind, TPageHost& host, QWidget* parent) = nullptr;

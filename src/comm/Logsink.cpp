@@ -18,7 +18,7 @@ void TLogSink::LogInt(const TBaseConverter* converter, const QString& tag, qint3
 
 void TLogSink::LogError(const TBaseConverter* converter, const std::exception& error)
 {
-    LogText(converter, QStringLiteral("ERROR"), QString::fromUtf8(error.what()));
+    LogError(converter, QString::fromUtf8(error.what()));
 }
 
 void TLogSink::LogError(const TBaseConverter* converter, const QString& message)

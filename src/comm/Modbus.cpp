@@ -1,6 +1,7 @@
 #include "comm/Modbus.h"
 
 #include "comm/Trace.h"
+#include "platform/Exception.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>
@@ -335,6 +336,15 @@ bool TModbus::ReadHoldingRegisters(int start, int count)
 {
     const int perRequest = RegsPerRequest(false);
     return ReadInChunks(3, start, count, perRequest, perRequest);
+}
+
+std::vector<uint16_t> TModbus::ReadRegisters(int start, int count, const QString& failureText)
+{
+    if (!ReadHoldingRegisters(start, count) || GetRxRegisterCount() < count)
+        throw Exception(failureText.isEmpty()
+                            ? QStringLiteral("Could not read %1 registers from %2!").arg(count).arg(start)
+                            : failureText);
+    return std::vector<uint16_t>(RxBuffer(), RxBuffer() + count);
 }
 
 bool TModbus::ReadCoils(int start, int count)

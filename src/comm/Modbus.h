@@ -2,6 +2,8 @@
 
 #include "comm/Serialport.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -51,6 +53,10 @@ public:
 
     // Transfers: true when every chunk succeeded. Addresses are 0-based protocol addresses.
     bool ReadHoldingRegisters(int start, int count);   // fc 3, values to the receive queue
+    // The values of count holding registers from start (fc 3, in as many requests as it takes),
+    // read through the receive queue. A failed request or a short answer raises Exception
+    // (platform/) with failureText, or "Could not read <count> registers from <start>!" without.
+    std::vector<uint16_t> ReadRegisters(int start, int count, const QString& failureText = QString());
     bool ReadCoils(int start, int count);              // fc 1, one value per answer byte
     bool WriteRegisters(int start);                    // fc 6 / 16, the whole transmit queue
     bool SendFrame(int functionCode, int address);     // one request, reads nothing

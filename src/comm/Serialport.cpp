@@ -27,28 +27,6 @@ constexpr int HighestComNumber = 255;
 // take on the line, so a line held by flow control cannot stall the program.
 constexpr int SerialWriteSlackMs = 1000;
 
-// "COM" followed by a decimal number, as the device list and old project files spell it.
-// Returns 0 when the text is no such name.
-int ComNumberOf(const QString& Device)
-{
-    if (Device.size() < 4 || !Device.startsWith(QLatin1String("COM")))
-        return 0;
-    const QStringView digits = QStringView(Device).mid(3);
-    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return 0;
-    bool ok = false;
-    const int number = digits.toInt(&ok);
-    // 65535 stood for "no number" when these texts were first parsed; keep refusing it.
-    if (!ok || number == 65535)
-        return 0;
-    return number;
-}
-
-bool IsDevicePath(const QString& Device)
-{
-    return Device.startsWith(u'/');
-}
-
 TSerialParity ParityOf(uint8_t Parity)
 {
     constexpr TSerialParity Table[] = {TSerialParity::None, TSerialParity::Even, TSerialParity::Odd,
@@ -166,8 +144,10 @@ void TSerialPort::SetBaudRate(int Value)
 
 void TSerialPort::SetDevice(const QString& Value)
 {
-    if (!IsOpen())
+    if (!IsOpen()) {
         Device = Value;
+        Address = TDeviceAddress::Parse(Value);
+    }
     FrameTimeout.SetDuration(DefaultFrameTimeoutMs);
 }
 
@@ -216,7 +196,7 @@ bool TSerialPort::IsOpen() const
 
 bool TSerialPort::Open(bool)
 {
-    IsSocket = Device == QLatin1String("TCP/IP") || Device == QLatin1String("MB/TCP");
+    IsSocket = Address.IsTcp();
     return IsSocket ? OpenSocket() : OpenSerial();
 }
 
@@ -248,17 +228,11 @@ bool TSerialPort::OpenSerial()
 {
     if (Handle != -1)
         return false;
-    QString path;
-    if (IsDevicePath(Device)) {
-        path = Device;
-    } else {
-        const int number = ComNumberOf(Device);
-        if (number == 0)
-            return false;
-        path = SerialLinePathForCom(number);
-        if (path.isEmpty())
-            return false;
-    }
+    if (!Address.NamesSerialLine())
+        return false;
+    const QString path = Address.IsDevicePath() ? Address.PortName : SerialLinePathForCom(Address.ComNumber);
+    if (path.isEmpty())
+        return false;
     const int handle = SerialLineOpen(path);
     if (handle == -1)
         return false;

@@ -5,6 +5,8 @@
 // exactly one transport. All calls run on the GUI thread; no call blocks longer than the frame
 // timeout (serial) or the socket stream's timeouts (TCP), and none pumps messages.
 
+#include "comm/Deviceaddress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -77,7 +79,8 @@ public:
 
     // Setters store the value only while the port is closed.
     void SetBaudRate(int Value);
-    void SetDevice(const QString& Value); // also (always) sets the frame timeout to 2000 ms
+    // Also reads the text into the device address, and (always) sets the frame timeout to 2000 ms.
+    void SetDevice(const QString& Value);
     void SetIp(const QString& Value);
     void SetPort(const QString& Value);
     void SetDataBits(int Value);
@@ -87,6 +90,8 @@ public:
 
     int GetBaudRate() const { return BaudRate; }
     const QString& GetDevice() const { return Device; }
+    // The device text as read by SetDevice.
+    const TDeviceAddress& GetDeviceAddress() const { return Address; }
     const QString& GetIp() const { return Ip; }
     const QString& GetPort() const { return Port; }
     int GetDataBits() const { return DataBits; }
@@ -112,6 +117,7 @@ protected:
     int Handle = -1;              // file descriptor of the open serial line; -1 while closed
     int BaudRate = 0;
     QString Device;
+    TDeviceAddress Address; // Device as read
     QString Ip;
     QString Port;
     int DataBits = 0;

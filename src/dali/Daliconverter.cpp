@@ -209,7 +209,7 @@ TDaliConverter::TDaliConverter(int16_t typeCode)
       catalogue(std::make_unique<TDali20DevicesData>(CatalogueCapacity))
 {
     LoadDeviceCatalogue();
-    lamps = std::make_unique<TDaliLamps>(MaxLampCount);
+    lamps = std::make_unique<TDaliLamps>(MaxLampCount, HasDali2() ? TItemKind::Dali10Lamp : TItemKind::DaliLamp);
 }
 
 TDaliConverter::~TDaliConverter()
@@ -306,10 +306,7 @@ void TDaliConverter::Assign(const TSerialPort& source)
 {
     if (typeid(source) == typeid(*this)) {
         const auto& gateway = static_cast<const TDaliConverter&>(source);
-        modbus_adr = gateway.modbus_adr;
-        SetModbusBaudrate(uint32_t(gateway.modbus_br));
-        SetModbusParity(gateway.modbus_pa);
-        SetModbusTwoStopBits(gateway.modbus_st);
+        DeviceSettings.Assign(gateway.DeviceSettings);
         lamps->AddCopies(LampParentNode(), *gateway.lamps);
         lastCommand = gateway.lastCommand;
         lastFrame = gateway.lastFrame;
@@ -323,13 +320,13 @@ void TDaliConverter::FillSettingsBlock()
     ClearTxRegisters();
     if (Identified && HasDali2()) {
         DoStatus(LoadResString(SDownloading), 800);
-        PushTxRegisters(TCommSettings{modbus_adr, modbus_br, modbus_pa, modbus_st}.ToRegisters());
+        PushTxRegisters(DeviceSettings.ToRegisters());
         return;
     }
     // The older gateways: the address and a code word (bits 0-3 baud code, bit 4 two stop bits,
     // bit 6 even, bit 7 odd parity).
     uint16_t code;
-    if (uint32_t(modbus_br) < 10)
+    if (modbus_br < 10)
         code = uint16_t(modbus_br & 0x0F);
     else
         code = modbus_br == 9600 ? 0 : modbus_br == 19200 ? 1 : modbus_br == 38400 ? 2 : 3;
@@ -359,9 +356,7 @@ void TDaliConverter::DownloadConfig()
 
 void TDaliConverter::VerifyConfig()
 {
-    if (!ReadHoldingRegisters(CommSettingsRegister, 2))
-        throw Exception(LoadResString(SConfigDifferent));
-    const uint16_t read[2] = {RxBuffer()[0], RxBuffer()[1]};
+    const std::vector<uint16_t> read = ReadRegisters(CommSettingsRegister, 2, LoadResString(SConfigDifferent));
     FillSettingsBlock();
     if (read[0] != TxBuffer()[0] || read[1] != TxBuffer()[1])
         throw Exception(LoadResString(SConfigDifferent));
@@ -412,7 +407,7 @@ void TDaliConverter::SaveToXML(QXmlStreamWriter& element)
 {
     TBaseConverter::SaveToXML(element);
     element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(modbus_adr));
-    element.writeAttribute(QStringLiteral("modbus_br"), QString::number(uint32_t(modbus_br)));
+    element.writeAttribute(QStringLiteral("modbus_br"), QString::number(modbus_br));
     element.writeAttribute(QStringLiteral("modbus_pa"), QString::number(modbus_pa));
     element.writeAttribute(QStringLiteral("modbus_st"), QString::number(modbus_st));
     for (const auto& f : GatewayFields)
@@ -460,8 +455,9 @@ void TDaliConverter::GetInfoText(QStringList& lines)
 {
     lines.clear();
     lines << QStringLiteral("Modbus address: %1").arg(modbus_adr)
-          << QStringLiteral("Modbus baudrate: %1 bps").arg(modbus_br)
-          << QStringLiteral("Modbus parity: ") + (modbus_pa == 1 ? "EVEN" : modbus_pa == 2 ? "ODD" : "NONE")
+          // The report has always read the rate as a signed number.
+          << QStringLiteral("Modbus baudrate: %1 bps").arg(int32_t(modbus_br))
+          << QStringLiteral("Modbus parity: ") + DeviceSettings.ParityText()
           << QStringLiteral("Modbus stop bits: ") + (modbus_st == 1 ? "2 STOPBITS" : "1 STOPBIT")
           << QStringLiteral("Dali lamps: %1 / %2").arg(lamps->Count()).arg(MaxLampCount);
 }
@@ -473,8 +469,40 @@ void TDaliConverter::ReadValues(TStringGrid& grid)
 
 void TDaliConverter::UnlinkTreeNodes()
 {
-    for (int i = 0; i < lamps->Count(); ++i)
-        lamps->GetLamp(i)->TreeNode = nullptr;
-    for (int i = 0; i < devices->Count(); ++i)
-        devices->GetDevice(i)->TreeNode = nullptr;
+    lamps->UnlinkTreeNodes();
+    devices->UnlinkTreeNodes();
+}
+
+bool TDaliConverter::KeepsItems(TItemKind kind) const
+{
+    if (HasDali2())
+        return kind == TItemKind::Dali10Lamp || kind == TItemKind::Dali20Device;
+    return kind == TItemKind::DaliLamp;
+}
+
+TProjectItem* TDaliConverter::AddItemCopy(const TProjectItem& source)
+{
+    if (!KeepsItems(source.Kind()))
+        return nullptr;
+    // A DALI-2 gateway's items go into its folders; without them there is no place for a copy.
+    if (HasDali2() && (!TreeNode || TreeNode->Count() < 2))
+        return nullptr;
+    if (const auto* lamp = dynamic_cast<const TDaliLamp*>(&source))
+        return lamps->AddCopy(LampParentNode(), *lamp);
+    if (const auto* device = dynamic_cast<const TDaliDevice*>(&source))
+        return devices->AddCopy(DeviceParentNode(), *device);
+    return nullptr;
+}
+
+bool TDaliConverter::DeleteItem(const TProjectItem& item)
+{
+    if (const int index = lamps->IndexOf(&item); index >= 0) {
+        lamps->Delete(index);
+        return true;
+    }
+    if (const int index = devices->IndexOf(&item); index >= 0) {
+        devices->Delete(index);
+        return true;
+    }
+    return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "comm/Baseconverter.h"
-#include "platform/Treenode.h"
+#include "comm/Ownedlist.h"
+#include "comm/Projectitem.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,18 +46,18 @@ struct TDaliLampColour {
     TDaliLampColour();
 };
 
-// A DALI lamp (control gear) of a gateway. Shown as a tree node (image 5) whose data is the
-// lamp; the lamp keeps the link and clears the node's data when it goes. Every value is a
+// A DALI lamp (control gear) of a gateway. Shown as a tree node (image 5) whose object is the
+// lamp; the lamp keeps the link and clears the node's object when it goes. Every value is a
 // 32-bit number (-1 = never read) with its width tag (8 or 16; any other tag shows "????").
-class TDaliLamp : public TDaliLampColour {
+class TDaliLamp : public TDaliLampColour, public TProjectItem {
 public:
     TDaliLamp() = default;
-    virtual ~TDaliLamp();
-    TDaliLamp(const TDaliLamp&) = delete;
-    TDaliLamp& operator=(const TDaliLamp&) = delete;
 
+    using TProjectItem::TreeNode;
     QString caption;
-    TTreeNode* TreeNode = nullptr;
+    // DaliLamp below a gateway without DALI-2, Dali10Lamp in a DALI-2 gateway's lamp folder:
+    // the list that holds the lamp says which.
+    TItemKind LampKind = TItemKind::DaliLamp;
     uint8_t short_address = 0;     // 0..63 (SetShortAddress refuses others)
     uint32_t long_address = 0;
     int32_t physical_min = 0, physical_min_dt = 8;
@@ -122,9 +123,14 @@ public:
     // The scene's colour value with its width tag.
     QString SceneColourText(int sceneIndex, int colourIndex, bool longForm) const;
 
+    TItemKind Kind() const override { return LampKind; }
+    QString GetCaption() const override { return caption; }
+    // A lamp of the same kind assigned from this one, without node.
+    std::unique_ptr<TProjectItem> Clone() const override;
+
     // Caption (through SetCaption), addresses, device type, serial number, the seven parameters
-    // with their widths, the scenes, the groups and the whole colour part; not the node and not
-    // the device-type 6 values.
+    // with their widths, the scenes, the groups and the whole colour part; not the node, not the
+    // kind and not the device-type 6 values.
     virtual void Assign(const TDaliLamp& source);
     // The 536 attributes of a "dalilamp" element, in their fixed order.
     virtual void SaveToXML(QXmlStreamWriter& element) const;
@@ -136,37 +142,29 @@ public:
 // the table lacks).
 QString DaliDeviceTypeText(const TDaliLamp& lamp);
 
-// The gateway's owning list of lamps.
-class TDaliLamps {
+// The gateway's lamps; a full list raises SNoMoreDALILampsAllowed. Every lamp it takes becomes
+// a lamp of the list's kind.
+class TDaliLamps : public TOwnedList<TDaliLamp> {
 public:
-    explicit TDaliLamps(int capacity) : capacity(capacity) {}
-    ~TDaliLamps() { Clear(); }
-    TDaliLamps(const TDaliLamps&) = delete;
-    TDaliLamps& operator=(const TDaliLamps&) = delete;
-
-    int32_t capacity;
+    explicit TDaliLamps(int capacity, TItemKind lampKind = TItemKind::DaliLamp);
 
     // Appends a lamp "Lamp <address + 1>" with its node (image 5) under the parent (none: no
     // node) and expands the parent. Address 255 takes the highest address in the list plus one
-    // (at most 63; 0 for an empty list). Raises SNoMoreDALILampsAllowed when the list is full.
+    // (at most 63; 0 for an empty list).
     TDaliLamp* Add(TTreeNode* parent, uint8_t shortAddress);
-    TDaliLamp* AddCopy(TTreeNode* parent, const TDaliLamp& source);
-    void AddCopies(TTreeNode* parent, const TDaliLamps& source);
-    // Frees lamp i (its node keeps no data) and removes it; the caller deletes the node.
-    void Delete(int index);
-    void Clear();
     // Raises the list-index error for an index outside the list.
-    TDaliLamp* GetLamp(int index) const;
-    int Count() const { return int(Items.size()); }
-    void GetCaptions(QStringList& list) const;
+    TDaliLamp* GetLamp(int index) const { return At(index); }
+
+protected:
+    void Adopt(TDaliLamp& lamp) override { lamp.LampKind = LampKind; }
 
 private:
-    std::vector<std::unique_ptr<TDaliLamp>> Items;
+    TItemKind LampKind;
 };
 
 // A DALI-2 control device of a gateway: its short address, its tree node (image 6) and the last
 // image of its device variables, 32 instances and memory banks 0..3. -1 is no value.
-class TDaliDevice {
+class TDaliDevice : public TProjectItem {
 public:
     static constexpr int InstanceCount = 32;
     static constexpr int BankCount = 4;
@@ -174,12 +172,9 @@ public:
     using TInstanceValues = std::array<int32_t, InstanceCount>;
 
     TDaliDevice() = default;
-    virtual ~TDaliDevice();
-    TDaliDevice(const TDaliDevice&) = delete;
-    TDaliDevice& operator=(const TDaliDevice&) = delete;
 
+    using TProjectItem::TreeNode;
     QString caption;
-    TTreeNode* TreeNode = nullptr;
     uint8_t short_address = 0;
     int32_t device_capabilities = 0;
     int32_t device_status = 0;
@@ -201,6 +196,11 @@ public:
     void SetCaption(const QString& text);
     // 64 or more raises "Short address must be a value between 0 and 63!".
     void SetShortAddress(uint8_t value);
+    TItemKind Kind() const override { return TItemKind::Dali20Device; }
+    QString GetCaption() const override { return caption; }
+    // A device assigned from this one (caption and short address), without node.
+    std::unique_ptr<TProjectItem> Clone() const override;
+
     // Caption and short address only.
     virtual void Assign(const TDaliDevice& source);
     // The 2026 attributes of a "dali20device" element.
@@ -214,26 +214,14 @@ QString DaliInstanceTypeText(const TDaliDevice& device, int instance);
 // A timer value in milliseconds: "N/V" for -1, "500ms", "1s 500ms ->1.50s", "1m 30s 500ms ->1.51m".
 QString DaliTimerText(uint32_t milliseconds);
 
-class TDaliDevices {
+// The gateway's DALI-2 devices; a full list raises SNoMoreDALIDevicesAllowed.
+class TDaliDevices : public TOwnedList<TDaliDevice> {
 public:
-    explicit TDaliDevices(int capacity) : capacity(capacity) {}
-    ~TDaliDevices() { Clear(); }
-    TDaliDevices(const TDaliDevices&) = delete;
-    TDaliDevices& operator=(const TDaliDevices&) = delete;
+    explicit TDaliDevices(int capacity);
 
-    int32_t capacity;
-
-    // As TDaliLamps::Add: "Device <address + 1>", image 6, SNoMoreDALIDevicesAllowed.
+    // As TDaliLamps::Add: "Device <address + 1>", image 6.
     TDaliDevice* Add(TTreeNode* parent, uint8_t shortAddress);
-    TDaliDevice* AddCopy(TTreeNode* parent, const TDaliDevice& source);
-    void Delete(int index);
-    void Clear();
-    TDaliDevice* GetDevice(int index) const;
-    int Count() const { return int(Items.size()); }
-    void GetCaptions(QStringList& list) const;
-
-private:
-    std::vector<std::unique_ptr<TDaliDevice>> Items;
+    TDaliDevice* GetDevice(int index) const { return At(index); }
 };
 
 // One device type of the DALI-2 device catalogue.
@@ -324,10 +312,11 @@ public:
     // DALI-2 device type of table slots 1..8: an index into `catalogue`; -1 empty.
     int32_t D20_device_cfg1 = -1, D20_device_cfg2 = -1, D20_device_cfg3 = -1, D20_device_cfg4 = -1,
             D20_device_cfg5 = -1, D20_device_cfg6 = -1, D20_device_cfg7 = -1, D20_device_cfg8 = -1;
-    uint8_t modbus_adr = 255;
-    int32_t modbus_br = 57600;
-    uint8_t modbus_pa = 0;             // 0 none, 1 even, 2 odd
-    uint8_t modbus_st = 0;             // 0 one, 1 two
+    // The gateway's own Modbus settings under the family's names.
+    uint8_t& modbus_adr = DeviceSettings.Address;
+    uint32_t& modbus_br = DeviceSettings.BaudRate;
+    uint8_t& modbus_pa = DeviceSettings.Parity;     // 0 none, 1 even, 2 odd
+    uint8_t& modbus_st = DeviceSettings.StopBits;   // 0 one, 1 two
     std::unique_ptr<TDaliLamps> lamps;
     bool monitorActive = false;
     bool stopDali = false;
@@ -348,9 +337,6 @@ public:
     // "DALI 2.0 devices"; none for an older gateway.
     TTreeNode* DeviceParentNode() const;
 
-    void SetModbusBaudrate(uint32_t value) { modbus_br = int32_t(value); }
-    void SetModbusParity(uint8_t value) { modbus_pa = value == 1 || value == 2 ? value : 0; }
-    void SetModbusTwoStopBits(uint8_t value) { modbus_st = value == 1 ? 1 : 0; }
     void SetAutoFunctions(int32_t v) { auto_functions = v; }
     void SetAutoFunctionsRun(int32_t v) { auto_functions_run = v; }
     void SetDali10AfPollingPause(int32_t v) { DALI10_AF_polling_pause = v; }
@@ -376,23 +362,37 @@ public:
     // and the monitor context; then the base part. Auto functions, watchdog, device types and
     // DALI-2 devices are not copied.
     void Assign(const TSerialPort& source) override;
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
     void DownloadConfig() override;
-    void UploadConfig() override {}
     void VerifyConfig() override;
     // Base attributes, the settings attributes, then one "dalilamp" child per lamp and one
     // "dali20device" child per DALI-2 device.
     void SaveToXML(QXmlStreamWriter& element) override;
     void LoadFromXML(const QDomElement& element) override;
     void GetInfoText(QStringList& lines) override;
-    void SetupValueGrid(TStringGrid&, bool) override {}
-    int GetRegisterCount() override { return 0; }
     void ReadValues(TStringGrid& grid) override;
     void UnlinkTreeNodes() override;
+    // Types 2 and 3 keep lamps below the gateway's node, types 127 and 128 DALI 1.0 lamps and
+    // DALI-2 devices in their folders.
+    bool KeepsItems(TItemKind kind) const override;
+    TProjectItem* AddItemCopy(const TProjectItem& source) override;
+    bool DeleteItem(const TProjectItem& item) override;
 
     // Empties the transmit queue and queues the settings block of the gateway's type: five
     // registers for an identified DALI 1.0 + 2.0 gateway, else the address and the code word.
     void FillSettingsBlock();
+
+    // Bus monitor decoders: the text of one part of an observed frame. Every value gives a text,
+    // an "Unknown", "Reserved" or "OpCode unknown" form with the raw numbers where there is no
+    // name (DeviceCommandText24 gives an empty one for a command that the addressed kind of
+    // instance byte lacks). The static ones are functions of their arguments; the others read
+    // or write the decoder context (lastCommand, lastFrame, lastInstanceType) that one frame
+    // leaves for the next.
+    QString SpecialCommandText(uint32_t address, uint32_t data);
+    static QString SpecialCommandText24(uint32_t frame);
+    static QString InstanceByteText(uint32_t instance);
+    QString CommandText16(uint32_t command, int selector);
+    static QString DeviceCommandText24(uint32_t instance, uint32_t opcode);
+    QString EventText(uint32_t event) const;
+    static QString ClassCommandText(uint32_t deviceClass, uint32_t address, uint32_t data);
+    QString ExtendedCommandText(uint32_t deviceClass, uint32_t command, uint32_t selector);
 };

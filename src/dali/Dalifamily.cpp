@@ -9,7 +9,7 @@ constexpr TConverterClass kClasses[] = {
     {TModelClass::Dali, &CreateConverterOf<TDaliConverter>},
 };
 
-constexpr TItemKind kItemKinds[] = {TItemKind::DaliLamp, TItemKind::Dali2Device};
+constexpr TItemKind kItemKinds[] = {TItemKind::DaliLamp, TItemKind::Dali10Lamp, TItemKind::Dali20Device};
 constexpr TTraceModule kTraceModules[] = {DaliTrace};
 
 TBaseConverter* Create(TModelClass modelClass, int typeCode)

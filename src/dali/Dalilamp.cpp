@@ -13,11 +13,6 @@ namespace {
 
 const QString ShortAddressError = QStringLiteral("Short address must be a value between 0 and 63!");
 
-[[noreturn]] void ListIndexError(int index)
-{
-    throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
 // A value written as "0x" + 8 hex digits: read back as a 32-bit signed number, decimal or hex,
 // so that "0xFFFFFFFF" is -1.
 int32_t ReadHex8(const QDomElement& e, const QString& name)
@@ -85,17 +80,18 @@ TDaliLampColour::TDaliLampColour()
         p->fill(DaliValueWidth{-1, 8});
 }
 
-TDaliLamp::~TDaliLamp()
-{
-    if (TreeNode)
-        TreeNode->SetData(nullptr);
-}
-
 void TDaliLamp::SetCaption(const QString& text)
 {
     caption = text;
-    if (TreeNode)
-        TreeNode->SetText(text);
+    ShowCaption();
+}
+
+std::unique_ptr<TProjectItem> TDaliLamp::Clone() const
+{
+    auto copy = std::make_unique<TDaliLamp>();
+    copy->Assign(*this);
+    copy->LampKind = LampKind;
+    return copy;
 }
 
 void TDaliLamp::SetShortAddress(uint8_t value)
@@ -239,66 +235,34 @@ void TDaliLamp::LoadFromXML(const QDomElement& e)
 
 // ---- TDaliLamps ----------------------------------------------------------------------------
 
+TDaliLamps::TDaliLamps(int capacity, TItemKind lampKind)
+    : TOwnedList(capacity, [] { return LoadResString(SNoMoreDALILampsAllowed); }), LampKind(lampKind)
+{
+}
+
+namespace {
+
+// The address a new lamp or device asks for; 255 takes the highest address in the list plus one
+// (at most 63; 0 for an empty list).
+template <class TList> uint8_t NextShortAddress(const TList& list, uint8_t shortAddress)
+{
+    if (shortAddress != 255)
+        return shortAddress;
+    int highest = -1;
+    for (const auto& item : list)
+        highest = std::max(highest, int(item->short_address));
+    return uint8_t(std::min(highest + 1, 63));
+}
+
+} // namespace
+
 TDaliLamp* TDaliLamps::Add(TTreeNode* parent, uint8_t shortAddress)
 {
-    if (Count() >= capacity)
-        throw Exception(LoadResString(SNoMoreDALILampsAllowed));
+    RequireRoom();
     auto lamp = std::make_unique<TDaliLamp>();
-    if (shortAddress == 255) {
-        int highest = -1;
-        for (const auto& item : Items)
-            highest = std::max(highest, int(item->short_address));
-        shortAddress = uint8_t(std::min(highest + 1, 63));
-    }
-    lamp->SetShortAddress(shortAddress); // refuses 64..254 before anything is added
-    Items.push_back(std::move(lamp));
-    TDaliLamp* added = Items.back().get();
-    added->SetCaption(QStringLiteral("Lamp %1").arg(added->short_address + 1));
-    if (parent) {
-        added->TreeNode = parent->AddChild(added->caption, added, ImgDaliLamp);
-        parent->Expand();
-    }
-    return added;
-}
-
-TDaliLamp* TDaliLamps::AddCopy(TTreeNode* parent, const TDaliLamp& source)
-{
-    TDaliLamp* lamp = Add(parent, source.short_address);
-    lamp->Assign(source);
-    return lamp;
-}
-
-void TDaliLamps::AddCopies(TTreeNode* parent, const TDaliLamps& source)
-{
-    const int n = source.Count();
-    for (int i = 0; i < n; ++i)
-        AddCopy(parent, *source.Items[size_t(i)]);
-}
-
-void TDaliLamps::Delete(int index)
-{
-    GetLamp(index);
-    Items.erase(Items.begin() + index);
-}
-
-void TDaliLamps::Clear()
-{
-    while (!Items.empty())
-        Items.erase(Items.begin());
-}
-
-TDaliLamp* TDaliLamps::GetLamp(int index) const
-{
-    if (index < 0 || index >= Count())
-        ListIndexError(index);
-    return Items[size_t(index)].get();
-}
-
-void TDaliLamps::GetCaptions(QStringList& list) const
-{
-    list.clear();
-    for (const auto& lamp : Items)
-        list << lamp->caption;
+    lamp->SetShortAddress(NextShortAddress(*this, shortAddress)); // refuses 64..254 before anything is added
+    lamp->SetCaption(QStringLiteral("Lamp %1").arg(lamp->short_address + 1));
+    return TOwnedList::Add(std::move(lamp), parent);
 }
 
 // ---- TDaliDevice ---------------------------------------------------------------------------
@@ -378,17 +342,17 @@ int64_t ReadDeviceValue(const QDomElement& e, const QString& name, int64_t fallb
 
 } // namespace
 
-TDaliDevice::~TDaliDevice()
-{
-    if (TreeNode)
-        TreeNode->SetData(nullptr);
-}
-
 void TDaliDevice::SetCaption(const QString& text)
 {
     caption = text;
-    if (TreeNode)
-        TreeNode->SetText(text);
+    ShowCaption();
+}
+
+std::unique_ptr<TProjectItem> TDaliDevice::Clone() const
+{
+    auto copy = std::make_unique<TDaliDevice>();
+    copy->Assign(*this);
+    return copy;
 }
 
 void TDaliDevice::SetShortAddress(uint8_t value)
@@ -442,57 +406,16 @@ void TDaliDevice::LoadFromXML(const QDomElement& e)
 
 // ---- TDaliDevices --------------------------------------------------------------------------
 
+TDaliDevices::TDaliDevices(int capacity)
+    : TOwnedList(capacity, [] { return LoadResString(SNoMoreDALIDevicesAllowed); })
+{
+}
+
 TDaliDevice* TDaliDevices::Add(TTreeNode* parent, uint8_t shortAddress)
 {
-    if (Count() >= capacity)
-        throw Exception(LoadResString(SNoMoreDALIDevicesAllowed));
+    RequireRoom();
     auto device = std::make_unique<TDaliDevice>();
-    if (shortAddress == 255) {
-        int highest = -1;
-        for (const auto& item : Items)
-            highest = std::max(highest, int(item->short_address));
-        shortAddress = uint8_t(std::min(highest + 1, 63));
-    }
-    device->SetShortAddress(shortAddress);
-    Items.push_back(std::move(device));
-    TDaliDevice* added = Items.back().get();
-    added->SetCaption(QStringLiteral("Device %1").arg(added->short_address + 1));
-    if (parent) {
-        added->TreeNode = parent->AddChild(added->caption, added, ImgDaliDevice);
-        parent->Expand();
-    }
-    return added;
-}
-
-TDaliDevice* TDaliDevices::AddCopy(TTreeNode* parent, const TDaliDevice& source)
-{
-    TDaliDevice* device = Add(parent, source.short_address);
-    device->Assign(source);
-    return device;
-}
-
-void TDaliDevices::Delete(int index)
-{
-    GetDevice(index);
-    Items.erase(Items.begin() + index);
-}
-
-void TDaliDevices::Clear()
-{
-    while (!Items.empty())
-        Items.erase(Items.begin());
-}
-
-TDaliDevice* TDaliDevices::GetDevice(int index) const
-{
-    if (index < 0 || index >= Count())
-        ListIndexError(index);
-    return Items[size_t(index)].get();
-}
-
-void TDaliDevices::GetCaptions(QStringList& list) const
-{
-    list.clear();
-    for (const auto& device : Items)
-        list << device->caption;
+    device->SetShortAddress(NextShortAddress(*this, shortAddress));
+    device->SetCaption(QStringLiteral("Device %1").arg(device->short_address + 1));
+    return TOwnedList::Add(std::move(device), parent);
 }

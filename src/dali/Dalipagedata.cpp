@@ -1,5 +1,6 @@
 #include "dali/Dalipagedata.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <iterator>
 
@@ -49,3 +50,39 @@ QString DaliCommandItemText(const DaliCommandTable& row)
     return text;
 }
 
+bool ShowsDali2Settings(const QString& version)
+{
+    // Ordinal comparison as the gateway firmware texts were always compared: "10.0.0" counts as
+    // below "5.0.0".
+    return version != QLatin1String("????") && QString::compare(version, QLatin1String("5.0.0")) >= 0;
+}
+
+QStringList WatchdogTargetItems()
+{
+    QStringList items{QStringLiteral("No action"), QStringLiteral("All lamps")};
+    for (int g = 1; g <= 16; ++g)
+        items << QStringLiteral("Lamp group %1").arg(g);
+    for (int a = 1; a <= 64; ++a)
+        items << QStringLiteral("Lamp address %1").arg(a);
+    return items;
+}
+
+QStringList WatchdogCommandItems()
+{
+    QStringList items{QStringLiteral("No action"), QStringLiteral("Set brightness"),
+                      QStringLiteral("Recall minimum"), QStringLiteral("Recall maximum")};
+    for (int s = 1; s <= 16; ++s)
+        items << QStringLiteral("Activate scene %1").arg(s);
+    return items;
+}
+
+QStringList WatchdogLevelItems()
+{
+    QStringList items;
+    for (int n = 0; n <= 254; ++n)
+        items << QStringLiteral("%1% -> %2,0x%3")
+                     .arg(QLocale().toString(n * 100.0 / 254.0, 'f', 2))
+                     .arg(n)
+                     .arg(QString::number(n, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    return items;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 
@@ -27,3 +28,12 @@ std::span<const DaliCommandTable> DaliCommands();
 QString DaliCommandItemText(const DaliCommandTable& row);
 
 // The watchdog action-word functions live with the gateway model (dali/Daliconverter.h).
+
+// "5.0.0" rule of the DALI-2 gateway's settings groups: shown when the version text is not below
+// "5.0.0" in an ordinal character-by-character comparison and is not "????".
+bool ShowsDali2Settings(const QString& version);
+
+// The fixed item lists of the DALI-2 gateway's watchdog actions (82, 20 and 255 items).
+QStringList WatchdogTargetItems();
+QStringList WatchdogCommandItems();
+QStringList WatchdogLevelItems();

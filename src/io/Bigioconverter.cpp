@@ -19,6 +19,7 @@ bool TBIGIOConverter::Is8RTDType(int typeCode)
 
 TBIGIOConverter::TBIGIOConverter(int16_t typeCode) : TBaseConverter(typeCode)
 {
+    DeviceSettings.SetBaudCode(1);
     if (Is8RTDType(typeCode)) {
         SensorWiring.fill(4);
         AvgInterval.fill(10);
@@ -29,8 +30,7 @@ void TBIGIOConverter::Assign(const TSerialPort& source)
 {
     if (typeid(source) == typeid(*this)) {
         const auto& module = static_cast<const TBIGIOConverter&>(source);
-        ModbusAddress = module.ModbusAddress;
-        SetModbusBaudIndex(module.BaudCode);
+        DeviceSettings.Assign(module.DeviceSettings);
     }
     TBaseConverter::Assign(source);
 }

@@ -23,8 +23,9 @@ public:
 
     static bool Is8RTDType(int typeCode);
 
-    uint8_t ModbusAddress = 255;
-    uint8_t BaudCode = 1; // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600 bit/s
+    // The module's own Modbus settings under the family's names.
+    uint8_t& ModbusAddress = DeviceSettings.Address;
+    uint32_t& BaudCode = DeviceSettings.BaudRate; // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600 bit/s
 
     std::array<uint8_t, ChannelCount> SensorType{};
     std::array<uint8_t, ChannelCount> ExcitationCurrent{};
@@ -34,24 +35,14 @@ public:
     std::array<double, ChannelCount> ZeroOffset{};
     std::array<int32_t, ChannelCount> AvgInterval{};   // 10 on a new 8RTD module
 
-    // Stores codes 0..3 only; any other value leaves BaudCode as it is.
-    void SetModbusBaudIndex(uint8_t value) { if (value < 4) BaudCode = value; }
-
     // Address and baud code from a TBIGIOConverter (not the channels), then the base part.
     void Assign(const TSerialPort& source) override;
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
     // Only restarts the module: the BIG IO modules take no settings block.
     void DownloadConfig() override;
-    void UploadConfig() override {}
-    void VerifyConfig() override {}
     // Base attributes, "modbus_adr", "modbus_br" (the code, not the rate).
     void SaveToXML(QXmlStreamWriter& element) override;
     void LoadFromXML(const QDomElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
-    int GetRegisterCount() override { return 0; }
     void ReadValues(TStringGrid& grid) override;
-    void UnlinkTreeNodes() override {}
 };

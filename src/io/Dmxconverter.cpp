@@ -19,16 +19,14 @@ TDMXConverter::TDMXConverter(int16_t typeCode)
       ChannelValues(ChannelCount, QStringLiteral("0,0x00")),
       ChannelComments(ChannelCount, QStringLiteral("no comment"))
 {
+    DeviceSettings.SetBaudCode(1);
 }
 
 void TDMXConverter::Assign(const TSerialPort& source)
 {
     if (typeid(source) == typeid(*this)) {
         const auto& gateway = static_cast<const TDMXConverter&>(source);
-        ModbusAddress = gateway.ModbusAddress;
-        SetModbusBaudIndex(gateway.BaudCode);
-        SetModbusParity(gateway.Parity);
-        SetModbusTwoStopBits(gateway.StopBits);
+        DeviceSettings.Assign(gateway.DeviceSettings);
     }
     TBaseConverter::Assign(source);
 }
@@ -68,11 +66,10 @@ void TDMXConverter::VerifyConfig()
 {
     const bool full = Identification.FirmwareVersion() >= FullSettingsFirmware;
     const int n = full ? 4 : 2;
-    if (!ReadHoldingRegisters(CommSettingsRegister, n))
-        throw Exception(LoadResString(SConfigDifferent));
+    const std::vector<uint16_t> read = ReadRegisters(CommSettingsRegister, n, LoadResString(SConfigDifferent));
     QueueSettingsBlock(full);
     for (int i = 0; i < n; ++i)
-        if (RxBuffer()[i] != TxBuffer()[i])
+        if (read[size_t(i)] != TxBuffer()[i])
             throw Exception(LoadResString(SConfigDifferent));
 }
 

@@ -20,24 +20,18 @@ public:
 
     explicit TDMXConverter(int16_t typeCode);
 
-    uint8_t ModbusAddress = 255;
-    uint8_t BaudCode = 1;  // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600 bit/s
-    uint8_t Parity = 0;    // 0 none, 1 even, 2 odd; not saved in the project file
-    uint8_t StopBits = 0;  // 0 one, 1 two; not saved in the project file
+    // The gateway's own Modbus settings under the family's names (they hide the port's parity
+    // and stop bits here).
+    uint8_t& ModbusAddress = DeviceSettings.Address;
+    uint32_t& BaudCode = DeviceSettings.BaudRate; // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600 bit/s
+    uint8_t& Parity = DeviceSettings.Parity;      // 0 none, 1 even, 2 odd; not saved in the project file
+    uint8_t& StopBits = DeviceSettings.StopBits;  // 0 one, 1 two; not saved in the project file
     std::vector<QString> ChannelValues;   // 512 texts, "0,0x00" on a new gateway
     std::vector<QString> ChannelComments; // 512 texts, "no comment" on a new gateway
 
-    void SetModbusBaudIndex(uint8_t value) { if (value < 4) BaudCode = value; }
-    void SetModbusParity(uint8_t value) { Parity = value == 1 || value == 2 ? value : 0; }
-    void SetModbusTwoStopBits(uint8_t value) { StopBits = value == 1 ? 1 : 0; }
-
     // The settings of a TDMXConverter source (not the channel texts), then the base part.
     void Assign(const TSerialPort& source) override;
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
     void DownloadConfig() override;
-    void UploadConfig() override {}
     void VerifyConfig() override;
     // Base attributes, "modbus_adr", "modbus_br" (the code), then 512 "DMX" children with
     // "index", "value" and "comment".
@@ -47,9 +41,7 @@ public:
     void LoadFromXML(const QDomElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
-    int GetRegisterCount() override { return 0; }
     void ReadValues(TStringGrid& grid) override;
-    void UnlinkTreeNodes() override {}
 
     // Empties the transmit queue and queues the settings block: address, then (full only) parity
     // and stop bits, last the baud code. Full is the layout of firmware 0x1100 and later.

@@ -19,10 +19,7 @@ void TIOModuleConverter::Assign(const TSerialPort& source)
 {
     if (typeid(source) == typeid(*this)) {
         const auto& module = static_cast<const TIOModuleConverter&>(source);
-        ModbusAddress = module.ModbusAddress;
-        SetModbusBaudrate(module.BaudRate);
-        SetModbusParity(module.Parity);
-        SetModbusTwoStopBits(module.StopBits);
+        DeviceSettings.Assign(module.DeviceSettings);
     }
     TBaseConverter::Assign(source);
 }
@@ -51,7 +48,7 @@ void TIOModuleConverter::GetInfoText(QStringList& lines)
     lines.clear();
     lines << QStringLiteral("Modbus address: %1").arg(ModbusAddress)
           << QStringLiteral("Modbus baudrate: %1 bps").arg(BaudRate)
-          << QStringLiteral("Modbus parity: ") + (Parity == 1 ? "EVEN" : Parity == 2 ? "ODD" : "NONE")
+          << QStringLiteral("Modbus parity: ") + DeviceSettings.ParityText()
           << QStringLiteral("Modbus stop bits: ") + (StopBits == 1 ? "2 STOPBITS" : "1 STOPBIT")
           << QString();
 }
@@ -66,15 +63,10 @@ void TIOModuleConverter::ReadValues(TStringGrid& grid)
     ShowCurrentValueColumn(grid);
 }
 
-TCommSettings TIOModuleConverter::Settings() const
-{
-    return TCommSettings{ModbusAddress, int32_t(BaudRate), Parity, StopBits};
-}
-
 void TIOModuleConverter::QueueSettingsBlock() const
 {
     ClearTxRegisters();
-    PushTxRegisters(Settings().ToRegisters());
+    PushTxRegisters(DeviceSettings.ToRegisters());
 }
 
 void TIOModuleConverter::DownloadSettings(const TDownloadPlan& plan)

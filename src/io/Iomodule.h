@@ -18,22 +18,15 @@ class QXmlStreamWriter;
 // its own derived from this one; Assign copies only between objects of the same class.
 class TIOModuleConverter : public TBaseConverter {
 public:
-    uint8_t ModbusAddress = 255; // assigned directly, no setter
-    uint32_t BaudRate = 57600;   // bit/s
-    uint8_t Parity = 0;          // 0 none, 1 even, 2 odd
-    uint8_t StopBits = 0;        // 0 one, 1 two
-
-    void SetModbusBaudrate(uint32_t value) { BaudRate = value; }
-    void SetModbusParity(uint8_t value) { Parity = value == 1 || value == 2 ? value : 0; }
-    void SetModbusTwoStopBits(uint8_t value) { StopBits = value == 1 ? 1 : 0; }
+    // The module's own Modbus settings under the family's names (they hide the port's parity
+    // and stop bits here).
+    uint8_t& ModbusAddress = DeviceSettings.Address; // assigned directly, no setter
+    uint32_t& BaudRate = DeviceSettings.BaudRate;    // bit/s
+    uint8_t& Parity = DeviceSettings.Parity;         // 0 none, 1 even, 2 odd
+    uint8_t& StopBits = DeviceSettings.StopBits;     // 0 one, 1 two
 
     // Copies the four settings from a source of the very same class, then the base part.
     void Assign(const TSerialPort& source) override;
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
-    void UploadConfig() override {}
-    void VerifyConfig() override {}
     // Base attributes, then "modbus_adr", "modbus_br", "modbus_pa", "modbus_st".
     void SaveToXML(QXmlStreamWriter& element) override;
     // All four are required; the address and the two codes keep their low 8 bits.
@@ -41,9 +34,7 @@ public:
     // "Modbus address: ", "Modbus baudrate: ... bps", "Modbus parity: ", "Modbus stop bits: ", "".
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
-    int GetRegisterCount() override { return 0; }
     void ReadValues(TStringGrid& grid) override;
-    void UnlinkTreeNodes() override {}
 
 protected:
     explicit TIOModuleConverter(int16_t typeCode) : TBaseConverter(typeCode) {}
@@ -64,8 +55,6 @@ protected:
         const char* ErrorText;       // raised when a write fails
     };
     void DownloadSettings(const TDownloadPlan& plan);
-    // The four settings as the module's settings block holds them.
-    TCommSettings Settings() const;
     // The five registers from 65221: address, baud rate high and low word, parity, stop bits.
     void QueueSettingsBlock() const;
 };

@@ -45,11 +45,7 @@ bool TSLIMIOConverter::Open(bool skipSettings)
     if (!ReadHoldingRegisters(CommSettingsRegister, CommSettingsRegisterCount))
         return false;
     // So the SLIM IO page always shows what the module holds.
-    const TCommSettings held = TCommSettings::FromRegisters(RxBuffer());
-    ModbusAddress = held.Address;
-    SetModbusBaudrate(uint32_t(held.BaudRate));
-    SetModbusParity(held.Parity);
-    SetModbusTwoStopBits(held.StopBits);
+    DeviceSettings.Assign(TCommSettings::FromRegisters(RxBuffer()));
     return true;
 }
 

@@ -60,10 +60,11 @@ uint16_t TEibGroup::ParseGroupAddress(const QString& text)
     return uint16_t((*n)[0] << 11 | (*n)[1] << 8 | (*n)[2]);
 }
 
-TEibGroup::~TEibGroup()
+std::unique_ptr<TProjectItem> TEibGroup::Clone() const
 {
-    if (TreeNode)
-        TreeNode->SetData(nullptr);
+    auto copy = std::make_unique<TEibGroup>();
+    copy->Assign(*this);
+    return copy;
 }
 
 const TEibDatatype& TEibGroup::Row() const
@@ -75,8 +76,7 @@ const TEibDatatype& TEibGroup::Row() const
 void TEibGroup::SetCaption(const QString& text)
 {
     Caption = text;
-    if (TreeNode)
-        TreeNode->SetText(text);
+    ShowCaption();
 }
 
 void TEibGroup::SetCount(int n)
@@ -191,59 +191,17 @@ void TEibGroups::FillDatatypeNames(QStringList& list)
         list << QString::fromLatin1(row.Name);
 }
 
+TEibGroups::TEibGroups(int maxCount)
+    : TOwnedList(maxCount, [] { return LoadResString(SNoMoreMeterAllowed); })
+{
+}
+
 TEibGroup* TEibGroups::AddGroup(TTreeNode* parent)
 {
-    if (Count() >= MaxCount)
-        throw Exception(LoadResString(SNoMoreMeterAllowed));
-    Items.push_back(std::make_unique<TEibGroup>());
-    TEibGroup* group = Items.back().get();
-    group->Caption = QStringLiteral("Group %1").arg(Count());
-    if (parent) {
-        group->TreeNode = parent->AddChild(group->Caption, group, ImgMeterOrGroup);
-        parent->Expand();
-    }
-    return group;
-}
-
-TEibGroup* TEibGroups::AddCopy(TTreeNode* parent, const TEibGroup& source)
-{
-    TEibGroup* group = AddGroup(parent);
-    group->Assign(source);
-    return group;
-}
-
-void TEibGroups::AddCopies(TTreeNode* parent, const TEibGroups& source)
-{
-    // A copy of the list into itself must stop at the groups it had.
-    const int n = source.Count();
-    for (int i = 0; i < n; ++i)
-        AddCopy(parent, *source.Items[size_t(i)]);
-}
-
-void TEibGroups::Delete(int index)
-{
-    Get(index);
-    Items.erase(Items.begin() + index);
-}
-
-void TEibGroups::Clear()
-{
-    while (!Items.empty())
-        Items.erase(Items.begin());
-}
-
-TEibGroup* TEibGroups::Get(int index) const
-{
-    if (index < 0 || index >= Count())
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return Items[size_t(index)].get();
-}
-
-void TEibGroups::GetCaptions(QStringList& list) const
-{
-    list.clear();
-    for (const auto& group : Items)
-        list << group->Caption;
+    RequireRoom();
+    auto group = std::make_unique<TEibGroup>();
+    group->Caption = QStringLiteral("Group %1").arg(Count() + 1);
+    return Add(std::move(group), parent);
 }
 
 void TEibGroups::GetRegisterMap(int index, QStringList& registers, QStringList& names, QStringList& types) const
@@ -259,7 +217,7 @@ void TEibGroups::RecalcOffsets()
     RegisterTotal = 0;
     StorageTotal = 0;
     AddressTotal = 0;
-    for (const auto& group : Items) {
+    for (const auto& group : *this) {
         group->AssignOffsets(RegisterTotal, StorageTotal);
         AddressTotal += group->Count;
     }
@@ -294,7 +252,7 @@ void TEibConverter::Assign(const TSerialPort& source)
 {
     if (typeid(source) == typeid(*this)) {
         const auto& gateway = static_cast<const TEibConverter&>(source);
-        ModbusAddress = gateway.ModbusAddress;
+        DeviceSettings.Assign(gateway.DeviceSettings);
         EibPhysicalAddress = gateway.EibPhysicalAddress;
         Groups.AddCopies(TreeNode, gateway.Groups);
     }
@@ -373,8 +331,17 @@ void TEibConverter::ReadValues(TStringGrid& grid)
     ShowCurrentValueColumn(grid);
 }
 
-void TEibConverter::UnlinkTreeNodes()
+TProjectItem* TEibConverter::AddItemCopy(const TProjectItem& source)
 {
-    for (int i = 0; i < Groups.Count(); ++i)
-        Groups.Get(i)->TreeNode = nullptr;
+    const auto* group = dynamic_cast<const TEibGroup*>(&source);
+    return group ? Groups.AddCopy(TreeNode, *group) : nullptr;
+}
+
+bool TEibConverter::DeleteItem(const TProjectItem& item)
+{
+    const int index = Groups.IndexOf(&item);
+    if (index < 0)
+        return false;
+    Groups.Delete(index);
+    return true;
 }

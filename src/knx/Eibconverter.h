@@ -1,7 +1,8 @@
 #pragma once
 
 #include "comm/Baseconverter.h"
-#include "platform/Treenode.h"
+#include "comm/Ownedlist.h"
+#include "comm/Projectitem.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,22 +22,19 @@ struct TEibDatatype {
 };
 
 // A run of consecutive group addresses that share one datatype; every address has a name. Shown
-// as a level-2 node of the project tree: the node's data is the group; the group keeps the link
-// to its node and clears the node's data when it goes.
-class TEibGroup {
+// as a level-2 node of the project tree: the node's object is the group; the group keeps the
+// link to its node and clears the node's object when it goes.
+class TEibGroup : public TProjectItem {
 public:
     static constexpr int MaxAddressCount = 256;
 
     TEibGroup() = default;
-    virtual ~TEibGroup();
-    TEibGroup(const TEibGroup&) = delete;
-    TEibGroup& operator=(const TEibGroup&) = delete;
 
+    using TProjectItem::TreeNode;
     QString Caption;
     uint8_t Datatype = 0;        // index into Datatypes(), 0..14
     uint16_t StartAddress = 0;   // first group address
     uint16_t Count = 0;          // number of addresses, 0..256
-    TTreeNode* TreeNode = nullptr;
     QStringList AddressNames;    // exactly Count names
     int32_t RegisterOffset = -1; // 0-based holding register of the first value; -1 before allotment
     int32_t StorageOffset = -1;  // byte offset in the gateway's storage; -1 before allotment
@@ -60,6 +58,11 @@ public:
     int GetModbusType() const;
     QString GetDatatypeName() const;
 
+    TItemKind Kind() const override { return TItemKind::KnxGroup; }
+    QString GetCaption() const override { return Caption; }
+    // A group assigned from this one, without node.
+    std::unique_ptr<TProjectItem> Clone() const override;
+
     // Caption (through SetCaption), datatype, start address, count and names; not the offsets,
     // not the node.
     virtual void Assign(const TEibGroup& source);
@@ -80,39 +83,24 @@ private:
     const TEibDatatype& Row() const;
 };
 
-// The converter's owning list of groups.
-class TEibGroups {
+// The converter's groups; a full list raises SNoMoreMeterAllowed.
+class TEibGroups : public TOwnedList<TEibGroup> {
 public:
-    explicit TEibGroups(int maxCount) : MaxCount(maxCount) {}
-    ~TEibGroups() { Clear(); }
-    TEibGroups(const TEibGroups&) = delete;
-    TEibGroups& operator=(const TEibGroups&) = delete;
+    explicit TEibGroups(int maxCount);
 
-    int32_t MaxCount;
     int32_t RegisterTotal = 0;
     int32_t StorageTotal = 0;
     int32_t AddressTotal = 0;
 
     static void FillDatatypeNames(QStringList& list);
 
-    // Appends a group "Group <n>" with its node (image 2) under the parent (none: no node);
-    // raises SNoMoreMeterAllowed when the list is full.
+    // Appends a group "Group <n>" with its node (image 2) under the parent (none: no node).
     TEibGroup* AddGroup(TTreeNode* parent);
-    TEibGroup* AddCopy(TTreeNode* parent, const TEibGroup& source);
-    void AddCopies(TTreeNode* parent, const TEibGroups& source);
-    // Frees group i (its node keeps no data) and removes it; the caller deletes the node.
-    void Delete(int index);
-    void Clear();
     // Raises the list-index error for an index outside the list.
-    TEibGroup* Get(int index) const;
-    int Count() const { return int(Items.size()); }
-    void GetCaptions(QStringList& list) const;
+    TEibGroup* Get(int index) const { return At(index); }
     void GetRegisterMap(int index, QStringList& registers, QStringList& names, QStringList& types) const;
     // Allots registers from 200 and storage from 0 to the groups in list order.
     void RecalcOffsets();
-
-private:
-    std::vector<std::unique_ptr<TEibGroup>> Items;
 };
 
 // The EIB gateway: "xTULK-KNX-MODBUS" and "xTULK-KNX-ASCII".
@@ -123,7 +111,7 @@ public:
     explicit TEibConverter(int16_t typeCode);
     ~TEibConverter() override;
 
-    uint8_t ModbusAddress = 255;
+    uint8_t& ModbusAddress = DeviceSettings.Address; // the gateway's own Modbus address
     uint16_t EibPhysicalAddress = 0xFFFF;
     TEibGroups Groups{MaxGroups};
 
@@ -135,12 +123,9 @@ public:
     // Address, physical address and copies of the source's groups (appended under this
     // converter's node) from a TEibConverter source, then the base part.
     void Assign(const TSerialPort& source) override;
-    void CheckConfig() override {}
     // The EIB gateway restarts through register 46000.
     void Restart() override { RestartDevice(46000); }
-    void EraseConfiguration() override {}
     void DownloadConfig() override;
-    void UploadConfig() override {}
     void VerifyConfig() override;
     // Base attributes, "modbus_adr", "eib_phy_adr", one "group" child per group.
     void SaveToXML(QXmlStreamWriter& element) override;
@@ -150,5 +135,9 @@ public:
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     int GetRegisterCount() override;
     void ReadValues(TStringGrid& grid) override;
-    void UnlinkTreeNodes() override;
+    void UnlinkTreeNodes() override { Groups.UnlinkTreeNodes(); }
+    // Groups, below the converter's node.
+    bool KeepsItems(TItemKind kind) const override { return kind == TItemKind::KnxGroup; }
+    TProjectItem* AddItemCopy(const TProjectItem& source) override;
+    bool DeleteItem(const TProjectItem& item) override;
 };

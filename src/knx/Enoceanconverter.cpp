@@ -38,9 +38,7 @@ int TENOCEANConverter::StrToDirection(const QString& text)
     return TextToCode(DirectionReadRows, text);
 }
 
-TENOCEANConverter::TENOCEANConverter(int16_t typeCode) : TBaseConverter(typeCode)
-{
-}
+TENOCEANConverter::TENOCEANConverter(int16_t typeCode) : TBaseConverter(typeCode) {}
 
 int TENOCEANConverter::RegisterCountOfEntry(int i) const
 {
@@ -80,10 +78,7 @@ void TENOCEANConverter::Assign(const TSerialPort& source)
 {
     if (typeid(source) == typeid(*this)) {
         const auto& gateway = static_cast<const TENOCEANConverter&>(source);
-        ModbusAddress = gateway.ModbusAddress;
-        SetModbusBaudrate(gateway.ModbusBaudrate);
-        SetModbusParity(gateway.ModbusParity);
-        SetModbusTwoStopBits(gateway.ModbusTwoStopBits);
+        DeviceSettings.Assign(gateway.DeviceSettings);
         EntryCount = gateway.EntryCount;
         for (int i = 0; i < EntryCount; ++i)
             Entries[size_t(i)] = gateway.Entries[size_t(i)];
@@ -174,8 +169,7 @@ void TENOCEANConverter::LoadFromXML(const QDomElement& element)
 void TENOCEANConverter::GetInfoText(QStringList& lines)
 {
     lines.clear();
-    lines << GatewayModbusLines(ModbusAddress, QString::number(ModbusBaudrate), ModbusParity,
-                                ModbusTwoStopBits)
+    lines << GatewayModbusLines(ModbusAddress, QString::number(ModbusBaudrate), DeviceSettings)
           << QString()
           << QStringLiteral("ENOCEAN config max size: %1").arg(MaxEntryCount)
           << QStringLiteral("ENOCEAN config size: %1").arg(EntryCount)

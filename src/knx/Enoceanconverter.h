@@ -34,19 +34,17 @@ public:
 
     explicit TENOCEANConverter(int16_t typeCode);
 
-    uint8_t ModbusAddress = 255;
-    uint32_t ModbusBaudrate = 57600;
-    uint8_t ModbusParity = 0;       // 0 none, 1 even, 2 odd
-    uint8_t ModbusTwoStopBits = 0;  // 0 one, 1 two
+    // The gateway's own Modbus settings under the family's names.
+    uint8_t& ModbusAddress = DeviceSettings.Address;
+    uint32_t& ModbusBaudrate = DeviceSettings.BaudRate;
+    uint8_t& ModbusParity = DeviceSettings.Parity;        // 0 none, 1 even, 2 odd
+    uint8_t& ModbusTwoStopBits = DeviceSettings.StopBits; // 0 one, 1 two
     QString Title;
     std::array<ENOCEANConfigStruct, MaxEntryCount> Entries{};
     int32_t EntryCount = 0;
 
     static constexpr int MaxEntries() { return MaxEntryCount; }
 
-    void SetModbusBaudrate(uint32_t value) { ModbusBaudrate = value; }
-    void SetModbusParity(uint8_t value) { ModbusParity = value == 1 || value == 2 ? value : 0; }
-    void SetModbusTwoStopBits(uint8_t value) { ModbusTwoStopBits = value == 1 ? 1 : 0; }
     void SetTitle(const QString& text) { Title = text; }
 
     int RegisterCountOfEntry(int i) const;
@@ -80,20 +78,14 @@ public:
 
     // Settings and table of a TENOCEANConverter source (not Title), then the base part.
     void Assign(const TSerialPort& source) override;
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
     void DownloadConfig() override;
     void UploadConfig() override;
-    void VerifyConfig() override {}
     // Base attributes, "modbus_adr", "modbus_br", "parity" and "stops" (replacing the port's),
     // "enocean_config_max" (100), "enocean_config_size", one "ENOCEAN" child per used entry.
     void SaveToXML(QXmlStreamWriter& element) override;
     void LoadFromXML(const QDomElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
-    int GetRegisterCount() override { return 0; }
     // Column 4 gets its header "Current value"; nothing is read here (the page shows the values).
     void ReadValues(TStringGrid& grid) override;
-    void UnlinkTreeNodes() override {}
 };

@@ -30,13 +30,12 @@ int TextToCode(std::span<const TCodeText> table, const QString& text, int fallba
     return fallback;
 }
 
-QStringList GatewayModbusLines(int address, const QString& baudrate, uint8_t parity,
-                               uint8_t twoStopBits)
+QStringList GatewayModbusLines(int address, const QString& baudrate, const TCommSettings& settings)
 {
     return {QStringLiteral("Modbus address: %1").arg(address),
             QStringLiteral("Modbus baudrate: %1 bps").arg(baudrate),
-            QStringLiteral("Modbus parity: ") + (parity == 1 ? "EVEN" : parity == 2 ? "ODD" : "NONE"),
-            QStringLiteral("Modbus stop bits: ") + (twoStopBits == 1 ? "TWO" : "ONE")};
+            QStringLiteral("Modbus parity: ") + settings.ParityText(),
+            QStringLiteral("Modbus stop bits: ") + (settings.StopBits == 1 ? "TWO" : "ONE")};
 }
 
 void ThrowNotInThisVersion(const char* operation, const QString& caption)
@@ -234,9 +233,7 @@ TKNXConverter::TDecodedValue TKNXConverter::DecodeRegisters(int type, const uint
 
 // ---- the converter -------------------------------------------------------------------------
 
-TKNXConverter::TKNXConverter(int16_t typeCode) : TBaseConverter(typeCode)
-{
-}
+TKNXConverter::TKNXConverter(int16_t typeCode) : TBaseConverter(typeCode) {}
 
 int TKNXConverter::RegisterCountOfEntry(int i) const
 {
@@ -269,10 +266,7 @@ void TKNXConverter::Assign(const TSerialPort& source)
 {
     if (typeid(source) == typeid(*this)) {
         const auto& knx = static_cast<const TKNXConverter&>(source);
-        ModbusAddress = knx.ModbusAddress;
-        SetModbusBaudrate(knx.ModbusBaudrate);
-        SetModbusParity(knx.ModbusParity);
-        SetModbusTwoStopBits(knx.ModbusTwoStopBits);
+        DeviceSettings.Assign(knx.DeviceSettings);
         EntryCount = knx.EntryCount;
         for (int i = 0; i < EntryCount; ++i)
             Entries[size_t(i)] = knx.Entries[size_t(i)];
@@ -298,7 +292,7 @@ void TKNXConverter::SaveToXML(QXmlStreamWriter& element)
         TBaseConverter::SaveToXML(element);
     }
     element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(ModbusAddress));
-    element.writeAttribute(QStringLiteral("modbus_br"), QString::number(ModbusBaudrate));
+    element.writeAttribute(QStringLiteral("modbus_br"), QString::number(int32_t(ModbusBaudrate)));
     element.writeAttribute(QStringLiteral("knx_adr"), QString::number(KnxPhysicalAddress));
     element.writeAttribute(QStringLiteral("knx_config_max"), QString::number(MaxEntryCount));
     element.writeAttribute(QStringLiteral("knx_config_size"), QString::number(EntryCount));
@@ -322,7 +316,7 @@ void TKNXConverter::LoadFromXML(const QDomElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255));
-    SetModbusBaudrate(int32_t(XmlInteger(element, QStringLiteral("modbus_br"), INT32_MIN, INT32_MAX)));
+    SetModbusBaudrate(uint32_t(XmlInteger(element, QStringLiteral("modbus_br"), INT32_MIN, INT32_MAX)));
     SetModbusParity(uint8_t(XmlIntegerOr(element, QStringLiteral("parity"), 0)));
     SetModbusTwoStopBits(uint8_t(XmlIntegerOr(element, QStringLiteral("stops"), 0)));
     KnxPhysicalAddress = int32_t(XmlInteger(element, QStringLiteral("knx_adr"), 0, 0xFFFF));
@@ -344,8 +338,7 @@ void TKNXConverter::LoadFromXML(const QDomElement& element)
 void TKNXConverter::GetInfoText(QStringList& lines)
 {
     lines.clear();
-    lines << GatewayModbusLines(ModbusAddress, QString::number(ModbusBaudrate), ModbusParity,
-                                ModbusTwoStopBits)
+    lines << GatewayModbusLines(ModbusAddress, QString::number(int32_t(ModbusBaudrate)), DeviceSettings)
           << QStringLiteral("KNX address: ") + PhysicalAddressToStr()
           << QString()
           << QStringLiteral("KNX config max size: %1").arg(MaxEntryCount)

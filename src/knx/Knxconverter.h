@@ -32,9 +32,9 @@ std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QC
 // separator, no digit grouping.
 QString ReportFloatText(double value);
 
-// The first lines of a gateway's report: its own Modbus address, baud rate, parity and stop bits.
-QStringList GatewayModbusLines(int address, const QString& baudrate, uint8_t parity,
-                               uint8_t twoStopBits);
+// The first lines of a gateway's report: its own Modbus address, baud rate, parity and stop bits
+// (from the settings) as the KNX and EnOcean gateways word them.
+QStringList GatewayModbusLines(int address, const QString& baudrate, const TCommSettings& settings);
 
 // Raises "<operation> the configuration of <caption> is not available in this version!" for the
 // device operations a gateway family does not offer ("Downloading", "Uploading", "Verifying").
@@ -113,10 +113,11 @@ public:
 
     explicit TKNXConverter(int16_t typeCode);
 
-    uint8_t ModbusAddress = 255;
-    int32_t ModbusBaudrate = 57600;
-    uint8_t ModbusParity = 0;       // 0 none, 1 even, 2 odd
-    uint8_t ModbusTwoStopBits = 0;  // 0 one, 1 two
+    // The gateway's own Modbus settings under the family's names.
+    uint8_t& ModbusAddress = DeviceSettings.Address;
+    uint32_t& ModbusBaudrate = DeviceSettings.BaudRate; // the project file and the report read it signed
+    uint8_t& ModbusParity = DeviceSettings.Parity;        // 0 none, 1 even, 2 odd
+    uint8_t& ModbusTwoStopBits = DeviceSettings.StopBits; // 0 one, 1 two
     int32_t KnxPhysicalAddress = 0xFFFF; // area << 12 | line << 8 | device; 0xFFFF = not set
     QString Title;                  // model name for the progress texts; set by the shell only
     std::array<KNXConfigStruct, MaxEntryCount> Entries{};
@@ -124,9 +125,6 @@ public:
 
     static constexpr int MaxEntries() { return MaxEntryCount; }
 
-    void SetModbusBaudrate(int32_t value) { ModbusBaudrate = value; }
-    void SetModbusParity(uint8_t value) { ModbusParity = value == 1 || value == 2 ? value : 0; }
-    void SetModbusTwoStopBits(uint8_t value) { ModbusTwoStopBits = value == 1 ? 1 : 0; }
     void SetTitle(const QString& text) { Title = text; }
 
     // "area.line.device"; 0xFFFF reads "15.15.255".
@@ -187,12 +185,8 @@ public:
     // Settings and table of a TKNXConverter source (not the physical address, not Title), then
     // the base part.
     void Assign(const TSerialPort& source) override;
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
     void DownloadConfig() override;
     void UploadConfig() override;
-    void VerifyConfig() override {}
     // Base attributes, then "modbus_adr", "modbus_br", "parity" and "stops" (the gateway's own,
     // replacing the port's), "knx_adr", "knx_config_max" (150), "knx_config_size", and one "KNX"
     // child per used entry.
@@ -201,9 +195,6 @@ public:
     // names (0..149); other values are refused.
     void LoadFromXML(const QDomElement& element) override;
     void GetInfoText(QStringList& lines) override;
+    // No value rows and no live values: the KNX gateway's page shows them.
     void SetupValueGrid(TStringGrid& grid, bool header) override;
-    int GetRegisterCount() override { return 0; }
-    // The live values of a KNX gateway are shown on its own page: nothing is read here.
-    void ReadValues(TStringGrid&) override {}
-    void UnlinkTreeNodes() override {}
 };

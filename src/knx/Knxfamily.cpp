@@ -15,7 +15,7 @@ constexpr TConverterClass kClasses[] = {
     {TModelClass::Enocean, &CreateConverterOf<TENOCEANConverter>},
 };
 
-constexpr TItemKind kItemKinds[] = {TItemKind::EibGroup};
+constexpr TItemKind kItemKinds[] = {TItemKind::KnxGroup};
 constexpr TTraceModule kTraceModules[] = {EnOceanTrace, KnxMbMasterTrace};
 
 TBaseConverter* Create(TModelClass modelClass, int typeCode)

@@ -90,6 +90,7 @@ int TKNXMBMASTERConverter::CodeToCommand(const QString& text) { return CodeOfTex
 
 TKNXMBMASTERConverter::TKNXMBMASTERConverter(int16_t typeCode) : TBaseConverter(typeCode)
 {
+    DeviceSettings.SetBaudCode(1);
 }
 
 uint32_t TKNXMBMASTERConverter::SetPhysicalAddress(const QString& text)
@@ -152,9 +153,7 @@ void TKNXMBMASTERConverter::Assign(const TSerialPort& source)
     if (typeid(source) == typeid(*this)) {
         const auto& gateway = static_cast<const TKNXMBMASTERConverter&>(source);
         SetMasterAddress(gateway.MasterAddress);
-        SetModbusBaudCode(gateway.BaudCode);
-        SetModbusParity(gateway.ModbusParity);
-        SetModbusTwoStopBits(gateway.ModbusTwoStopBits);
+        DeviceSettings.Assign(gateway.DeviceSettings);
         KnxEntryCount = gateway.KnxEntryCount;
         for (int i = 0; i < KnxEntryCount; ++i)
             KnxEntries[size_t(i)] = gateway.KnxEntries[size_t(i)];
@@ -268,8 +267,7 @@ void TKNXMBMASTERConverter::GetInfoText(QStringList& lines)
     static constexpr const char* Rates[] = {"9600", "19200", "38400", "57600"};
     lines.clear();
     lines << GatewayModbusLines(MasterAddress,
-                                QLatin1String(BaudCode < 4 ? Rates[BaudCode] : "19200"),
-                                ModbusParity, ModbusTwoStopBits)
+                                QLatin1String(BaudCode < 4 ? Rates[BaudCode] : "19200"), DeviceSettings)
           << QStringLiteral("KNX address: ") + PhysicalAddressToStr()
           << QString()
           << QStringLiteral("KNX config max size: %1").arg(MaxEntryCount)

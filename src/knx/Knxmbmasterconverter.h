@@ -40,9 +40,10 @@ public:
 
     explicit TKNXMBMASTERConverter(int16_t typeCode);
 
-    uint8_t BaudCode = 1;            // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600
-    uint8_t ModbusParity = 0;        // 0 none, 1 even, 2 odd
-    uint8_t ModbusTwoStopBits = 0;   // 0 one, 1 two
+    // The gateway's own Modbus settings under the family's names (its address is MasterAddress).
+    uint32_t& BaudCode = DeviceSettings.BaudRate;         // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600
+    uint8_t& ModbusParity = DeviceSettings.Parity;        // 0 none, 1 even, 2 odd
+    uint8_t& ModbusTwoStopBits = DeviceSettings.StopBits; // 0 one, 1 two
     uint32_t KnxPhysicalAddress = 0xFFFF; // 0xFFFF = unset
     QString Title;
     std::array<KNXMBMASTERConfigStruct, MaxEntryCount> KnxEntries{};
@@ -54,9 +55,7 @@ public:
     static constexpr int MaxPollEntries() { return MaxEntryCount; }
 
     // Codes 0..3 only; any other value is ignored.
-    void SetModbusBaudCode(uint8_t value) { if (value < 4) BaudCode = value; }
-    void SetModbusParity(uint8_t value) { ModbusParity = value == 1 || value == 2 ? value : 0; }
-    void SetModbusTwoStopBits(uint8_t value) { ModbusTwoStopBits = value == 1 ? 1 : 0; }
+    void SetModbusBaudCode(uint8_t value) { SetModbusBaudIndex(value); }
     void SetTitle(const QString& text) { Title = text; }
 
     QString PhysicalAddressToStr() const { return TKNXConverter::PhysicalAddressText(int32_t(KnxPhysicalAddress)); }
@@ -93,12 +92,8 @@ public:
     // Settings (MasterAddress included) and both tables of a TKNXMBMASTERConverter source (not
     // the physical address, not Title), then the base part.
     void Assign(const TSerialPort& source) override;
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
     void DownloadConfig() override;
     void UploadConfig() override;
-    void VerifyConfig() override {}
     // Base attributes, then "modbus_adr" (MasterAddress), "modbus_br" (the baud code), "parity"
     // and "stops" (replacing the port's), "knx_adr", the two tables' sizes, one "KNX" child per
     // mapping entry, then one "POLL" child per poll entry.
@@ -106,7 +101,4 @@ public:
     void LoadFromXML(const QDomElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
-    int GetRegisterCount() override { return 0; }
-    void ReadValues(TStringGrid&) override {}
-    void UnlinkTreeNodes() override {}
 };

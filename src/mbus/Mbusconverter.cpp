@@ -84,6 +84,14 @@ QString TMBusDatapoint::GetDatatypeText() const
     return type < int(std::size(texts)) ? LoadResString(*texts[type]) : QString();
 }
 
+std::unique_ptr<TProjectItem> TMBusDatapoint::Clone() const
+{
+    auto copy = std::make_unique<TMBusDatapoint>();
+    copy->Index = Index;
+    copy->CopyValues(*this);
+    return copy;
+}
+
 // ---- TMBusDatapoints ------------------------------------------------------------------------------
 
 TMBusDatapoint* TMBusDatapoints::AddDatapoint(int16_t index)
@@ -91,51 +99,22 @@ TMBusDatapoint* TMBusDatapoints::AddDatapoint(int16_t index)
     auto dp = std::make_unique<TMBusDatapoint>();
     dp->Index = index;
     dp->Datatype = 2; // dtFloat32
-    Items.push_back(std::move(dp));
-    return Items.back().get();
-}
-
-void TMBusDatapoints::AddCopies(const TMBusDatapoints& source)
-{
-    // Copy by index: the source may be this very list.
-    const int n = source.Count();
-    for (int i = 0; i < n; ++i) {
-        const TMBusDatapoint& s = *source.Items[size_t(i)];
-        const int16_t index = s.Index;
-        TMBusDatapoint copy;
-        copy.CopyValues(s);
-        AddDatapoint(index)->CopyValues(copy);
-    }
-}
-
-void TMBusDatapoints::Delete(int i)
-{
-    GetDatapoint(i);
-    Items.erase(Items.begin() + i);
-}
-
-void TMBusDatapoints::Clear() { Items.clear(); }
-
-TMBusDatapoint* TMBusDatapoints::GetDatapoint(int i) const
-{
-    if (i < 0 || i >= Count())
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
-    return Items[size_t(i)].get();
+    return Add(std::move(dp));
 }
 
 // ---- TMBusMeter -----------------------------------------------------------------------------------
 
-TMBusMeter::~TMBusMeter()
-{
-    if (TreeNode)
-        TreeNode->SetData(nullptr);
-}
-
 void TMBusMeter::SetName(const QString& text)
 {
     Caption = text;
-    if (TreeNode)
-        TreeNode->SetText(text);
+    ShowCaption();
+}
+
+std::unique_ptr<TProjectItem> TMBusMeter::Clone() const
+{
+    auto copy = std::make_unique<TMBusMeter>();
+    copy->Assign(*this);
+    return copy;
 }
 
 void TMBusMeter::Assign(const TMBusMeter& s)
@@ -254,70 +233,40 @@ void TMBusMeter::LoadFromXML(const QDomElement& e)
 
 // ---- TMBusMeters ----------------------------------------------------------------------------------
 
-TMBusMeter* TMBusMeters::AddMeter(TTreeNode* parent, uint8_t primary)
+TMBusMeters::TMBusMeters(int32_t maxCount)
+    : TOwnedList(maxCount, [] { return LoadResString(SNoMoreMeterAllowed); })
 {
-    if (Count() >= MaxCount)
-        throw Exception(LoadResString(SNoMoreMeterAllowed));
-    Items.push_back(std::make_unique<TMBusMeter>());
-    TMBusMeter* meter = Items.back().get();
-    meter->PrimaryAddress = primary;
-    meter->Caption = QStringLiteral("Meter %1").arg(Count());
-    if (parent) {
-        meter->TreeNode = parent->AddChild(meter->Caption, meter, ImgMeterOrGroup);
-        parent->Expand();
-    }
-    return meter;
 }
 
-TMBusMeter* TMBusMeters::AddCopy(TTreeNode* parent, const TMBusMeter& source)
+TMBusMeter* TMBusMeters::AddMeter(TTreeNode* parent, uint8_t primary)
 {
-    TMBusMeter* meter = AddMeter(parent, source.PrimaryAddress);
-    meter->Assign(source);
-    return meter;
+    RequireRoom();
+    auto meter = std::make_unique<TMBusMeter>();
+    meter->PrimaryAddress = primary;
+    meter->Caption = QStringLiteral("Meter %1").arg(Count() + 1);
+    return Add(std::move(meter), parent);
 }
 
 TMBusMeter* TMBusMeters::AddUnique(TTreeNode* parent, const TMBusMeter& meter)
 {
-    for (const auto& m : Items)
+    for (const auto& m : *this)
         if (m->SecondaryAddress == meter.SecondaryAddress)
             return nullptr;
     return AddCopy(parent, meter);
 }
 
-void TMBusMeters::AddCopies(TTreeNode* parent, const TMBusMeters& source)
-{
-    const int n = source.Count(); // the source may be this very list
-    for (int i = 0; i < n; ++i)
-        AddCopy(parent, *source.Items[size_t(i)]);
-}
-
 bool TMBusMeters::ContainsId(uint32_t identification) const
 {
-    for (const auto& m : Items)
+    for (const auto& m : *this)
         if (uint32_t(m->SecondaryAddress) == identification)
             return true;
     return false;
 }
 
-void TMBusMeters::Delete(int i)
-{
-    GetMeter(i);
-    Items.erase(Items.begin() + i);
-}
-
-void TMBusMeters::Clear() { Items.clear(); }
-
-TMBusMeter* TMBusMeters::GetMeter(int i) const
-{
-    if (i < 0 || i >= Count())
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
-    return Items[size_t(i)].get();
-}
-
 int TMBusMeters::CountDatapoints() const
 {
     int n = 0;
-    for (const auto& m : Items)
+    for (const auto& m : *this)
         n += m->Datapoints.Count();
     return n;
 }
@@ -325,25 +274,12 @@ int TMBusMeters::CountDatapoints() const
 int TMBusMeters::CountDatapointsChecked() const
 {
     int n = 0;
-    for (const auto& m : Items) {
+    for (const auto& m : *this) {
         if (m->Datapoints.Count() >= 256)
             throw Exception(m->Caption + QStringLiteral(" has more than 255 datapoints configured!"));
         n += m->Datapoints.Count();
     }
     return n;
-}
-
-void TMBusMeters::GetCaptions(QStringList& list) const
-{
-    list.clear();
-    for (const auto& m : Items)
-        list << m->Caption;
-}
-
-void TMBusMeters::UnlinkTreeNodes()
-{
-    for (const auto& m : Items)
-        m->TreeNode = nullptr;
 }
 
 // ---- TMBusConverter -------------------------------------------------------------------------------
@@ -386,10 +322,6 @@ int16_t TMBusConverter::MaxDatapoints() const
 
 int16_t TMBusConverter::MaxModbusRegisters() const { return ModelCatalogue::Entry(TypeCode).Limits.Registers; }
 
-void TMBusConverter::SetModbusBaudrate(uint32_t value) { ModbusBaudrate = value; }
-void TMBusConverter::SetModbusParity(uint8_t value) { ModbusParity = (value == 1 || value == 2) ? value : 0; }
-void TMBusConverter::SetModbusTwoStopBits(uint8_t value) { ModbusTwoStopBits = value == 1 ? 1 : 0; }
-
 void TMBusConverter::SetMBusBaudIndex(uint8_t value)
 {
     if (value < 10)
@@ -423,10 +355,7 @@ uint16_t TMBusConverter::GetMeterState(int slot) const
 void TMBusConverter::Assign(const TSerialPort& source)
 {
     if (const auto* s = dynamic_cast<const TMBusConverter*>(&source); s && s != this) {
-        ModbusAddress = s->ModbusAddress;
-        SetModbusBaudrate(s->ModbusBaudrate);
-        SetModbusParity(s->ModbusParity);
-        SetModbusTwoStopBits(s->ModbusTwoStopBits);
+        DeviceSettings.Assign(s->DeviceSettings);
         SetMBusBaudIndex(s->MBusBaudCode);
         SetMBusTimeout(s->MBusTimeout);
         SetMBusPollTimeout(s->MBusPollTimeout);
@@ -488,7 +417,20 @@ void TMBusConverter::LoadFromXML(const QDomElement& e)
     }
 }
 
-void TMBusConverter::UnlinkTreeNodes() { Meters.UnlinkTreeNodes(); }
+TProjectItem* TMBusConverter::AddItemCopy(const TProjectItem& source)
+{
+    const auto* meter = dynamic_cast<const TMBusMeter*>(&source);
+    return meter ? Meters.AddCopy(TreeNode, *meter) : nullptr;
+}
+
+bool TMBusConverter::DeleteItem(const TProjectItem& item)
+{
+    const int index = Meters.IndexOf(&item);
+    if (index < 0)
+        return false;
+    Meters.Delete(index);
+    return true;
+}
 
 // ---- Device operations not built yet --------------------------------------------------------------
 
@@ -502,7 +444,6 @@ namespace {
 } // namespace
 
 void TMBusConverter::CheckConfig() { NotAvailable(*this, "The configuration check"); }
-void TMBusConverter::Restart() { RestartDevice(); }
 void TMBusConverter::EraseConfiguration() { NotAvailable(*this, "Erasing the configuration"); }
 void TMBusConverter::DownloadConfig() { NotAvailable(*this, "The configuration download"); }
 void TMBusConverter::VerifyConfig() { NotAvailable(*this, "The configuration check"); }
@@ -515,8 +456,8 @@ void TMBusMeters::GetRegisterList(int index, QStringList& references, QStringLis
     auto registersOf = [](const TMBusDatapoint& dp) { return dp.Datatype == 0 ? 1 : 2; };
     int reference = 1;
     for (int m = 0; m < index && m < Count(); ++m)
-        for (int d = 0; d < Items[size_t(m)]->Datapoints.Count(); ++d)
-            reference += registersOf(*Items[size_t(m)]->Datapoints.GetDatapoint(d));
+        for (const auto& dp : At(m)->Datapoints)
+            reference += registersOf(*dp);
     const TMBusMeter& meter = *GetMeter(index);
     for (int d = 0; d < meter.Datapoints.Count(); ++d) {
         const TMBusDatapoint& dp = *meter.Datapoints.GetDatapoint(d);

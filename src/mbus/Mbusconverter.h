@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "comm/Baseconverter.h"
-#include "platform/Treenode.h"
+#include "comm/Ownedlist.h"
+#include "comm/Projectitem.h"
 
 class QDomElement;
 class QXmlStreamWriter;
 
 // One mapped value of a meter: where it lies in the meter's telegrams, how the meter codes it and
 // how the gateway presents it on the Modbus side.
-class TMBusDatapoint {
+class TMBusDatapoint : public TProjectItem {
 public:
     TMBusDatapoint() = default;
-    virtual ~TMBusDatapoint() = default;
 
     int16_t Index = 0;         // position of the record in the meter's answer
     int8_t Exponent = 0;       // decimal exponent on the Modbus side
@@ -30,6 +30,11 @@ public:
     int32_t MBUSDataIndex = 0;
     QString Caption = QStringLiteral("none");
 
+    TItemKind Kind() const override { return TItemKind::MBusDatapoint; }
+    QString GetCaption() const override { return Caption; }
+    // Every field, Index included.
+    std::unique_ptr<TProjectItem> Clone() const override;
+
     // Writes the attributes of the open "value" element.
     virtual void SaveToXML(QXmlStreamWriter& element) const;
     void CopyValues(const TMBusDatapoint& source); // every field but Index
@@ -38,32 +43,24 @@ public:
     QString GetDatatypeText() const;
 };
 
-// Owning list of datapoints.
-class TMBusDatapoints {
+// A meter's datapoints, without limit of their own.
+class TMBusDatapoints : public TOwnedList<TMBusDatapoint> {
 public:
+    // Appends a datapoint of the index (value type 32-bit float).
     TMBusDatapoint* AddDatapoint(int16_t index);
-    void AddCopies(const TMBusDatapoints& source);
-    void Delete(int i);
-    void Clear();
-    TMBusDatapoint* GetDatapoint(int i) const; // raises for an index outside the list
-    int Count() const { return int(Items.size()); }
-
-private:
-    std::vector<std::unique_ptr<TMBusDatapoint>> Items;
+    void AddCopies(const TMBusDatapoints& source) { TOwnedList::AddCopies(nullptr, source); }
+    TMBusDatapoint* GetDatapoint(int i) const { return At(i); } // raises for an index outside the list
 };
 
-// A configured M-Bus slave. Linked both ways with its tree node: the node's data is the meter,
-// TreeNode is the node; the destructor clears the node's data.
-class TMBusMeter {
+// A configured M-Bus slave. Linked both ways with its tree node: the node's object is the meter,
+// TreeNode is the node; the meter clears the node's object when it goes.
+class TMBusMeter : public TProjectItem {
 public:
     TMBusMeter() = default;
-    virtual ~TMBusMeter();
-    TMBusMeter(const TMBusMeter&) = delete;
-    TMBusMeter& operator=(const TMBusMeter&) = delete;
 
+    using TProjectItem::TreeNode;
     TMBusDatapoints Datapoints;
     QString Caption;
-    TTreeNode* TreeNode = nullptr;
     uint8_t PrimaryAddress = 0;
     uint64_t SecondaryAddress = 0; // id (bits 0-31), manufacturer (32-47), version, medium
     uint8_t AddressMode = 0;       // 0 primary, 1 secondary
@@ -75,6 +72,11 @@ public:
     int32_t PollPostDelay2 = 0xFFFF;
     int32_t PollRepeats1 = 0xFFFF;
     int32_t PollRepeats2 = 0xFFFF;
+
+    TItemKind Kind() const override { return TItemKind::MBusMeter; }
+    QString GetCaption() const override { return Caption; }
+    // A meter assigned from this one, without node.
+    std::unique_ptr<TProjectItem> Clone() const override;
 
     virtual void Assign(const TMBusMeter& source); // TreeNode is not copied
     // Writes the attributes and "value" children into the open "meter" element.
@@ -89,37 +91,24 @@ public:
     QString GetDisplayText() const;
 };
 
-// Owning list of meters with the model's limit.
-class TMBusMeters {
+// The converter's meters, at most the model's limit; a full list raises SNoMoreMeterAllowed.
+class TMBusMeters : public TOwnedList<TMBusMeter> {
 public:
-    explicit TMBusMeters(int32_t maxCount) : MaxCount(maxCount) {}
+    explicit TMBusMeters(int32_t maxCount);
 
-    int32_t MaxCount;
-
-    // Raises SNoMoreMeterAllowed on a full list. With a parent node the meter gets its node
+    // A meter "Meter <n>" of the primary address. With a parent node the meter gets its node
     // (image 2) as the parent's last child.
     TMBusMeter* AddMeter(TTreeNode* parent, uint8_t primary);
-    TMBusMeter* AddCopy(TTreeNode* parent, const TMBusMeter& source);
     TMBusMeter* AddUnique(TTreeNode* parent, const TMBusMeter& meter); // null for a known address
-    void AddCopies(TTreeNode* parent, const TMBusMeters& source);
     bool ContainsId(uint32_t identification) const;
-    void Delete(int i);
-    void Clear();
-    TMBusMeter* GetMeter(int i) const; // raises for an index outside the list
-    int Count() const { return int(Items.size()); }
+    TMBusMeter* GetMeter(int i) const { return At(i); } // raises for an index outside the list
     int CountDatapoints() const;
     int CountDatapointsChecked() const;
-    void GetCaptions(QStringList& list) const;
     // The register map of meter index on an older gateway: every datapoint of every meter maps
     // to consecutive holding registers from the first (one for Datatype 0, two otherwise), then
     // the meter's state and identification number from 2000 + 3 x index. One entry per register
     // line in each list (the lists are cleared first).
     void GetRegisterList(int index, QStringList& references, QStringList& types, QStringList& texts) const;
-    // Drops every meter's link to its tree node (before the tree is cleared).
-    void UnlinkTreeNodes();
-
-private:
-    std::vector<std::unique_ptr<TMBusMeter>> Items;
 };
 
 // The converter of every M-Bus gateway model: the older group and the newer (2020) group, told
@@ -130,10 +119,11 @@ public:
     ~TMBusConverter() override;
 
     std::vector<uint16_t> SlaveStates; // MaxMeters() x 3
-    uint8_t ModbusAddress = 255;
-    uint32_t ModbusBaudrate = 57600;   // newer group bit/s; older group a line-speed code
-    uint8_t ModbusParity = 0;
-    uint8_t ModbusTwoStopBits = 0;
+    // The gateway's own Modbus settings under the family's names.
+    uint8_t& ModbusAddress = DeviceSettings.Address;
+    uint32_t& ModbusBaudrate = DeviceSettings.BaudRate; // newer group bit/s; older group a line-speed code
+    uint8_t& ModbusParity = DeviceSettings.Parity;
+    uint8_t& ModbusTwoStopBits = DeviceSettings.StopBits;
     uint8_t MBusBaudCode = 0;
     uint16_t MBusTimeout = 65535;
     uint16_t MBusPollTimeout = 65535;
@@ -153,9 +143,6 @@ public:
     int16_t MaxDatapoints() const;
     int16_t MaxModbusRegisters() const;
 
-    void SetModbusBaudrate(uint32_t value);
-    void SetModbusParity(uint8_t value);
-    void SetModbusTwoStopBits(uint8_t value);
     void SetMBusBaudIndex(uint8_t value);
     void SetMBusTimeout(uint16_t value);
     void SetMBusPollTimeout(uint16_t value);
@@ -169,20 +156,18 @@ public:
     void Assign(const TSerialPort& source) override;
     void SaveToXML(QXmlStreamWriter& element) override;
     void LoadFromXML(const QDomElement& element) override;
-    void UnlinkTreeNodes() override;
+    void UnlinkTreeNodes() override { Meters.UnlinkTreeNodes(); }
+    // Meters, below the converter's node.
+    bool KeepsItems(TItemKind kind) const override { return kind == TItemKind::MBusMeter; }
+    TProjectItem* AddItemCopy(const TProjectItem& source) override;
+    bool DeleteItem(const TProjectItem& item) override;
 
     // Device operations of the M-Bus gateways (configuration check, erase, download, verify,
     // value grid and live values) belong to their own unit of work; until they are in, the
     // operations that would talk to a gateway refuse with a message and the report and grid
     // operations give nothing.
     void CheckConfig() override;
-    void Restart() override;
     void EraseConfiguration() override;
     void DownloadConfig() override;
-    void UploadConfig() override {}
     void VerifyConfig() override;
-    void GetInfoText(QStringList& lines) override { lines.clear(); }
-    void SetupValueGrid(TStringGrid&, bool) override {}
-    int GetRegisterCount() override { return 0; }
-    void ReadValues(TStringGrid&) override {}
 };

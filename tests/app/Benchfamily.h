@@ -64,5 +64,5 @@ inline constexpr TConverterFamily BenchFamily{.Id = TestFamilyId, .Name = "Bench
 // One model: an older M-Bus gateway on an identification of its own.
 inline constexpr ModelCatalogueEntry BenchFamilyRows[] = {
     {0xBE4C, 0x1, "TULK-BENCH", TestFamilyId, TGeneration::Original, TModelClass::MBus,
-     {TPageKind::tsMBus, PageFlag::MBusBench}, {TTestModeGroup::MBus}, {}, nullptr, {}, {8, 200, -1}},
+     {TPageKind::MBus}, {TTestModeGroup::MBus}, {}, nullptr, {}, {8, 200, -1}},
 };

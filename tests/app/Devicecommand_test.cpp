@@ -1,4 +1,4 @@
-#include "app/Devicecommand.h"
+#include "comm/ui/Devicecommand.h"
 
 #include "app/Logging.h"
 #include "catalogue/Reconst.h"
@@ -29,7 +29,7 @@ public:
     }
     void ShowConverterInfo(TBaseConverter* converter) override { Infos.push_back(converter); }
     void ShowUnitAddress(int address) override { UnitShown = address; }
-    TLogging* Log() override { return TLogging::Instance(); }
+    TPageLog* Log() override { return TLogging::Instance(); }
 
     TBaseConverter* Selected = nullptr;
     std::vector<bool> Busy;

@@ -41,33 +41,33 @@ struct TSpotCheck {
 };
 
 const TSpotCheck kSpotChecks[] = {
-    {0, TFamilyId::MBus, TGeneration::Original, TModelClass::MBus, P::tsMBus, T::MBus, {}, nullptr, nullptr,
+    {0, TFamilyId::MBus, TGeneration::Original, TModelClass::MBus, P::MBus, T::MBus, {}, nullptr, nullptr,
      "REMOVE M-BUS CONVERTER", "MBUS to MODBUS/RTU converter for 8 meters (200 variables(old))"},
     {4, TFamilyId::Legacy, TGeneration::OlderBuildOnly, TModelClass::None, P::None, T::None, {}, nullptr, nullptr,
      nullptr, ""},
-    {7, TFamilyId::Io, TGeneration::Original, TModelClass::Dmx, P::tsDMX, T::Page, {}, nullptr, nullptr,
+    {7, TFamilyId::Io, TGeneration::Original, TModelClass::Dmx, P::DMX, T::Page, {}, nullptr, nullptr,
      "REMOVE DMX CONVERTER", "DMX512 to ASCII module for up to 512 DMX lamps"},
-    {18, TFamilyId::Knx, TGeneration::Original, TModelClass::KnxMbMaster, P::tsKNX_MBMASTER, T::Page,
+    {18, TFamilyId::Knx, TGeneration::Original, TModelClass::KnxMbMaster, P::KNX_MBMASTER, T::Page,
      {R::RefreshKNXMBMASTERValues}, nullptr, nullptr, "REMOVE KNX CONVERTER", "KNX to MODBUS/RTU MASTER module"},
-    {64, TFamilyId::MBus, TGeneration::Original, TModelClass::MBus, P::tsMBus, T::MBus, {}, "MB/TCP", nullptr,
+    {64, TFamilyId::MBus, TGeneration::Original, TModelClass::MBus, P::MBus, T::MBus, {}, "MB/TCP", nullptr,
      "REMOVE M-BUS CONVERTER", "MBUS to MODBUS/TCP Ethernet converter for 48 meters (600 variables(old))"},
-    {67, TFamilyId::Knx, TGeneration::Original, TModelClass::Enocean, P::tsENOCEAN, T::Page,
+    {67, TFamilyId::Knx, TGeneration::Original, TModelClass::Enocean, P::ENOCEAN, T::Page,
      {R::RefreshENOCEANValues}, "MB/TCP", nullptr, "REMOVE ENOCEAN CONVERTER", "ENOCEAN to MODBUS/TCP Ethernet module"},
-    {91, TFamilyId::Io, TGeneration::Original, TModelClass::TwoRI, P::ts2RI, T::Page, {R::Refresh2RIValues}, "MB/TCP",
+    {91, TFamilyId::Io, TGeneration::Original, TModelClass::TwoRI, P::RI2, T::Page, {R::Refresh2RIValues}, "MB/TCP",
      "192.168.0.40", "REMOVE 2RI CONVERTER", "2RI to MODBUS/TCP Ethernet module with 2 relay inputs"},
-    {110, TFamilyId::Io, TGeneration::Original, TModelClass::SlimIODmx, P::tsSLIMIOs, T::Page,
+    {110, TFamilyId::Io, TGeneration::Original, TModelClass::SlimIODmx, P::SLIMIOs, T::Page,
      {R::RefreshSLIMIOValues, R::RefreshDMXValues}, "MB/TCP", "192.168.0.190", "REMOVE DMX CONVERTER",
      "DMX512 to MODBUS/TCP Ethernet module for up to 512 DMX lamps"},
-    {125, TFamilyId::MBus, TGeneration::MBus2020, TModelClass::MBus, P::tsMBus, T::MBus, {}, "MB/TCP", "192.168.0.213",
+    {125, TFamilyId::MBus, TGeneration::MBus2020, TModelClass::MBus, P::MBus, T::MBus, {}, "MB/TCP", "192.168.0.213",
      "REMOVE M-BUS CONVERTER", "MBUS to MODBUS/TCP Ethernet converter for 48 meters (1200 registers)"},
-    {127, TFamilyId::Dali, TGeneration::Dali2, TModelClass::Dali, P::tsDali, T::Dali2, {R::ShowDali2DeviceState},
+    {127, TFamilyId::Dali, TGeneration::Dali2, TModelClass::Dali, P::Dali, T::Dali2, {R::ShowDali2DeviceState},
      nullptr, nullptr, "REMOVE DALI CONVERTER", "DALI1.0+2.0 to MODBUS/RTU+ASCII converter for 64 DALI lamps"},
-    {132, TFamilyId::Io, TGeneration::LaterSlimBigIO, TModelClass::SlimIO, P::tsSLIMIOs, T::Page,
+    {132, TFamilyId::Io, TGeneration::LaterSlimBigIO, TModelClass::SlimIO, P::SLIMIOs, T::Page,
      {R::RefreshSLIMIOValues}, "MB/TCP", "192.168.0.21", "REMOVE 2S0 CONVERTER",
      "1S0 to MODBUS/TCP Ethernet module with 2 S0 counter inputs"},
     {137, TFamilyId::None, TGeneration::LaterSlimBigIO, TModelClass::None, P::None, T::None, {}, nullptr, nullptr,
      nullptr, ""},
-    {252, TFamilyId::Io, TGeneration::LaterSlimBigIO, TModelClass::BigIO, P::tsBIGIOs, T::Page,
+    {252, TFamilyId::Io, TGeneration::LaterSlimBigIO, TModelClass::BigIO, P::BIGIOs, T::Page,
      {R::RefreshBIGIOValues}, nullptr, nullptr, "REMOVE 8RTD2 MODULE",
      "8RTD to MODBUS/RTU module with 8 sensor inputs for PT and NI sensors"},
     {281, TFamilyId::None, TGeneration::Original, TModelClass::None, P::None, T::None, {}, nullptr, nullptr, nullptr,
@@ -76,13 +76,13 @@ const TSpotCheck kSpotChecks[] = {
 
 // The pages that show a class. The SLIM IO build of the 1RO module shows on the SLIM IO page.
 const std::multimap<TModelClass, TPageKind> kPagesOfClass = {
-    {TModelClass::OneRO, P::tsSLIMIOs},
-    {TModelClass::MBus, P::tsMBus},       {TModelClass::Dali, P::tsDali},        {TModelClass::Eib, P::tsEib},
-    {TModelClass::Knx, P::tsKNX},         {TModelClass::KnxMbMaster, P::tsKNX_MBMASTER},
-    {TModelClass::Enocean, P::tsENOCEAN}, {TModelClass::Dmx, P::tsDMX},          {TModelClass::TwoRI, P::ts2RI},
-    {TModelClass::FourDI, P::ts4DI},      {TModelClass::OneRO, P::ts1RO},        {TModelClass::TwoRTD, P::ts2RTD},
-    {TModelClass::OneLED, P::ts1LED},     {TModelClass::SlimIO, P::tsSLIMIOs},   {TModelClass::SlimIODmx, P::tsSLIMIOs},
-    {TModelClass::BigIO, P::tsBIGIOs},
+    {TModelClass::OneRO, P::SLIMIOs},
+    {TModelClass::MBus, P::MBus},       {TModelClass::Dali, P::Dali},        {TModelClass::Eib, P::Eib},
+    {TModelClass::Knx, P::KNX},         {TModelClass::KnxMbMaster, P::KNX_MBMASTER},
+    {TModelClass::Enocean, P::ENOCEAN}, {TModelClass::Dmx, P::DMX},          {TModelClass::TwoRI, P::RI2},
+    {TModelClass::FourDI, P::DI4},      {TModelClass::OneRO, P::RO1},        {TModelClass::TwoRTD, P::RTD2},
+    {TModelClass::OneLED, P::LED1},     {TModelClass::SlimIO, P::SLIMIOs},   {TModelClass::SlimIODmx, P::SLIMIOs},
+    {TModelClass::BigIO, P::BIGIOs},
 };
 
 QList<R> RoutinesOfRow(const ModelCatalogueEntry& row)
@@ -221,7 +221,7 @@ constexpr TConverterFamily kTableFamily{.Id = TestFamilyId, .Name = "Table test"
 constexpr TRemoveQuestion kTableQuestion{"Do you really want to delete this TEST module ?", "REMOVE TEST MODULE", nullptr};
 constexpr ModelCatalogueEntry kTableRows[] = {
     {0x7E57, 0x1, "TULK-TEST-ETH", TestFamilyId, TGeneration::Original, TModelClass::BigIO,
-     {P::tsBIGIOs, PageFlag::TestOn}, {T::Page, R::RefreshBIGIOValues}, {"MB/TCP", "10.1.2.3", "502"}, &kTableQuestion,
+     {P::BIGIOs, PageFlag::TestOn}, {T::Page, R::RefreshBIGIOValues}, {"MB/TCP", "10.1.2.3", "502"}, &kTableQuestion,
      {"TEST", "MODBUS/TCP", "module"}},
     {0x7E57, 0x2, "TULK-TEST-SIO"},
 };

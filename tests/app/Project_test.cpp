@@ -161,7 +161,7 @@ TEST(ProjectTree, FactoryCreatesExactlyTheTableOfModels)
         EXPECT_EQ(tree.GetConverter(before), c);
         TTreeNode* node = NodeOf(c);
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->Data(), static_cast<void*>(c));
+        EXPECT_EQ(node->Object(), static_cast<TProjectItem*>(c));
         EXPECT_EQ(node->Text(), c->GetCaption());
         EXPECT_EQ(node->ImageIndex(), ImgConverter);
         EXPECT_EQ(node->Level(), 1);
@@ -177,7 +177,7 @@ TEST(ProjectTree, NewMBusConverterDefaults)
     TProjectTree tree;
     auto* c = dynamic_cast<TMBusConverter*>(tree.AddDevice(118));
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->Meters.MaxCount, 8);
+    EXPECT_EQ(c->Meters.Capacity(), 8);
     EXPECT_EQ(c->SlaveStates.size(), 24u);
     EXPECT_EQ(c->ModbusAddress, 255);
     EXPECT_EQ(c->ModbusBaudrate, 57600u);
@@ -310,7 +310,7 @@ TEST(ProjectTree, PastedConverterCopiesSettingsAndMeters)
     // The copy's meter hangs below the copy's node and points at the copy's meter.
     TTreeNode* copyNode = NodeOf(copy);
     ASSERT_EQ(copyNode->Count(), 1);
-    EXPECT_EQ(copyNode->Item(0)->Data(), static_cast<void*>(pasted));
+    EXPECT_EQ(copyNode->Item(0)->Object(), static_cast<TProjectItem*>(pasted));
     EXPECT_EQ(pasted->TreeNode, copyNode->Item(0));
     EXPECT_EQ(copyNode->Item(0)->Text(), "Water");
 }
@@ -336,7 +336,7 @@ TEST(ProjectTree, MeterPastesIntoAnotherMBusConverterOnly)
     EXPECT_EQ(to->Meters.GetMeter(0)->PrimaryAddress, 12);
     EXPECT_EQ(to->Meters.GetMeter(0)->GetSecondaryAddressText(), "07012C2D12345678");
     EXPECT_EQ(to->Meters.GetMeter(0)->Caption, "Meter 1");
-    EXPECT_EQ(NodeOf(to)->Item(0)->Data(), static_cast<void*>(to->Meters.GetMeter(0)));
+    EXPECT_EQ(NodeOf(to)->Item(0)->Object(), static_cast<TProjectItem*>(to->Meters.GetMeter(0)));
     EXPECT_EQ(from->Meters.Count(), 1);
 }
 
@@ -396,11 +396,11 @@ TEST(ProjectTree, DeletingAMeterClearsItsNodeData)
     c->Meters.AddMeter(NodeOf(c), 3);
     TTreeNode* node = second->TreeNode;
     c->Meters.Delete(1);
-    EXPECT_EQ(node->Data(), nullptr);
+    EXPECT_EQ(node->Object(), nullptr);
     tree.DeleteNode(node);
     ASSERT_EQ(NodeOf(c)->Count(), 2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(NodeOf(c)->Item(i)->Data(), static_cast<void*>(c->Meters.GetMeter(i)));
+        EXPECT_EQ(NodeOf(c)->Item(i)->Object(), static_cast<TProjectItem*>(c->Meters.GetMeter(i)));
     EXPECT_EQ(tree.GetConverterCount(), 1);
 }
 
@@ -411,7 +411,7 @@ TEST(ProjectTree, NewProjectUnlinksItemsAndLeavesOnlyTheRoot)
     TMBusMeter* m = c->Meters.AddMeter(NodeOf(c), 1);
     TTreeNode* meterNode = m->TreeNode;
     tree.ClearConverterNode(NodeOf(c));
-    EXPECT_EQ(meterNode->Data(), nullptr);
+    EXPECT_EQ(meterNode->Object(), nullptr);
     EXPECT_EQ(m->TreeNode, nullptr);
     tree.SetCaption("Plant");
     tree.FileName = "x.bpj";
@@ -444,10 +444,10 @@ TEST(ProjectTree, NewerDaliGatewaysGetTheirTwoFolders)
     ASSERT_EQ(node->Count(), 2);
     EXPECT_EQ(node->Item(0)->Text(), "DALI 1.0 lamps");
     EXPECT_EQ(node->Item(0)->ImageIndex(), ImgDaliLampsFolder);
-    EXPECT_EQ(node->Item(0)->Data(), nullptr);
+    EXPECT_EQ(node->Item(0)->Object(), nullptr);
     EXPECT_EQ(node->Item(1)->Text(), "DALI 2.0 devices");
     EXPECT_EQ(node->Item(1)->ImageIndex(), ImgDaliDevicesFolder);
-    EXPECT_EQ(node->Item(1)->Data(), nullptr);
+    EXPECT_EQ(node->Item(1)->Object(), nullptr);
     EXPECT_TRUE(node->Expanded());
     EXPECT_EQ(NodeOf(tree.AddDevice(127))->Count(), 2);
     EXPECT_EQ(NodeOf(tree.AddDevice(2))->Count(), 0);
@@ -484,14 +484,14 @@ TEST(ProjectTree, DaliItemsPasteIntoTheirFolder)
     EXPECT_EQ(to->devices->Count(), 0);
 
     tree.Select(NodeOf(from)->Item(1)->Item(0));
-    EXPECT_EQ(NodeOf(from)->Item(1)->Item(0)->Data(), static_cast<void*>(device));
+    EXPECT_EQ(NodeOf(from)->Item(1)->Item(0)->Object(), static_cast<TProjectItem*>(device));
     ASSERT_TRUE(tree.Copy());
     tree.Select(NodeOf(to)->Item(0));
     tree.Paste();
     ASSERT_EQ(to->devices->Count(), 1);
     EXPECT_EQ(NodeOf(to)->Item(1)->Count(), 1);
     EXPECT_EQ(to->devices->GetDevice(0)->short_address, 4);
-    EXPECT_EQ(NodeOf(to)->Item(1)->Item(0)->Data(), static_cast<void*>(to->devices->GetDevice(0)));
+    EXPECT_EQ(NodeOf(to)->Item(1)->Item(0)->Object(), static_cast<TProjectItem*>(to->devices->GetDevice(0)));
 
     // With a meter node of an M-Bus converter selected the level rule holds, but nothing lands.
     tree.Select(meter->TreeNode);

@@ -219,7 +219,7 @@ TEST_F(ProjectFile_, MBusRoundTripKeepsEveryField)
     // The tree shows what was loaded: meter nodes below the converter node.
     TTreeNode* node = l->GetTreeNode();
     ASSERT_EQ(node->Count(), 2);
-    EXPECT_EQ(node->Item(0)->Data(), static_cast<void*>(lm));
+    EXPECT_EQ(node->Item(0)->Object(), static_cast<TProjectItem*>(lm));
     EXPECT_EQ(node->Item(0)->Text(), "Heat meter 1");
     EXPECT_EQ(lm->TreeNode, node->Item(0));
 }
@@ -776,7 +776,7 @@ TEST_F(ProjectFile_, EveryFamilysSettingsRoundTrip)
             ASSERT_EQ(read->Item(i)->Count(), saved->Item(i)->Count());
             for (int k = 0; k < saved->Item(i)->Count(); ++k) {
                 EXPECT_EQ(read->Item(i)->Item(k)->Text(), saved->Item(i)->Item(k)->Text());
-                EXPECT_NE(read->Item(i)->Item(k)->Data(), nullptr);
+                EXPECT_NE(read->Item(i)->Item(k)->Object(), nullptr);
             }
         }
     }

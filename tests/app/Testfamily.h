@@ -13,9 +13,6 @@
 class TTestFamily : public TBaseConverter {
 public:
     explicit TTestFamily(int16_t typeCode) : TBaseConverter(typeCode) { SetName(QStringLiteral("Test")); }
-    void CheckConfig() override {}
-    void Restart() override {}
-    void EraseConfiguration() override {}
     void DownloadConfig() override
     {
         DoStatus(QStringLiteral("Downloading..."), 500);
@@ -26,13 +23,6 @@ public:
             throw Exception(QStringLiteral("Could not write the test configuration!"));
         DoStatus(QStringLiteral("Downloaded"), 1000);
     }
-    void UploadConfig() override {}
-    void VerifyConfig() override {}
-    void GetInfoText(QStringList& lines) override { lines.clear(); }
-    void SetupValueGrid(TStringGrid&, bool) override {}
-    int GetRegisterCount() override { return 0; }
-    void ReadValues(TStringGrid&) override {}
-    void UnlinkTreeNodes() override {}
 
     static constexpr int DownloadRegister = 100;
 };

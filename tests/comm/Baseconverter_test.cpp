@@ -1,11 +1,12 @@
 #include "comm/Baseconverter.h"
 
 #include "catalogue/Modelcatalogue.h"
+#include "comm/Devicesession.h"
+#include "comm/Projectitem.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/SerialLine.h"
 #include "platform/Stringgrid.h"
-#include "platform/Treenode.h"
 #include "support/FakeGateway.h"
 #include "TestConverter.h"
 
@@ -26,17 +27,12 @@ class TTestNode : public TTreeNode {
 public:
     QString Text() const override { return NodeText; }
     void SetText(const QString& text) override { NodeText = text; }
-    void* Data() const override { return NodeData; }
-    void SetData(void* data) override { NodeData = data; }
+    TProjectItem* Object() const override { return NodeObject; }
+    void SetObject(TProjectItem* object) override { NodeObject = object; }
     QString NodeText;
-    void* NodeData = nullptr;
+    TProjectItem* NodeObject = nullptr;
 };
 
-// Closes the converter in a final step, as every command does.
-struct TClosing {
-    TBaseConverter& Converter;
-    ~TClosing() { Converter.Close(); }
-};
 
 QString ErrorOf(const std::function<void()>& action)
 {
@@ -174,7 +170,7 @@ TEST(BaseConverter, AssignCopiesTheBasePart)
     source.SetParity(1);
     source.SetName("Source");
     {
-        TClosing closing{source};
+        TDeviceSession closing(source);
         source.Open(false);
     }
     TTestConverter target(1);
@@ -215,7 +211,7 @@ TEST_P(BaseConverterOnLink, OpenIdentifiesTheConfiguredModel)
         EXPECT_EQ(sender, &converter);
         status.emplace_back(text, progress);
     };
-    TClosing closing{converter};
+    TDeviceSession closing(converter);
     EXPECT_TRUE(converter.Open(false));
     EXPECT_TRUE(converter.IsOpen());
     EXPECT_TRUE(converter.IsIdentified());
@@ -237,7 +233,7 @@ TEST_P(BaseConverterOnLink, OpenRefusesAnotherVariantAndLeavesThePortForTheFinal
     TTestConverter converter(249);
     gateway.Attach(converter);
     {
-        TClosing closing{converter};
+        TDeviceSession closing(converter);
         EXPECT_EQ(ErrorOf([&] { converter.Open(false); }),
                   "Device type doesn't match the configured one! Please check your configuration!");
         EXPECT_FALSE(converter.IsIdentified());
@@ -249,7 +245,7 @@ TEST_P(BaseConverterOnLink, OpenRefusesAnotherVariantAndLeavesThePortForTheFinal
 
     // The port can be opened again after the final close.
     gateway.Unit().SetModel(249);
-    TClosing closing{converter};
+    TDeviceSession closing(converter);
     EXPECT_TRUE(converter.Open(false));
 }
 
@@ -259,7 +255,7 @@ TEST_P(BaseConverterOnLink, RestartWritesOneToRegister6000AndWaits)
     gateway.Unit().SetModel(0);
     TTestConverter converter(0);
     gateway.Attach(converter);
-    TClosing closing{converter};
+    TDeviceSession closing(converter);
     converter.Open(false);
     gateway.ClearRequests();
 
@@ -290,7 +286,7 @@ TEST_P(BaseConverterOnLink, GenericConverterIdentifiesAnyDevice)
     TGenericConverter generic;
     gateway.Attach(generic);
     generic.ReadRetries = 1;
-    TClosing closing{generic};
+    TDeviceSession closing(generic);
     EXPECT_TRUE(generic.Open(false));
     EXPECT_EQ(gateway.RequestCount(), 0u) << "the probe's open sends nothing";
     ASSERT_TRUE(generic.Identify());
@@ -314,12 +310,12 @@ TEST(BaseConverter, SilentDeviceCannotBeConnected)
     gateway.Attach(converter);
     converter.SetName("Boiler room");
     {
-        TClosing closing{converter};
+        TDeviceSession closing(converter);
         converter.Open(false);
     }
     gateway.Unit().SetSilent(true);
     converter.ReadRetries = 1;
-    TClosing closing{converter};
+    TDeviceSession closing(converter);
     const QString expected = "Could not connect to Boiler room - [TULK-MBUS-MODBUS]!";
     EXPECT_EQ(ErrorOf([&] { converter.Open(false); }), expected);
     EXPECT_EQ(converter.GetLastError(), expected);
@@ -336,7 +332,7 @@ TEST(BaseConverter, DeviceAtAnotherUnitAddressDoesNotAnswer)
     gateway.Attach(converter);
     converter.SetUnitAddress(6);
     converter.ReadRetries = 1;
-    TClosing closing{converter};
+    TDeviceSession closing(converter);
     EXPECT_EQ(ErrorOf([&] { converter.Open(false); }), "Could not connect to TULK-MBUS-MODBUS - [TULK-MBUS-MODBUS]!");
     EXPECT_GE(gateway.RequestCount(), 1u);
 }
@@ -374,7 +370,7 @@ TEST(BaseConverter, ConnectOpensThePortOnly)
         EXPECT_EQ(progress, 0);
         ++reports;
     };
-    TClosing closing{converter};
+    TDeviceSession closing(converter);
     EXPECT_TRUE(converter.Connect());
     EXPECT_TRUE(converter.IsOpen());
     EXPECT_EQ(reports, 1);
@@ -391,7 +387,7 @@ TEST(BaseConverter, FramingFollowsTheDeviceTextAtOpen)
     mbap.Attach(converter);
     converter.DisableModbusTcp();
     {
-        TClosing closing{converter};
+        TDeviceSession closing(converter);
         EXPECT_TRUE(converter.Open(false));
         EXPECT_TRUE(converter.IsModbusTcp());
     }
@@ -400,7 +396,7 @@ TEST(BaseConverter, FramingFollowsTheDeviceTextAtOpen)
     rtu.Unit().SetModel(0);
     rtu.Attach(converter);
     converter.EnableModbusTcp();
-    TClosing closing{converter};
+    TDeviceSession closing(converter);
     EXPECT_TRUE(converter.Open(false));
     EXPECT_FALSE(converter.IsModbusTcp());
 }
@@ -411,7 +407,7 @@ TEST(BaseConverter, TcpConnectFailureRaisesTheTransportText)
     converter.SetDevice("MB/TCP");
     converter.SetIp("127.0.0.1");
     converter.SetPort("notaport");
-    TClosing closing{converter};
+    TDeviceSession closing(converter);
     EXPECT_EQ(ErrorOf([&] { converter.Open(false); }), "Error while opening socket to 127.0.0.1!");
 }
 

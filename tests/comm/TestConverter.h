@@ -5,21 +5,10 @@
 
 #include <QStringList>
 
-// The smallest family: the base behaviour plus the restart every family shares.
+// The smallest family: the base behaviour, the restart every family shares included.
 class TTestConverter : public TBaseConverter {
 public:
     explicit TTestConverter(int16_t typeCode = 0) : TBaseConverter(typeCode) {}
-    void CheckConfig() override {}
-    void Restart() override { RestartDevice(); }
-    void EraseConfiguration() override {}
-    void DownloadConfig() override {}
-    void UploadConfig() override {}
-    void VerifyConfig() override {}
-    void GetInfoText(QStringList& lines) override { lines.clear(); }
-    void SetupValueGrid(TStringGrid&, bool) override {}
-    int GetRegisterCount() override { return 0; }
-    void ReadValues(TStringGrid&) override {}
-    void UnlinkTreeNodes() override {}
 };
 
 // A model of its own for a TTestConverter whose model does not matter to the test:

@@ -80,9 +80,9 @@ TEST(DaliConverter, Defaults)
         EXPECT_EQ(c.modbus_pa, 0);
         EXPECT_EQ(c.modbus_st, 0);
         EXPECT_EQ(c.lamps->Count(), 0);
-        EXPECT_EQ(c.lamps->capacity, 64);
+        EXPECT_EQ(c.lamps->Capacity(), 64);
         EXPECT_EQ(c.devices->Count(), 0);
-        EXPECT_EQ(c.devices->capacity, 64);
+        EXPECT_EQ(c.devices->Capacity(), 64);
         EXPECT_EQ(c.catalogue->capacity, 200);
         EXPECT_FALSE(c.monitorActive);
         EXPECT_EQ(c.lastCommand, 0xFFFF);
@@ -127,7 +127,7 @@ TEST(DaliConverter, LampsHangBelowTheirFolderOrTheGateway)
     EXPECT_EQ(lamp->short_address, 0);
     EXPECT_EQ(lamp->caption, "Lamp 1");
     ASSERT_EQ(lampFolder->Count(), 1);
-    EXPECT_EQ(lampFolder->Item(0)->Data(), lamp);
+    EXPECT_EQ(lampFolder->Item(0)->Object(), lamp);
     EXPECT_EQ(lampFolder->Item(0)->ImageIndex(), ImgDaliLamp);
     lamp->SetCaption("Desk");
     EXPECT_EQ(lampFolder->Item(0)->Text(), "Desk");
@@ -142,7 +142,7 @@ TEST(DaliConverter, LampsHangBelowTheirFolderOrTheGateway)
     // Freeing a linked lamp leaves its node without an object.
     TTreeNode* lampNode = lampFolder->Item(0);
     newer.lamps->Delete(0);
-    EXPECT_EQ(lampNode->Data(), nullptr);
+    EXPECT_EQ(lampNode->Object(), nullptr);
     EXPECT_THROW(newer.lamps->GetLamp(0), Exception);
 
     newer.UnlinkTreeNodes();
@@ -551,7 +551,7 @@ TEST(DaliConverter, OlderGatewayLoadsLampsBelowItsOwnNode)
     TDaliConverter& loaded = AddDali(tree, 2);
     loaded.LoadFromXML(ParseElement(Saved(c)));
     EXPECT_EQ(loaded.GetTreeNode()->Count(), 3);
-    EXPECT_EQ(loaded.GetTreeNode()->Item(1)->Data(), loaded.lamps->GetLamp(1));
+    EXPECT_EQ(loaded.GetTreeNode()->Item(1)->Object(), loaded.lamps->GetLamp(1));
 }
 
 TEST(DaliConverter, MalformedElementsAreRefused)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/Devicesession.h"
 #include "dali/Daliconverter.h"
 #include "platform/Exception.h"
 #include "support/FakeGateway.h"
@@ -10,10 +11,7 @@ namespace {
 
 template <class F> void RunOpen(TBaseConverter& c, F&& operation)
 {
-    struct TClose {
-        TBaseConverter& C;
-        ~TClose() { C.Close(); }
-    } close{c};
+    TDeviceSession session(c);
     c.TBaseConverter::Open(true);
     operation();
 }

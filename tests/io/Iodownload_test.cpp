@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "comm/Devicesession.h"
 #include "io/Bigioconverter.h"
 #include "io/Dmxconverter.h"
 #include "io/_1roconverter.h"
@@ -23,11 +24,8 @@ using TStatus = std::vector<std::pair<QString, int>>;
 // Opens the converter as the download command does, runs the operation, closes in any case.
 template <class F> void RunOpen(TBaseConverter& c, F&& operation)
 {
-    struct TClose {
-        TBaseConverter& C;
-        ~TClose() { C.Close(); }
-    } close{c};
-    c.Open(true);
+    TDeviceSession session(c);
+    session.Open(true);
     operation();
 }
 
@@ -128,8 +126,8 @@ TEST(IoDownload, SlimIoReadsItsSettingsBackWhenOpenedForWork)
         EXPECT_EQ(s.ModbusAddress, 255) << "a download's open reads nothing";
         EXPECT_EQ(s.BaudRate, 57600u);
     }
-    struct TClose { TBaseConverter& C; ~TClose() { C.Close(); } } close{s};
-    EXPECT_TRUE(s.Open(false));
+    TDeviceSession session(s);
+    EXPECT_TRUE(session.Open(false));
     EXPECT_EQ(s.ModbusAddress, 255);
     EXPECT_EQ(s.BaudRate, 256000u);
     EXPECT_EQ(s.Parity, 2);

@@ -31,7 +31,7 @@ TEST(EibConverter, DefaultsAndDatatypeTable)
     EXPECT_EQ(c.EibPhysicalAddress, 0xFFFF);
     EXPECT_EQ(c.PhysicalAddressToStr(), "15.15.255");
     EXPECT_EQ(c.Groups.Count(), 0);
-    EXPECT_EQ(c.Groups.MaxCount, 1024);
+    EXPECT_EQ(c.Groups.Capacity(), 1024);
     EXPECT_EQ(c.GetMaxRegsPerFrame(), 100);
     QStringList names;
     TEibGroups::FillDatatypeNames(names);
@@ -74,7 +74,7 @@ TEST(EibConverter, GroupsWithTheirNodes)
     ASSERT_EQ(node->Count(), 3);
     TTreeNode* groupNode = node->Item(2);
     EXPECT_EQ(groupNode->Text(), "Group 3");
-    EXPECT_EQ(groupNode->Data(), third);
+    EXPECT_EQ(groupNode->Object(), third);
     EXPECT_EQ(groupNode->ImageIndex(), ImgMeterOrGroup);
     EXPECT_TRUE(node->Expanded());
     third->SetCaption("Kitchen");
@@ -89,14 +89,14 @@ TEST(EibConverter, GroupsWithTheirNodes)
 
     // Deleting an item clears its node's data; the node stays for the caller to delete.
     c.Groups.Delete(2);
-    EXPECT_EQ(groupNode->Data(), nullptr);
+    EXPECT_EQ(groupNode->Object(), nullptr);
     EXPECT_EQ(c.Groups.Count(), 2);
     EXPECT_THROW(c.Groups.Get(2), Exception);
 
     // Unlinked groups no longer touch their nodes.
     c.UnlinkTreeNodes();
     EXPECT_EQ(c.Groups.Get(0)->TreeNode, nullptr);
-    EXPECT_EQ(node->Item(0)->Data(), c.Groups.Get(0));
+    EXPECT_EQ(node->Item(0)->Object(), c.Groups.Get(0));
 }
 
 TEST(EibConverter, CountNearTheTopOfTheAddressRange)
@@ -214,7 +214,7 @@ TEST(EibConverter, ElementRoundTripCreatesGroupsWithNodes)
     EXPECT_EQ(l->AddressNames, (QStringList{"A", "B"}));
     ASSERT_EQ(loaded.GetTreeNode()->Count(), 2);
     EXPECT_EQ(loaded.GetTreeNode()->Item(0)->Text(), g->Caption);
-    EXPECT_EQ(loaded.GetTreeNode()->Item(0)->Data(), l);
+    EXPECT_EQ(loaded.GetTreeNode()->Item(0)->Object(), l);
     EXPECT_EQ(loaded.Groups.Get(1)->Count, 0);
 }
 

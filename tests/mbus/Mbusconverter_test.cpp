@@ -41,7 +41,7 @@ TEST(MBusConverter, LimitsPerModel)
         EXPECT_EQ(c.MaxMeters(), r.Meters);
         EXPECT_EQ(c.MaxDatapoints(), r.Datapoints);
         EXPECT_EQ(c.MaxModbusRegisters(), r.Registers);
-        EXPECT_EQ(c.Meters.MaxCount, r.Meters);
+        EXPECT_EQ(c.Meters.Capacity(), r.Meters);
         EXPECT_EQ(int(c.SlaveStates.size()), std::max(0, r.Meters) * 3);
         EXPECT_EQ(c.ModbusBaudrate, TMBusConverter::IsNewerGroup(r.Code) ? 57600u : 1u);
     }
@@ -117,7 +117,7 @@ TEST(MBusMeters, AddMeterNamesCountsAndLimits)
     ASSERT_EQ(node->Count(), 2);
     EXPECT_EQ(node->Item(1)->Text(), "Meter 2");
     EXPECT_EQ(node->Item(1)->ImageIndex(), ImgMeterOrGroup);
-    EXPECT_EQ(node->Item(1)->Data(), static_cast<void*>(second));
+    EXPECT_EQ(node->Item(1)->Object(), static_cast<TProjectItem*>(second));
     EXPECT_EQ(second->TreeNode, node->Item(1));
     EXPECT_TRUE(node->Expanded());
     try {
@@ -282,7 +282,7 @@ TEST(MBusConverter, AssignReplacesMetersUnderItsOwnNode)
     EXPECT_EQ(target->MBusTimeout, 77);
     ASSERT_EQ(target->Meters.Count(), 1);
     ASSERT_EQ(target->GetTreeNode()->Count(), 1);
-    EXPECT_EQ(target->GetTreeNode()->Item(0)->Data(), static_cast<void*>(target->Meters.GetMeter(0)));
+    EXPECT_EQ(target->GetTreeNode()->Item(0)->Object(), static_cast<TProjectItem*>(target->Meters.GetMeter(0)));
     EXPECT_EQ(target->GetTreeNode()->Item(0)->Text(), "Only");
     EXPECT_EQ(source->Meters.Count(), 1);
     // A converter of another class passes only the base part.

@@ -4,12 +4,13 @@
 // (which opens or connects), then in a final step close, busy mode off and the description
 // refreshed. A failure shows the box titled "Error", clears the status bar and logs "ERROR".
 
+#include "comm/ui/Pagelog.h"
+
 #include <QString>
 #include <functional>
 
 class QWidget;
 class TBaseConverter;
-class TLogging;
 
 // What a device command needs of the main window.
 class TDeviceCommandHost {
@@ -22,7 +23,7 @@ public:
     // The unit selection of the converter page (item index = address).
     virtual void ShowUnitAddress(int address) { (void)address; }
     virtual QWidget* DialogParent() { return nullptr; }
-    virtual TLogging* Log() = 0;
+    virtual TPageLog* Log() = 0;
 
 protected:
     ~TDeviceCommandHost() = default;
@@ -37,7 +38,7 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
 
 // "Test connection": full open with the family's settings read, "Connection test successful".
 void TestConnectionOperation(TDeviceCommandHost& host, TBaseConverter& converter);
-// "Download config": the KNX Modbus-master gateway (type code 18) is only connected, every other
+// "Download config": the KNX Modbus-master gateway (its row's class) is only connected, every other
 // converter opened with identification; then the family's download; afterwards the converter
 // is addressed with its master address (shown in the unit selection too).
 void DownloadConfigOperation(TDeviceCommandHost& host, TBaseConverter& converter);

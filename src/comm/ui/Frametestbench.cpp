@@ -1,4 +1,4 @@
-#include "app/Frametestbench.h"
+#include "comm/ui/Frametestbench.h"
 
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"

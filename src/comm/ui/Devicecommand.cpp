@@ -1,36 +1,24 @@
-#include "app/Devicecommand.h"
+#include "comm/ui/Devicecommand.h"
 
-#include "app/Logging.h"
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
+#include "comm/Devicesession.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 
 #include <exception>
 
-namespace {
-
-QString ExceptionText(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Message();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation)
 {
     TBaseConverter* converter = nullptr;
-    // Final steps on every path, also for exceptions this command does not handle.
+    // Final steps on every path, also for exceptions this command does not handle: the session
+    // closes the converter first.
     struct TFinally {
         TDeviceCommandHost& Host;
         TBaseConverter*& Converter;
         ~TFinally()
         {
-            if (Converter)
-                Converter->Close();
             Host.SetBusy(false);
             Host.ShowConverterInfo(Converter);
         }
@@ -38,9 +26,11 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
 
     host.SetBusy(true);
     TFinally finalSteps{host, converter};
+    TDeviceSession session;
     try {
         converter = host.SelectedConverter();
-        if (TLogging* log = host.Log())
+        session.Attach(*converter);
+        if (TPageLog* log = host.Log())
             log->LogText(converter, logTag, converter->GetCaption());
         operation(host, *converter);
         return true;
@@ -48,7 +38,7 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
         const QString text = ExceptionText(error);
         ShowErrorBox(host.DialogParent(), text, LoadResString(SError));
         host.ShowStatus(converter, QString(), 0);
-        if (TLogging* log = host.Log())
+        if (TPageLog* log = host.Log())
             log->LogError(converter, text);
         return false;
     }
