@@ -61,8 +61,12 @@ public:
 inline TBaseConverter* CreateBenchConverter(TModelClass, int typeCode) { return new TBenchFamily(int16_t(typeCode)); }
 inline constexpr TConverterFamily BenchFamily{.Id = TestFamilyId, .Name = "Bench", .Create = &CreateBenchConverter};
 
-// One model: an older M-Bus gateway on an identification of its own.
+// Row 0 an older M-Bus gateway, row 1 a 2020 one; each on an identification of its own.
 inline constexpr ModelCatalogueEntry BenchFamilyRows[] = {
     {0xBE4C, 0x1, "TULK-BENCH", TestFamilyId, TGeneration::Original, TModelClass::MBus,
      {TPageKind::MBus}, {TTestModeGroup::MBus}, {}, nullptr, {}, {8, 200, -1}},
+    {0xBE4C, 0x2, "TULK-BENCH2020", TestFamilyId, TGeneration::MBus2020, TModelClass::MBus,
+     {TPageKind::MBus, PageFlag::DeviceSettings}, {TTestModeGroup::MBus}, {}, nullptr, {}, {2, 20, 40}},
 };
+constexpr int OlderBenchRow = 0;
+constexpr int NewerBenchRow = 1;

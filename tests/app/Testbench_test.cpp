@@ -122,12 +122,13 @@ TEST(TestBenchFrame, SelectingARowCopiesItsCurrentValue)
     EXPECT_EQ(frame.txtNewValue->text(), QStringLiteral("77"));
 }
 
-// A main window with a bench converter of the given type code on a fake gateway, selected in
-// the project tree, its frame bound as the converter's page binds it.
+// A main window with a bench converter of a bench model (a row of the bench family) on a fake
+// gateway, selected in the project tree, its frame bound as the converter's page binds it.
 class TestMode : public ::testing::Test {
 protected:
-    void Start(int typeCode, const QStringList& arguments = {})
+    void Start(int benchRow, const QStringList& arguments = {})
     {
+        const int typeCode = Family.TypeCode(benchRow);
         ASSERT_TRUE(Dir.isValid());
         QDir::setCurrent(Dir.path());
         Window = std::make_unique<TwinMain>(arguments);
@@ -186,6 +187,7 @@ protected:
                 boxes.push_back(box);
         return boxes;
     }
+    TScopedTestFamily Family{BenchFamily, BenchFamilyRows};
     TScriptedDialogs Dialogs;
     QTemporaryDir Dir;
     TFakeGateway Gateway{TFakeLink::ModbusTcp};
@@ -195,17 +197,17 @@ protected:
 
 TEST_F(TestMode, PollIntervalFromTheCommandLine)
 {
-    Start(0);
+    Start(OlderBenchRow);
     EXPECT_EQ(Window->TestBenchTimer->interval(), 5000);
     EXPECT_FALSE(Window->TestBenchTimer->isActive());
     Window.reset();
-    Start(0, {QStringLiteral("FAST")});
+    Start(OlderBenchRow, {QStringLiteral("FAST")});
     EXPECT_EQ(Window->TestBenchTimer->interval(), 1000);
 }
 
 TEST_F(TestMode, EnteringPollsAtOnceThenEveryTickUntilLeft)
 {
-    Start(0);
+    Start(OlderBenchRow);
     ASSERT_EQ(Window->CurrentTestBench, MBusTestBench());
     Window->actConverterTest->trigger();
     EXPECT_TRUE(Unhandled().isEmpty()) << Unhandled().join(QLatin1Char('|')).toStdString();
@@ -241,7 +243,7 @@ TEST_F(TestMode, EnteringPollsAtOnceThenEveryTickUntilLeft)
 
 TEST_F(TestMode, SelectingAnotherConverterLeavesTestModeOnTheFirst)
 {
-    Start(0);
+    Start(OlderBenchRow);
     TBaseConverter* other = Window->ProjectTree->AddDevice(12);
     Window->ProjectTree->Select(Bench->GetTreeNode());
     Window->actConverterTest->trigger();
@@ -257,7 +259,7 @@ TEST_F(TestMode, SelectingAnotherConverterLeavesTestModeOnTheFirst)
 
 TEST_F(TestMode, WritePanelWritesTheSelectedRowAsAPlainRegister)
 {
-    Start(0);
+    Start(OlderBenchRow);
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Bench->IsOpen());
     TfrmTestBench& frame = *MBusTestBench();
@@ -270,7 +272,7 @@ TEST_F(TestMode, WritePanelWritesTheSelectedRowAsAPlainRegister)
 
 TEST_F(TestMode, NewerMBusModelsKeepTheirGridWhenLeaving)
 {
-    Start(117);
+    Start(NewerBenchRow);
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Window->actConverterTest->isChecked());
     Window->actConverterTest->trigger();
@@ -279,7 +281,7 @@ TEST_F(TestMode, NewerMBusModelsKeepTheirGridWhenLeaving)
 
 TEST_F(TestMode, TickIsSkippedWhileACommandRuns)
 {
-    Start(0);
+    Start(OlderBenchRow);
     Window->actConverterTest->trigger();
     ASSERT_EQ(Bench->Reads, 1);
     const size_t requests = Gateway.RequestCount();
@@ -331,7 +333,7 @@ TEST_F(TestMode, TestOnAnEibGatewayDoesNothing)
 
 TEST_F(TestMode, FailedVerificationLeavesTestModeWithTheErrorBox)
 {
-    Start(0);
+    Start(OlderBenchRow);
     Gateway.Unit().SetRegister(TBenchFamily::ConfigRegister, 0);
     Window->actConverterTest->trigger();
     EXPECT_FALSE(Window->actConverterTest->isChecked());
@@ -348,7 +350,7 @@ TEST_F(TestMode, FailedVerificationLeavesTestModeWithTheErrorBox)
 
 TEST_F(TestMode, SilentDeviceShowsPlaceholdersAndKeepsPolling)
 {
-    Start(0);
+    Start(OlderBenchRow);
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Window->actConverterTest->isChecked());
     Gateway.SetSilent(true);
@@ -360,7 +362,7 @@ TEST_F(TestMode, SilentDeviceShowsPlaceholdersAndKeepsPolling)
 
 TEST_F(TestMode, ARaisingReadStopsThePoll)
 {
-    Start(0);
+    Start(OlderBenchRow);
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Window->TestBenchTimer->isActive());
     Bench->RaiseOnRead = true;
@@ -372,7 +374,7 @@ TEST_F(TestMode, ARaisingReadStopsThePoll)
 
 TEST_F(TestMode, NoFrameForAnMBusModel)
 {
-    Start(0);
+    Start(OlderBenchRow);
     Window->CurrentTestBench = nullptr;
     Window->actConverterTest->trigger();
     EXPECT_EQ(Unhandled(), QStringList{QLatin1String(NoTestBenchText)});
@@ -394,16 +396,16 @@ TEST_F(TestMode, NoFrameForAnMBusModel)
 TEST_F(TestMode, CsvExportOfTheLiveGrid)
 {
     struct {
-        int TypeCode;
+        int BenchRow;
         QByteArray Separator;
-    } cases[] = {{0, ","}, {117, ";"}};
+    } cases[] = {{OlderBenchRow, ","}, {NewerBenchRow, ";"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.TypeCode);
+        SCOPED_TRACE(c.BenchRow);
         Window.reset();
-        Start(c.TypeCode);
+        Start(c.BenchRow);
         Window->actConverterTest->trigger();
         Window->actConverterTest->trigger();
-        const QString path = Dir.filePath(QStringLiteral("grid%1.csv").arg(c.TypeCode));
+        const QString path = Dir.filePath(QStringLiteral("grid%1.csv").arg(c.BenchRow));
         Dialogs.ChooseFile(path);
         Window->actSaveCSVExecute();
         QFile file(path);
@@ -421,7 +423,7 @@ TEST_F(TestMode, CsvExportOfTheLiveGrid)
 
 TEST_F(TestMode, PrintCommandShowsTheWholeProjectInThePreview)
 {
-    Start(0);
+    Start(OlderBenchRow);
     Window->ProjectTree->AddDevice(5);
     int pages = 0;
     QString title;
@@ -442,7 +444,7 @@ TEST_F(TestMode, PrintCommandShowsTheWholeProjectInThePreview)
 
 TEST_F(TestMode, CsvExportToAnUnwritablePlace)
 {
-    Start(0);
+    Start(OlderBenchRow);
     const QString path = Dir.filePath(QStringLiteral("no/such/folder/grid.csv"));
     Dialogs.ChooseFile(path);
     Window->actSaveCSVExecute();
