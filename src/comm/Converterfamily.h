@@ -5,6 +5,10 @@
 // catalogue rows whose Family column names it; what differs per model is in those rows, what
 // the family does is here. Nothing registers itself: the library is static, and a family that
 // is not in the list does not exist.
+//
+// The family's pages live in its ui/ folder, above this floor: the shell reaches them by the
+// page column of a model's row (app/Familypages), and a page polls in test mode through its own
+// refresh steps.
 
 #include "catalogue/Modelcatalogue.h"
 #include "comm/Projectitem.h"
@@ -12,9 +16,7 @@
 
 #include <span>
 
-class QWidget;
 class TBaseConverter;
-class TPageHost;
 class TReportWriter;
 
 struct TConverterFamily {
@@ -25,10 +27,6 @@ struct TConverterFamily {
     TBaseConverter* (*Create)(TModelClass modelClass, int typeCode) = nullptr;
     // The kinds of project items its converters keep below them.
     std::span<const TItemKind> ItemKinds = {};
-    // The family page of a kind, built for the shell's host; null until the family has its pages.
-    QWidget* (*CreatePage)(TPageKind kind, TPageHost& host, QWidget* parent) = nullptr;
-    // One test-mode poll of the family page showing the converter; null until then too.
-    void (*Poll)(QWidget* page, TBaseConverter& converter) = nullptr;
     // The family's part of a converter's pages in the printed project report, below its settings.
     void (*ReportSection)(TReportWriter& report, TBaseConverter& converter) = nullptr;
     // The trace files the family writes besides the Modbus frames every converter writes.

@@ -12,6 +12,7 @@
 #include "support/Testfamilies.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -179,6 +180,11 @@ TEST(ModelRows, EveryRowDrivesTheFactoryPagePollQuestionAndDescription)
         EXPECT_EQ(converter->GetDevice(), row.Transport.Device ? Text(row.Transport.Device) : plain.GetDevice());
         EXPECT_EQ(converter->GetIp(), row.Transport.Ip ? Text(row.Transport.Ip) : plain.GetIp());
         EXPECT_EQ(converter->GetPort(), row.Transport.Port ? Text(row.Transport.Port) : plain.GetPort());
+        // The converter keeps only items of the kinds its family names.
+        for (int k = 0; k <= int(TItemKind::DaliDevicesFolder); ++k)
+            if (converter->KeepsItems(TItemKind(k)))
+                EXPECT_NE(std::find(family->ItemKinds.begin(), family->ItemKinds.end(), TItemKind(k)),
+                          family->ItemKinds.end()) << k;
         // The models the older build lacks are those of the later generations.
         EXPECT_EQ(t <= Edition2020().LastTypeCode, row.Generation == TGeneration::Original);
     }
