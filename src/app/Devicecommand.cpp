@@ -3,8 +3,8 @@
 #include "app/Logging.h"
 #include "app/Reconst.h"
 #include "comm/Baseconverter.h"
-#include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <exception>
 

@@ -1,7 +1,6 @@
 #include "app/Main.h"
 
 #include "app/Frametestbench.h"
-#include "platform/Dialogs.h"
 
 #include "app/Commsettings.h"
 #include "app/Logging.h"
@@ -20,6 +19,7 @@
 #include "platform/Edition.h"
 #include "platform/Inifile.h"
 #include "platform/Registry.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Mainflags.h"
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QHash>
 #include <QList>

@@ -11,8 +11,8 @@
 #include "app/Reconst.h"
 #include "app/Testmode.h"
 #include "comm/Baseconverter.h"
-#include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QTimer>
