@@ -20,8 +20,8 @@
 // pair (socat; the converter opens the near end by its path). Several devices with different unit addresses can
 // share one link, as converters share a serial line. The slave runs in a thread of its own;
 // every wait is bounded and the destructor stops it. Map, hooks and scripting are thread-safe;
-// hooks run on the slave's thread with the map locked, after the write reached the map and
-// after the answer went out.
+// hooks run on the slave's thread with the map locked; write hooks after the write reached the
+// map and after the answer went out.
 //
 // ASCII command lines ("#" unit "," command, carriage return) are taken on the RTU links, and on
 // Modbus TCP through the tunnel at 60000 (command written high byte first up to an 0xFFFF
@@ -36,7 +36,6 @@
 
 #include <condition_variable>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
