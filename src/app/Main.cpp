@@ -1,16 +1,17 @@
 #include "app/Main.h"
 
-#include "app/Frametestbench.h"
+#include "comm/ui/Familypage.h"
+#include "comm/ui/Frametestbench.h"
 
 #include "app/Commsettings.h"
 #include "app/Logging.h"
+#include "app/Pagelog.h"
 #include "app/Project.h"
 #include "app/Reconst.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "app/Versioninfo.h"
 #include "dali/Daliconverter.h"
-#include "dali/Dalipagedata.h"
 #include "knx/Eibconverter.h"
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
@@ -162,31 +163,11 @@ QStringList TwinMain::DeviceItems()
 
 QStringList TwinMain::UnitItems() { return QStringList{QStringLiteral("Broadcast")} + AddressItems(); }
 
-QStringList TwinMain::AddressItems()
-{
-    QStringList items;
-    for (int i = 1; i <= 255; ++i)
-        items << QString::number(i);
-    return items;
-}
-
-QStringList TwinMain::BaudrateItems()
-{
-    return {QStringLiteral("300"),   QStringLiteral("600"),   QStringLiteral("1200"),   QStringLiteral("2400"),
-            QStringLiteral("4800"),  QStringLiteral("9600"),  QStringLiteral("19200"),  QStringLiteral("38400"),
-            QStringLiteral("57600"), QStringLiteral("115200"), QStringLiteral("230400"), QStringLiteral("256000")};
-}
-
-QStringList TwinMain::ParityItems() { return {QStringLiteral("NONE"), QStringLiteral("EVEN"), QStringLiteral("ODD")}; }
-
-QStringList TwinMain::StopItems() { return {QStringLiteral("1 stopbit"), QStringLiteral("2 stopbits")}; }
-
-QStringList TwinMain::MBusSpeedItems()
-{
-    return {QStringLiteral("300"),  QStringLiteral("600"),  QStringLiteral("900"),   QStringLiteral("1200"),
-            QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),  QStringLiteral("19200"),
-            QStringLiteral("38400"), QStringLiteral("57600")};
-}
+// The family pages' Modbus settings offer the same lists.
+QStringList TwinMain::AddressItems() { return ModbusAddressItems(); }
+QStringList TwinMain::BaudrateItems() { return ModbusBaudrateItems(); }
+QStringList TwinMain::ParityItems() { return ModbusParityItems(); }
+QStringList TwinMain::StopItems() { return ModbusStopItems(); }
 
 // ---- construction -----------------------------------------------------------------------------
 
@@ -235,22 +216,16 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
                 });
             });
 
-    // 3. The lamp page's group boxes are built with the node pages (DaliGroupChecks).
+    // 3. The lamp page's group boxes are built with its page.
     // 4. Titles.
     SetApplicationTitle(LoadResString(STitel));
     UpdateCaption(LoadResString(SUnnamed));
 
-    // 5.-14. The fixed lists.
+    // 5.-14. The fixed lists (the family pages fill their own).
     FillLists();
     StateTexts = {LoadResString(SNoError), LoadResString(SNoConfig), LoadResString(SBadConfig),
                   LoadResString(SSysError), LoadResString(SBusFault)};
     CurrentTestBench = nullptr;
-    for (int i = 0; i < cmbDaliLampAdr->count(); ++i) {
-        cmbDaliShortAdr->addItem(cmbDaliLampAdr->itemText(i));
-        cmbDALI20ShortAdr->addItem(cmbDaliLampAdr->itemText(i));
-    }
-    InitEibPage();
-    FillDaliCommandList();
 
     // 15. Window state.
     Settings = TSettings::Instance();
@@ -275,6 +250,13 @@ TwinMain::~TwinMain()
     // Focus changes while the widgets go down must not reach the exit handlers of a window that
     // is no longer whole.
     QObject::disconnect(qApp, nullptr, this, nullptr);
+    for (TConverterFamilyPage* page : FamilyPages)
+        if (page)
+            page->DetachHost();
+    for (TFamilyPage* page : NodePages)
+        page->DetachHost();
+    for (QAction* action : std::as_const(CommandActions))
+        action->disconnect(this);
     // Shut-down in its order: communication settings (they record the project file), the
     // converters, the tree, the window state, the settings file, the log.
     try {
@@ -292,6 +274,7 @@ TwinMain::~TwinMain()
     Settings->SetWindowState(CurrentWindowState());
     TSettings::Release();
     Settings = nullptr;
+    PageLog.reset();
     TLogging::Release();
     Logging = nullptr;
     if (QApplication::overrideCursor() && Busy)
@@ -347,8 +330,6 @@ void TwinMain::BuildActions()
     actTestConnection = AddAction(QStringLiteral("actTestConnection"), QStringLiteral("&Test connection"), QStringLiteral("Test connection"));
     actConverterTest = AddAction(QStringLiteral("actConverterTest"), QStringLiteral("T&est"), QStringLiteral("Test"));
     actConverterTest->setCheckable(true);
-    actDaliLampInitNew = AddAction(QStringLiteral("actDaliLampInitNew"), QStringLiteral("Init new lamps"), QStringLiteral("Address new DALI lamps"));
-    actDaliLampSearch = AddAction(QStringLiteral("actDaliLampSearch"), QStringLiteral("Search lamps"), QStringLiteral("Search DALI lamps"));
 
     connect(actSupport, &QAction::triggered, this, [this] { RunCommand([this] { actSupportExecute(); }); });
 }
@@ -412,15 +393,6 @@ void TwinMain::BuildLayout()
     TestBenchTimer->setObjectName(QStringLiteral("TestBenchTimer"));
     TestBenchTimer->setInterval(TestBenchIntervalMs);
     poll(TestBenchTimer, &TwinMain::TestBenchTimerTimer);
-    DALIMonitorTimer = new QTimer(this);
-    DALIMonitorTimer->setObjectName(QStringLiteral("DALIMonitorTimer"));
-    DALIMonitorTimer->setInterval(1000);
-    poll(DALIMonitorTimer, &TwinMain::DALIMonitorTimerTimer);
-    DALIMonitorTimer->start();
-    DALIPulseTimer = new QTimer(this);
-    DALIPulseTimer->setObjectName(QStringLiteral("DALIPulseTimer"));
-    DALIPulseTimer->setInterval(50);
-    poll(DALIPulseTimer, &TwinMain::DALIPulseTimerTimer);
 }
 
 void TwinMain::BuildStatusBar()
@@ -491,170 +463,21 @@ void TwinMain::BuildProjectPage()
 
 void TwinMain::BuildNodePages()
 {
-    auto namedEdit = [this](QWidget* page, const char* name) {
-        auto* edit = new QLineEdit(page);
-        edit->setObjectName(QLatin1String(name));
-        ExitHandlers.insert(edit, &TwinMain::ChangeNodeNameOnExit);
-        return edit;
-    };
-    auto combo = [](QWidget* page, const char* name) {
-        auto* c = new QComboBox(page);
-        c->setObjectName(QLatin1String(name));
-        return c;
-    };
-
-    // M-Bus meter.
-    tsMBusMeter = new QWidget(MainPage);
-    tsMBusMeter->setObjectName(QStringLiteral("tsMBusMeter"));
-    {
-        auto* form = new QFormLayout;
-        txtMeterName = namedEdit(tsMBusMeter, "txtMeterName");
-        connect(txtMeterName, &QLineEdit::returnPressed, this, [this] {
-            RunCommand([this] { ChangeNodeNameOnExit(txtMeterName); });
-            txtMeterName->clearFocus();
-        });
-        cmbMeterAdr = combo(tsMBusMeter, "cmbMeterAdr");
-        form->addRow(QStringLiteral("Slave name:"), txtMeterName);
-        form->addRow(QStringLiteral("Primary meter address:"), cmbMeterAdr);
-        auto* layout = new QVBoxLayout(tsMBusMeter);
-        layout->addLayout(form);
-        layout->addStretch(1);
+    for (int kind = 0; kind < NodePageKindCount; ++kind) {
+        TFamilyPage* page = CreateNodePage(TNodePageKind(kind), *this, MainPage);
+        MainPage->addWidget(page);
+        NodePages[size_t(kind)] = page;
     }
-    MainPage->addWidget(tsMBusMeter);
-    RegisterPage(tsMBusMeter, &TwinMain::tsMBusMeterShow);
-
-    // DALI lamp.
-    tsDaliLamp = new QWidget(MainPage);
-    tsDaliLamp->setObjectName(QStringLiteral("tsDaliLamp"));
-    {
-        auto* form = new QFormLayout;
-        txtDaliLampName = namedEdit(tsDaliLamp, "txtDaliLampName");
-        cmbDaliLampAdr = combo(tsDaliLamp, "cmbDaliLampAdr");
-        for (int i = 1; i <= 64; ++i)
-            cmbDaliLampAdr->addItem(QString::number(i));
-        ConnectComboHandler(cmbDaliLampAdr);
-        form->addRow(QStringLiteral("Lamp name:"), txtDaliLampName);
-        form->addRow(QStringLiteral("Short address:"), cmbDaliLampAdr);
-        auto* groups = new QGroupBox(QStringLiteral("Groups"), tsDaliLamp);
-        auto* grid = new QGridLayout(groups);
-        for (int g = 0; g < 16; ++g) {
-            auto* check = new QCheckBox(QString::number(g), groups);
-            check->setObjectName(QStringLiteral("chkDaliGroup%1").arg(g));
-            DaliGroupChecks[size_t(g)] = check;
-            connect(check, &QCheckBox::clicked, this, [this, check] { RunCommand([&] { DaliGroupClick(check); }); });
-            grid->addWidget(check, g / 8, g % 8);
-        }
-        auto* layout = new QVBoxLayout(tsDaliLamp);
-        layout->addLayout(form);
-        layout->addWidget(groups);
-        layout->addStretch(1);
-    }
-    MainPage->addWidget(tsDaliLamp);
-    RegisterPage(tsDaliLamp, &TwinMain::tsDaliLampShow);
-
-    // EIB group.
-    tsEibGroup = new QWidget(MainPage);
-    tsEibGroup->setObjectName(QStringLiteral("tsEibGroup"));
-    {
-        auto* form = new QFormLayout;
-        txtEibGroupName = namedEdit(tsEibGroup, "txtEibGroupName");
-        cmbEibDpt = combo(tsEibGroup, "cmbEibDpt");
-        form->addRow(QStringLiteral("Group name:"), txtEibGroupName);
-        form->addRow(QStringLiteral("Datatype:"), cmbEibDpt);
-        auto* layout = new QVBoxLayout(tsEibGroup);
-        layout->addLayout(form);
-        layout->addStretch(1);
-    }
-    MainPage->addWidget(tsEibGroup);
-    RegisterPage(tsEibGroup, &TwinMain::tsEibGroupShow);
-
-    // DALI-2 device.
-    tsDaliDevice = new QWidget(MainPage);
-    tsDaliDevice->setObjectName(QStringLiteral("tsDaliDevice"));
-    {
-        auto* form = new QFormLayout;
-        cmbDALI20ShortAdr = combo(tsDaliDevice, "cmbDALI20ShortAdr");
-        form->addRow(QStringLiteral("Short address:"), cmbDALI20ShortAdr);
-        auto* layout = new QVBoxLayout(tsDaliDevice);
-        layout->addLayout(form);
-        layout->addStretch(1);
-    }
-    MainPage->addWidget(tsDaliDevice);
-    RegisterPage(tsDaliDevice, &TwinMain::tsDaliDeviceShow);
 }
 
 void TwinMain::FillLists()
 {
     cmbDevice->addItems(DeviceItems());
     cmbUnit->addItems(UnitItems());
-    cmbMeterAdr->clear();
-    for (int i = 0; i <= 255; ++i)
-        cmbMeterAdr->addItem(QString::number(i));
-
-    DMXLen->clear();
-    for (int i = 1; i <= 512; ++i)
-        DMXLen->addItem(QString::number(i));
-    DMXLen->setCurrentIndex(511);
-
     cmbBaudrate->addItems(BaudrateItems());
     cmbParity->addItems(ParityItems());
     cmbStops->addItems(StopItems());
-
-    // The family pages' Modbus lists copy the connection lists (the EIB address list is copied
-    // from the M-Bus one with the EIB page).
-    for (auto it = FamilyCombos.cbegin(); it != FamilyCombos.cend(); ++it) {
-        const QString& key = it.key();
-        QComboBox* c = it.value();
-        if (key.endsWith(QLatin1String("/Adr")) && !key.startsWith(QLatin1String("Eib/")))
-            c->addItems(AddressItems());
-        else if (key.endsWith(QLatin1String("/Br")))
-            c->addItems(BaudrateItems());
-        else if (key.endsWith(QLatin1String("/Pa")))
-            c->addItems(ParityItems());
-        else if (key.endsWith(QLatin1String("/St")))
-            c->addItems(StopItems());
-    }
-    cmbMBusBr->addItems(MBusSpeedItems());
 }
-
-void TwinMain::InitEibPage()
-{
-    QStringList names;
-    TEibGroups::FillDatatypeNames(names);
-    cmbEibDpt->clear();
-    cmbEibDpt->addItems(names);
-    QComboBox* eibAddress = FamilyCombo(QStringLiteral("Eib"), QStringLiteral("Adr"));
-    for (int i = 0; i < cmbMBusModbusAdr->count(); ++i)
-        eibAddress->addItem(cmbMBusModbusAdr->itemText(i));
-    EibHistoryGrid->setColumnWidth(1, 100);
-    EibHistoryGrid->setColumnWidth(2, 200);
-    const QStringList captions{QStringLiteral("Nr"), QStringLiteral("Group Address"), QStringLiteral("Value")};
-    for (int c = 0; c < 3; ++c)
-        EibHistoryGrid->setItem(0, c, new QTableWidgetItem(captions.at(c)));
-    for (int r = 1; r < EibHistoryGrid->rowCount(); ++r)
-        EibHistoryGrid->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
-    ClearEibHistoryGrid();
-}
-
-void TwinMain::ClearEibHistoryGrid()
-{
-    for (int r = 1; r < EibHistoryGrid->rowCount(); ++r)
-        for (int c = 1; c <= 2; ++c)
-            EibHistoryGrid->setItem(r, c, new QTableWidgetItem(QString()));
-}
-
-void TwinMain::FillDaliCommandList()
-{
-    cmbDaliCommand->clear();
-    int rows = 0;
-    for (const DaliCommandTable& row : DaliCommands()) {
-        if (row.Command == -1 || rows >= 1000)
-            break;
-        cmbDaliCommand->addItem(DaliCommandItemText(row));
-        ++rows;
-    }
-}
-
 void TwinMain::ApplyCommandLine(const QStringList& arguments)
 {
     const TCommandLine line = ParseCommandLine(arguments, Edition().HasEthRegsSwitch);
@@ -752,10 +575,7 @@ void TwinMain::UpdateCaption(const QString& name)
 
 void TwinMain::OpenProjectFile(const QString& fileName)
 {
-    if (cbDALIMonitor->isChecked()) {
-        cbDALIMonitor->setChecked(false);
-        DALIMonitorTimerTimer();
-    }
+    StopPageMonitors();
     // The file is read into a tree of its own and replaces the open project only when it was read
     // whole: a file that fails leaves the open project, its file name and caption as they were.
     const QString previousFile = ProjectTree->FileName;
@@ -798,11 +618,56 @@ void TwinMain::ShowPage(QWidget* page)
     if (stack && stack->currentWidget() != page)
         stack->setCurrentWidget(page);
     ++FillRuns[page];
-    if (auto filler = Fillers.value(page))
+    if (auto* familyPage = qobject_cast<TFamilyPage*>(page))
+        familyPage->Fill();
+    else if (auto filler = Fillers.value(page))
         (this->*filler)();
 }
 
-TBaseConverter* TwinMain::SelectedConverter() const { return ProjectTree->GetSelectedConverter(); }
+TConverterFamilyPage* TwinMain::FamilyPage(TPageKind kind) const { return FamilyPages[size_t(kind)]; }
+
+TFamilyPage* TwinMain::NodePage(TNodePageKind kind) const { return NodePages[size_t(kind)]; }
+
+void TwinMain::StopPageMonitors()
+{
+    for (TConverterFamilyPage* page : FamilyPages)
+        if (page)
+            page->StopMonitor();
+}
+
+// ---- the window as the pages see it -----------------------------------------------------------
+
+TBaseConverter* TwinMain::SelectedConverter() { return ProjectTree->GetSelectedConverter(); }
+
+TTreeNode* TwinMain::SelectedNode() { return ProjectTree->Selected(); }
+
+TConverterFamilyPage* TwinMain::FamilyPageOf(const TBaseConverter& converter)
+{
+    return FamilyPage(PageKindOf(converter.GetTypeCode()));
+}
+
+void TwinMain::ShowUnitAddress(int address)
+{
+    if (cmbUnit && address < cmbUnit->count())
+        cmbUnit->setCurrentIndex(address);
+}
+
+TPageLog* TwinMain::Log()
+{
+    if (!Logging)
+        return nullptr;
+    if (!PageLog)
+        PageLog = std::make_unique<TApplicationPageLog>(Logging);
+    return PageLog.get();
+}
+
+void TwinMain::RegisterCommand(QAction* action)
+{
+    CommandGroup->addAction(action);
+    CommandActions << action;
+    // A page may go before the window: its commands leave the list with it.
+    connect(action, &QObject::destroyed, this, [this, action] { CommandActions.removeOne(action); });
+}
 
 // ---- selection, renaming ----------------------------------------------------------------------
 
@@ -826,10 +691,7 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
         return;
     const int level = node->Level();
     if (level == 0) {
-        if (cbDALIMonitor->isChecked()) {
-            cbDALIMonitor->setChecked(false);
-            DALIMonitorTimerTimer();
-        }
+        StopPageMonitors();
         ShowPage(tsProject);
         return;
     }
@@ -843,11 +705,11 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
     const int type = converter->GetTypeCode();
     if (level == 2) {
         if (IsMBusType(type))
-            ShowPage(tsMBusMeter);
+            ShowPage(NodePage(TNodePageKind::MBusMeter));
         else if (IsOlderDaliType(type))
-            ShowPage(tsDaliLamp);
+            ShowPage(NodePage(TNodePageKind::DaliLamp));
         else if (IsEibType(type))
-            ShowPage(tsEibGroup);
+            ShowPage(NodePage(TNodePageKind::EibGroup));
         else if (IsDali2Type(type)) {
             ShowPage(tsConverter);
             actAddToProject->setEnabled(true);
@@ -855,9 +717,9 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
         }
     } else if (IsDali2Type(type)) {
         if (node->ImageIndex() == ImgDaliLamp)
-            ShowPage(tsDaliLamp);
+            ShowPage(NodePage(TNodePageKind::DaliLamp));
         else if (node->ImageIndex() == ImgDaliDevice)
-            ShowPage(tsDaliDevice);
+            ShowPage(NodePage(TNodePageKind::DaliDevice));
     }
 }
 
@@ -991,32 +853,6 @@ void TwinMain::actSupportExecute()
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMailAddress()));
 }
 
-// The DALI level pulse: its unit fills it.
-void TwinMain::DALIPulseTimerTimer() {}
-
-void TwinMain::DALIMonitorTimerTimer()
-{
-    // Without the monitor box the monitor stops (the monitor's unit adds its own state here).
-    if (!cbDALIMonitor->isChecked())
-        DALIMonitorTimer->setInterval(1000);
-    DALIMonitorTimer->start();
-}
-
-void TwinMain::DaliGroupClick(QCheckBox*)
-{
-    if (PageFilling)
-        return;
-}
-
-void TwinMain::ClearDaliDevicePageUpdating()
-{
-    PageFilling = true;
-    PageFilling = false;
-}
-
-// Fillers of the pages whose units come later. Each runs once per display; for now each sets what
-// the project tool bar may do on its page (the family pages add to their converter or item lists
-// only where Add stays enabled) and binds the test-bench frame where its page has one.
 void TwinMain::SetProjectActions(bool addEnabled, bool removeEnabled)
 {
     actAddToProject->setEnabled(addEnabled);
@@ -1030,46 +866,3 @@ void TwinMain::BindTestBench(TfrmTestBench* frame)
     frame->SetConverter(SelectedConverter());
     frame->SetupValueGrid();
 }
-
-void TwinMain::tsMBusMeterShow() { SetProjectActions(false, true); }
-void TwinMain::tsDaliLampShow() { SetProjectActions(false, true); }
-void TwinMain::tsEibGroupShow() { SetProjectActions(false, true); }
-void TwinMain::tsDaliDeviceShow()
-{
-    SetProjectActions(false, true);
-    ClearDaliDevicePageUpdating();
-}
-void TwinMain::tsMBusShow()
-{
-    SetProjectActions(true, true);
-    BindTestBench(MBusTestBench);
-}
-void TwinMain::tsDaliShow() { SetProjectActions(false, true); }
-void TwinMain::tsEibShow()
-{
-    SetProjectActions(true, true);
-    BindTestBench(EibTestBench);
-}
-void TwinMain::tsDMXShow() { SetProjectActions(false, true); }
-void TwinMain::ts2RIShow() { SetProjectActions(false, true); }
-void TwinMain::ts4DIShow() { SetProjectActions(false, true); }
-void TwinMain::tsKNXShow() { SetProjectActions(false, true); }
-void TwinMain::tsKNXMBMASTERShow() { SetProjectActions(false, true); }
-void TwinMain::tsENOCEANShow() { SetProjectActions(false, true); }
-void TwinMain::ts2RTDShow() { SetProjectActions(false, true); }
-void TwinMain::ts1ROShow() { SetProjectActions(false, true); }
-void TwinMain::tsSLIMIOsShow() { SetProjectActions(false, true); }
-void TwinMain::ts1LEDShow() { SetProjectActions(false, true); }
-void TwinMain::tsBIGIOsShow() { SetProjectActions(false, true); }
-void TwinMain::RefreshSLIMIOValues() {}
-void TwinMain::RefreshBIGIOValues() {}
-void TwinMain::RefreshDMXValues() {}
-void TwinMain::ShowDali2DeviceState() {}
-void TwinMain::Refresh2RIValues() {}
-void TwinMain::Refresh4DIValues() {}
-void TwinMain::Refresh1ROValues() {}
-void TwinMain::Refresh1LEDValues() {}
-void TwinMain::Refresh2RTDValues() {}
-void TwinMain::RefreshKNXValues() {}
-void TwinMain::RefreshKNXMBMASTERValues() {}
-void TwinMain::RefreshENOCEANValues() {}

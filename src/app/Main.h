@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/Familypages.h"
 #include "app/Mainflags.h"
+#include "comm/ui/Pagehost.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHash>
@@ -11,27 +13,28 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
-class QTableWidget;
 class QTimer;
 class QToolBar;
 class QTreeView;
 class QVBoxLayout;
 class QListWidget;
 class QMenu;
+class TApplicationPageLog;
 class TBaseConverter;
+class TConverterFamilyPage;
 class TENOCEANConverter;
+class TFamilyPage;
 class TKNXConverter;
 class TKNXMBMASTERConverter;
 class TLogging;
@@ -48,10 +51,11 @@ class TStatusProgressPanel;
 //
 // Layout for the units that extend it: commands are QActions named act... (members below; every
 // one is added to CommandActions, which busy mode disables as a whole); pages live in MainPage
-// (one per kind of tree node) and ConverterPage (one per converter family), each registered with
-// its filler; the family page of a type code comes from one table in Converterpage.cpp. Each
-// family page has a content layout (FamilyContent) for the family's own lists and commands.
-class TwinMain : public QMainWindow {
+// (the project page, the converter page and one page per kind of item) and ConverterPage (one
+// per converter family). The family pages and the item pages are classes of their family
+// folders that see the window only as their TPageHost; the family page of a type code comes from
+// PageKindOf, and the window reaches a family's page only through the page's virtual hooks.
+class TwinMain : public QMainWindow, public TPageHost {
     Q_OBJECT
 public:
     // Builds the window in the order of its start-up (lists, window state, command line, project
@@ -65,11 +69,11 @@ public:
     // Status bar panel 1: text and progress 0..1000 (clamped), repainted at once; pumps the
     // message queue once so that the window stays responsive and ESC is seen. The sender is
     // ignored. An empty text with 0 clears the bar.
-    void ShowStatus(TBaseConverter* sender, const QString& text, int progress);
+    void ShowStatus(TBaseConverter* sender, const QString& text, int progress) override;
     // Busy mode: tree panel, pages and splitter disabled, every command action disabled, timer
     // polls skipped, hourglass cursor. Not counted: one call with false ends it.
-    void SetBusy(bool busy);
-    bool IsBusy() const { return Busy; }
+    void SetBusy(bool busy) override;
+    bool IsBusy() const override { return Busy; }
     // "TULK's Brimlet V<a.b.c.d> - [<name>]".
     void UpdateCaption(const QString& name);
     // Opens a project file; a file that cannot be loaded leaves an empty, unnamed project.
@@ -85,16 +89,33 @@ public:
 
     // Converter page (Converterpage.cpp).
     void UpdateInterfaceControls(const QString& device);
-    void ShowConverterInfo(TBaseConverter* converter);
-    void ClearDaliDevicePageUpdating();
+    void ShowConverterInfo(TBaseConverter* converter) override;
     // The project tool bar's Add and Remove as a page allows them.
-    void SetProjectActions(bool addEnabled, bool removeEnabled);
+    void SetProjectActions(bool addEnabled, bool removeEnabled) override;
     // Binds a page's test-bench frame to the selected converter and lays out its grid.
-    void BindTestBench(TfrmTestBench* frame);
+    void BindTestBench(TfrmTestBench* frame) override;
 
     // Runs a command handler: an exception is shown in the box the platform shows for an
     // unhandled error and logged, and never reaches the event loop.
-    void RunCommand(const std::function<void()>& command);
+    void RunCommand(const std::function<void()>& command) override;
+
+    // The family pages (one per kind, TPageKind::None has none) and the item pages.
+    TConverterFamilyPage* FamilyPage(TPageKind kind) const;
+    TFamilyPage* NodePage(TNodePageKind kind) const;
+
+    // ---- the window as the pages see it (TPageHost) ------------------------------------------
+
+    TBaseConverter* SelectedConverter() override;   // null on the project node
+    TTreeNode* SelectedNode() override;
+    TConverterFamilyPage* FamilyPageOf(const TBaseConverter& converter) override;
+    void ShowUnitAddress(int address) override;
+    QWidget* DialogParent() override { return this; }
+    TPageLog* Log() override;
+    void RegisterCommand(QAction* action) override;
+    bool IsAbortRequested() const override { return AbortRequested; }
+    void LowerAbortFlag() override { AbortRequested = false; }
+    bool IsPageFilling() const override { return PageFilling; }
+    void SetPageFilling(bool filling) override { PageFilling = filling; }
 
     // ---- fields ------------------------------------------------------------------------------
 
@@ -104,13 +125,10 @@ public:
     QStringList StateTexts;                 // "no error" .. "bus fault", by state word 0..4
     QPointer<QWidget> BusySavedControl;
     bool PageFilling = false;
-    TfrmTestBench* CurrentTestBench = nullptr;
+    TfrmTestBench* CurrentTestBench = nullptr;   // the frame of the family page on show, or null
     // The converter test mode runs on (null outside test mode): leaving ends it there even when
     // the selection has already moved on.
     TBaseConverter* TestModeConverter = nullptr;
-    TfrmTestBench* MBusTestBench = nullptr;  // the family pages' test-bench frames (their unit
-    TfrmTestBench* EibTestBench = nullptr;   // creates them)
-    std::array<QCheckBox*, 16> DaliGroupChecks{};
 
     // ---- layout ------------------------------------------------------------------------------
 
@@ -121,16 +139,10 @@ public:
     QStackedWidget* MainPage = nullptr;
     QWidget* tsProject = nullptr;
     QWidget* tsConverter = nullptr;
-    QWidget* tsMBusMeter = nullptr;
-    QWidget* tsDaliLamp = nullptr;
-    QWidget* tsEibGroup = nullptr;
-    QWidget* tsDaliDevice = nullptr;
     QLabel* StatusPanel0 = nullptr;          // hints
     TStatusProgressPanel* StatusPanel1 = nullptr;
     QLabel* StatusPanel2 = nullptr;
     QTimer* TestBenchTimer = nullptr;
-    QTimer* DALIMonitorTimer = nullptr;
-    QTimer* DALIPulseTimer = nullptr;
 
     // ---- actions -----------------------------------------------------------------------------
 
@@ -148,18 +160,7 @@ public:
     QAction* actConverterDownload = nullptr;
     QAction* actTestConnection = nullptr;
     QAction* actConverterTest = nullptr;     // checkable: test mode
-    QAction* actDaliLampInitNew = nullptr;
-    QAction* actDaliLampSearch = nullptr;
     QAction* actSaveCSV = nullptr;           // export of the test bench's value grid
-    // Commands that test mode locks on the M-Bus models; the units of their pages create them
-    // (test mode skips those still null).
-    QAction* actMBusScan = nullptr;
-    QAction* actMBusScanSerial = nullptr;
-    QAction* actMBUSEraseCfg = nullptr;
-    QAction* actMBUSAppReset = nullptr;
-    QAction* actEibImport = nullptr;
-    QAction* actMBUSActivateLEVEL = nullptr;
-    QAction* actMBUSDeactivateLEVEL = nullptr;
 
     // ---- project page ------------------------------------------------------------------------
 
@@ -185,76 +186,6 @@ public:
     QToolBar* CommonConverterToolBar = nullptr;
     QStackedWidget* ConverterPage = nullptr;
 
-    // One page per converter family.
-    QWidget* tsMBus = nullptr;
-    QWidget* tsDali = nullptr;
-    QWidget* tsEib = nullptr;
-    QWidget* tsDMX = nullptr;
-    QWidget* ts2RI = nullptr;
-    QWidget* ts4DI = nullptr;
-    QWidget* tsKNX = nullptr;
-    QWidget* tsKNX_MBMASTER = nullptr;
-    QWidget* tsENOCEAN = nullptr;
-    QWidget* ts2RTD = nullptr;
-    QWidget* ts1RO = nullptr;
-    QWidget* tsSLIMIOs = nullptr;
-    QWidget* ts1LED = nullptr;
-    QWidget* tsBIGIOs = nullptr;
-    // Where a family's own lists and commands go, below its Modbus settings.
-    QHash<QWidget*, QVBoxLayout*> FamilyContent;
-
-    // Device-side Modbus settings of the family pages: cmb<Family>Modbus{Adr,Br,Pa,St}, found by
-    // name through FamilyCombo ("MBus", "Dali", "KNX", "KNX_MBMASTER", "ENOCEAN", "DMX", "2RI",
-    // "4DI", "1RO", "SLIMIOs", "1LED", "2RTD", "Eib"; kind "Adr", "Br", "Pa", "St"); null where
-    // the page has no such combo. Their labels: lbl<Family>Modbus{Adr,Br,Pa,St}.
-    QComboBox* FamilyCombo(const QString& family, const QString& kind) const;
-    QLabel* FamilyLabel(const QString& family, const QString& kind) const;
-    QComboBox* cmbMBusModbusAdr = nullptr;   // the address list the EIB page copies
-
-    // M-Bus page.
-    QComboBox* cmbMBusBr = nullptr;
-    QLineEdit* txtMBusTimeout = nullptr;
-    QLineEdit* txtMBusPollTimeout = nullptr;
-    QLineEdit* eMBUSStart = nullptr;
-    QLineEdit* eMBUSEnd = nullptr;
-    // EIB page.
-    QComboBox* cmbEibDpt = nullptr;
-    QLineEdit* txtEibPhysicalAdr = nullptr;
-    QTableWidget* EibHistoryGrid = nullptr;  // row 0 holds the column captions
-    // KNX pages.
-    QLineEdit* tbKNXAddress = nullptr;
-    QLineEdit* tbKNX_MBMASTERAddress = nullptr;
-    // DMX page.
-    QComboBox* DMXLen = nullptr;
-    // DALI gateway page.
-    QComboBox* cmbDaliShortAdr = nullptr;
-    QComboBox* cmbDaliGroupAdr = nullptr;
-    QComboBox* cmbDaliCommand = nullptr;
-    QCheckBox* cbDALIMonitor = nullptr;
-    QGroupBox* grpDALIAutoFunctions = nullptr;
-    QCheckBox* cbDALIAutoFunctionsRun = nullptr;
-    QCheckBox* cbDALI10AFLampLevel = nullptr;
-    QCheckBox* cbDALI10AFLampStatus = nullptr;
-    QCheckBox* cbDALI20AFInstancePolling = nullptr;
-    QLineEdit* eDALI10AFPollingPause = nullptr;
-    QLineEdit* eDALI20AFPollingPause = nullptr;
-    QGroupBox* grpDALIWatchdogTimer = nullptr;
-    QLineEdit* eDALIWDTime = nullptr;
-    std::array<QComboBox*, 4> cbDALIWDTCmdAdr{};         // cbDALIWDTCmd1Adr .. 4
-    std::array<QComboBox*, 4> cbDALIWDTCmdCmd{};         // cbDALIWDTCmd1Cmd .. 4
-    std::array<QComboBox*, 4> cbDALIWDTCmdBrightness{};  // cbDALIWDTCmd1Brightness .. 4
-    QGroupBox* gD20DeviceConfig = nullptr;
-    std::array<QComboBox*, 8> cbD20DeviceType{};         // cbD20DeviceType1 .. 8
-
-    // ---- node pages --------------------------------------------------------------------------
-
-    QLineEdit* txtMeterName = nullptr;
-    QComboBox* cmbMeterAdr = nullptr;
-    QLineEdit* txtDaliLampName = nullptr;
-    QComboBox* cmbDaliLampAdr = nullptr;
-    QLineEdit* txtEibGroupName = nullptr;
-    QComboBox* cmbDALI20ShortAdr = nullptr;
-
     // ---- fixed lists of the constructor ------------------------------------------------------
 
     static QStringList DeviceItems();     // "TCP/IP", "MB/TCP", "COM1" .. "COM255"
@@ -263,61 +194,23 @@ public:
     static QStringList BaudrateItems();   // "300" .. "256000"
     static QStringList ParityItems();     // "NONE", "EVEN", "ODD"
     static QStringList StopItems();       // "1 stopbit", "2 stopbits"
-    static QStringList MBusSpeedItems();  // "300" .. "57600" (ten)
 
-    // ---- page fillers (OnShow) and hooks of the family units ---------------------------------
+    // ---- page fillers (OnShow) ---------------------------------------------------------------
 
     void tsProjectShow();
     void tsConverterShow();
-    void tsMBusMeterShow();
-    void tsDaliLampShow();
-    void tsEibGroupShow();
-    void tsDaliDeviceShow();
-    void tsMBusShow();
-    void tsDaliShow();
-    void tsEibShow();
-    void tsDMXShow();
-    void ts2RIShow();
-    void ts4DIShow();
-    void tsKNXShow();
-    void tsKNXMBMASTERShow();
-    void tsENOCEANShow();
-    void ts2RTDShow();
-    void ts1ROShow();
-    void tsSLIMIOsShow();
-    void ts1LEDShow();
-    void tsBIGIOsShow();
-    // Test-mode refreshes of the family pages; the family units fill them. The poll calls them
-    // only when UserActionActive is down and lowers it after each (see Testmode.h), so they
-    // need not test or lower the flag themselves.
-    void RefreshSLIMIOValues();
-    void RefreshBIGIOValues();
-    void RefreshDMXValues();
-    void ShowDali2DeviceState();
-    void Refresh2RIValues();
-    void Refresh4DIValues();
-    void Refresh1ROValues();
-    void Refresh1LEDValues();
-    void Refresh2RTDValues();
-    void RefreshKNXValues();
-    void RefreshKNXMBMASTERValues();
-    void RefreshENOCEANValues();
-    void DALIMonitorTimerTimer();
-    void DaliGroupClick(QCheckBox* sender);
-    void ClearEibHistoryGrid();
 
     // ---- shell handlers ----------------------------------------------------------------------
 
     // Before the selection moves from `selected` to `next` (run first on every change).
     void ProjectTreeChanging(const QModelIndex& selected, const QModelIndex& next);
     void ProjectTreeChange(const QModelIndex& current);
-    void ChangeNodeNameOnExit(QLineEdit* sender);
+    void ChangeNodeNameOnExit(QLineEdit* sender) override;
+    // The connection combos and edits of the converter page (the family pages handle theirs).
     void ConverterComboChange(QComboBox* sender);
     void ConverterChangeOnExit(QLineEdit* sender);
-    void ConverterTextChange(QLineEdit* sender);
     void Button15Click();
     void actSupportExecute();
-    void DALIPulseTimerTimer();
     // Test mode and the test bench (Testmodemain.cpp).
     void actConverterTestExecute();
     void TestBenchTimerTimer();
@@ -379,20 +272,17 @@ protected:
 private:
     void BuildProjectCommands();                // Projectcommands.cpp
     void BuildScanSettings(QVBoxLayout* content); // Projectpage.cpp
-    void StopDaliMonitor();
+    // Stops the bus monitors of the family pages (the project is about to change).
+    void StopPageMonitors();
     void BuildActions();
     void BuildLayout();
     void BuildStatusBar();
     void BuildProjectPage();
     void BuildNodePages();
     void BuildConverterPage();                  // Converterpage.cpp
-    void BuildTestMode();                       // Testmodemain.cpp: actions, frames, timer
-    QWidget* AddFamilyPage(const char* name, void (TwinMain::*filler)(), const QString& modbusFamily,
-                           const QStringList& kinds);
+    void BuildTestMode();                       // Testmodemain.cpp: actions, timer
     void RegisterPage(QWidget* page, void (TwinMain::*filler)());
     void FillLists();
-    void InitEibPage();
-    void FillDaliCommandList();
     void ApplyCommandLine(const QStringList& arguments);
     void LoadLastProject();
     void ApplyWindowState(int state);
@@ -400,15 +290,15 @@ private:
     void ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*));
     void ConnectComboHandler(QComboBox* combo);
     QAction* AddAction(const QString& name, const QString& caption, const QString& hint);
-    TBaseConverter* SelectedConverter() const;
 
     bool Busy = false;
     QActionGroup* CommandGroup = nullptr;
     QHash<const QWidget*, int> FillRuns;
     QHash<QWidget*, void (TwinMain::*)()> Fillers;
     QHash<QObject*, void (TwinMain::*)(QLineEdit*)> ExitHandlers;
-    QHash<QString, QComboBox*> FamilyCombos;    // "<family>/<kind>"
-    QHash<QString, QLabel*> FamilyLabels;
+    std::array<TConverterFamilyPage*, PageKindCount> FamilyPages{};
+    std::array<TFamilyPage*, NodePageKindCount> NodePages{};
+    std::unique_ptr<TApplicationPageLog> PageLog;
 };
 
 // The one main window; null before it is created and after it is gone.

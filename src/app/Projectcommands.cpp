@@ -2,14 +2,15 @@
 // window.
 
 #include "app/Addmodel.h"
-#include "app/Devicecommand.h"
-#include "app/Frametestbench.h"
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "app/Project.h"
 #include "app/Reconst.h"
 #include "app/Removequestions.h"
 #include "comm/Baseconverter.h"
+#include "comm/ui/Devicecommand.h"
+#include "comm/ui/Familypage.h"
+#include "comm/ui/Frametestbench.h"
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
@@ -67,29 +68,6 @@ void RelayOut(const TProjectTree& tree, TfrmTestBench* frame)
         }
 }
 
-// The main window as the device commands see it.
-class TMainWindowHost : public TDeviceCommandHost {
-public:
-    explicit TMainWindowHost(TwinMain& window) : Window(window) {}
-    void SetBusy(bool busy) override { Window.SetBusy(busy); }
-    void ShowStatus(TBaseConverter* sender, const QString& text, int progress) override
-    {
-        Window.ShowStatus(sender, text, progress);
-    }
-    TBaseConverter* SelectedConverter() override { return Window.ProjectTree->GetSelectedConverter(); }
-    void ShowConverterInfo(TBaseConverter* converter) override { Window.ShowConverterInfo(converter); }
-    void ShowUnitAddress(int address) override
-    {
-        if (Window.cmbUnit && address < Window.cmbUnit->count())
-            Window.cmbUnit->setCurrentIndex(address);
-    }
-    QWidget* DialogParent() override { return &Window; }
-    TLogging* Log() override { return Window.Logging; }
-
-private:
-    TwinMain& Window;
-};
-
 } // namespace
 
 void TwinMain::BuildProjectCommands()
@@ -133,14 +111,6 @@ void TwinMain::BuildProjectCommands()
         action->setVisible(!item.Hidden && TProjectTree::IsCreatable(item.TypeCode));
         connect(action, &QAction::triggered, this, [this, &item] { RunCommand([&] { AddModelExecute(item); }); });
         AddModelActions << action;
-    }
-}
-
-void TwinMain::StopDaliMonitor()
-{
-    if (cbDALIMonitor && cbDALIMonitor->isChecked()) {
-        cbDALIMonitor->setChecked(false);
-        DALIMonitorTimerTimer();
     }
 }
 
@@ -199,7 +169,7 @@ void TwinMain::actProjectSaveAsExecute()
 
 void TwinMain::actAddToProjectExecute()
 {
-    StopDaliMonitor();
+    StopPageMonitors();
     ShowStatus(nullptr, QString(), 0);
     TProjectTreeNode* node = ProjectTree->Selected();
     const int level = node->Level();
@@ -216,14 +186,14 @@ void TwinMain::actAddToProjectExecute()
             auto& mbus = dynamic_cast<TMBusConverter&>(*converter);
             Logging->Log(converter, QStringLiteral("Adding new m-bus meter"));
             mbus.Meters.AddMeter(node, 0);
-            RelayOut(*ProjectTree, MBusTestBench);
+            RelayOut(*ProjectTree, FamilyPage(TPageKind::MBus)->TestBench());
         } else if (type == 2 || type == 3) {
             Logging->Log(converter, QStringLiteral("Adding new dali lamp"));
             dynamic_cast<TDaliConverter&>(*converter).lamps->Add(node, 0);
         } else if (type == 5 || type == 11) {
             Logging->Log(converter, QStringLiteral("Adding new knx group"));
             dynamic_cast<TEibConverter&>(*converter).Groups.AddGroup(node);
-            RelayOut(*ProjectTree, EibTestBench);
+            RelayOut(*ProjectTree, FamilyPage(TPageKind::Eib)->TestBench());
         }
         return;
     }
@@ -283,10 +253,10 @@ void TwinMain::actCopyExecute()
 void TwinMain::actPasteExecute()
 {
     ShowStatus(nullptr, QString(), 0);
-    StopDaliMonitor();
+    StopPageMonitors();
     ProjectTree->Paste();
     if (ProjectTree->Selected()->Level() == 1 && PasteRelaysOutMBusGrid(ProjectTree->GetSelectedConverter()->GetTypeCode()))
-        RelayOut(*ProjectTree, MBusTestBench);
+        RelayOut(*ProjectTree, FamilyPage(TPageKind::MBus)->TestBench());
 }
 
 void TwinMain::txtProjectNameExit(QLineEdit*)
@@ -307,12 +277,10 @@ void TwinMain::AddModelExecute(const TAddModelItem& item)
 
 void TwinMain::actTestConnectionExecute()
 {
-    TMainWindowHost host(*this);
-    RunDeviceCommand(host, QString::fromLatin1(TestConnectionTag), TestConnectionOperation);
+    RunDeviceCommand(*this, QString::fromLatin1(TestConnectionTag), TestConnectionOperation);
 }
 
 void TwinMain::actConverterDownloadExecute()
 {
-    TMainWindowHost host(*this);
-    RunDeviceCommand(host, QString::fromLatin1(DownloadConfigTag), DownloadConfigOperation);
+    RunDeviceCommand(*this, QString::fromLatin1(DownloadConfigTag), DownloadConfigOperation);
 }

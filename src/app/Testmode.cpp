@@ -7,8 +7,6 @@
 #include <array>
 #include <span>
 
-bool UserActionActive = false;
-
 namespace {
 
 // A closed range of type codes.

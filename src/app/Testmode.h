@@ -4,6 +4,8 @@
 // runs for a type code, and the CSV export of a test-bench grid. The main window's handlers
 // (Testmodemain.cpp) act on these tables; nothing here knows a widget.
 
+#include "comm/ui/Useraction.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -11,11 +13,6 @@
 
 class QWidget;
 class TStringGrid;
-
-// Raised by the command handlers of the I/O-module, KNX-list and DALI-gateway pages while their
-// command (with its popup menu or input box) runs; the test-mode refreshes of those pages do
-// nothing while it is raised and lower it when they have run. The Test command lowers it.
-extern bool UserActionActive;
 
 // How the Test command treats a model.
 enum class TTestModeGroup {
@@ -32,7 +29,8 @@ bool TestModeWriteFlag(int typeCode);
 bool PollsTestBenchFrame(int typeCode);
 bool IsEibTestBenchType(int typeCode);
 
-// The page refresh routines of the main window that a poll dispatches to.
+// The refresh routines a poll runs, by type code: the family pages' routines (each page lists its
+// own in TConverterFamilyPage::RefreshSteps, under these names; a test keeps the two in step).
 enum class TRefreshRoutine {
     ShowDali2DeviceState,
     RefreshSLIMIOValues,

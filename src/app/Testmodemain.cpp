@@ -1,9 +1,8 @@
-// The main window's test mode, its test-bench frames, the CSV export of their grid and the print
-// command of the project report.
+// The main window's test mode, the CSV export of the test-bench grid and the print command of the
+// project report.
 
 #include "app/Main.h"
 
-#include "app/Frametestbench.h"
 #include "app/Logging.h"
 #include "app/Project.h"
 #include "app/Projectreport.h"
@@ -11,48 +10,33 @@
 #include "app/Reconst.h"
 #include "app/Testmode.h"
 #include "comm/Baseconverter.h"
+#include "comm/ui/Familypage.h"
+#include "comm/ui/Frametestbench.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
+
+#include <span>
 
 namespace {
 
-// The members a poll calls, by TRefreshRoutine.
-constexpr void (TwinMain::*RefreshMembers[RefreshRoutineCount])() = {
-    &TwinMain::ShowDali2DeviceState, &TwinMain::RefreshSLIMIOValues,       &TwinMain::Refresh2RIValues,
-    &TwinMain::Refresh4DIValues,     &TwinMain::Refresh1ROValues,          &TwinMain::RefreshDMXValues,
-    &TwinMain::RefreshKNXValues,     &TwinMain::RefreshKNXMBMASTERValues, &TwinMain::RefreshENOCEANValues,
-    &TwinMain::Refresh1LEDValues,    &TwinMain::Refresh2RTDValues,         &TwinMain::RefreshBIGIOValues,
+// Commands that would talk to an M-Bus gateway held open by test mode, by the names of their
+// actions: the window's and its family pages' (a page's command not built yet is skipped).
+constexpr const char* MBusLockedActions[] = {
+    "actTestConnection", "actConverterDownload", "actMBusScan",     "actMBusScanSerial",
+    "actSaveCSV",        "actMBUSEraseCfg",      "actMBUSAppReset", "actEibImport",
 };
+constexpr const char* MBusLevelActions[] = {"actMBUSActivateLEVEL", "actMBUSDeactivateLEVEL"};
+constexpr const char* Dali2LockedActions[] = {"actTestConnection", "actConverterDownload"};
 
-// Commands that would talk to an M-Bus gateway held open by test mode.
-constexpr QAction* TwinMain::*MBusLockedActions[] = {
-    &TwinMain::actTestConnection, &TwinMain::actConverterDownload, &TwinMain::actMBusScan,
-    &TwinMain::actMBusScanSerial, &TwinMain::actSaveCSV,           &TwinMain::actMBUSEraseCfg,
-    &TwinMain::actMBUSAppReset,   &TwinMain::actEibImport,
-};
-constexpr QAction* TwinMain::*MBusLevelActions[] = {&TwinMain::actMBUSActivateLEVEL, &TwinMain::actMBUSDeactivateLEVEL};
-constexpr QAction* TwinMain::*Dali2LockedActions[] = {&TwinMain::actTestConnection, &TwinMain::actConverterDownload};
-
-template <size_t N>
-void EnableActions(TwinMain& w, QAction* TwinMain::*const (&actions)[N], bool enabled)
+void EnableActions(TwinMain& w, std::span<const char* const> names, bool enabled)
 {
-    for (QAction* TwinMain::*member : actions)
-        if (QAction* action = w.*member)
+    for (const char* name : names)
+        if (auto* action = w.findChild<QAction*>(QLatin1String(name)))
             action->setEnabled(enabled);
-}
-
-TfrmTestBench* AddTestBench(QWidget* page, QVBoxLayout* content, const char* name)
-{
-    auto* frame = new TfrmTestBench(page);
-    frame->setObjectName(QLatin1String(name));
-    if (content)
-        content->addWidget(frame, 1);
-    return frame;
 }
 
 // The converter to leave test mode on: the one it was entered on while the project still holds
@@ -83,11 +67,6 @@ void TwinMain::BuildTestMode()
     connect(actSaveCSV, &QAction::triggered, this, [this] { RunCommand([this] { actSaveCSVExecute(); }); });
     connect(actPrintProjectReport, &QAction::triggered, this,
             [this] { RunCommand([this] { actPrintProjectReportExecute(); }); });
-
-    if (!MBusTestBench)
-        MBusTestBench = AddTestBench(tsMBus, FamilyContent.value(tsMBus), "MBusTestBench");
-    if (!EibTestBench)
-        EibTestBench = AddTestBench(tsEib, FamilyContent.value(tsEib), "EibTestBench");
 }
 
 void TwinMain::actConverterTestExecute()
@@ -212,13 +191,8 @@ void TwinMain::TestBenchTimerTimer()
             bench->Poll();
             // The EIB gateway's history joins the poll once its reader is in.
         }
-        for (TRefreshRoutine routine : RefreshRoutinesFor(type)) {
-            if (UserActionActive && RefreshRoutineHonoursUserAction(routine))
-                continue;
-            const auto refresh = RefreshMembers[size_t(routine)];
-            (this->*refresh)();
-            UserActionActive = false;
-        }
+        if (TConverterFamilyPage* page = FamilyPageOf(*converter))
+            page->RefreshValues(*converter);
         ShowConverterInfo(converter);
     } catch (...) {
         // The poll ends here: the timer stays off until test mode is entered again.

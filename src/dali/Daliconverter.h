@@ -394,4 +394,19 @@ public:
     // Empties the transmit queue and queues the settings block of the gateway's type: five
     // registers for an identified 127/128 gateway, else the address and the code word.
     void FillSettingsBlock();
+
+    // Bus monitor decoders: the text of one part of an observed frame. Every value gives a text,
+    // an "Unknown", "Reserved" or "OpCode unknown" form with the raw numbers where there is no
+    // name (DeviceCommandText24 gives an empty one for a command that the addressed kind of
+    // instance byte lacks). The static ones are functions of their arguments; the others read
+    // or write the decoder context (lastCommand, lastFrame, lastInstanceType) that one frame
+    // leaves for the next.
+    QString SpecialCommandText(uint32_t address, uint32_t data);
+    static QString SpecialCommandText24(uint32_t frame);
+    static QString InstanceByteText(uint32_t instance);
+    QString CommandText16(uint32_t command, int selector);
+    static QString DeviceCommandText24(uint32_t instance, uint32_t opcode);
+    QString EventText(uint32_t event) const;
+    static QString ClassCommandText(uint32_t deviceClass, uint32_t address, uint32_t data);
+    QString ExtendedCommandText(uint32_t deviceClass, uint32_t command, uint32_t selector);
 };

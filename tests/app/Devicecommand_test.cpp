@@ -1,6 +1,7 @@
-#include "app/Devicecommand.h"
+#include "comm/ui/Devicecommand.h"
 
 #include "app/Logging.h"
+#include "app/Pagelog.h"
 #include "app/Reconst.h"
 #include "support/FakeGateway.h"
 #include "support/ScriptedDialogs.h"
@@ -29,7 +30,7 @@ public:
     }
     void ShowConverterInfo(TBaseConverter* converter) override { Infos.push_back(converter); }
     void ShowUnitAddress(int address) override { UnitShown = address; }
-    TLogging* Log() override { return TLogging::Instance(); }
+    TPageLog* Log() override { return &LogSink; }
 
     TBaseConverter* Selected = nullptr;
     std::vector<bool> Busy;
@@ -38,6 +39,7 @@ public:
     QString StatusText = QStringLiteral("<none>");
     int StatusProgress = -1;
     int UnitShown = -1;
+    TApplicationPageLog LogSink{TLogging::Instance()};
 };
 
 QString LastLogLine() { return TLogging::Instance()->Lines().isEmpty() ? QString() : TLogging::Instance()->Lines().last(); }

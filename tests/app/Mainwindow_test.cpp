@@ -11,13 +11,22 @@
 #include "app/Startup.h"
 #include "app/Versioninfo.h"
 #include "comm/Baseconverter.h"
+#include "comm/ui/Familypage.h"
 #include "dali/Daliconverter.h"
+#include "dali/ui/Dalidevicepage.h"
+#include "dali/ui/Dalilamppage.h"
+#include "dali/ui/Dalipage.h"
 #include "knx/Eibconverter.h"
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
 #include "io/Iomodule.h"
+#include "io/ui/Dmxpage.h"
+#include "knx/ui/Eibpage.h"
+#include "knx/ui/Knxpages.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/ui/Mbusmeterpage.h"
+#include "mbus/ui/Mbuspage.h"
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
@@ -49,10 +58,39 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
 const QString kRegistryKey = "\\SOFTWARE\\TULK\\Brimlet\\1.0";
+
+// The pages of the families, reached through the window's page tables.
+template <class P> P& PageAs(QWidget* page)
+{
+    auto* typed = dynamic_cast<P*>(page);
+    if (!typed)
+        throw std::logic_error("not the expected page class");
+    return *typed;
+}
+TMBusPage& MBusPage(TwinMain& w) { return PageAs<TMBusPage>(w.FamilyPage(TPageKind::MBus)); }
+TDaliPage& DaliPage(TwinMain& w) { return PageAs<TDaliPage>(w.FamilyPage(TPageKind::Dali)); }
+TEibPage& EibPage(TwinMain& w) { return PageAs<TEibPage>(w.FamilyPage(TPageKind::Eib)); }
+TDMXPage& DmxPage(TwinMain& w) { return PageAs<TDMXPage>(w.FamilyPage(TPageKind::DMX)); }
+TKNXPage& KnxPage(TwinMain& w) { return PageAs<TKNXPage>(w.FamilyPage(TPageKind::KNX)); }
+TMBusMeterPage& MeterPage(TwinMain& w) { return PageAs<TMBusMeterPage>(w.NodePage(TNodePageKind::MBusMeter)); }
+TDaliLampPage& LampPage(TwinMain& w) { return PageAs<TDaliLampPage>(w.NodePage(TNodePageKind::DaliLamp)); }
+TDaliDevicePage& DevicePage(TwinMain& w) { return PageAs<TDaliDevicePage>(w.NodePage(TNodePageKind::DaliDevice)); }
+TEibGroupPage& EibGroupPage(TwinMain& w) { return PageAs<TEibGroupPage>(w.NodePage(TNodePageKind::EibGroup)); }
+
+// A control of a family page's "Modbus settings" group (cmb<family>Modbus<kind>), found by name.
+QComboBox* FamilyCombo(TwinMain& w, const QString& family, const QString& kind)
+{
+    return w.findChild<QComboBox*>(QStringLiteral("cmb%1Modbus%2").arg(family, kind));
+}
+QLabel* FamilyLabel(TwinMain& w, const QString& family, const QString& kind)
+{
+    return w.findChild<QLabel*>(QStringLiteral("lbl%1Modbus%2").arg(family, kind));
+}
 
 
 class MainWindow : public ::testing::Test {
@@ -191,50 +229,50 @@ TEST_F(MainWindow, ConstructorListsHoldExactlyTheirItems)
     EXPECT_EQ(Items(w.cmbDevice), devices);
     EXPECT_EQ(w.cmbDevice->count(), 257);
     EXPECT_EQ(Items(w.cmbUnit), QStringList{"Broadcast"} + Numbers(1, 255));
-    EXPECT_EQ(Items(w.cmbMeterAdr), Numbers(0, 255));
-    EXPECT_EQ(Items(w.DMXLen), Numbers(1, 512));
-    EXPECT_EQ(w.DMXLen->currentIndex(), 511);
+    EXPECT_EQ(Items(MeterPage(w).cmbMeterAdr), Numbers(0, 255));
+    EXPECT_EQ(Items(DmxPage(w).DMXLen), Numbers(1, 512));
+    EXPECT_EQ(DmxPage(w).DMXLen->currentIndex(), 511);
     const QStringList bauds{"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400", "256000"};
     const QStringList parities{"NONE", "EVEN", "ODD"};
     const QStringList stops{"1 stopbit", "2 stopbits"};
     EXPECT_EQ(Items(w.cmbBaudrate), bauds);
     EXPECT_EQ(Items(w.cmbParity), parities);
     EXPECT_EQ(Items(w.cmbStops), stops);
-    EXPECT_EQ(Items(w.cmbMBusBr), (QStringList{"300", "600", "900", "1200", "2400", "4800", "9600", "19200", "38400", "57600"}));
-    EXPECT_EQ(Items(w.cmbDaliShortAdr), Numbers(1, 64));
-    EXPECT_EQ(Items(w.cmbDALI20ShortAdr), Numbers(1, 64));
+    EXPECT_EQ(Items(MBusPage(w).cmbMBusBr), (QStringList{"300", "600", "900", "1200", "2400", "4800", "9600", "19200", "38400", "57600"}));
+    EXPECT_EQ(Items(DaliPage(w).cmbDaliShortAdr), Numbers(1, 64));
+    EXPECT_EQ(Items(DevicePage(w).cmbDALI20ShortAdr), Numbers(1, 64));
 
     // The family pages' Modbus lists.
     for (const char* family : {"MBus", "Dali", "DMX", "KNX", "KNX_MBMASTER", "ENOCEAN", "2RI", "4DI", "1RO",
                                "SLIMIOs", "1LED", "2RTD", "Eib"}) {
-        ASSERT_NE(w.FamilyCombo(family, "Adr"), nullptr) << family;
-        EXPECT_EQ(Items(w.FamilyCombo(family, "Adr")), Numbers(1, 255)) << family;
-        EXPECT_EQ(w.FamilyCombo(family, "Adr")->objectName(), QStringLiteral("cmb%1ModbusAdr").arg(family));
+        ASSERT_NE(FamilyCombo(w, family, "Adr"), nullptr) << family;
+        EXPECT_EQ(Items(FamilyCombo(w, family, "Adr")), Numbers(1, 255)) << family;
+        EXPECT_EQ(FamilyCombo(w, family, "Adr")->objectName(), QStringLiteral("cmb%1ModbusAdr").arg(family));
     }
     for (const char* family : {"MBus", "Dali", "2RI", "4DI", "1RO", "SLIMIOs", "1LED", "2RTD", "KNX", "ENOCEAN"})
-        EXPECT_EQ(Items(w.FamilyCombo(family, "Br")), bauds) << family;
+        EXPECT_EQ(Items(FamilyCombo(w, family, "Br")), bauds) << family;
     for (const char* family : {"DMX", "KNX_MBMASTER", "Eib"})
-        EXPECT_EQ(w.FamilyCombo(family, "Br"), nullptr) << family;
+        EXPECT_EQ(FamilyCombo(w, family, "Br"), nullptr) << family;
     for (const char* family : {"MBus", "Dali", "2RI", "4DI", "1RO", "SLIMIOs", "1LED", "2RTD", "KNX", "ENOCEAN", "DMX",
                                "KNX_MBMASTER"}) {
-        EXPECT_EQ(Items(w.FamilyCombo(family, "Pa")), parities) << family;
-        EXPECT_EQ(Items(w.FamilyCombo(family, "St")), stops) << family;
+        EXPECT_EQ(Items(FamilyCombo(w, family, "Pa")), parities) << family;
+        EXPECT_EQ(Items(FamilyCombo(w, family, "St")), stops) << family;
     }
 
     // EIB page.
-    EXPECT_EQ(w.cmbEibDpt->count(), 15);
-    EXPECT_EQ(w.cmbEibDpt->itemText(0), "[empty]");
-    EXPECT_EQ(w.EibHistoryGrid->item(0, 0)->text(), "Nr");
-    EXPECT_EQ(w.EibHistoryGrid->item(0, 1)->text(), "Group Address");
-    EXPECT_EQ(w.EibHistoryGrid->item(0, 2)->text(), "Value");
-    EXPECT_EQ(w.EibHistoryGrid->item(1, 0)->text(), "1");
-    EXPECT_EQ(w.EibHistoryGrid->item(16, 0)->text(), "16");
-    EXPECT_EQ(w.EibHistoryGrid->columnWidth(1), 100);
-    EXPECT_EQ(w.EibHistoryGrid->columnWidth(2), 200);
+    EXPECT_EQ(EibGroupPage(w).cmbEibDpt->count(), 15);
+    EXPECT_EQ(EibGroupPage(w).cmbEibDpt->itemText(0), "[empty]");
+    EXPECT_EQ(EibPage(w).EibHistoryGrid->item(0, 0)->text(), "Nr");
+    EXPECT_EQ(EibPage(w).EibHistoryGrid->item(0, 1)->text(), "Group Address");
+    EXPECT_EQ(EibPage(w).EibHistoryGrid->item(0, 2)->text(), "Value");
+    EXPECT_EQ(EibPage(w).EibHistoryGrid->item(1, 0)->text(), "1");
+    EXPECT_EQ(EibPage(w).EibHistoryGrid->item(16, 0)->text(), "16");
+    EXPECT_EQ(EibPage(w).EibHistoryGrid->columnWidth(1), 100);
+    EXPECT_EQ(EibPage(w).EibHistoryGrid->columnWidth(2), 200);
 
     EXPECT_EQ(w.StateTexts, (QStringList{"no error", "no configuration", "bad configuration", "internal error", "bus fault"}));
     for (int g = 0; g < 16; ++g)
-        EXPECT_EQ(w.DaliGroupChecks[size_t(g)]->objectName(), QStringLiteral("chkDaliGroup%1").arg(g));
+        EXPECT_EQ(LampPage(w).DaliGroupChecks[size_t(g)]->objectName(), QStringLiteral("chkDaliGroup%1").arg(g));
     EXPECT_FALSE(w.PageFilling);
     EXPECT_EQ(w.CurrentTestBench, nullptr);
 }
@@ -338,13 +376,13 @@ TEST_F(MainWindow, TimerPollsWaitWhileBusy)
     TwinMain& w = Make();
     // The monitor timer's handler, run with the monitor box unchecked, puts its interval back
     // to 1000 ms: a visible trace of every run.
-    w.DALIMonitorTimer->setInterval(10);
-    w.DALIMonitorTimer->start();
+    DaliPage(w).DALIMonitorTimer->setInterval(10);
+    DaliPage(w).DALIMonitorTimer->start();
     w.SetBusy(true);
     QTest::qWait(150);
-    EXPECT_EQ(w.DALIMonitorTimer->interval(), 10);
+    EXPECT_EQ(DaliPage(w).DALIMonitorTimer->interval(), 10);
     w.SetBusy(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.DALIMonitorTimer->interval() == 1000; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DaliPage(w).DALIMonitorTimer->interval() == 1000; }, 10000));
 }
 
 TEST_F(MainWindow, EscapeRaisesTheAbortFlagOnlyWhenReleased)
@@ -391,9 +429,9 @@ TEST_F(MainWindow, EveryFillerRunsOncePerDisplay)
     TwinMain& w = Make();
     TBaseConverter* mbus = AddAndSelect(9);
     EXPECT_EQ(w.MainPage->currentWidget(), w.tsConverter);
-    EXPECT_EQ(w.ConverterPage->currentWidget(), w.tsMBus);
+    EXPECT_EQ(w.ConverterPage->currentWidget(), w.FamilyPage(TPageKind::MBus));
     EXPECT_EQ(w.FillCount(w.tsConverter), 1);
-    EXPECT_EQ(w.FillCount(w.tsMBus), 1);
+    EXPECT_EQ(w.FillCount(w.FamilyPage(TPageKind::MBus)), 1);
 
     w.ProjectTree->Select(w.ProjectTree->Root());
     EXPECT_EQ(w.MainPage->currentWidget(), w.tsProject);
@@ -401,16 +439,16 @@ TEST_F(MainWindow, EveryFillerRunsOncePerDisplay)
 
     w.ProjectTree->Select(mbus->GetTreeNode());
     EXPECT_EQ(w.FillCount(w.tsConverter), 2);
-    EXPECT_EQ(w.FillCount(w.tsMBus), 2);
+    EXPECT_EQ(w.FillCount(w.FamilyPage(TPageKind::MBus)), 2);
     // Shown again while showing: filled again, once.
     w.ShowPage(w.tsConverter);
     EXPECT_EQ(w.FillCount(w.tsConverter), 3);
-    EXPECT_EQ(w.FillCount(w.tsMBus), 3);
+    EXPECT_EQ(w.FillCount(w.FamilyPage(TPageKind::MBus)), 3);
 
     // A DMX gateway after the M-Bus converter: its page fills on its first display, no test mode.
     AddAndSelect(6);
-    EXPECT_EQ(w.ConverterPage->currentWidget(), w.tsDMX);
-    EXPECT_EQ(w.FillCount(w.tsDMX), 1);
+    EXPECT_EQ(w.ConverterPage->currentWidget(), w.FamilyPage(TPageKind::DMX));
+    EXPECT_EQ(w.FillCount(w.FamilyPage(TPageKind::DMX)), 1);
     EXPECT_FALSE(w.actConverterTest->isEnabled());
     EXPECT_TRUE(w.actTestConnection->isEnabled());
     EXPECT_TRUE(w.actConverterDownload->isEnabled());
@@ -444,20 +482,20 @@ TEST_F(MainWindow, KnxTitlesAndHiddenModbusControls)
     TwinMain& w = Make();
     auto* eth = static_cast<TKNXConverter*>(AddAndSelect(66));
     EXPECT_EQ(eth->Title, "TULK-KNX-ETH old");
-    EXPECT_TRUE(w.FamilyCombo("KNX", "Pa")->isHidden());
-    EXPECT_TRUE(w.FamilyCombo("KNX", "St")->isHidden());
-    EXPECT_TRUE(w.FamilyLabel("KNX", "St")->isHidden());
-    EXPECT_FALSE(w.FamilyCombo("KNX", "Br")->isHidden());
+    EXPECT_TRUE(FamilyCombo(w, "KNX", "Pa")->isHidden());
+    EXPECT_TRUE(FamilyCombo(w, "KNX", "St")->isHidden());
+    EXPECT_TRUE(FamilyLabel(w, "KNX", "St")->isHidden());
+    EXPECT_FALSE(FamilyCombo(w, "KNX", "Br")->isHidden());
     auto* eth2 = static_cast<TKNXConverter*>(AddAndSelect(112));
     EXPECT_EQ(eth2->Title, "TULK-KNX-ETH");
-    EXPECT_FALSE(w.FamilyCombo("KNX", "Pa")->isHidden());
-    EXPECT_FALSE(w.FamilyCombo("KNX", "St")->isHidden());
+    EXPECT_FALSE(FamilyCombo(w, "KNX", "Pa")->isHidden());
+    EXPECT_FALSE(FamilyCombo(w, "KNX", "St")->isHidden());
 
     AddAndSelect(122);   // M-Bus Ethernet: only the address
-    EXPECT_TRUE(w.FamilyCombo("MBus", "Br")->isHidden());
-    EXPECT_FALSE(w.FamilyCombo("MBus", "Adr")->isHidden());
+    EXPECT_TRUE(FamilyCombo(w, "MBus", "Br")->isHidden());
+    EXPECT_FALSE(FamilyCombo(w, "MBus", "Adr")->isHidden());
     AddAndSelect(118);
-    EXPECT_FALSE(w.FamilyCombo("MBus", "Br")->isHidden());
+    EXPECT_FALSE(FamilyCombo(w, "MBus", "Br")->isHidden());
 }
 
 TEST_F(MainWindow, Dali2FolderShowsConverterPageWithAddOnly)
@@ -478,9 +516,9 @@ TEST_F(MainWindow, Dali2FolderShowsConverterPageWithAddOnly)
     TDaliLamp* lamp = dali->lamps->Add(dali->LampParentNode(), 255);
     TDaliDevice* device = dali->devices->Add(dali->DeviceParentNode(), 255);
     w.ProjectTree->Select(lamp->TreeNode);
-    EXPECT_EQ(w.MainPage->currentWidget(), w.tsDaliLamp);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.NodePage(TNodePageKind::DaliLamp));
     w.ProjectTree->Select(device->TreeNode);
-    EXPECT_EQ(w.MainPage->currentWidget(), w.tsDaliDevice);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.NodePage(TNodePageKind::DaliDevice));
     w.txtConvName->setText("Sensor hall");
     w.ChangeNodeNameOnExit(w.txtConvName);
     EXPECT_EQ(device->caption, "Sensor hall");
@@ -491,11 +529,11 @@ TEST_F(MainWindow, SelectingTheRootStopsTheDaliMonitor)
 {
     TwinMain& w = Make();
     AddAndSelect(128);
-    w.cbDALIMonitor->setChecked(true);
+    DaliPage(w).cbDALIMonitor->setChecked(true);
     w.ProjectTree->Select(w.ProjectTree->Root());
-    EXPECT_FALSE(w.cbDALIMonitor->isChecked());
-    EXPECT_TRUE(w.DALIMonitorTimer->isActive());
-    EXPECT_EQ(w.DALIMonitorTimer->interval(), 1000);
+    EXPECT_FALSE(DaliPage(w).cbDALIMonitor->isChecked());
+    EXPECT_TRUE(DaliPage(w).DALIMonitorTimer->isActive());
+    EXPECT_EQ(DaliPage(w).DALIMonitorTimer->interval(), 1000);
 }
 
 TEST_F(MainWindow, RenamingLogsTheOldName)
@@ -514,15 +552,15 @@ TEST_F(MainWindow, RenamingLogsTheOldName)
     TMBusMeter* meter = mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
     const QString oldCaption = meter->Caption;
     w.ProjectTree->Select(meter->TreeNode);
-    EXPECT_EQ(w.MainPage->currentWidget(), w.tsMBusMeter);
-    w.txtMeterName->setText("Heat meter 1");
-    QTest::keyClick(w.txtMeterName, Qt::Key_Return);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.NodePage(TNodePageKind::MBusMeter));
+    MeterPage(w).txtMeterName->setText("Heat meter 1");
+    QTest::keyClick(MeterPage(w).txtMeterName, Qt::Key_Return);
     EXPECT_EQ(meter->Caption, "Heat meter 1");
     EXPECT_TRUE(Logged("Changing m-bus meter name: " + oldCaption));
 
     // An empty text changes nothing.
-    w.txtMeterName->clear();
-    w.ChangeNodeNameOnExit(w.txtMeterName);
+    MeterPage(w).txtMeterName->clear();
+    w.ChangeNodeNameOnExit(MeterPage(w).txtMeterName);
     EXPECT_EQ(meter->Caption, "Heat meter 1");
 }
 
@@ -638,13 +676,13 @@ TEST_F(MainWindow, MBusSpeedAndTimeouts)
 {
     TwinMain& w = Make();
     auto* older = static_cast<TMBusConverter*>(AddAndSelect(9));
-    Choose(w.cmbMBusBr, "900");
+    Choose(MBusPage(w).cmbMBusBr, "900");
     EXPECT_EQ(older->MBusBaudCode, 1);
-    Choose(w.cmbMBusBr, "600");
+    Choose(MBusPage(w).cmbMBusBr, "600");
     EXPECT_EQ(older->MBusBaudCode, 1);
-    Choose(w.cmbMBusBr, "1200");
+    Choose(MBusPage(w).cmbMBusBr, "1200");
     EXPECT_EQ(older->MBusBaudCode, 2);
-    Choose(w.cmbMBusBr, "57600");
+    Choose(MBusPage(w).cmbMBusBr, "57600");
     EXPECT_EQ(older->MBusBaudCode, 8);
     EXPECT_TRUE(Logged("Changing m-bus baudrate: 57600"));
 
@@ -653,33 +691,33 @@ TEST_F(MainWindow, MBusSpeedAndTimeouts)
         int Stored;
     } timeouts[] = {{"0", 1}, {"abc", 65535}, {"70000", 4464}, {"250", 250}};
     for (const auto& t : timeouts) {
-        w.txtMBusTimeout->setText(t.Text);
-        w.ConverterChangeOnExit(w.txtMBusTimeout);
+        MBusPage(w).txtMBusTimeout->setText(t.Text);
+        MBusPage(w).ConverterChangeOnExit(MBusPage(w).txtMBusTimeout);
         EXPECT_EQ(older->MBusTimeout, t.Stored) << t.Text;
     }
-    w.txtMBusPollTimeout->setText("0");
-    w.ConverterChangeOnExit(w.txtMBusPollTimeout);
+    MBusPage(w).txtMBusPollTimeout->setText("0");
+    MBusPage(w).ConverterChangeOnExit(MBusPage(w).txtMBusPollTimeout);
     EXPECT_EQ(older->MBusPollTimeout, 0);
     EXPECT_TRUE(Logged("changing m-bus poll timeout: 65535"));
 
     auto* newer = static_cast<TMBusConverter*>(AddAndSelect(118));
-    Choose(w.cmbMBusBr, "900");
+    Choose(MBusPage(w).cmbMBusBr, "900");
     EXPECT_EQ(newer->MBusBaudCode, 2);
     // The page shows what the newer models hold.
     newer->MBusTimeout = 300;
     newer->ModbusBaudrate = 9600;
     newer->ModbusAddress = 17;
     w.ShowPage(w.tsConverter);
-    EXPECT_EQ(w.txtMBusTimeout->text(), "300");
-    EXPECT_EQ(w.cmbMBusBr->currentText(), "900");
-    EXPECT_EQ(w.FamilyCombo("MBus", "Br")->currentText(), "9600");
-    EXPECT_EQ(w.FamilyCombo("MBus", "Adr")->currentText(), "17");
+    EXPECT_EQ(MBusPage(w).txtMBusTimeout->text(), "300");
+    EXPECT_EQ(MBusPage(w).cmbMBusBr->currentText(), "900");
+    EXPECT_EQ(FamilyCombo(w, "MBus", "Br")->currentText(), "9600");
+    EXPECT_EQ(FamilyCombo(w, "MBus", "Adr")->currentText(), "17");
 
     // The older serial models keep a speed code for their Modbus line.
     w.ProjectTree->Select(older->GetTreeNode());
-    Choose(w.FamilyCombo("MBus", "Br"), "38400");
+    Choose(FamilyCombo(w, "MBus", "Br"), "38400");
     EXPECT_EQ(older->ModbusBaudrate, 2u);
-    Choose(w.FamilyCombo("MBus", "Br"), "300");   // no code: the old one stays
+    Choose(FamilyCombo(w, "MBus", "Br"), "300");   // no code: the old one stays
     EXPECT_EQ(older->ModbusBaudrate, 2u);
 }
 
@@ -688,40 +726,40 @@ TEST_F(MainWindow, FamilySettingsReachTheirConverter)
     TwinMain& w = Make();
     auto* dali = static_cast<TDaliConverter*>(AddAndSelect(2));
     const int before = TLogging::Instance()->Lines().size();
-    Choose(w.FamilyCombo("Dali", "Br"), "38400");
+    Choose(FamilyCombo(w, "Dali", "Br"), "38400");
     EXPECT_EQ(dali->modbus_br, 38400);
     EXPECT_EQ(TLogging::Instance()->Lines().size(), before + 1);
     EXPECT_TRUE(Logged("Changing modbus baudrate: 38400"));
-    Choose(w.FamilyCombo("Dali", "Adr"), "12");
+    Choose(FamilyCombo(w, "Dali", "Adr"), "12");
     EXPECT_EQ(dali->modbus_adr, 12);
-    Choose(w.FamilyCombo("Dali", "Pa"), "ODD");
+    Choose(FamilyCombo(w, "Dali", "Pa"), "ODD");
     EXPECT_EQ(dali->modbus_pa, 2);
-    Choose(w.FamilyCombo("Dali", "St"), "2 stopbits");
+    Choose(FamilyCombo(w, "Dali", "St"), "2 stopbits");
     EXPECT_EQ(dali->modbus_st, 1);
 
     auto* knx = static_cast<TKNXConverter*>(AddAndSelect(16));
-    Choose(w.FamilyCombo("KNX", "Adr"), "5");
+    Choose(FamilyCombo(w, "KNX", "Adr"), "5");
     EXPECT_EQ(knx->ModbusAddress, 5);
     EXPECT_TRUE(Logged("Changing KNX modbus address: 5"));
-    Choose(w.FamilyCombo("KNX", "Pa"), "EVEN");
+    Choose(FamilyCombo(w, "KNX", "Pa"), "EVEN");
     EXPECT_EQ(knx->ModbusParity, 1);
     EXPECT_TRUE(Logged("Changing KNX modbus parity: EVEN"));
 
     TBaseConverter* master = AddAndSelect(18);
-    Choose(w.FamilyCombo("KNX_MBMASTER", "Adr"), "9");
+    Choose(FamilyCombo(w, "KNX_MBMASTER", "Adr"), "9");
     EXPECT_EQ(master->GetMasterAddress(), 9);
 
     auto* io = static_cast<TIOModuleConverter*>(AddAndSelect(90));
-    Choose(w.FamilyCombo("2RI", "Br"), "115200");
+    Choose(FamilyCombo(w, "2RI", "Br"), "115200");
     EXPECT_EQ(io->BaudRate, 115200u);
 
     // A family combo of a page that is not the selected converter's does nothing to it.
-    Choose(w.FamilyCombo("Dali", "Adr"), "99");
+    Choose(FamilyCombo(w, "Dali", "Adr"), "99");
     EXPECT_EQ(dali->modbus_adr, 12);
     EXPECT_EQ(io->ModbusAddress, 255);
 
     auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
-    Choose(w.FamilyCombo("Eib", "Adr"), "33");
+    Choose(FamilyCombo(w, "Eib", "Adr"), "33");
     EXPECT_EQ(eib->ModbusAddress, 33);
 }
 
@@ -729,28 +767,28 @@ TEST_F(MainWindow, PhysicalAddresses)
 {
     TwinMain& w = MakeShown();
     auto* knx = static_cast<TKNXConverter*>(AddAndSelect(16));
-    w.tbKNXAddress->setFocus();
-    w.tbKNXAddress->setText("1.2.300");
-    QTest::keyClick(w.tbKNXAddress, Qt::Key_Return);
-    EXPECT_EQ(w.tbKNXAddress->text(), "15.15.255");
+    KnxPage(w).tbKNXAddress->setFocus();
+    KnxPage(w).tbKNXAddress->setText("1.2.300");
+    QTest::keyClick(KnxPage(w).tbKNXAddress, Qt::Key_Return);
+    EXPECT_EQ(KnxPage(w).tbKNXAddress->text(), "15.15.255");
     EXPECT_EQ(knx->KnxPhysicalAddress, 0xFFFF);
     EXPECT_TRUE(Logged("Changing KNX address: 1.2.300"));
-    w.tbKNXAddress->setText("1.1.20");
-    w.ConverterTextChange(w.tbKNXAddress);
+    KnxPage(w).tbKNXAddress->setText("1.1.20");
+    KnxPage(w).ConverterTextChange(KnxPage(w).tbKNXAddress);
     EXPECT_EQ(knx->KnxPhysicalAddress, 0x1114);
     EXPECT_TRUE(Shown().empty());
 
     auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
-    w.txtEibPhysicalAdr->setText("1.1.7");
-    w.ConverterChangeOnExit(w.txtEibPhysicalAdr);
+    EibPage(w).txtEibPhysicalAdr->setText("1.1.7");
+    EibPage(w).ConverterChangeOnExit(EibPage(w).txtEibPhysicalAdr);
     EXPECT_EQ(eib->EibPhysicalAddress, 0x1107);
-    w.txtEibPhysicalAdr->setText("16.1.1");
-    w.ConverterChangeOnExit(w.txtEibPhysicalAdr);
+    EibPage(w).txtEibPhysicalAdr->setText("16.1.1");
+    EibPage(w).ConverterChangeOnExit(EibPage(w).txtEibPhysicalAdr);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].Caption, "Error");
     EXPECT_EQ(Shown()[0].Icon, TMsgIcon::Error);
     EXPECT_TRUE(Shown()[0].Text.startsWith("Invalid physical address!")) << Shown()[0].Text.toStdString();
-    EXPECT_EQ(w.txtEibPhysicalAdr->text(), "1.1.7");
+    EXPECT_EQ(EibPage(w).txtEibPhysicalAdr->text(), "1.1.7");
     EXPECT_EQ(eib->EibPhysicalAddress, 0x1107);
     // Logged on one line, with the converter's place in the project.
     EXPECT_TRUE(Logged("{device 1} - ERROR: " + QString(Shown()[0].Text).replace('\n', ' ')))
@@ -797,28 +835,28 @@ TEST_F(MainWindow, Dali2GatewayNeverIdentifiedShowsDefaults)
     EXPECT_EQ(w.labSwVersion->text(), "5.0.0");
     EXPECT_EQ(dali->GetVersion(), "5.0.0");
     EXPECT_EQ(w.labDeviceType->text(), "DALI1.0+2.0 to MODBUS/TCP Etnernet converter for 64 DALI lamps");
-    EXPECT_FALSE(w.grpDALIAutoFunctions->isHidden());
-    EXPECT_FALSE(w.grpDALIWatchdogTimer->isHidden());
-    EXPECT_FALSE(w.gD20DeviceConfig->isHidden());
-    EXPECT_TRUE(w.cbDALIAutoFunctionsRun->isChecked());
-    EXPECT_TRUE(w.cbDALI10AFLampLevel->isChecked());
-    EXPECT_TRUE(w.cbDALI10AFLampStatus->isChecked());
-    EXPECT_TRUE(w.cbDALI20AFInstancePolling->isChecked());
+    EXPECT_FALSE(DaliPage(w).grpDALIAutoFunctions->isHidden());
+    EXPECT_FALSE(DaliPage(w).grpDALIWatchdogTimer->isHidden());
+    EXPECT_FALSE(DaliPage(w).gD20DeviceConfig->isHidden());
+    EXPECT_TRUE(DaliPage(w).cbDALIAutoFunctionsRun->isChecked());
+    EXPECT_TRUE(DaliPage(w).cbDALI10AFLampLevel->isChecked());
+    EXPECT_TRUE(DaliPage(w).cbDALI10AFLampStatus->isChecked());
+    EXPECT_TRUE(DaliPage(w).cbDALI20AFInstancePolling->isChecked());
     dali->DALI10_AF_polling_pause = -1;
     dali->DALI20_AF_polling_pause = -1;
     w.ShowConverterInfo(dali);
-    EXPECT_EQ(w.eDALI10AFPollingPause->text(), "65535");
-    EXPECT_EQ(w.eDALI20AFPollingPause->text(), "65535");
-    EXPECT_EQ(w.eDALIWDTime->text(), "0.0");
+    EXPECT_EQ(DaliPage(w).eDALI10AFPollingPause->text(), "65535");
+    EXPECT_EQ(DaliPage(w).eDALI20AFPollingPause->text(), "65535");
+    EXPECT_EQ(DaliPage(w).eDALIWDTime->text(), "0.0");
     for (size_t n = 0; n < 4; ++n) {
-        EXPECT_EQ(w.cbDALIWDTCmdAdr[n]->count(), 82);
-        EXPECT_EQ(w.cbDALIWDTCmdCmd[n]->count(), 20);
-        EXPECT_EQ(w.cbDALIWDTCmdBrightness[n]->count(), 255);
-        EXPECT_EQ(w.cbDALIWDTCmdAdr[n]->currentIndex(), 0);
-        EXPECT_EQ(w.cbDALIWDTCmdCmd[n]->currentIndex(), 0);
-        EXPECT_EQ(w.cbDALIWDTCmdBrightness[n]->currentIndex(), 0);
+        EXPECT_EQ(DaliPage(w).cbDALIWDTCmdAdr[n]->count(), 82);
+        EXPECT_EQ(DaliPage(w).cbDALIWDTCmdCmd[n]->count(), 20);
+        EXPECT_EQ(DaliPage(w).cbDALIWDTCmdBrightness[n]->count(), 255);
+        EXPECT_EQ(DaliPage(w).cbDALIWDTCmdAdr[n]->currentIndex(), 0);
+        EXPECT_EQ(DaliPage(w).cbDALIWDTCmdCmd[n]->currentIndex(), 0);
+        EXPECT_EQ(DaliPage(w).cbDALIWDTCmdBrightness[n]->currentIndex(), 0);
     }
-    for (QComboBox* c : w.cbD20DeviceType)
+    for (QComboBox* c : DaliPage(w).cbD20DeviceType)
         EXPECT_EQ(c->currentText(), "Unknown device");
 
     // Watchdog action 0x4203 with level 127; bits shown as read.
@@ -828,12 +866,12 @@ TEST_F(MainWindow, Dali2GatewayNeverIdentifiedShowsDefaults)
     dali->auto_functions = 2;
     dali->auto_functions_run = 0;
     w.ShowConverterInfo(dali);
-    EXPECT_EQ(w.cbDALIWDTCmdAdr[1]->currentIndex(), 4);
-    EXPECT_EQ(w.cbDALIWDTCmdAdr[1]->currentText(), "Lamp group 3");
-    EXPECT_EQ(w.cbDALIWDTCmdCmd[1]->currentText(), "Recall maximum");
-    EXPECT_EQ(w.cbDALIWDTCmdBrightness[1]->currentIndex(), 127);
-    EXPECT_EQ(w.cbDALIWDTCmdBrightness[1]->currentText(), "50.00% -> 127,0x7F");
-    EXPECT_EQ(w.eDALIWDTime->text(), "12.5");
+    EXPECT_EQ(DaliPage(w).cbDALIWDTCmdAdr[1]->currentIndex(), 4);
+    EXPECT_EQ(DaliPage(w).cbDALIWDTCmdAdr[1]->currentText(), "Lamp group 3");
+    EXPECT_EQ(DaliPage(w).cbDALIWDTCmdCmd[1]->currentText(), "Recall maximum");
+    EXPECT_EQ(DaliPage(w).cbDALIWDTCmdBrightness[1]->currentIndex(), 127);
+    EXPECT_EQ(DaliPage(w).cbDALIWDTCmdBrightness[1]->currentText(), "50.00% -> 127,0x7F");
+    EXPECT_EQ(DaliPage(w).eDALIWDTime->text(), "12.5");
     {
         // The longest watchdog time, under a locale that groups thousands.
         const QLocale previous;
@@ -841,20 +879,20 @@ TEST_F(MainWindow, Dali2GatewayNeverIdentifiedShowsDefaults)
         dali->WD_time = 65535;
         w.ShowConverterInfo(dali);
         QLocale::setDefault(previous);
-        EXPECT_EQ(w.eDALIWDTime->text(), "6553.5");
+        EXPECT_EQ(DaliPage(w).eDALIWDTime->text(), "6553.5");
         dali->WD_time = 125;
     }
-    EXPECT_FALSE(w.cbDALIAutoFunctionsRun->isChecked());
-    EXPECT_FALSE(w.cbDALI10AFLampLevel->isChecked());
-    EXPECT_TRUE(w.cbDALI10AFLampStatus->isChecked());
-    EXPECT_FALSE(w.cbDALI20AFInstancePolling->isChecked());
+    EXPECT_FALSE(DaliPage(w).cbDALIAutoFunctionsRun->isChecked());
+    EXPECT_FALSE(DaliPage(w).cbDALI10AFLampLevel->isChecked());
+    EXPECT_TRUE(DaliPage(w).cbDALI10AFLampStatus->isChecked());
+    EXPECT_FALSE(DaliPage(w).cbDALI20AFInstancePolling->isChecked());
 
     for (const char* version : {"4.9.1", "10.1.0"}) {
         dali->SetVersionText(version);
         w.ShowConverterInfo(dali);
-        EXPECT_TRUE(w.grpDALIAutoFunctions->isHidden()) << version;
-        EXPECT_TRUE(w.grpDALIWatchdogTimer->isHidden()) << version;
-        EXPECT_TRUE(w.gD20DeviceConfig->isHidden()) << version;
+        EXPECT_TRUE(DaliPage(w).grpDALIAutoFunctions->isHidden()) << version;
+        EXPECT_TRUE(DaliPage(w).grpDALIWatchdogTimer->isHidden()) << version;
+        EXPECT_TRUE(DaliPage(w).gD20DeviceConfig->isHidden()) << version;
     }
 }
 
@@ -867,10 +905,10 @@ TEST_F(MainWindow, SlimIoSpeedNotListedShowsTheFirstItem)
     io->Parity = 2;
     io->StopBits = 1;
     w.ProjectTree->Select(io->GetTreeNode());
-    EXPECT_EQ(w.FamilyCombo("SLIMIOs", "Br")->currentText(), "300");
-    EXPECT_EQ(w.FamilyCombo("SLIMIOs", "Adr")->currentText(), "40");
-    EXPECT_EQ(w.FamilyCombo("SLIMIOs", "Pa")->currentText(), "ODD");
-    EXPECT_EQ(w.FamilyCombo("SLIMIOs", "St")->currentText(), "2 stopbits");
+    EXPECT_EQ(FamilyCombo(w, "SLIMIOs", "Br")->currentText(), "300");
+    EXPECT_EQ(FamilyCombo(w, "SLIMIOs", "Adr")->currentText(), "40");
+    EXPECT_EQ(FamilyCombo(w, "SLIMIOs", "Pa")->currentText(), "ODD");
+    EXPECT_EQ(FamilyCombo(w, "SLIMIOs", "St")->currentText(), "2 stopbits");
 }
 
 // ---- last project, shut-down ------------------------------------------------------------------
@@ -1185,16 +1223,37 @@ TEST_F(MainWindow, ScreenshotsOfThePages)
     };
     shot("project");
     TBaseConverter* mbus = AddAndSelect(118);
-    static_cast<TMBusConverter*>(mbus)->Meters.AddMeter(mbus->GetTreeNode(), 1);
+    TMBusMeter* meter = static_cast<TMBusConverter*>(mbus)->Meters.AddMeter(mbus->GetTreeNode(), 1);
     w.ShowStatus(nullptr, "Searching for M-Bus slave with address 17 (hit [ESC] to cancel)...", 400);
     shot("converter-mbus");
-    AddAndSelect(128);
+    auto* dali2 = static_cast<TDaliConverter*>(AddAndSelect(128));
     shot("converter-dali2");
-    AddAndSelect(5);
+    auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
     shot("converter-eib");
     TBaseConverter* io = AddAndSelect(66);
     w.ProjectTree->Select(io->GetTreeNode());
     shot("converter-knx");
+    // Every other family page once.
+    const struct {
+        int TypeCode;
+        const char* Name;
+    } families[] = {{2, "converter-dali"},   {6, "converter-dmx"},       {12, "converter-2ri"},
+                    {82, "converter-4di"},   {18, "converter-knx-mbmaster"}, {14, "converter-enocean"},
+                    {29, "converter-2rtd"},  {21, "converter-1ro"},      {109, "converter-slimio"},
+                    {31, "converter-1led"},  {37, "converter-bigio"}};
+    for (const auto& family : families) {
+        AddAndSelect(family.TypeCode);
+        shot(family.Name);
+    }
+    // The item pages.
+    w.ProjectTree->Select(meter->TreeNode);
+    shot("item-meter");
+    w.ProjectTree->Select(dali2->lamps->Add(dali2->LampParentNode(), 255)->TreeNode);
+    shot("item-lamp");
+    w.ProjectTree->Select(dali2->devices->Add(dali2->DeviceParentNode(), 255)->TreeNode);
+    shot("item-dali-device");
+    w.ProjectTree->Select(eib->Groups.AddGroup(eib->GetTreeNode())->TreeNode);
+    shot("item-eib-group");
 
     TwinStartup splash;
     splash.labStatus->setText("Loading user interface...");

@@ -2,7 +2,6 @@
 
 #include "app/Addmodel.h"
 #include "app/Commsettings.h"
-#include "app/Frametestbench.h"
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "app/Mainflags.h"
@@ -11,6 +10,8 @@
 #include "app/Projectpage.h"
 #include "app/Reconst.h"
 #include "comm/Baseconverter.h"
+#include "comm/ui/Familypage.h"
+#include "comm/ui/Frametestbench.h"
 #include "platform/Edition.h"
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
@@ -415,7 +416,7 @@ TEST_F(MainWindowCommands, AddByTheSelectedNode)
 // although the selection (and so the page) stays where it was.
 TEST_F(MainWindowCommands, AddAndPasteLayOutTheValueGridAgain)
 {
-    TfrmTestBench& mbusBench = *Window->MBusTestBench;
+    TfrmTestBench& mbusBench = *Window->FamilyPage(TPageKind::MBus)->TestBench();
     auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
     ASSERT_TRUE(mbus);
     ASSERT_EQ(mbusBench.GetConverter(), mbus);
@@ -441,11 +442,11 @@ TEST_F(MainWindowCommands, AddAndPasteLayOutTheValueGridAgain)
 
     auto* eib = dynamic_cast<TEibConverter*>(Add("actAddKnxModbus"));
     ASSERT_TRUE(eib);
-    ASSERT_EQ(Window->EibTestBench->GetConverter(), eib);
-    Window->EibTestBench->Grid().SetCell(4, 0, stale);
+    ASSERT_EQ(Window->FamilyPage(TPageKind::Eib)->TestBench()->GetConverter(), eib);
+    Window->FamilyPage(TPageKind::Eib)->TestBench()->Grid().SetCell(4, 0, stale);
     Window->actAddToProject->trigger();
     ASSERT_EQ(eib->Groups.Count(), 1);
-    EXPECT_EQ(Window->EibTestBench->Grid().Cell(4, 0), LoadResString(SCurrentValue));
+    EXPECT_EQ(Window->FamilyPage(TPageKind::Eib)->TestBench()->Grid().Cell(4, 0), LoadResString(SCurrentValue));
 
     // The M-Bus converter the M-Bus grid was last bound to leaves the project; pasting a group
     // into the EIB gateway must not lay out a grid of the gone converter.

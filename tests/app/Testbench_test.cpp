@@ -1,6 +1,5 @@
 // Test mode of the main window and its test-bench frame, against the fake gateway.
 
-#include "app/Frametestbench.h"
 #include "app/Main.h"
 #include "app/Project.h"
 #include "app/Projectreport.h"
@@ -8,6 +7,8 @@
 #include "app/Logging.h"
 #include "platform/Edition.h"
 #include "app/Testmode.h"
+#include "comm/ui/Familypage.h"
+#include "comm/ui/Frametestbench.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Treenode.h"
@@ -156,6 +157,8 @@ protected:
         Window.reset();
         QDir::setCurrent(QDir::tempPath());
     }
+    // The M-Bus page's test-bench frame.
+    TfrmTestBench* MBusTestBench() const { return Window->FamilyPage(TPageKind::MBus)->TestBench(); }
     QStringList Values() const
     {
         QStringList values;
@@ -201,7 +204,7 @@ TEST_F(TestMode, PollIntervalFromTheCommandLine)
 TEST_F(TestMode, EnteringPollsAtOnceThenEveryTickUntilLeft)
 {
     Start(0);
-    ASSERT_EQ(Window->CurrentTestBench, Window->MBusTestBench);
+    ASSERT_EQ(Window->CurrentTestBench, MBusTestBench());
     Window->actConverterTest->trigger();
     EXPECT_TRUE(Unhandled().isEmpty()) << Unhandled().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Window->actConverterTest->isChecked());
@@ -230,7 +233,7 @@ TEST_F(TestMode, EnteringPollsAtOnceThenEveryTickUntilLeft)
     EXPECT_FALSE(Bench->IsOpen());
     EXPECT_TRUE(Window->actConverterDownload->isEnabled());
     EXPECT_TRUE(Window->actSaveCSV->isEnabled());
-    EXPECT_FALSE(Window->MBusTestBench->ValueGrid->isEnabled());   // older models: grid off
+    EXPECT_FALSE(MBusTestBench()->ValueGrid->isEnabled());   // older models: grid off
     EXPECT_EQ(Window->StatusText(), QLatin1String(TestModeLeavingText));
 }
 
@@ -255,7 +258,7 @@ TEST_F(TestMode, WritePanelWritesTheSelectedRowAsAPlainRegister)
     Start(0);
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Bench->IsOpen());
-    TfrmTestBench& frame = *Window->MBusTestBench;
+    TfrmTestBench& frame = *MBusTestBench();
     frame.ValueGrid->setCurrentCell(1, 0);
     EXPECT_EQ(frame.txtNewValue->text(), QStringLiteral("20"));
     frame.txtNewValue->setText(QStringLiteral("1234"));
@@ -269,7 +272,7 @@ TEST_F(TestMode, NewerMBusModelsKeepTheirGridWhenLeaving)
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Window->actConverterTest->isChecked());
     Window->actConverterTest->trigger();
-    EXPECT_TRUE(Window->MBusTestBench->ValueGrid->isEnabled());
+    EXPECT_TRUE(MBusTestBench()->ValueGrid->isEnabled());
 }
 
 TEST_F(TestMode, TickIsSkippedWhileACommandRuns)
@@ -374,7 +377,7 @@ TEST_F(TestMode, NoFrameForAnMBusModel)
     EXPECT_FALSE(Window->actConverterTest->isChecked());
 
     // The timer finding no frame leaves test mode first.
-    Window->CurrentTestBench = Window->MBusTestBench;
+    Window->CurrentTestBench = MBusTestBench();
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Window->actConverterTest->isChecked());
     Window->CurrentTestBench = nullptr;

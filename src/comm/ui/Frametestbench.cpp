@@ -1,4 +1,4 @@
-#include "app/Frametestbench.h"
+#include "comm/ui/Frametestbench.h"
 
 #include "app/Reconst.h"
 #include "comm/Baseconverter.h"

@@ -1,6 +1,5 @@
-#include "app/Devicecommand.h"
+#include "comm/ui/Devicecommand.h"
 
-#include "app/Logging.h"
 #include "app/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "platform/Exception.h"
@@ -43,7 +42,7 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
     TFinally finalSteps{host, converter};
     try {
         converter = host.SelectedConverter();
-        if (TLogging* log = host.Log())
+        if (TPageLog* log = host.Log())
             log->LogText(converter, logTag, converter->GetCaption());
         operation(host, *converter);
         return true;
@@ -51,7 +50,7 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
         const QString text = ExceptionText(error);
         ShowErrorBox(host.DialogParent(), text, LoadResString(SError));
         host.ShowStatus(converter, QString(), 0);
-        if (TLogging* log = host.Log())
+        if (TPageLog* log = host.Log())
             log->LogError(converter, text);
         return false;
     }

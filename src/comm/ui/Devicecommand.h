@@ -4,12 +4,13 @@
 // (which opens or connects), then in a final step close, busy mode off and the description
 // refreshed. A failure shows the box titled "Error", clears the status bar and logs "ERROR".
 
+#include "comm/ui/Pagelog.h"
+
 #include <QString>
 #include <functional>
 
 class QWidget;
 class TBaseConverter;
-class TLogging;
 
 // What a device command needs of the main window.
 class TDeviceCommandHost {
@@ -22,7 +23,7 @@ public:
     // The unit selection of the converter page (item index = address).
     virtual void ShowUnitAddress(int address) { (void)address; }
     virtual QWidget* DialogParent() { return nullptr; }
-    virtual TLogging* Log() = 0;
+    virtual TPageLog* Log() = 0;
 
 protected:
     ~TDeviceCommandHost() = default;

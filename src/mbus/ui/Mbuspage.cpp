@@ -1,0 +1,129 @@
+#include "mbus/ui/Mbuspage.h"
+
+#include "comm/ui/Frametestbench.h"
+#include "mbus/Mbusconverter.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+TMBusConverter& As(TBaseConverter& converter) { return static_cast<TMBusConverter&>(converter); }
+
+// The older serial M-Bus gateways keep a line-speed code instead of a bit rate: the codes the
+// maker's other gateways use (0 9600, 1 19200, 2 38400, 3 57600).
+constexpr int kOlderMBusSpeedCodes[] = {9600, 19200, 38400, 57600};
+
+bool IsOlderSerialMBus(int typeCode) { return typeCode == 0 || typeCode == 1 || typeCode == 8 || typeCode == 9; }
+
+constexpr TModbusSettings kMBusSettings = {
+    "MBus", "Changing modbus address", "Changing modbus parity",
+    [](TBaseConverter& c, int v) { As(c).ModbusAddress = uint8_t(v); },
+    [](TBaseConverter& c, uint32_t baud) {
+        if (!IsOlderSerialMBus(c.GetTypeCode())) {
+            As(c).SetModbusBaudrate(baud);
+            return;
+        }
+        // These gateways keep a speed code; a speed without a code keeps the old one.
+        for (uint32_t code = 0; code < std::size(kOlderMBusSpeedCodes); ++code)
+            if (uint32_t(kOlderMBusSpeedCodes[code]) == baud)
+                As(c).SetModbusBaudrate(code);
+    },
+    [](TBaseConverter& c, uint8_t v) { As(c).SetModbusParity(v); },
+    [](TBaseConverter& c, uint8_t v) { As(c).SetModbusTwoStopBits(v); },
+};
+
+} // namespace
+
+TConverterFamilyPage* TMBusPage::Create(TPageHost& host, QWidget* parent) { return new TMBusPage(host, parent); }
+
+QStringList TMBusPage::MBusSpeedItems()
+{
+    return {QStringLiteral("300"),  QStringLiteral("600"),  QStringLiteral("900"),   QStringLiteral("1200"),
+            QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),  QStringLiteral("19200"),
+            QStringLiteral("38400"), QStringLiteral("57600")};
+}
+
+TMBusPage::TMBusPage(TPageHost& host, QWidget* parent)
+    : TConverterFamilyPage(host, QStringLiteral("tsMBus"), &kMBusSettings, parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("M-Bus settings"), widget());
+    auto* g = new QGridLayout(group);
+    cmbMBusBr = AddCombo(group, "cmbMBusBr");
+    cmbMBusBr->addItems(MBusSpeedItems());
+    ConnectComboHandler(cmbMBusBr);
+    txtMBusTimeout = AddEdit(group, "txtMBusTimeout");
+    txtMBusPollTimeout = AddEdit(group, "txtMBusPollTimeout");
+    eMBUSStart = AddEdit(group, "eMBUSStart");
+    eMBUSEnd = AddEdit(group, "eMBUSEnd");
+    for (QLineEdit* e : {txtMBusTimeout, txtMBusPollTimeout, eMBUSStart, eMBUSEnd})
+        OnExit(e, [this, e] { ConverterChangeOnExit(e); });
+    g->addWidget(new QLabel(QStringLiteral("M-Bus baudrate:"), group), 0, 0);
+    g->addWidget(cmbMBusBr, 1, 0);
+    g->addWidget(new QLabel(QStringLiteral("M-Bus timeout:"), group), 0, 1);
+    g->addWidget(txtMBusTimeout, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("M-Bus poll timeout:"), group), 0, 2);
+    g->addWidget(txtMBusPollTimeout, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Search from:"), group), 0, 3);
+    g->addWidget(eMBUSStart, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("to:"), group), 0, 4);
+    g->addWidget(eMBUSEnd, 1, 4);
+    Content()->addWidget(group);
+
+    MBusTestBench = new TfrmTestBench(widget());
+    MBusTestBench->setObjectName(QStringLiteral("MBusTestBench"));
+    Content()->addWidget(MBusTestBench, 1);
+}
+
+void TMBusPage::tsMBusShow()
+{
+    Host().SetProjectActions(true, true);
+    Host().BindTestBench(MBusTestBench);
+}
+
+void TMBusPage::ShowDeviceSettings(TBaseConverter& converter)
+{
+    if (!TMBusConverter::IsNewerGroup(converter.GetTypeCode()))
+        return;
+    auto& mbus = As(converter);
+    ShowModbusSettings(mbus.ModbusAddress, mbus.ModbusBaudrate, mbus.ModbusParity, mbus.ModbusTwoStopBits);
+    cmbMBusBr->setCurrentIndex(mbus.MBusBaudCode < cmbMBusBr->count() ? mbus.MBusBaudCode : -1);
+    txtMBusTimeout->setText(QString::number(mbus.MBusTimeout));
+    txtMBusPollTimeout->setText(QString::number(mbus.MBusPollTimeout));
+}
+
+void TMBusPage::FamilyComboChange(QComboBox* sender, TBaseConverter& converter)
+{
+    if (sender != cmbMBusBr)
+        return;
+    const int index = sender->currentIndex();
+    LogText(&converter, QStringLiteral("Changing m-bus baudrate"), sender->currentText());
+    // The older gateways have no 900 bit/s code: "600" and "900" both give code 1.
+    const int code = TMBusConverter::IsNewerGroup(converter.GetTypeCode()) || index <= 1 ? index : index - 1;
+    As(converter).SetMBusBaudIndex(uint8_t(code));
+}
+
+void TMBusPage::ConverterChangeOnExit(QLineEdit* sender)
+{
+    TBaseConverter* converter = OwnConverter(true);
+    if (!converter)
+        return;
+    const QString text = sender->text();
+    auto number16 = [&text] {
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        return uint16_t(ok ? value & 0xFFFF : 65535);
+    };
+    auto& mbus = As(*converter);
+    if (sender == txtMBusTimeout) {
+        LogInt(converter, QStringLiteral("changing m-bus timeout"), mbus.MBusTimeout);
+        mbus.SetMBusTimeout(number16());
+    } else if (sender == txtMBusPollTimeout) {
+        LogInt(converter, QStringLiteral("changing m-bus poll timeout"), mbus.MBusPollTimeout);
+        mbus.SetMBusPollTimeout(number16());
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "comm/ui/Familypage.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+
+// The M-Bus gateways' family page (tsMBus): the gateway's own Modbus settings, its M-Bus line
+// settings, the range of the primary scan and the value grid of test mode.
+class TMBusPage : public TConverterFamilyPage {
+    Q_OBJECT
+public:
+    static TConverterFamilyPage* Create(TPageHost& host, QWidget* parent);
+    TMBusPage(TPageHost& host, QWidget* parent);
+
+    void Fill() override { tsMBusShow(); }
+    void tsMBusShow();
+    // The newer models (117..126) show the settings they keep: Modbus settings, M-Bus speed and
+    // timeouts.
+    void ShowDeviceSettings(TBaseConverter& converter) override;
+    TfrmTestBench* TestBench() const override { return MBusTestBench; }
+
+    // Leaving an edit of the page while the converter's node is selected: the timeouts reach
+    // the converter (65535 for a text that is not a number, the low 16 bits otherwise).
+    void ConverterChangeOnExit(QLineEdit* sender);
+
+    static QStringList MBusSpeedItems();   // "300" .. "57600" (ten; the index is the speed code)
+
+    QComboBox* cmbMBusBr = nullptr;
+    QLineEdit* txtMBusTimeout = nullptr;
+    QLineEdit* txtMBusPollTimeout = nullptr;
+    QLineEdit* eMBUSStart = nullptr;
+    QLineEdit* eMBUSEnd = nullptr;
+    TfrmTestBench* MBusTestBench = nullptr;
+    // The page's device commands; test mode locks them while it holds the gateway open. Null
+    // until the commands are built (test mode skips them until then).
+    QAction* actMBusScan = nullptr;
+    QAction* actMBusScanSerial = nullptr;
+    QAction* actMBUSEraseCfg = nullptr;
+    QAction* actMBUSAppReset = nullptr;
+    QAction* actMBUSActivateLEVEL = nullptr;
+    QAction* actMBUSDeactivateLEVEL = nullptr;
+
+protected:
+    // cmbMBusBr: the M-Bus speed code of the item (the older models have no 900 bit/s code).
+    void FamilyComboChange(QComboBox* sender, TBaseConverter& converter) override;
+};

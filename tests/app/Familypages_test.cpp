@@ -1,0 +1,259 @@
+// The family pages as the main window holds them: each a class of its family folder, made by the
+// page table, owning its controls, and polled in test mode by its own routines.
+
+#include "app/Familypages.h"
+#include "app/Logging.h"
+#include "app/Main.h"
+#include "app/Project.h"
+#include "app/Settings.h"
+#include "app/Testmode.h"
+#include "comm/Baseconverter.h"
+#include "comm/ui/Familypage.h"
+#include "mbus/ui/Mbuspage.h"
+#include "platform/Programfolder.h"
+#include "platform/Registry.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FamilyPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TLogging::Release();
+        TSettings::Release();
+        ASSERT_TRUE(Temp.isValid());
+        QDir().mkpath(Temp.filePath("prog"));
+        Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), "Brimlet2025");
+        Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
+        PreviousDir = QDir::currentPath();
+        QDir::setCurrent(Temp.path());
+        Window = std::make_unique<TwinMain>(QStringList{});
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        QDir::setCurrent(PreviousDir);
+        Registry.reset();
+        TSettings::Release();
+        TLogging::Release();
+        Folders.reset();
+    }
+
+    QTemporaryDir Temp;
+    QString PreviousDir;
+    std::unique_ptr<TScopedProgramFolders> Folders;
+    std::unique_ptr<TScopedRegistryStore> Registry;
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TwinMain> Window;
+};
+
+struct TKindCase {
+    TPageKind Kind;
+    const char* Name;
+};
+
+const TKindCase kFamilyKinds[] = {
+    {TPageKind::MBus, "tsMBus"},       {TPageKind::Dali, "tsDali"},       {TPageKind::Eib, "tsEib"},
+    {TPageKind::DMX, "tsDMX"},         {TPageKind::RI2, "ts2RI"},         {TPageKind::DI4, "ts4DI"},
+    {TPageKind::KNX, "tsKNX"},         {TPageKind::KNX_MBMASTER, "tsKNX_MBMASTER"},
+    {TPageKind::ENOCEAN, "tsENOCEAN"}, {TPageKind::RTD2, "ts2RTD"},       {TPageKind::RO1, "ts1RO"},
+    {TPageKind::SLIMIOs, "tsSLIMIOs"}, {TPageKind::LED1, "ts1LED"},       {TPageKind::BIGIOs, "tsBIGIOs"},
+};
+
+struct TNodeKindCase {
+    TNodePageKind Kind;
+    const char* Name;
+};
+
+const TNodeKindCase kNodeKinds[] = {
+    {TNodePageKind::MBusMeter, "tsMBusMeter"},
+    {TNodePageKind::DaliLamp, "tsDaliLamp"},
+    {TNodePageKind::EibGroup, "tsEibGroup"},
+    {TNodePageKind::DaliDevice, "tsDaliDevice"},
+};
+
+TEST_F(FamilyPages, EveryKindOfTheTableMakesItsPage)
+{
+    ASSERT_EQ(std::size(kFamilyKinds), size_t(PageKindCount - 1));
+    const qsizetype commands = Window->CommandActions.size();
+    for (const TKindCase& c : kFamilyKinds) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TConverterFamilyPage> page(CreateFamilyPage(c.Kind, *Window, nullptr));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->objectName(), QLatin1String(c.Name));
+        // The window's own page of the kind, in the converter page's stack in the kind's order.
+        TConverterFamilyPage* shown = Window->FamilyPage(c.Kind);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->objectName(), QLatin1String(c.Name));
+        EXPECT_EQ(Window->ConverterPage->indexOf(shown), int(c.Kind) - 1);
+    }
+    // The commands of the pages made here left the window's list with them.
+    EXPECT_EQ(Window->CommandActions.size(), commands);
+    EXPECT_EQ(CreateFamilyPage(TPageKind::None, *Window, nullptr), nullptr);
+    EXPECT_EQ(Window->FamilyPage(TPageKind::None), nullptr);
+    EXPECT_EQ(Window->ConverterPage->count(), PageKindCount - 1);
+
+    ASSERT_EQ(std::size(kNodeKinds), size_t(NodePageKindCount));
+    for (const TNodeKindCase& c : kNodeKinds) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TFamilyPage> page(CreateNodePage(c.Kind, *Window, nullptr));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->objectName(), QLatin1String(c.Name));
+        EXPECT_EQ(Window->NodePage(c.Kind)->objectName(), QLatin1String(c.Name));
+        EXPECT_EQ(Window->NodePage(c.Kind)->parentWidget(), Window->MainPage);
+    }
+}
+
+// Family controls by object name and the page that owns them.
+struct TOwnedControl {
+    const char* Name;
+    const char* Page;
+};
+
+const TOwnedControl kOwnedControls[] = {
+    {"cmbMBusModbusAdr", "tsMBus"},        {"cmbMBusBr", "tsMBus"},
+    {"txtMBusTimeout", "tsMBus"},          {"txtMBusPollTimeout", "tsMBus"},
+    {"eMBUSStart", "tsMBus"},              {"eMBUSEnd", "tsMBus"},
+    {"MBusTestBench", "tsMBus"},           {"cmbDaliModbusBr", "tsDali"},
+    {"cmbDaliShortAdr", "tsDali"},         {"cmbDaliGroupAdr", "tsDali"},
+    {"cmbDaliCommand", "tsDali"},          {"cbDALIMonitor", "tsDali"},
+    {"grpDALIAutoFunctions", "tsDali"},    {"grpDALIWatchdogTimer", "tsDali"},
+    {"eDALIWDTime", "tsDali"},             {"cbDALIWDTCmd4Brightness", "tsDali"},
+    {"gD20DeviceConfig", "tsDali"},        {"cbD20DeviceType8", "tsDali"},
+    {"DALIMonitorTimer", "tsDali"},        {"DALIPulseTimer", "tsDali"},
+    {"actDaliLampInitNew", "tsDali"},      {"actDaliLampSearch", "tsDali"},
+    {"cmbEibModbusAdr", "tsEib"},          {"txtEibPhysicalAdr", "tsEib"},
+    {"EibHistoryGrid", "tsEib"},           {"EibTestBench", "tsEib"},
+    {"cmbDMXModbusSt", "tsDMX"},           {"DMXLen", "tsDMX"},
+    {"cmb2RIModbusAdr", "ts2RI"},          {"cmb4DIModbusBr", "ts4DI"},
+    {"cmbKNXModbusPa", "tsKNX"},           {"lblKNXModbusSt", "tsKNX"},
+    {"tbKNXAddress", "tsKNX"},             {"cmbKNX_MBMASTERModbusAdr", "tsKNX_MBMASTER"},
+    {"tbKNX_MBMASTERAddress", "tsKNX_MBMASTER"}, {"cmbENOCEANModbusBr", "tsENOCEAN"},
+    {"cmb2RTDModbusSt", "ts2RTD"},         {"cmb1ROModbusPa", "ts1RO"},
+    {"cmbSLIMIOsModbusBr", "tsSLIMIOs"},   {"cmb1LEDModbusAdr", "ts1LED"},
+    {"txtMeterName", "tsMBusMeter"},       {"cmbMeterAdr", "tsMBusMeter"},
+    {"txtDaliLampName", "tsDaliLamp"},     {"cmbDaliLampAdr", "tsDaliLamp"},
+    {"chkDaliGroup0", "tsDaliLamp"},       {"chkDaliGroup15", "tsDaliLamp"},
+    {"txtEibGroupName", "tsEibGroup"},     {"cmbEibDpt", "tsEibGroup"},
+    {"cmbDALI20ShortAdr", "tsDaliDevice"},
+};
+
+TEST_F(FamilyPages, FamilyControlsLiveOnlyInTheirPageClass)
+{
+    for (const TOwnedControl& c : kOwnedControls) {
+        SCOPED_TRACE(c.Name);
+        const QList<QObject*> found = Window->findChildren<QObject*>(QLatin1String(c.Name));
+        ASSERT_EQ(found.size(), 1);
+        const QObject* owner = found[0]->parent();
+        while (owner && !qobject_cast<const TFamilyPage*>(owner))
+            owner = owner->parent();
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(owner->objectName(), QLatin1String(c.Page));
+    }
+}
+
+TEST(FamilyPagesSource, MainWindowDeclaresNoFamilyPageMember)
+{
+    QFile header(QStringLiteral(BRIMLET_SOURCE_DIR "/src/app/Main.h"));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString code = QString::fromUtf8(header.readAll());
+    code.remove(QRegularExpression(QStringLiteral("//[^\n]*")));   // comments may name them
+    QStringList names;
+    for (const TKindCase& c : kFamilyKinds)
+        names << QLatin1String(c.Name) << QLatin1String(c.Name) + QStringLiteral("Show");
+    for (const TNodeKindCase& c : kNodeKinds)
+        names << QLatin1String(c.Name) << QLatin1String(c.Name) + QStringLiteral("Show");
+    for (const TOwnedControl& c : kOwnedControls)
+        names << QLatin1String(c.Name);
+    names << "tsKNXMBMASTERShow" << "DaliGroupChecks" << "FamilyCombo" << "FamilyLabel" << "FamilyContent"
+          << "MBusSpeedItems" << "actMBusScan" << "actMBusScanSerial" << "actMBUSEraseCfg" << "actMBUSAppReset"
+          << "actEibImport" << "actMBUSActivateLEVEL" << "actMBUSDeactivateLEVEL" << "DALIMonitorTimerTimer"
+          << "DALIPulseTimerTimer" << "DaliGroupClick" << "ClearEibHistoryGrid" << "ClearDaliDevicePageUpdating"
+          << "ShowDali2DeviceState" << "RefreshSLIMIOValues" << "RefreshBIGIOValues" << "RefreshDMXValues"
+          << "Refresh2RIValues" << "Refresh4DIValues" << "Refresh1ROValues" << "Refresh1LEDValues"
+          << "Refresh2RTDValues" << "RefreshKNXValues" << "RefreshKNXMBMASTERValues" << "RefreshENOCEANValues"
+          << "ConverterTextChange" << "InitEibPage" << "FillDaliCommandList";
+    for (const QString& name : names)
+        EXPECT_FALSE(code.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name)))) << name.toStdString();
+}
+
+// The names of test mode's routine table.
+const char* RoutineName(TRefreshRoutine routine)
+{
+    static constexpr const char* names[RefreshRoutineCount] = {
+        "ShowDali2DeviceState", "RefreshSLIMIOValues", "Refresh2RIValues",         "Refresh4DIValues",
+        "Refresh1ROValues",     "RefreshDMXValues",    "RefreshKNXValues",         "RefreshKNXMBMASTERValues",
+        "RefreshENOCEANValues", "Refresh1LEDValues",   "Refresh2RTDValues",        "RefreshBIGIOValues",
+    };
+    return names[size_t(routine)];
+}
+
+TEST_F(FamilyPages, EachModelsPagePollsTheRoutinesOfTestModesTable)
+{
+    int models = 0;
+    for (int type = 0; type <= 300; ++type) {
+        if (!TProjectTree::IsCreatable(type))
+            continue;
+        SCOPED_TRACE(type);
+        ++models;
+        TBaseConverter* converter = Window->ProjectTree->AddDevice(type);
+        ASSERT_NE(converter, nullptr);
+        TConverterFamilyPage* page = Window->FamilyPageOf(*converter);
+        EXPECT_EQ(page, Window->FamilyPage(PageKindOf(type)));
+        QStringList expected;
+        QList<bool> expectedHonours;
+        for (TRefreshRoutine routine : RefreshRoutinesFor(type)) {
+            expected << QLatin1String(RoutineName(routine));
+            expectedHonours << RefreshRoutineHonoursUserAction(routine);
+        }
+        QStringList steps;
+        QList<bool> honours;
+        if (page) {
+            for (const TConverterFamilyPage::TRefreshStep& step : page->RefreshSteps(*converter)) {
+                steps << QLatin1String(step.Name);
+                honours << step.HonoursUserAction;
+            }
+        }
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(honours, expectedHonours);
+        // Every model that test mode polls by its page has a page to poll.
+        EXPECT_TRUE(expected.isEmpty() || page != nullptr);
+    }
+    EXPECT_GT(models, 100);
+}
+
+TEST_F(FamilyPages, PagesRunNoHandlerOnceTheWindowIsGone)
+{
+    TBaseConverter* converter = Window->ProjectTree->AddDevice(118);
+    Window->ProjectTree->Select(converter->GetTreeNode());
+    QLineEdit* edit = static_cast<TMBusPage*>(Window->FamilyPage(TPageKind::MBus))->txtMBusTimeout;
+    // The window's widget part announces its end before its children go: the window, the pages'
+    // host, is gone by then while the pages are still whole. Leaving an edit of theirs must not
+    // call into the window.
+    int sent = 0;
+    QObject::connect(Window.get(), &QObject::destroyed, [edit, &sent] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+        ++sent;
+    });
+    Window.reset();
+    EXPECT_EQ(sent, 1);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+} // namespace
