@@ -9,6 +9,7 @@
 //
 //   struct TCiRow { uint8_t First, Last; int HeaderSize; };  // rows over ranges of codes
 //   FindRange(CiRows, 0x92)                         -> the row with First <= 0x92 <= Last
+//   FindRowIf(Rows, [](const TRow& r) { ... })      -> the first row the predicate holds for
 //
 // Any table that iterates works (C arrays, std::array, std::span). The first matching row wins.
 
@@ -25,13 +26,20 @@ struct TCodeTextRow {
 };
 using TCodeText = TCodeTextRow<int, const char*>;
 
+// The first row the predicate holds for, or nullptr (a row found by more than one column).
+template <std::ranges::contiguous_range TTable, typename TPredicate>
+constexpr const std::ranges::range_value_t<TTable>* FindRowIf(const TTable& table, TPredicate predicate)
+{
+    const auto found = std::ranges::find_if(table, predicate);
+    return found == std::ranges::end(table) ? nullptr : std::to_address(found);
+}
+
 // The first row whose key equals value, or nullptr. The key is a member pointer or any
 // callable on a row; by default the row's Code.
 template <std::ranges::contiguous_range TTable, typename TValue, typename TKey>
 constexpr const std::ranges::range_value_t<TTable>* FindRow(const TTable& table, const TValue& value, TKey key)
 {
-    const auto found = std::ranges::find_if(table, [&](const auto& row) { return std::invoke(key, row) == value; });
-    return found == std::ranges::end(table) ? nullptr : std::to_address(found);
+    return FindRowIf(table, [&](const auto& row) { return std::invoke(key, row) == value; });
 }
 
 template <std::ranges::contiguous_range TTable, typename TValue>
@@ -57,10 +65,9 @@ template <std::ranges::contiguous_range TTable, typename TValue, typename TFirst
 constexpr const std::ranges::range_value_t<TTable>* FindRange(const TTable& table, const TValue& code, TFirst first,
                                                               TLast last)
 {
-    const auto found = std::ranges::find_if(table, [&](const auto& row) {
+    return FindRowIf(table, [&](const auto& row) {
         return std::invoke(first, row) <= code && code <= std::invoke(last, row);
     });
-    return found == std::ranges::end(table) ? nullptr : std::to_address(found);
 }
 
 template <std::ranges::contiguous_range TTable, typename TValue>

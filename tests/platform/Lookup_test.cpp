@@ -72,6 +72,18 @@ TEST(Lookup, FindRowTakesAMemberOrAnyProjectionAsItsKey)
     EXPECT_EQ(FindRow(span.first(1), 2), nullptr);
 }
 
+TEST(Lookup, FindRowIfGivesTheFirstRowThePredicateHoldsFor)
+{
+    // Rows found by two columns, as a command that names a code within a class.
+    const auto inKindWithRegisters = [](int registers) {
+        return FindRowIf(Kinds, [registers](const TKindRow& row) { return row.Registers >= registers; });
+    };
+    EXPECT_EQ(inKindWithRegisters(1), &Kinds[0]);
+    EXPECT_EQ(inKindWithRegisters(2), &Kinds[1]);
+    EXPECT_EQ(inKindWithRegisters(3), nullptr);
+    static_assert(FindRowIf(Directions, [](const TCodeText& row) { return row.Code > 2; }) == &Directions[2]);
+}
+
 TEST(Lookup, FindRangeGivesTheFirstRowWhoseBoundsHoldTheCode)
 {
     struct TCase {
