@@ -2,7 +2,6 @@
 
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
-#include "platform/Dialogs.h"
 
 #include "app/Commsettings.h"
 #include "app/Logging.h"
@@ -21,6 +20,7 @@
 #include "platform/Edition.h"
 #include "platform/Inifile.h"
 #include "platform/Registry.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QActionGroup>

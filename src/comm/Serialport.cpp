@@ -1,13 +1,13 @@
 #include "comm/Serialport.h"
 
+#include "platform/Clock.h"
 #include "platform/SerialLine.h"
 #include "platform/Sleep.h"
 
-#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -47,8 +47,7 @@ TSerialFlowControl FlowControlOf(uint8_t FlowControl)
 
 long double HighResolutionSeconds()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) / 1e9L;
+    return ClockSeconds();
 }
 
 void TTimeout::Start()
@@ -90,11 +89,12 @@ int TSocketStream::Write(const void* Buffer, int Count)
     const qint64 queued = Socket.write(static_cast<const char*>(Buffer), Count);
     if (queued <= 0)
         return 0;
-    QElapsedTimer clock;
-    clock.start();
+    TTimeout sending;
+    sending.SetDuration(uint64_t(std::max(Timeout, 0)));
+    sending.Start();
     while (Socket.bytesToWrite() > 0) {
-        const qint64 left = Timeout - clock.elapsed();
-        if (left <= 0 || !Socket.waitForBytesWritten(static_cast<int>(left)))
+        const long double left = (sending.Deadline - HighResolutionSeconds()) * 1000.0L;
+        if (left <= 0 || !Socket.waitForBytesWritten(static_cast<int>(std::ceil(left))))
             break;
     }
     return static_cast<int>(std::max<qint64>(0, queued - Socket.bytesToWrite()));

@@ -15,7 +15,7 @@
 
 class QTcpSocket;
 
-// Seconds on the monotonic high-resolution clock, read on every call.
+// Seconds on the program's monotonic high-resolution clock (platform/Clock.h), read on every call.
 long double HighResolutionSeconds();
 
 // A deadline on the high-resolution clock: set the duration, start, then poll Expired with short

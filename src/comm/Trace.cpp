@@ -2,6 +2,7 @@
 #include "platform/Codepage.h"
 
 #include "comm/Serialport.h"
+#include "platform/Lookup.h"
 
 #include <QFile>
 #include <QLocale>
@@ -24,10 +25,8 @@ constexpr TTraceModuleWord ModuleWords[] = {
 
 const char* ModuleWord(TTraceModule Module)
 {
-    for (const auto& entry : ModuleWords)
-        if (entry.Module == Module)
-            return entry.Word;
-    return "BASE_CONVERTER";
+    const TTraceModuleWord* row = FindRow(ModuleWords, Module, &TTraceModuleWord::Module);
+    return row ? row->Word : "BASE_CONVERTER";
 }
 
 // The user's long time format names seconds but no time zone.

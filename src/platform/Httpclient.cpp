@@ -1,6 +1,7 @@
 #include "platform/Httpclient.h"
 
-#include <QDeadlineTimer>
+#include "platform/Clock.h"
+
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QIODevice>
@@ -143,7 +144,7 @@ class TLocalWait {
 public:
     TLocalWait(int timeoutMs, const std::function<void()>& idle) : TimeoutMs(timeoutMs), Idle(idle) {}
 
-    void Restart() { Deadline.setRemainingTime(TimeoutMs); }
+    void Restart() { Deadline = ClockSeconds() + TimeoutMs / 1000.0L; }
     void Finish()
     {
         Done = true;
@@ -158,7 +159,7 @@ public:
         QObject::connect(&tick, &QTimer::timeout, &Loop, [this] {
             if (Idle)
                 Idle();
-            if (Deadline.hasExpired()) {
+            if (ClockSeconds() >= Deadline) {
                 TimedOut = true;
                 Loop.quit();
             }
@@ -174,7 +175,7 @@ private:
     int TimeoutMs;
     const std::function<void()>& Idle;
     QEventLoop Loop;
-    QDeadlineTimer Deadline;
+    long double Deadline = 0;
     bool Done = false;
     bool TimedOut = false;
 };

@@ -3,8 +3,8 @@
 #include "app/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "comm/Devicesession.h"
-#include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <exception>
 
