@@ -49,7 +49,8 @@ public:
     void DisableModbusTcp() { ModbusTcp = false; }
     bool IsModbusTcp() const { return ModbusTcp; }
 
-    // Transfers: true when every chunk succeeded. Addresses are 0-based protocol addresses.
+    // Transfers: true when every chunk succeeded. Addresses are 0-based protocol addresses; a
+    // transfer that would run past address 65535 is refused (false, nothing sent).
     bool ReadHoldingRegisters(int start, int count);   // fc 3, values to the receive queue
     bool ReadCoils(int start, int count);              // fc 1, one value per answer byte
     bool WriteRegisters(int start);                    // fc 6 / 16, the whole transmit queue

@@ -6,6 +6,7 @@
 #include "platform/Httpclient.h"
 #include "platform/Inifile.h"
 #include "platform/Programfolder.h"
+#include "support/HttpPeer.h"
 #include "support/LocalTcpServer.h"
 
 #include <QBuffer>
@@ -27,46 +28,6 @@
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-// The update server: python's http.server (HTTP/1.0, "Last-Modified" from the file's time,
-// "Date" of now) on a port the system picks, with three switches for the faults a real server
-// shows: header names in lower case, a GET that breaks off halfway (by file name), a GET of a
-// path redirected elsewhere ("{port}" in the new location stands for the server's own port).
-const char kServerScript[] = R"PY(
-import sys, os, functools, http.server
-folder, options = sys.argv[1], sys.argv[2:]
-lower = '--lowercase' in options
-drops = [o.split('=', 1)[1] for o in options if o.startswith('--drop=')]
-moves = dict(o.split('=', 1)[1].split('>', 1) for o in options if o.startswith('--redirect='))
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-    def send_header(self, key, value):
-        if lower and key == 'Last-Modified':
-            key = 'last-modified'
-        super().send_header(key, value)
-    def do_GET(self):
-        name = self.path.rsplit('/', 1)[-1]
-        if self.path in moves:
-            self.send_response(302)
-            self.send_header('Location', moves[self.path].replace('{port}', str(self.server.server_address[1])))
-            self.send_header('Content-Length', '0')
-            self.end_headers()
-            return
-        if name in drops:
-            path = self.translate_path(self.path)
-            data = open(path, 'rb').read()
-            self.send_response(200)
-            self.send_header('Content-Length', str(len(data)))
-            self.end_headers()
-            self.wfile.write(data[:len(data) // 2])
-            self.wfile.flush()
-            return
-        super().do_GET()
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=folder))
-print(server.server_address[1], flush=True)
-server.serve_forever()
-)PY";
 
 // The extractor stands in as a shell script that notes its argument.
 const QByteArray kExtractor = "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/extractor-ran\"\n";
@@ -97,15 +58,19 @@ void WriteFile(const QString& path, const QByteArray& bytes, const QDateTime& mo
     }
 }
 
+// Signs as the maker does: Ed25519ph over the file's name, a zero byte and the file's bytes.
 struct TKeyPair {
     unsigned char Public[crypto_sign_PUBLICKEYBYTES];
     unsigned char Secret[crypto_sign_SECRETKEYBYTES];
     TKeyPair() { crypto_sign_keypair(Public, Secret); }
-    QByteArray Sign(const QByteArray& bytes) const
+    QByteArray Sign(const QString& name, const QByteArray& bytes) const
     {
+        const QByteArray message = name.toUtf8() + '\0' + bytes;
+        crypto_sign_state state;
+        crypto_sign_init(&state);
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(message.constData()), message.size());
         QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), Secret);
+        crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(signature.data()), nullptr, Secret);
         return signature;
     }
     QString PublicHex() const { return QByteArray(reinterpret_cast<const char*>(Public), sizeof Public).toHex(); }
@@ -158,23 +123,12 @@ protected:
         TSettings::Release();
         TLogging::Release();
         Folders.reset();
-        if (Server.state() != QProcess::NotRunning) {
-            Server.kill();
-            Server.waitForFinished(10000);
-        }
     }
 
     void StartServer(const QStringList& options = {})
     {
-        Server.start("python3", QStringList{"-c", kServerScript, Served} + options);
-        ASSERT_TRUE(Server.waitForStarted(10000));
-        QByteArray line;
-        for (int i = 0; i < 300 && !line.contains('\n'); ++i) {
-            Server.waitForReadyRead(100);
-            line += Server.readAllStandardOutput();
-        }
-        Port = line.trimmed().toInt();
-        ASSERT_GT(Port, 0) << Server.readAllStandardError().toStdString();
+        ASSERT_TRUE(Server.Start(Served, options)) << Server.Error().toStdString();
+        Port = Server.Port();
     }
 
     // Settings as the maker's ini would carry them, pointing at the test server and key.
@@ -191,10 +145,11 @@ protected:
                TSignature signature = TSignature::Good)
     {
         WriteFile(Files + name, bytes, modified);
+        const QString fileName = QFileInfo(name).fileName();
         if (signature == TSignature::Good)
-            WriteFile(Files + name + ".sig", Key.Sign(bytes));
+            WriteFile(Files + name + ".sig", Key.Sign(fileName, bytes));
         else if (signature == TSignature::Bad)
-            WriteFile(Files + name + ".sig", Key.Sign(bytes + "tampered"));
+            WriteFile(Files + name + ".sig", Key.Sign(fileName, bytes + "tampered"));
     }
     void ServeAll(const QDateTime& modified)
     {
@@ -230,7 +185,7 @@ protected:
     QTemporaryDir Temp;
     QString Program, Served, Files, Ini;
     std::unique_ptr<TScopedProgramFolders> Folders;
-    QProcess Server;
+    THttpPeer Server;
     int Port = 0;
     TKeyPair Key;
     TScriptedUi Script;
@@ -461,7 +416,7 @@ TEST_F(WebUpdate, RedirectOnTheSameServerIsFollowed)
     Serve("../elsewhere/MeterLibrary.zip", kMeterLibrary, kNow.addDays(-3));
     WriteFile(Program + "/Extractor.exe", kExtractor);
     QFile::setPermissions(Program + "/Extractor.exe", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    WriteFile(Program + "/Extractor.exe.sig", Key.Sign(kExtractor));
+    WriteFile(Program + "/Extractor.exe.sig", Key.Sign("Extractor.exe", kExtractor));
     StartServer({"--redirect=/tulk/software/files/MeterLibrary.zip>/tulk/software/elsewhere/MeterLibrary.zip"});
     WriteSettings(kLongAgo);
     Script.Answers[kLibraryQuestion] = true;
@@ -495,7 +450,7 @@ TEST_P(WebUpdateInstalledExtractor, StartsOnlyWhenItVerifies)
     QFile::setPermissions(Program + "/Extractor.exe", QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                          | QFileDevice::ExeOwner);
     if (c.LocalSignature)
-        WriteFile(Program + "/Extractor.exe.sig", Key.Sign(kExtractor));
+        WriteFile(Program + "/Extractor.exe.sig", Key.Sign("Extractor.exe", kExtractor));
     StartServer();
     WriteSettings(kLongAgo);
     Script.Answers[kLibraryQuestion] = true;
@@ -509,7 +464,7 @@ TEST_P(WebUpdateInstalledExtractor, StartsOnlyWhenItVerifies)
     ShutDown();
     if (c.Starts) {
         EXPECT_NE(StoredLastUpdate(), kLongAgo);
-        EXPECT_EQ(ReadAll(Program + "/Extractor.exe.sig"), Key.Sign(kExtractor));
+        EXPECT_EQ(ReadAll(Program + "/Extractor.exe.sig"), Key.Sign("Extractor.exe", kExtractor));
     } else {
         EXPECT_EQ(StoredLastUpdate(), kLongAgo);
         EXPECT_TRUE(LogText().contains("{main} - Web update failed: Extractor.exe is not signed"));
