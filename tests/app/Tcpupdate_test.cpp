@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
