@@ -74,12 +74,6 @@ QString gApplicationTitle;
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
 
-bool InRange(int value, int low, int high) { return value >= low && value <= high; }
-bool IsMBusType(int t) { return InRange(t, 0, 1) || InRange(t, 8, 9) || InRange(t, 61, 64) || InRange(t, 117, 126); }
-bool IsOlderDaliType(int t) { return t == 2 || t == 3; }
-bool IsDali2Type(int t) { return t == 127 || t == 128; }
-bool IsEibType(int t) { return t == 5 || t == 11; }
-
 } // namespace
 
 // ---- status bar panel 1: text over a progress bar whose colours swap where the bar ends --------
@@ -699,27 +693,30 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
         ShowPage(tsConverter);
         return;
     }
-    TBaseConverter* converter = SelectedConverter();
-    if (!converter || level > 3)
+    if (!SelectedConverter())
         return;
-    const int type = converter->GetTypeCode();
-    if (level == 2) {
-        if (IsMBusType(type))
-            ShowPage(NodePage(TNodePageKind::MBusMeter));
-        else if (IsOlderDaliType(type))
-            ShowPage(NodePage(TNodePageKind::DaliLamp));
-        else if (IsEibType(type))
-            ShowPage(NodePage(TNodePageKind::EibGroup));
-        else if (IsDali2Type(type)) {
-            ShowPage(tsConverter);
-            actAddToProject->setEnabled(true);
-            actRemoveFromProject->setEnabled(false);
-        }
-    } else if (IsDali2Type(type)) {
-        if (node->ImageIndex() == ImgDaliLamp)
-            ShowPage(NodePage(TNodePageKind::DaliLamp));
-        else if (node->ImageIndex() == ImgDaliDevice)
-            ShowPage(NodePage(TNodePageKind::DaliDevice));
+    // The node's kind decides its page; a DALI-2 gateway's folders show the gateway itself, with
+    // Add for a new lamp or device and nothing to remove.
+    switch (ItemKindPage(node->Kind())) {
+    case TMainPage::MBusMeter:
+        ShowPage(NodePage(TNodePageKind::MBusMeter));
+        break;
+    case TMainPage::DaliLamp:
+        ShowPage(NodePage(TNodePageKind::DaliLamp));
+        break;
+    case TMainPage::DaliDevice:
+        ShowPage(NodePage(TNodePageKind::DaliDevice));
+        break;
+    case TMainPage::EibGroup:
+        ShowPage(NodePage(TNodePageKind::EibGroup));
+        break;
+    case TMainPage::Converter:
+        ShowPage(tsConverter);
+        actAddToProject->setEnabled(true);
+        actRemoveFromProject->setEnabled(false);
+        break;
+    default:
+        break;
     }
 }
 
@@ -729,41 +726,42 @@ void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
     if (text.isEmpty())
         return;
     TProjectTreeNode* node = ProjectTree->Selected();
-    const int level = node->Level();
     TBaseConverter* converter = SelectedConverter();
     if (!converter)
         return;
-    const int type = converter->GetTypeCode();
-    if (level == 1) {
+    // The log keeps the name the item had before; each kind names its own tag.
+    switch (node->Kind()) {
+    case TItemKind::Converter:
         Logging->LogText(converter, QStringLiteral("Changing device name"), converter->GetName());
         converter->SetName(text);
-    } else if (level == 2 && IsMBusType(type)) {
+        break;
+    case TItemKind::MBusMeter:
         if (auto* meter = NodeObject<TMBusMeter>(node)) {
             Logging->LogText(converter, QStringLiteral("Changing m-bus meter name"), meter->Caption);
             meter->SetName(text);
         }
-    } else if (level == 2 && IsEibType(type)) {
+        break;
+    case TItemKind::KnxGroup:
         if (auto* group = NodeObject<TEibGroup>(node)) {
             Logging->LogText(converter, QStringLiteral("Changing knx group name"), group->Caption);
             group->SetCaption(text);
         }
-    } else if (level == 2 && IsOlderDaliType(type)) {
+        break;
+    case TItemKind::DaliLamp:
+    case TItemKind::Dali10Lamp:
         if (auto* lamp = NodeObject<TDaliLamp>(node)) {
             Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), lamp->caption);
             lamp->SetCaption(text);
         }
-    } else if (level == 3 && IsDali2Type(type)) {
-        if (node->ImageIndex() == ImgDaliLamp) {
-            if (auto* lamp = NodeObject<TDaliLamp>(node)) {
-                Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), lamp->caption);
-                lamp->SetCaption(text);
-            }
-        } else if (node->ImageIndex() == ImgDaliDevice) {
-            if (auto* device = NodeObject<TDaliDevice>(node)) {
-                Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), device->caption);
-                device->SetCaption(text);
-            }
+        break;
+    case TItemKind::Dali20Device:
+        if (auto* device = NodeObject<TDaliDevice>(node)) {
+            Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), device->caption);
+            device->SetCaption(text);
         }
+        break;
+    default:
+        break;
     }
 }
 
