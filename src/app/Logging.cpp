@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -22,6 +24,8 @@ TLogging::TDeviceIndexFunction& DeviceIndexFunction()
 }
 
 constexpr int kPurgeDays = 30;
+// Left in a log folder by a run whose lines could not be written; the next start reports it.
+constexpr char kLostLinesMarker[] = "log-lines-lost.txt";
 
 // Only the log's own day files are purged: the folder may be the program folder, where other
 // programs' *.log files live.
@@ -57,6 +61,56 @@ bool UsableFolder(const QString& folder, bool create)
     return IsFolderWritable(folder);
 }
 
+struct TLogFolder {
+    QString Folder;
+    bool Create;
+};
+
+// "Log" beside the executable, else the executable's folder itself; an installed copy whose
+// folder is read-only uses the same two places in the user's data folder.
+QList<TLogFolder> LogFolders()
+{
+    const QString program = ProgramFolder();
+    const QString user = UserDataFolder();
+    return {{program + QStringLiteral("/Log"), true},
+            {program, false},
+            {user + QStringLiteral("/Log"), true},
+            {user, false}};
+}
+
+// Whether a run left the note that its lines could not be written, and the reason it gives. The
+// note is removed once read, so it is reported once.
+bool TakeLostLinesNote(QString& reason)
+{
+    bool found = false;
+    for (const TLogFolder& f : LogFolders()) {
+        QFile marker(f.Folder + u'/' + QLatin1String(kLostLinesMarker));
+        if (!marker.exists())
+            continue;
+        if (!found && marker.open(QIODevice::ReadOnly))
+            reason = QString::fromUtf8(marker.readLine(4096)).trimmed();
+        found = true;
+        marker.close();
+        marker.remove();
+    }
+    return found;
+}
+
+// No box at shut-down: a line to stderr now and a note for the next start, in the first folder
+// that takes it (on a full disk an empty file may still be created; the note is then empty).
+void ReportLostLines(qsizetype count, const QString& why)
+{
+    std::fprintf(stderr, "Brimlet: %lld log lines of this run could not be kept: %s\n", static_cast<long long>(count),
+                 why.toLocal8Bit().constData());
+    for (const TLogFolder& f : LogFolders()) {
+        QFile marker(f.Folder + u'/' + QLatin1String(kLostLinesMarker));
+        if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            continue;
+        marker.write(why.toUtf8() + "\r\n");
+        return;
+    }
+}
+
 } // namespace
 
 TLogging* TLogging::Instance()
@@ -90,19 +144,9 @@ TLogging::TLogging()
     const QDate today = QDate::currentDate();
     const QString dayName = QString::asprintf("%04d_%02d_%02d.log", today.year(), today.month(), today.day());
     const QString program = ProgramFolder();
-    const QString user = UserDataFolder();
 
-    // "Log" beside the executable, else the executable's folder itself; an installed copy whose
-    // folder is read-only uses the same two places in the user's data folder.
-    struct TCandidate { QString Folder; bool Create; };
-    const TCandidate candidates[] = {
-        {program + QStringLiteral("/Log"), true},
-        {program, false},
-        {user + QStringLiteral("/Log"), true},
-        {user, false},
-    };
     bool chosen = false;
-    for (const TCandidate& c : candidates) {
+    for (const TLogFolder& c : LogFolders()) {
         if (!UsableFolder(c.Folder, c.Create))
             continue;
         const QString name = c.Folder + u'/' + dayName;
@@ -112,6 +156,7 @@ TLogging::TLogging()
             continue;   // an unreadable day file is not ours to replace
         FileName_ = name;
         Lines_ = content.Lines;
+        Written_ = Lines_.size();
         Encoding_ = content.Encoding;
         chosen = true;
         break;
@@ -123,6 +168,11 @@ TLogging::TLogging()
         KeepExistingFile_ = QFileInfo::exists(FileName_);
     }
 
+    QString lost;
+    if (TakeLostLinesNote(lost)) {
+        const QString text = QStringLiteral("ERROR: the log lines of the previous run could not be kept");
+        Log(nullptr, lost.isEmpty() ? text : text + QStringLiteral(": ") + lost);
+    }
     Log(nullptr, QStringLiteral("Opening log"));
     Purge();
 }
@@ -130,7 +180,9 @@ TLogging::TLogging()
 TLogging::~TLogging()
 {
     Log(nullptr, QStringLiteral("Closing log"));
-    Flush();
+    QString why;
+    if (!Flush(&why))
+        ReportLostLines(Lines_.size() - Written_, why);
 }
 
 void TLogging::Purge() const
@@ -146,11 +198,31 @@ void TLogging::Purge() const
     }
 }
 
-bool TLogging::Flush()
+bool TLogging::Flush(QString* error)
 {
-    if (KeepExistingFile_)
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(FileName_, why);
         return false;
-    return WriteTextLines(FileName_, Lines_, Encoding_.isEmpty() ? QByteArray(EncodingUtf8) : Encoding_);
+    };
+    if (KeepExistingFile_)
+        return fail(QStringLiteral("the day file cannot be read"));
+    // Two copies ending at the same moment take turns; where no lock file can be made the merge
+    // goes on without one.
+    QLockFile lock(FileName_ + QStringLiteral(".lock"));
+    lock.tryLock(2000);
+    TTextFileContent current;
+    bool exists = false;
+    QString why;
+    if (!ReadTextLines(FileName_, current, &why, &exists))
+        return fail(why);
+    QByteArray encoding = exists ? current.Encoding : Encoding_;
+    if (encoding.isEmpty())
+        encoding = EncodingUtf8;
+    if (!WriteTextLines(FileName_, current.Lines + Lines_.mid(Written_), encoding, &why))
+        return fail(why);
+    Written_ = Lines_.size();
+    return true;
 }
 
 QString TLogging::FormatLine(const QDateTime& when, int deviceIndex, const QString& text)

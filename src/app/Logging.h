@@ -22,18 +22,21 @@ class TLogging : public TLogSink {
 public:
     // Returns the one instance, creating it on the first call: fixes today's file name, loads
     // the lines an earlier run of the same day left, logs "Opening log" and deletes log files
-    // of this folder that are more than 30 whole days away from today.
+    // of this folder that are more than 30 whole days away from today. When the previous run
+    // could not write its lines, the first entry says so.
     static TLogging* Instance();
     // Logs "Closing log", writes the file, destroys the instance. Safe without an instance.
     // Also runs by itself at process exit when the program ends without calling it (a failed
-    // start), so lines logged before such an end still reach the file.
+    // start), so lines logged before such an end still reach the file. When the file cannot be
+    // written, a line to stderr says so and the next start's log reports it.
     static void Release();
 
     void Log(const TBaseConverter* converter, const QString& text) override;
 
-    // Writes all lines to FileName() now (atomically, replacing the file); false when it could
-    // not. The lines stay in memory.
-    bool Flush();
+    // Adds the lines not yet written to the day file as it is now (another copy of the program
+    // may have added its own since this one read it), replacing the file atomically; false with
+    // error set when it could not (the file then stays as it was). The lines stay in memory.
+    bool Flush(QString* error = nullptr);
 
     const QString& FileName() const { return FileName_; }
     const QStringList& Lines() const { return Lines_; }
@@ -59,5 +62,6 @@ private:
     QStringList Lines_;
     QString FileName_;
     QByteArray Encoding_;       // encoding the day file was read in, kept when written back
+    qsizetype Written_ = 0;     // Lines_ before this index are in the file already
     bool KeepExistingFile_ = false;   // the day file exists but could not be read: never replace it
 };

@@ -2,12 +2,10 @@
 
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
-#include "platform/Dialogs.h"
 
 #include "app/Commsettings.h"
 #include "app/Logging.h"
 #include "app/Project.h"
-#include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
@@ -21,6 +19,7 @@
 #include "platform/Edition.h"
 #include "platform/Inifile.h"
 #include "platform/Registry.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -73,12 +72,6 @@ QString gApplicationTitle;
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
-
-// What the item nodes below a converter are follows from the converter's model.
-bool IsMBusType(int t) { return ModelCatalogue::Entry(t).IsMBus(); }
-bool IsOlderDaliType(int t) { return ModelCatalogue::Entry(t).IsOlderDali(); }
-bool IsDali2Type(int t) { return ModelCatalogue::Entry(t).IsDali2(); }
-bool IsEibType(int t) { return ModelCatalogue::Entry(t).IsEib(); }
 
 } // namespace
 
@@ -691,27 +684,30 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
         ShowPage(tsConverter);
         return;
     }
-    TBaseConverter* converter = SelectedConverter();
-    if (!converter || level > 3)
+    if (!SelectedConverter())
         return;
-    const int type = converter->GetTypeCode();
-    if (level == 2) {
-        if (IsMBusType(type))
-            ShowPage(NodePage(TNodePageKind::MBusMeter));
-        else if (IsOlderDaliType(type))
-            ShowPage(NodePage(TNodePageKind::DaliLamp));
-        else if (IsEibType(type))
-            ShowPage(NodePage(TNodePageKind::EibGroup));
-        else if (IsDali2Type(type)) {
-            ShowPage(tsConverter);
-            actAddToProject->setEnabled(true);
-            actRemoveFromProject->setEnabled(false);
-        }
-    } else if (IsDali2Type(type)) {
-        if (node->ImageIndex() == ImgDaliLamp)
-            ShowPage(NodePage(TNodePageKind::DaliLamp));
-        else if (node->ImageIndex() == ImgDaliDevice)
-            ShowPage(NodePage(TNodePageKind::DaliDevice));
+    // The node's kind decides its page; a DALI-2 gateway's folders show the gateway itself, with
+    // Add for a new lamp or device and nothing to remove.
+    switch (ItemKindPage(node->Kind())) {
+    case TMainPage::MBusMeter:
+        ShowPage(NodePage(TNodePageKind::MBusMeter));
+        break;
+    case TMainPage::DaliLamp:
+        ShowPage(NodePage(TNodePageKind::DaliLamp));
+        break;
+    case TMainPage::DaliDevice:
+        ShowPage(NodePage(TNodePageKind::DaliDevice));
+        break;
+    case TMainPage::EibGroup:
+        ShowPage(NodePage(TNodePageKind::EibGroup));
+        break;
+    case TMainPage::Converter:
+        ShowPage(tsConverter);
+        actAddToProject->setEnabled(true);
+        actRemoveFromProject->setEnabled(false);
+        break;
+    default:
+        break;
     }
 }
 
@@ -721,41 +717,42 @@ void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
     if (text.isEmpty())
         return;
     TProjectTreeNode* node = ProjectTree->Selected();
-    const int level = node->Level();
     TBaseConverter* converter = SelectedConverter();
     if (!converter)
         return;
-    const int type = converter->GetTypeCode();
-    if (level == 1) {
+    // The log keeps the name the item had before; each kind names its own tag.
+    switch (node->Kind()) {
+    case TItemKind::Converter:
         Logging->LogText(converter, QStringLiteral("Changing device name"), converter->GetName());
         converter->SetName(text);
-    } else if (level == 2 && IsMBusType(type)) {
+        break;
+    case TItemKind::MBusMeter:
         if (auto* meter = NodeObject<TMBusMeter>(node)) {
             Logging->LogText(converter, QStringLiteral("Changing m-bus meter name"), meter->Caption);
             meter->SetName(text);
         }
-    } else if (level == 2 && IsEibType(type)) {
+        break;
+    case TItemKind::KnxGroup:
         if (auto* group = NodeObject<TEibGroup>(node)) {
             Logging->LogText(converter, QStringLiteral("Changing knx group name"), group->Caption);
             group->SetCaption(text);
         }
-    } else if (level == 2 && IsOlderDaliType(type)) {
+        break;
+    case TItemKind::DaliLamp:
+    case TItemKind::Dali10Lamp:
         if (auto* lamp = NodeObject<TDaliLamp>(node)) {
             Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), lamp->caption);
             lamp->SetCaption(text);
         }
-    } else if (level == 3 && IsDali2Type(type)) {
-        if (node->ImageIndex() == ImgDaliLamp) {
-            if (auto* lamp = NodeObject<TDaliLamp>(node)) {
-                Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), lamp->caption);
-                lamp->SetCaption(text);
-            }
-        } else if (node->ImageIndex() == ImgDaliDevice) {
-            if (auto* device = NodeObject<TDaliDevice>(node)) {
-                Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), device->caption);
-                device->SetCaption(text);
-            }
+        break;
+    case TItemKind::Dali20Device:
+        if (auto* device = NodeObject<TDaliDevice>(node)) {
+            Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), device->caption);
+            device->SetCaption(text);
         }
+        break;
+    default:
+        break;
     }
 }
 

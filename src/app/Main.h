@@ -3,7 +3,7 @@
 #include "app/Familypages.h"
 #include "app/Mainflags.h"
 #include "comm/ui/Pagehost.h"
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QHash>
 #include <QList>

@@ -5,9 +5,9 @@
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
 #include "mbus/Mbusparser.h"
-#include "platform/Dialogs.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QProgressBar>

@@ -15,7 +15,7 @@
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>

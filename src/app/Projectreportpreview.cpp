@@ -1,6 +1,7 @@
 #include "app/Projectreportpreview.h"
 
 #include "app/Projectreport.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -23,7 +24,7 @@ void ShowProjectReportPreview(QWidget* parent, const TProjectReport& report)
     // print button (a printer or, in the print dialog, a PDF file).
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&report](QPrinter* target) { report.Print(*target); });
-    preview.exec();
+    ExecDialog(preview);
 }
 
 TReportPreviewHandler SetReportPreviewHandler(TReportPreviewHandler handler)

@@ -15,6 +15,7 @@ const QString kUpdate = QStringLiteral("Update");
 const QString kLastUpdate = QStringLiteral("Last-Update");
 const QString kServer = QStringLiteral("Server");
 const QString kPublicKey = QStringLiteral("PublicKey");
+const QString kMaxFileBytes = QStringLiteral("MaxFileBytes");
 const QString kMainWindow = QStringLiteral("MainWindow");
 const QString kWindowState = QStringLiteral("WindowState");
 const QString kSerialPorts = QStringLiteral("SerialPorts");
@@ -84,4 +85,11 @@ QString TSettings::GetUpdateServer() const
 QString TSettings::GetUpdatePublicKey() const
 {
     return IniFile.ReadString(kUpdate, kPublicKey);
+}
+
+qint64 TSettings::GetUpdateMaxFileBytes() const
+{
+    bool ok = false;
+    const qint64 bytes = IniFile.ReadString(kUpdate, kMaxFileBytes).trimmed().toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : 0;
 }

@@ -31,6 +31,9 @@ public:
     // uses its built-in values). Read only, never written.
     QString GetUpdateServer() const;
     QString GetUpdatePublicKey() const;
+    // "Update"/"MaxFileBytes": the largest file the web update fetches, in bytes; 0 when missing
+    // or not a positive number (the update then uses its built-in limit). Read only.
+    qint64 GetUpdateMaxFileBytes() const;
 
     QString FileName() const { return IniFile.FileName(); }
 

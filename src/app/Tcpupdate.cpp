@@ -2,6 +2,7 @@
 
 #include "app/Logging.h"
 #include "app/Settings.h"
+#include "platform/Diskfile.h"
 #include "platform/Programfolder.h"
 #include "platform/Textfile.h"
 
@@ -10,9 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 #include <sodium.h>
 #include <utility>
@@ -34,6 +35,7 @@ constexpr TUpdateFile kUpdateFiles[] = {
     {"MeterLibrary.zip", "M-Bus meter Database", false, false},
 };
 
+// Idle time-outs: the longest wait for the next bytes of an answer.
 constexpr int kProbeTimeoutMs = 10000;
 constexpr int kHeadTimeoutMs = 20000;
 constexpr int kGetTimeoutMs = 300000;
@@ -74,12 +76,6 @@ bool ReadSmallFile(const QString& fileName, QByteArray& bytes)
         return false;
     bytes = file.readAll();
     return true;
-}
-
-bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 QByteArray PublicKeyFromHex(const QString& text)
@@ -132,12 +128,14 @@ bool TTcpUpdate::ConnectToServer()
     if (!server.Valid)
         return false;
     Client_.TimeoutMs = kProbeTimeoutMs;
+    Client_.DeadlineMs = Deadlines.ProbeMs;
     return Client_.Probe(server.Host, server.Port);
 }
 
 bool TTcpUpdate::IsFileNewer(const QDateTime& lastUpdate)
 {
     Client_.TimeoutMs = kHeadTimeoutMs;
+    Client_.DeadlineMs = Deadlines.HeadMs;
     const THttpResponse response = Client_.Head(RemoteFile);
     if (!response.Ok)
         return false;
@@ -167,16 +165,18 @@ bool TTcpUpdate::FetchFile(QString* error)
         return fail(QStringLiteral("cannot create a file in %1: %2").arg(DownloadFolder, part.errorString()));
 
     Client_.TimeoutMs = kGetTimeoutMs;
+    Client_.DeadlineMs = Deadlines.GetMs;
     Client_.Progress = [this](qint64 received, qint64 total) {
         if (Ui.SetGauge)
             Ui.SetGauge(received, total);
     };
-    const THttpResponse response = Client_.Get(RemoteFile, &part);
+    const THttpResponse response = Client_.Get(RemoteFile, &part, MaxFileBytes);
     Client_.Progress = {};
     if (!response.Ok)
         return fail(response.Error);
-    if (!part.flush())
-        return fail(QStringLiteral("cannot write %1: %2").arg(part.fileName(), part.errorString()));
+    QString why;
+    if (!FinishWriting(part, response.BodyBytes, &why))
+        return fail(QStringLiteral("cannot write the download: %1").arg(why));
 
     QBuffer signature;
     signature.open(QIODevice::WriteOnly);
@@ -184,11 +184,12 @@ bool TTcpUpdate::FetchFile(QString* error)
         Client_.Get(RemoteFile + QLatin1String(SignatureSuffix), &signature, kMaxSignatureBytes);
     if (!signatureResponse.Ok)
         return fail(QStringLiteral("no signature (%1)").arg(signatureResponse.Error));
-    QString why;
-    if (!VerifyFile(part.fileName(), signature.data(), &why))
+    // Signed for the name it is installed under, not merely by the maker.
+    const QString name = QFileInfo(LocalFile).fileName();
+    if (!VerifyFile(part.fileName(), name, signature.data(), &why))
         return fail(why);
 
-    const bool extractor = QFileInfo(LocalFile).fileName() == QLatin1String(ExtractorFileName);
+    const bool extractor = name == QLatin1String(ExtractorFileName);
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (extractor)
@@ -196,7 +197,7 @@ bool TTcpUpdate::FetchFile(QString* error)
     part.setPermissions(permissions);
     part.close();
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(LocalFile).constData()) != 0)
-        return fail(QStringLiteral("cannot replace %1").arg(LocalFile));
+        return fail(QStringLiteral("cannot replace %1: %2").arg(LocalFile, FileErrorText(errno)));
     part.setAutoRemove(false);
     // The extractor is checked again before every start; its signature stays beside it.
     if (extractor)
@@ -259,7 +260,8 @@ bool TTcpUpdate::DownloadUpdates()
     return allFetched;
 }
 
-bool TTcpUpdate::VerifyFile(const QString& fileName, const QByteArray& signature, QString* error) const
+bool TTcpUpdate::VerifyFile(const QString& fileName, const QString& signedName, const QByteArray& signature,
+                            QString* error) const
 {
     const auto fail = [error](const QString& why) {
         if (error)
@@ -275,19 +277,22 @@ bool TTcpUpdate::VerifyFile(const QString& fileName, const QByteArray& signature
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
-    const qint64 size = file.size();
-    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
-    QByteArray copy;
-    if (size > 0 && !bytes) {
-        copy = file.readAll();
-        if (copy.size() != size)
-            return fail(QStringLiteral("cannot read %1").arg(fileName));
-        bytes = reinterpret_cast<const uchar*>(copy.constData());
+    // The message is hashed as it is read, so a large file never stands in memory.
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    const QByteArray name = signedName.toUtf8() + '\0';
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(name.constData()), size_t(name.size()));
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(chunk, qint64(sizeof chunk));
+        if (n < 0)
+            return fail(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
+        if (n == 0)
+            break;
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(chunk), size_t(n));
     }
-    static const unsigned char kEmpty = 0;
-    const bool valid = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                                   bytes ? bytes : &kEmpty, size_t(size),
-                                                   reinterpret_cast<const unsigned char*>(PublicKey.constData()))
+    const bool valid = crypto_sign_final_verify(&state, reinterpret_cast<const unsigned char*>(signature.constData()),
+                                                reinterpret_cast<const unsigned char*>(PublicKey.constData()))
                        == 0;
     return valid ? true : fail(QStringLiteral("signature does not match"));
 }
@@ -305,17 +310,19 @@ bool TTcpUpdate::StartExtractor(const QString& executablePath, QString* error)
 
     const QString signatureFile = program + QLatin1String(SignatureSuffix);
     QByteArray signature;
-    bool verified = ReadSmallFile(signatureFile, signature) && VerifyFile(program, signature);
+    const QString name = QLatin1String(ExtractorFileName);
+    bool verified = ReadSmallFile(signatureFile, signature) && VerifyFile(program, name, signature);
     if (!verified) {
         // A copy installed without its signature: the server's signature must fit it.
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         Client_.TimeoutMs = kGetTimeoutMs;
+        Client_.DeadlineMs = Deadlines.GetMs;
         const THttpResponse response = Client_.Get(ServerPath + QLatin1String(ExtractorFileName)
                                                        + QLatin1String(SignatureSuffix),
                                                    &buffer, kMaxSignatureBytes);
         QString why = response.Error;
-        verified = response.Ok && VerifyFile(program, buffer.data(), &why);
+        verified = response.Ok && VerifyFile(program, name, buffer.data(), &why);
         if (!verified)
             return fail(QStringLiteral("%1 is not signed (%2)").arg(QLatin1String(ExtractorFileName), why));
         WriteFileAtomically(signatureFile, buffer.data());
@@ -327,7 +334,7 @@ bool TTcpUpdate::StartExtractor(const QString& executablePath, QString* error)
     return true;
 }
 
-bool WebUpdateRun(const QString& serverPath, const TWebUpdateUi& ui)
+bool WebUpdateRun(const QString& serverPath, const TWebUpdateUi& ui, const TUpdateDeadlines& deadlines)
 {
     // The waits process events; a second run started from one of them would share the files.
     static bool running = false;
@@ -338,6 +345,9 @@ bool WebUpdateRun(const QString& serverPath, const TWebUpdateUi& ui)
         TSettings* settings = TSettings::Instance();
         TLogging* log = TLogging::Instance();
         TTcpUpdate update(ui);
+        update.Deadlines = deadlines;
+        if (const qint64 limit = settings->GetUpdateMaxFileBytes(); limit > 0)
+            update.MaxFileBytes = limit;
 
         QString server = settings->GetUpdateServer().trimmed();
         if (server.isEmpty())

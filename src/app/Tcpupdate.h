@@ -36,10 +36,25 @@ inline constexpr char DefaultUpdatePublicKey[] =
     "01db63323e10d3a1f41f1e1126d7b237bcef4b07377eaa2daa026992937c8a95";
 
 // Every file on the update server comes with a detached signature: the file's name plus this
-// suffix, 64 raw bytes of Ed25519 (crypto_sign_detached) over the file's bytes.
+// suffix, 64 raw bytes of Ed25519ph (libsodium's crypto_sign_init/update/final_create) over the
+// signed message: the file's name as the update asks for it (UTF-8, no folder), one zero byte,
+// then the file's bytes. A file signed under another name does not verify, so a server cannot
+// hand one signed file out as another (the meter library as the extractor, say).
 inline constexpr char SignatureSuffix[] = ".sig";
 inline constexpr char ExtractorFileName[] = "Extractor.exe";
 inline constexpr char ExtractorListFileName[] = "Extractor.txt";
+// Largest file or signature the update fetches unless the setting "Update"/"MaxFileBytes" says
+// otherwise: a server streaming without end must not fill the program's drive.
+inline constexpr qint64 DefaultUpdateMaxFileBytes = 256LL * 1024 * 1024;
+
+// How long each request of the update may take in all, however slowly the server answers (the
+// idle time-outs alone restart on every byte). When one passes, the step fails as a failed
+// download does and start-up goes on. Tests shorten them.
+struct TUpdateDeadlines {
+    int ProbeMs = 10000;
+    int HeadMs = 20000;
+    int GetMs = 300000;
+};
 
 // The update client of one run against one server path: asks the server which files are newer
 // than the last update, asks the user, fetches the accepted files and their signatures into
@@ -61,20 +76,23 @@ public:
     QString LocalFile;           // DownloadFolder + file name of the current download
     QDateTime ServerDate;        // "Date" header of the last verified download, local time; invalid = 0
     QByteArray PublicKey;        // 32 bytes
+    TUpdateDeadlines Deadlines;
+    qint64 MaxFileBytes = DefaultUpdateMaxFileBytes;
     // One text per download that failed or did not verify ("<description>: <reason>").
     QStringList Failures;
 
     void AddFile(const QString& fileName, const QString& description, bool silent);
     void SetStatus(const QString& text);
 
-    // Probe: connects to the server's host and disconnects (10 s).
+    // Probe: connects to the server's host and disconnects (Deadlines.ProbeMs).
     bool ConnectToServer();
-    // HEAD RemoteFile (20 s): true when a "Last-Modified" header (exact spelling), minus one
+    // HEAD RemoteFile (Deadlines.HeadMs): true when a "Last-Modified" header (exact spelling), minus one
     // day, lies after lastUpdate (an invalid lastUpdate: any such header counts).
     bool IsFileNewer(const QDateTime& lastUpdate);
-    // GET RemoteFile and its signature (300 s) into a temporary file; true when the signature
-    // verified and the file replaced LocalFile. On false LocalFile is untouched, the temporary
-    // file gone and error (when given) says why.
+    // GET RemoteFile and its signature (Deadlines.GetMs each, at most MaxFileBytes each) into a
+    // temporary file; true when the signature verified for the file's name and the file replaced
+    // LocalFile. On false LocalFile is untouched, the temporary file gone and error (when given)
+    // says why.
     bool FetchFile(QString* error = nullptr);
     // Drops every entry that is not newer or that the user declines; false when the server
     // cannot be reached.
@@ -84,8 +102,10 @@ public:
     // folder is missing) or any download failed.
     bool DownloadUpdates();
 
-    // True when the file's bytes carry a valid signature by PublicKey.
-    bool VerifyFile(const QString& fileName, const QByteArray& signature, QString* error = nullptr) const;
+    // True when signature is PublicKey's signature of signedName and the bytes of fileName (the
+    // signed message above).
+    bool VerifyFile(const QString& fileName, const QString& signedName, const QByteArray& signature,
+                    QString* error = nullptr) const;
     // Starts DownloadFolder + "Extractor.exe" with the running executable's path as its one
     // argument, as a process of its own (no shell), only when the file verifies against its
     // signature (the one kept beside it, else the server's). False with error when it did not
@@ -106,4 +126,5 @@ private:
 // handed to the extractor, the extractor started, and the settings and the log were released.
 // Never throws; a server that cannot be reached gives false. The start-up's one-argument
 // WebUpdateRun(serverPath) builds ui from its splash window and calls this one.
-bool WebUpdateRun(const QString& serverPath, const TWebUpdateUi& ui);
+bool WebUpdateRun(const QString& serverPath, const TWebUpdateUi& ui,
+                  const TUpdateDeadlines& deadlines = TUpdateDeadlines());

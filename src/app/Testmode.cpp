@@ -1,8 +1,8 @@
 #include "app/Testmode.h"
 
-#include "platform/Dialogs.h"
 #include "platform/Stringgrid.h"
 #include "platform/Textfile.h"
+#include "platform/ui/Dialogs.h"
 
 TTestModeGroup TestModeGroupOf(int typeCode) { return ModelCatalogue::Entry(typeCode).TestMode.Group; }
 

@@ -12,8 +12,8 @@
 #include "comm/Baseconverter.h"
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
-#include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QTimer>

@@ -3,6 +3,7 @@
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "platform/Exception.h"
+#include "platform/Lookup.h"
 #include "platform/Sleep.h"
 #include "platform/Xmlvalues.h"
 
@@ -49,10 +50,8 @@ constexpr TValueRule ValueRules[] = {
 
 const TValueRule& ValueRule(TValueDatatype type)
 {
-    for (const TValueRule& rule : ValueRules)
-        if (rule.Type == type)
-            return rule;
-    return ValueRules[0];
+    const TValueRule* rule = FindRow(ValueRules, type, &TValueRule::Type);
+    return rule ? *rule : ValueRules[0];
 }
 
 qint64 ParseInteger(const QString& text)

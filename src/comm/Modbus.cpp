@@ -41,6 +41,9 @@ constexpr int TcpRequestPauseMs = 10;
 constexpr int TunnelPolls = 50;
 constexpr int TunnelPollPauseMs = 100;
 constexpr uint16_t TunnelEndMarker = 0xFFFF;
+// Registers (and coils) are numbered 0 to 65535; a transfer that ran past the last would wrap
+// to register 0 on the wire.
+constexpr int AddressSpace = 65536;
 // A late answer to an earlier request can sit in front of the one awaited; a few are dropped,
 // more than that means the peer is not answering this request.
 constexpr int MaxDroppedAnswers = 4;
@@ -318,6 +321,8 @@ bool TModbus::ReadInChunks(int functionCode, int start, int count, int perReques
 {
     ClearRxRegisters();
     RxIndex = 0;
+    if (start < 0 || count > AddressSpace - start)
+        return false;
     bool result = false;
     while (count > 0) {
         const int chunk = count > lastRequestMax ? perRequest : count;
@@ -360,6 +365,8 @@ bool TModbus::WriteRegisters(int start)
     auto& tx = TModbusBuffers::Instance().TxRegisters;
     const int total = int(tx.size());
     ClearRxRegisters();
+    if (start < 0 || total > AddressSpace - start)
+        return false;
     const int perRequest = RegsPerRequest(true);
     const int functionCode = total == 1 ? 6 : 16;
     bool result = false;
@@ -438,7 +445,9 @@ bool TModbus::ReceiveAsciiTunnel(char* destination, int maximum, int firstRegist
     }
     if (length == 0)
         return false;
-    const int registers = (length + 1) / 2;
+    // The length is the device's word: no more registers are read than a text the destination
+    // can hold needs (250 for 500 bytes); a text that fills them all gives the empty text below.
+    const int registers = std::min((length + 1) / 2, (maximum + 1) / 2);
     if (!ReadHoldingRegisters(firstRegister + 1, registers))
         return false;
     // The device packs the answer low byte first, unlike the command direction.

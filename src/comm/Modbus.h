@@ -51,7 +51,8 @@ public:
     void DisableModbusTcp() { ModbusTcp = false; }
     bool IsModbusTcp() const { return ModbusTcp; }
 
-    // Transfers: true when every chunk succeeded. Addresses are 0-based protocol addresses.
+    // Transfers: true when every chunk succeeded. Addresses are 0-based protocol addresses; a
+    // transfer that would run past address 65535 is refused (false, nothing sent).
     bool ReadHoldingRegisters(int start, int count);   // fc 3, values to the receive queue
     // The values of count holding registers from start (fc 3, in as many requests as it takes),
     // read through the receive queue. A failed request or a short answer raises Exception

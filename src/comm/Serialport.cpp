@@ -1,13 +1,13 @@
 #include "comm/Serialport.h"
 
+#include "platform/Clock.h"
 #include "platform/SerialLine.h"
 #include "platform/Sleep.h"
 
-#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -20,7 +20,12 @@ constexpr int SocketStreamTimeoutMs = 1000;
 // Bound of the blocking connect (name lookup included), about what the desktop's own stack
 // allows before it gives up on an unanswered connect.
 constexpr int SocketConnectTimeoutMs = 20000;
-constexpr int SocketPurgeBytes = 256;
+// Received bytes the socket holds unread: a peer that floods the connection must not grow the
+// program's memory (answers are at most a few hundred bytes).
+constexpr qint64 SocketReadBufferBytes = 64 * 1024;
+// Most a purge drops: a peer that never stops sending is left there, and its bytes fail the next
+// answer as any garbage does.
+constexpr int SocketPurgeMaxBytes = 1024 * 1024;
 constexpr int HighestComNumber = 255;
 
 // A serial write waits for room in the driver at most this long plus twice the time the bytes
@@ -47,8 +52,7 @@ TSerialFlowControl FlowControlOf(uint8_t FlowControl)
 
 long double HighResolutionSeconds()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) / 1e9L;
+    return ClockSeconds();
 }
 
 void TTimeout::Start()
@@ -90,11 +94,12 @@ int TSocketStream::Write(const void* Buffer, int Count)
     const qint64 queued = Socket.write(static_cast<const char*>(Buffer), Count);
     if (queued <= 0)
         return 0;
-    QElapsedTimer clock;
-    clock.start();
+    TTimeout sending;
+    sending.SetDuration(uint64_t(std::max(Timeout, 0)));
+    sending.Start();
     while (Socket.bytesToWrite() > 0) {
-        const qint64 left = Timeout - clock.elapsed();
-        if (left <= 0 || !Socket.waitForBytesWritten(static_cast<int>(left)))
+        const long double left = (sending.Deadline - HighResolutionSeconds()) * 1000.0L;
+        if (left <= 0 || !Socket.waitForBytesWritten(static_cast<int>(std::ceil(left))))
             break;
     }
     return static_cast<int>(std::max<qint64>(0, queued - Socket.bytesToWrite()));
@@ -207,6 +212,7 @@ bool TSerialPort::OpenSocket()
         return false;
     try {
         ClientSocket = std::make_unique<QTcpSocket>();
+        ClientSocket->setReadBufferSize(SocketReadBufferBytes);
         bool isNumber = false;
         const int port = Port.trimmed().toInt(&isNumber, 10);
         if (!isNumber || port < 1 || port > 65535)
@@ -337,9 +343,16 @@ void TSerialPort::Purge()
     if (!IsOpen())
         return;
     if (IsSocket) {
-        if (SocketStream && SocketStream->WaitForData(10)) {
-            char scrap[SocketPurgeBytes];
-            SocketStream->Read(scrap, SocketPurgeBytes);
+        // Everything waiting goes, not a slice of it: what stays would pile up in front of every
+        // later answer.
+        if (!SocketStream || !SocketStream->WaitForData(10))
+            return;
+        char scrap[4096];
+        for (int dropped = 0; dropped < SocketPurgeMaxBytes && SocketStream->WaitForData(0);) {
+            const int n = SocketStream->Read(scrap, int(sizeof scrap));
+            if (n <= 0)
+                break;
+            dropped += n;
         }
         return;
     }

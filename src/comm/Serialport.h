@@ -15,7 +15,7 @@
 
 class QTcpSocket;
 
-// Seconds on the monotonic high-resolution clock, read on every call.
+// Seconds on the program's monotonic high-resolution clock (platform/Clock.h), read on every call.
 long double HighResolutionSeconds();
 
 // A deadline on the high-resolution clock: set the duration, start, then poll Expired with short
@@ -74,7 +74,8 @@ public:
     // Reads until the last byte received is Terminator, Max bytes are in or 1000 ms (serial)
     // have passed; on TCP one read of what arrives within 10 ms. Returns the count read.
     int ReadUntil(void* Buffer, int Max, uint8_t Terminator);
-    // Drops received bytes that are waiting.
+    // Drops received bytes that are waiting (on TCP all of them, up to a bound against a peer
+    // that never stops sending).
     void Purge();
 
     // Setters store the value only while the port is closed.

@@ -1,9 +1,9 @@
 #include "comm/Trace.h"
 #include "platform/Codepage.h"
+#include "platform/Diskfile.h"
 
 #include "comm/Serialport.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -56,12 +56,9 @@ QByteArray TraceLine(const QDateTime& Now, long double Counter, const QString& T
 void WriteTraceLineAt(TTraceModule Module, const QString& Text, const QDateTime& Now,
                       long double Counter)
 {
-    QFile file(TraceFileName(Module, Now.date()));
-    // One write per line on an append-only file: lines of two programs interleave whole.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return;
-    file.write(TraceLine(Now, Counter, Text) + "\r\n");
-    file.close();
+    // One write per line on an append-only file: lines of two programs interleave whole, and a
+    // line the disk cannot take whole is not left half written to glue the next one to it.
+    AppendWholeRecord(TraceFileName(Module, Now.date()), TraceLine(Now, Counter, Text) + "\r\n");
 }
 
 void WriteTraceLine(TTraceModule Module, const QString& Text)

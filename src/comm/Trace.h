@@ -27,7 +27,7 @@ QString TraceFileName(TTraceModule Module, const QDate& Date);
 // (both with 3 decimals and the user's decimal separator), then Text; fields joined by ":".
 QByteArray TraceLine(const QDateTime& Now, long double Counter, const QString& Text);
 
-// Appends one line to the module's file of today.
+// Appends one line to the module's file of today, whole or (a full disk) not at all.
 void WriteTraceLine(TTraceModule Module, const QString& Text);
 // The same at a given time and counter reading (lets the day change be exercised).
 void WriteTraceLineAt(TTraceModule Module, const QString& Text, const QDateTime& Now,

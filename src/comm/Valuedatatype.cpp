@@ -2,6 +2,7 @@
 
 #include "catalogue/Reconst.h"
 #include "platform/Exception.h"
+#include "platform/Lookup.h"
 
 #include <limits>
 
@@ -49,10 +50,7 @@ bool ScanInteger(const QString& text, qsizetype& pos, qint64& value)
 
 const TValueDatatypeInfo* ValueDatatypeInfo(int value)
 {
-    for (const TValueDatatypeInfo& info : ValueDatatypes)
-        if (int(info.Type) == value)
-            return &info;
-    return nullptr;
+    return FindRow(ValueDatatypes, value, [](const TValueDatatypeInfo& info) { return int(info.Type); });
 }
 
 QString ModbusDataTypeText(int value)
@@ -63,9 +61,9 @@ QString ModbusDataTypeText(int value)
 
 TValueDatatype ModbusDataTypeFromText(const QString& text)
 {
-    for (const TValueDatatypeInfo& info : ValueDatatypes)
-        if (LoadResString(*info.Text) == text)
-            return info.Type;
+    const auto* info = FindRow(ValueDatatypes, text, [](const TValueDatatypeInfo& row) { return LoadResString(*row.Text); });
+    if (info)
+        return info->Type;
     throw Exception(u'"' + text + QStringLiteral("\" is an unknown data type!"));
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Valuegrid.h"
+#include "platform/Diskfile.h"
 #include "platform/Exception.h"
 #include "platform/Programfolder.h"
 #include "platform/Stringgrid.h"
@@ -142,8 +143,9 @@ void TDali20DevicesData::LoadFromFile(const QString& path, const std::function<v
         fail(QStringLiteral("No config file DALI2.0 DEVICE found!"));
         return;
     }
-    // A catalogue is a small text file; anything far larger is not one.
-    const QByteArray bytes = file.read(16 * 1024 * 1024);
+    // A catalogue is a small text file; anything far larger is not one. Only what the file holds
+    // is read: every gateway reads it, and reserving the limit each time cost 16 MiB apiece.
+    const QByteArray bytes = ReadAtMost(file, 16 * 1024 * 1024);
     const QStringList lines = CatalogueLines(bytes);
     if (lines.isEmpty() || lines[0] != QLatin1String(CatalogueTag)) {
         fail(QStringLiteral("Wrong file format of DALI2.0 DEVICE config file!"));

@@ -34,7 +34,7 @@ constexpr TClassCommand ClassCommands[] = {
 QString TDaliConverter::ClassCommandText(uint32_t k, uint32_t a, uint32_t d)
 {
     const QString classPart = QLatin1Char('C') + MonitorDec(k) + QLatin1Char(':');
-    const TClassCommand* row = FindMonitorCode(ClassCommands, a);
+    const TClassCommand* row = FindRow(ClassCommands, a);
     if (!row || (row->Classes == TClasses::ControlTypes && (k < 1 || k > 7)))
         return MonitorUnknownText(classPart, a, d);
     return classPart + MonitorName(row->Name) + MonitorDecHex(d, 2);

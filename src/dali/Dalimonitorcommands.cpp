@@ -358,15 +358,15 @@ QString TDaliConverter::CommandText16(uint32_t n, int selector)
     QString text;
     if (selector == 0) {
         text = DirectArcPowerText(n);
-    } else if (const auto* row = FindMonitorCode(GeneralCommands, n)) {
+    } else if (const auto* row = FindRow(GeneralCommands, n)) {
         text = MonitorName(row->Name);
-    } else if (const auto* count = FindMonitorRange(NumberedCommands, n)) {
+    } else if (const auto* count = FindRange(NumberedCommands, n)) {
         text = MonitorCountText(*count, n);
-    } else if (const auto* typed = FindMonitorRow(TypedCommands, [this, n](const TTypedCommand& r) {
+    } else if (const auto* typed = FindRowIf(TypedCommands, [this, n](const TTypedCommand& r) {
                    return r.Code == n && InMonitorSet(r.DeviceTypes, lastCommand);
                })) {
         text = QStringLiteral("DT") + MonitorDec(uint32_t(lastCommand)) + QLatin1Char(':') + MonitorName(typed->Name);
-    } else if (const auto* entry = FindMonitorRow(DeviceTypeCommands, [this, n](const TTypeEntry& r) {
+    } else if (const auto* entry = FindRowIf(DeviceTypeCommands, [this, n](const TTypeEntry& r) {
                    return r.Code == n
                        && (lastCommand == r.DeviceType
                            || (r.Repeat && lastFrame == MonitorFrameKey(n, r.DeviceType)));

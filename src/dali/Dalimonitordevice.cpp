@@ -160,12 +160,12 @@ constexpr int32_t LightSensor = 4;
 
 QString TDaliConverter::DeviceCommandText24(uint32_t instance, uint32_t opcode)
 {
-    if (const auto* any = FindMonitorCode(AnyInstanceOpcodeNames, opcode))
+    if (const auto* any = FindRow(AnyInstanceOpcodeNames, opcode))
         return MonitorName(any->Name);
-    const TOpcodeRow* row = FindMonitorCode(OpcodeNames, opcode);
+    const TOpcodeRow* row = FindRow(OpcodeNames, opcode);
     if (!row)
         return QStringLiteral("OpCode unknown:") + MonitorDecHex(opcode, 2);
-    const TAddressingRange* range = FindMonitorRange(InstanceByteAddressing, instance);
+    const TAddressingRange* range = FindRange(InstanceByteAddressing, instance);
     const char* name = !range ? nullptr
         : range->Addressing == TAddressing::Device ? row->Device
                                                    : row->Instance;

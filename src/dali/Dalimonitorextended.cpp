@@ -324,21 +324,21 @@ QString ClassPrefix(uint32_t k)
 // The command text for a class of 0 to 7; empty when the class has no name for the byte.
 QString NamedCommand(uint32_t k, uint32_t b)
 {
-    if (const auto* row = FindMonitorCode(ClassIndependentCommands, b))
+    if (const auto* row = FindRow(ClassIndependentCommands, b))
         return MonitorName(row->Name);
     if (k == 0) {
-        const auto* row = FindMonitorCode(ClassZeroCommands, b);
+        const auto* row = FindRow(ClassZeroCommands, b);
         return row ? MonitorName(row->Name) : QString();
     }
-    if (const auto* row = FindMonitorCode(ControlTypeCommands, b))
+    if (const auto* row = FindRow(ControlTypeCommands, b))
         return ClassPrefix(k) + MonitorName(row->Name);
     const auto ofClass = [k, b](const TClassName& r) { return r.Code == b && r.Class == k; };
-    if (const auto* row = FindMonitorRow(ControlTypeSpecificCommands, ofClass))
+    if (const auto* row = FindRowIf(ControlTypeSpecificCommands, ofClass))
         return ClassPrefix(k) + MonitorName(row->Name);
-    if (const auto* row = FindMonitorRow(DeviceFamilyCommands, ofClass))
+    if (const auto* row = FindRowIf(DeviceFamilyCommands, ofClass))
         return ClassPrefix(k) + MonitorName(row->Name);
     if (k == CountedClass)
-        if (const auto* row = FindMonitorRange(CountedClassCommands, b))
+        if (const auto* row = FindRange(CountedClassCommands, b))
             return ClassPrefix(k) + MonitorCountText(*row, b);
     return QString();
 }

@@ -114,7 +114,7 @@ constexpr TMonitorName InstanceBytes[] = {
 
 QString TDaliConverter::SpecialCommandText(uint32_t a, uint32_t d)
 {
-    const TSpecialRow* row = FindMonitorRow(SpecialCommands, [a, d](const TSpecialRow& r) {
+    const TSpecialRow* row = FindRowIf(SpecialCommands, [a, d](const TSpecialRow& r) {
         return r.Address == a && r.Low <= d && d <= r.High;
     });
     if (!row)
@@ -136,20 +136,20 @@ QString TDaliConverter::SpecialCommandText(uint32_t a, uint32_t d)
 
 QString TDaliConverter::SpecialCommandText24(uint32_t x)
 {
-    if (const auto* row = FindMonitorCode(WholeFrames24, x))
+    if (const auto* row = FindRow(WholeFrames24, x))
         return MonitorName(row->Name);
-    if (const auto* row = FindMonitorCode(UpperWords24, x >> 8))
+    if (const auto* row = FindRow(UpperWords24, x >> 8))
         return MonitorName(row->Name) + MonitorDecHex(x & 0xFF, 2);
-    if (const auto* row = FindMonitorCode(AddressBytes24, x >> 16))
+    if (const auto* row = FindRow(AddressBytes24, x >> 16))
         return MonitorName(row->Name) + MonitorDecHex(x & 0xFFFF, 4);
     return QStringLiteral("Unknown:") + MonitorDecHex(x, 6);
 }
 
 QString TDaliConverter::InstanceByteText(uint32_t i)
 {
-    if (const auto* row = FindMonitorRange(NumberedInstanceBytes, i))
+    if (const auto* row = FindRange(NumberedInstanceBytes, i))
         return MonitorCountText(*row, i);
-    if (const auto* row = FindMonitorCode(InstanceBytes, i))
+    if (const auto* row = FindRow(InstanceBytes, i))
         return MonitorName(row->Name);
     return QStringLiteral("Reserved:0x") + MonitorHex(i, 2);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 // The pieces that the bus monitor's decoders share (internal to the dali monitor units): the
-// number forms of the monitor texts and the lookups over their constexpr tables.
+// number forms of the monitor texts; their constexpr tables are read with platform/Lookup.h.
 //
 // Decoders look values up by comparing them with the rows, never by indexing a table with them,
 // so any argument value (a class of 256 from a 25-bit frame with bit 24 set, a byte above 255)
 // finds no row and gets the unknown form instead of a read outside a table.
+
+#include "platform/Lookup.h"
 
 #include <QString>
 #include <cstddef>
@@ -30,30 +32,6 @@ struct TMonitorCount {
     TCountForm Form = TCountForm::Numbered;
     uint32_t Start = 0;
 };
-
-// The first row that matches; none when no row does.
-template <class Row, std::size_t N, class Match>
-constexpr const Row* FindMonitorRow(const Row (&rows)[N], Match&& match)
-{
-    for (const Row& row : rows)
-        if (match(row))
-            return &row;
-    return nullptr;
-}
-
-// The row named by the code.
-template <class Row, std::size_t N>
-constexpr const Row* FindMonitorCode(const Row (&rows)[N], uint32_t code)
-{
-    return FindMonitorRow(rows, [code](const Row& row) { return row.Code == code; });
-}
-
-// The row whose range holds the code.
-template <class Row, std::size_t N>
-constexpr const Row* FindMonitorRange(const Row (&rows)[N], uint32_t code)
-{
-    return FindMonitorRow(rows, [code](const Row& row) { return row.First <= code && code <= row.Last; });
-}
 
 // A set of small numbers (device types, classes) as one bit each.
 constexpr uint32_t MonitorSet(std::initializer_list<uint32_t> members)

@@ -1,6 +1,7 @@
 // The texts of DALI values as the DALI pages, the DALI-2 device page and the project report show
 // them.
 #include "dali/Daliconverter.h"
+#include "platform/Lookup.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -64,12 +65,7 @@ QString ColourText(int colourIndex, int32_t v, int32_t width, bool longForm)
     return longForm ? Raw(v, digits) + value : shortText;
 }
 
-struct TCodeName {
-    int Code;
-    const char* Text;
-};
-
-constexpr TCodeName DeviceTypes[] = {
+constexpr TCodeText DeviceTypes[] = {
     {0, "Fluorescent lamp control gear"},
     {1, "Self-contained emergency lamp control gear"},
     {2, "Discharge (HID) lamp control gear"},
@@ -90,7 +86,7 @@ constexpr TCodeName DeviceTypes[] = {
     {23, "Non-replaceable light source"},
 };
 
-constexpr TCodeName InstanceTypes[] = {
+constexpr TCodeText InstanceTypes[] = {
     {0, "0:Generic"}, {1, "1:Push button"}, {2, "2:Analogue input"}, {3, "3:Occupancy sensor"},
     {4, "4:Light sensor"}, {5, "5:Colour sensor"}, {7, "7:Relative input device"},
     {32, "32:Input control device"}, {33, "33:Manual configuration"},
@@ -150,10 +146,7 @@ QString TDaliLamp::SceneColourText(int sceneIndex, int colourIndex, bool longFor
 
 QString DaliDeviceTypeText(const TDaliLamp& lamp)
 {
-    for (const auto& row : DeviceTypes)
-        if (row.Code == lamp.device_type)
-            return QString::fromLatin1(row.Text);
-    return QStringLiteral("Unknown device");
+    return QString::fromLatin1(CodeText(DeviceTypes, lamp.device_type, "Unknown device"));
 }
 
 QString DaliInstanceTypeText(const TDaliDevice& device, int instance)
@@ -161,10 +154,8 @@ QString DaliInstanceTypeText(const TDaliDevice& device, int instance)
     if (instance < 0 || instance >= TDaliDevice::InstanceCount || device.instance_type[size_t(instance)] == -1)
         return QStringLiteral("??:N/A");
     const int32_t type = device.instance_type[size_t(instance)];
-    QString text = QStringLiteral("0x%1:Unknown").arg(Hex(type & 0xFF, 2));
-    for (const auto& row : InstanceTypes)
-        if (row.Code == type)
-            text = QString::fromLatin1(row.Text);
+    const TCodeText* row = FindRow(InstanceTypes, type);
+    QString text = row ? QString::fromLatin1(row->Text) : QStringLiteral("0x%1:Unknown").arg(Hex(type & 0xFF, 2));
     const int32_t status = device.instance_status[size_t(instance)];
     if (status != -1) {
         text += status & 2 ? QStringLiteral(",Active") : QStringLiteral(",Inactive");

@@ -16,18 +16,13 @@
 
 QString CodeToText(std::span<const TCodeText> table, int code)
 {
-    for (const auto& row : table)
-        if (row.Code == code)
-            return QString::fromLatin1(row.Text);
-    return QStringLiteral("ERR");
+    return QString::fromLatin1(CodeText(table, code, "ERR"));
 }
 
 int TextToCode(std::span<const TCodeText> table, const QString& text, int fallback)
 {
-    for (const auto& row : table)
-        if (text == QLatin1String(row.Text))
-            return row.Code;
-    return fallback;
+    const TCodeText* row = FindRow(table, text, [](const TCodeText& r) { return QLatin1String(r.Text); });
+    return row ? row->Code : fallback;
 }
 
 QStringList GatewayModbusLines(int address, const QString& baudrate, const TCommSettings& settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/Baseconverter.h"
+#include "platform/Lookup.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,12 +13,8 @@
 class QDomElement;
 class QXmlStreamWriter;
 
-// A code of a gateway's table and its text, as the devices, pages and project files spell it.
-struct TCodeText {
-    int Code;
-    const char* Text;
-};
-
+// The gateways' tables pair a code with its text (TCodeText), as the devices, pages and project
+// files spell it.
 // The text of a code, "ERR" for a code the table does not list.
 QString CodeToText(std::span<const TCodeText> table, int code);
 // The code of a text (exact, case-sensitive, first row that matches), else the fallback.

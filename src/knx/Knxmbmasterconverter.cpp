@@ -45,26 +45,20 @@ using TRows = std::span<const TKNXMBMASTERConverter::TTriggerOrCommand>;
 
 QString DisplayText(TRows rows, int code)
 {
-    for (const auto& row : rows)
-        if (row.Code == code)
-            return QString::fromLatin1(row.Display);
-    return QStringLiteral("ERR");
+    const auto* row = FindRow(rows, code);
+    return row ? QString::fromLatin1(row->Display) : QStringLiteral("ERR");
 }
 
-QString CodeText(TRows rows, int code)
+QString ShortText(TRows rows, int code)
 {
-    for (const auto& row : rows)
-        if (row.Code == code)
-            return QString::fromLatin1(row.CodeText);
-    return QStringLiteral("ERR");
+    const auto* row = FindRow(rows, code);
+    return row ? QString::fromLatin1(row->CodeText) : QStringLiteral("ERR");
 }
 
 int CodeOfText(TRows rows, const QString& text)
 {
-    for (const auto& row : rows)
-        if (text == QLatin1String(row.CodeText))
-            return row.Code;
-    return 0;
+    const auto* row = FindRow(rows, text, [](const auto& r) { return QLatin1String(r.CodeText); });
+    return row ? row->Code : 0;
 }
 
 const QString Rule68(68, QLatin1Char('='));
@@ -82,10 +76,10 @@ int TKNXMBMASTERConverter::ModbusDatatypeRegisters(int code)
 }
 
 QString TKNXMBMASTERConverter::TriggerToStr(int code) { return DisplayText(Triggers, code); }
-QString TKNXMBMASTERConverter::TriggerToCode(int code) { return CodeText(Triggers, code); }
+QString TKNXMBMASTERConverter::TriggerToCode(int code) { return ShortText(Triggers, code); }
 int TKNXMBMASTERConverter::CodeToTrigger(const QString& text) { return CodeOfText(Triggers, text); }
 QString TKNXMBMASTERConverter::CommandToStr(int code) { return DisplayText(Commands, code); }
-QString TKNXMBMASTERConverter::CommandToCode(int code) { return CodeText(Commands, code); }
+QString TKNXMBMASTERConverter::CommandToCode(int code) { return ShortText(Commands, code); }
 int TKNXMBMASTERConverter::CodeToCommand(const QString& text) { return CodeOfText(Commands, text); }
 
 TKNXMBMASTERConverter::TKNXMBMASTERConverter(int16_t typeCode) : TBaseConverter(typeCode)

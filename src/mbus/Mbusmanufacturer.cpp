@@ -1,6 +1,7 @@
 #include "mbus/Mbusmanufacturer.h"
 
 #include "mbus/Mbusvifrows.h"
+#include "platform/Lookup.h"
 
 #include <string>
 
@@ -196,10 +197,8 @@ constexpr TManufacturerVifeRow ManufacturerVifeRows[] = {
 
 const TVifTable& TableOf(std::string_view manufacturer)
 {
-    for (const TManufacturerTable& entry : ManufacturerTables)
-        if (manufacturer == entry.Manufacturer)
-            return entry.Table;
-    return OtherManufacturerTable;
+    const TManufacturerTable* entry = FindRow(ManufacturerTables, manufacturer, &TManufacturerTable::Manufacturer);
+    return entry ? entry->Table : OtherManufacturerTable;
 }
 
 TMBusManufacturerNext DataOrVife(uint8_t b)

@@ -6,6 +6,7 @@
 #include "mbus/Mbusmanufacturer.h"
 #include "mbus/Mbusunits.h"
 #include "mbus/Mbusvif.h"
+#include "platform/Lookup.h"
 
 #include <QString>
 
@@ -257,10 +258,7 @@ constexpr TCiRow CiTable[] = {
 
 const TCiRow* FindCi(uint8_t ci)
 {
-    for (const TCiRow& row : CiTable)
-        if (ci >= row.Low && ci <= row.High)
-            return &row;
-    return nullptr;
+    return FindRange(CiTable, ci, &TCiRow::Low, &TCiRow::High);
 }
 
 } // namespace
@@ -436,9 +434,7 @@ void TMBusParser::DecodeHeader12(const uint8_t* data, int length)
     Tr(Trace, "MBUS:HEADER12:MANUFACTURER:", Manufacturer, ",0x", Hex4(Manufacturer), ",", ManufacturerText);
     Tr(Trace, "MBUS:HEADER12:VERSION:", Version, ",0x", Hex2(Version));
     Tr(Trace, "MBUS:HEADER12:MEDIUM:", Medium, ",0x", Hex2(Medium));
-    const auto medium = std::find_if(std::begin(MediumTable), std::end(MediumTable),
-                                     [this](const TMediumRow& r) { return r.Code == Medium; });
-    if (medium != std::end(MediumTable))
+    if (const TMediumRow* medium = FindRow(MediumTable, Medium))
         Tr(Trace, "MBUS:HEADER12:MEDIUM:", medium->Text);
     else
         Tr(Trace, "MBUS:HEADER12:MEDIUM:EXTENDED:", Hex2(Medium));
@@ -697,10 +693,8 @@ constexpr TLvarRow LvarTable[] = {
 
 const TLvarRow& FindLvar(uint8_t l)
 {
-    for (const TLvarRow& row : LvarTable)
-        if (l >= row.Low && l <= row.High)
-            return row;
-    return LvarTable[std::size(LvarTable) - 1];
+    const TLvarRow* row = FindRange(LvarTable, l, &TLvarRow::Low, &TLvarRow::High);
+    return row ? *row : LvarTable[std::size(LvarTable) - 1];
 }
 
 // Special functions of DIF xFh (bit 7 ignored).
@@ -811,8 +805,7 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             }
             const uint8_t code = b & 0x7F;
             const int n = length - pos;
-            const auto row = std::find_if(std::begin(SpecialTable), std::end(SpecialTable),
-                                          [code](const TSpecialRow& s) { return s.Code == code; });
+            const TSpecialRow* row = FindRow(SpecialTable, code);
             Tr(Trace, row->TraceText);
             r.DifText = row->DifText;
             state = TDecodeState::Dif;

@@ -3,6 +3,7 @@
 #include "catalogue/Reconst.h"
 #include "mbus/Mbusvif.h"
 #include "mbus/Mbusvifrows.h"
+#include "platform/Lookup.h"
 
 #include <span>
 #include <string>
@@ -184,22 +185,20 @@ TMBusText CacheEntry(std::vector<TMBusText>& cache, std::span<const TResourceStr
 
 TRecordQuantityUnit FromTable(const TQuantityTable& table, uint8_t code, uint8_t dataField)
 {
-    for (const TQuantityRow& row : table.Rows) {
-        if (code < row.First || code > row.Last)
-            continue;
-        TRecordQuantityUnit result;
-        result.Quantity = QStringToWin1252(LoadResString(*row.Quantity));
-        const int index = row.UnitIndex + (code - row.First);
-        switch (row.Source) {
-        case TUnitSource::Literal: result.Unit = row.Unit; break;
-        case TUnitSource::Resource: result.Unit = QStringToWin1252(LoadResString(*row.UnitText)); break;
-        case TUnitSource::TimeUnit: result.Unit = TimeUnitText(index); break;
-        case TUnitSource::TimePoint: result.Unit = TimePointText(index); break;
-        case TUnitSource::TariffStart: result.Unit = TimePointText(dataField == 4 ? 1 : 0); break;
-        }
-        return result;
+    const TQuantityRow* row = FindRange(table.Rows, code);
+    if (!row)
+        return {QStringToWin1252(LoadResString(*table.Fallback)), {}};
+    TRecordQuantityUnit result;
+    result.Quantity = QStringToWin1252(LoadResString(*row->Quantity));
+    const int index = row->UnitIndex + (code - row->First);
+    switch (row->Source) {
+    case TUnitSource::Literal: result.Unit = row->Unit; break;
+    case TUnitSource::Resource: result.Unit = QStringToWin1252(LoadResString(*row->UnitText)); break;
+    case TUnitSource::TimeUnit: result.Unit = TimeUnitText(index); break;
+    case TUnitSource::TimePoint: result.Unit = TimePointText(index); break;
+    case TUnitSource::TariffStart: result.Unit = TimePointText(dataField == 4 ? 1 : 0); break;
     }
-    return {QStringToWin1252(LoadResString(*table.Fallback)), {}};
+    return result;
 }
 
 } // namespace

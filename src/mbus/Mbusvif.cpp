@@ -3,6 +3,7 @@
 #include "catalogue/Reconst.h"
 #include "mbus/Mbusmanufacturer.h"
 #include "mbus/Mbusvifrows.h"
+#include "platform/Lookup.h"
 
 #include <algorithm>
 #include <iterator>
@@ -441,17 +442,14 @@ TMBusText ReverseMeterText(const uint8_t* bytes, int length)
 
 TMBusText VifeUnitText(uint8_t vife)
 {
-    const uint8_t code = vife & 0x7F;
-    for (const TVifeUnitRow& row : VifeUnitRows) {
-        if (row.Code != code)
-            continue;
-        TMBusText text = row.Slash ? "/" : "";
-        text += row.Resource ? ResText(*row.Resource) : TMBusText(row.Literal);
-        if (row.Number > 0)
-            text += " " + std::to_string(row.Number);
-        return text;
-    }
-    return {};
+    const TVifeUnitRow* row = FindRow(VifeUnitRows, uint8_t(vife & 0x7F));
+    if (!row)
+        return {};
+    TMBusText text = row->Slash ? "/" : "";
+    text += row->Resource ? ResText(*row->Resource) : TMBusText(row->Literal);
+    if (row->Number > 0)
+        text += " " + std::to_string(row->Number);
+    return text;
 }
 
 TMBusText DescribeRecord(const TVariableDataBlock& record, std::string_view quantity, std::string_view unit)

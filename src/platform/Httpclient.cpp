@@ -1,7 +1,10 @@
 #include "platform/Httpclient.h"
 
-#include <QDeadlineTimer>
+#include "platform/Clock.h"
+#include "platform/Diskfile.h"
+
 #include <QEventLoop>
+#include <limits>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QPointer>
@@ -135,21 +138,31 @@ bool ResolveRedirect(const THttpTarget& from, const QString& location, THttpTarg
 // ---- one exchange ---------------------------------------------------------------------------
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+// What the socket may hold unread between two turns of the event loop.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 // An exchange ends with this "error" when its answer is a redirect the request may follow.
 constexpr char kRedirectPending[] = "redirect";
 
-// Runs a local event loop until Finish() or the deadline, calling idle every 10 ms.
+QString SecondsText(int milliseconds)
+{
+    return QString::number(milliseconds / 1000.0) + QStringLiteral(" s");
+}
+
+// Runs a local event loop until Finish(), the time-out since the last Restart() or the overall
+// deadline, calling idle every 10 ms.
 class TLocalWait {
 public:
-    TLocalWait(int timeoutMs, const std::function<void()>& idle) : TimeoutMs(timeoutMs), Idle(idle) {}
+    TLocalWait(int timeoutMs, long double overall, const std::function<void()>& idle)
+        : TimeoutMs(timeoutMs), Overall(overall), Idle(idle)
+    {}
 
-    void Restart() { Deadline.setRemainingTime(TimeoutMs); }
+    void Restart() { Deadline = ClockSeconds() + TimeoutMs / 1000.0L; }
     void Finish()
     {
         Done = true;
         Loop.quit();
     }
-    // False when the deadline passed first.
+    // False when the time-out or the overall deadline passed first.
     bool Run()
     {
         Restart();
@@ -158,7 +171,10 @@ public:
         QObject::connect(&tick, &QTimer::timeout, &Loop, [this] {
             if (Idle)
                 Idle();
-            if (Deadline.hasExpired()) {
+            const long double now = ClockSeconds();
+            if (now >= Overall)
+                Overran_ = true;
+            if (Overran_ || now >= Deadline) {
                 TimedOut = true;
                 Loop.quit();
             }
@@ -169,28 +185,33 @@ public:
         return Done;
     }
     int Seconds() const { return (TimeoutMs + 999) / 1000; }
+    // True when the overall deadline ended the wait.
+    bool Overran() const { return Overran_; }
 
 private:
     int TimeoutMs;
+    long double Overall;
     const std::function<void()>& Idle;
     QEventLoop Loop;
-    QDeadlineTimer Deadline;
+    long double Deadline = 0;
     bool Done = false;
     bool TimedOut = false;
+    bool Overran_ = false;
 };
 
 class TExchange {
 public:
     TExchange(const QByteArray& method, const THttpTarget& target, QIODevice* body, qint64 maxBytes,
-              int timeoutMs, const std::function<void()>& idle,
+              int timeoutMs, long double overall, int deadlineMs, const std::function<void()>& idle,
               const std::function<void(qint64, qint64)>& progress)
-        : Method(method), Target(target), Body(body), MaxBytes(maxBytes), Progress(progress),
-          Wait(timeoutMs, idle)
+        : Method(method), Target(target), Body(body), MaxBytes(maxBytes), DeadlineMs(deadlineMs),
+          Progress(progress), Wait(timeoutMs, overall, idle)
     {}
 
     THttpResponse Run()
     {
         QTcpSocket socket;
+        socket.setReadBufferSize(kReadBufferBytes);
         QObject::connect(&socket, &QTcpSocket::connected, [&] {
             Wait.Restart();
             const QByteArray request = Method + ' ' + Target.Path.toLatin1() + " HTTP/1.0\r\nHost: "
@@ -210,9 +231,13 @@ public:
                 Fail(socket.errorString());
         });
         socket.connectToHost(Target.Host, Target.Port);
-        if (!Wait.Run())
-            Fail(HeaderDone ? QStringLiteral("no data for %1 s").arg(Wait.Seconds())
-                            : QStringLiteral("no answer within %1 s").arg(Wait.Seconds()));
+        if (!Wait.Run()) {
+            if (Wait.Overran())
+                Fail(QStringLiteral("no complete answer within %1").arg(SecondsText(DeadlineMs)));
+            else
+                Fail(HeaderDone ? QStringLiteral("no data for %1 s").arg(Wait.Seconds())
+                                : QStringLiteral("no answer within %1 s").arg(Wait.Seconds()));
+        }
         socket.disconnect();
         socket.abort();
         return Response;
@@ -330,7 +355,8 @@ private:
                 return false;
             }
             if (MaxBytes >= 0 && ContentLength > MaxBytes) {
-                Fail(QStringLiteral("answer too large (%1 bytes)").arg(ContentLength));
+                Fail(QStringLiteral("answer of %1 bytes is larger than the limit of %2 bytes")
+                         .arg(ContentLength).arg(MaxBytes));
                 return false;
             }
         }
@@ -345,11 +371,12 @@ private:
         if (take <= 0)
             return;
         if (MaxBytes >= 0 && Received + take > MaxBytes) {
-            Fail(QStringLiteral("answer too large"));
+            Fail(QStringLiteral("answer is larger than the limit of %1 bytes").arg(MaxBytes));
             return;
         }
-        if (Body->write(data.constData(), take) != take) {
-            Fail(QStringLiteral("cannot write the download: %1").arg(Body->errorString()));
+        QString why;
+        if (!WriteAllBytes(*Body, data.constData(), take, &why)) {
+            Fail(QStringLiteral("cannot write the download: %1").arg(why));
             return;
         }
         Received += take;
@@ -364,6 +391,7 @@ private:
     const THttpTarget Target;
     QIODevice* const Body;
     const qint64 MaxBytes;
+    const int DeadlineMs;
     const std::function<void(qint64, qint64)>& Progress;
     TLocalWait Wait;
 
@@ -460,6 +488,11 @@ THttpTarget ParseHttpTarget(const QString& hostAndPath)
     return target;
 }
 
+long double THttpClient::OverallDeadline() const
+{
+    return DeadlineMs > 0 ? ClockSeconds() + DeadlineMs / 1000.0L : std::numeric_limits<long double>::infinity();
+}
+
 bool THttpClient::Probe(const QString& host, quint16 port, QString* error)
 {
     if (Busy_) {
@@ -469,14 +502,16 @@ bool THttpClient::Probe(const QString& host, quint16 port, QString* error)
     }
     QScopedValueRollback busy(Busy_, true);
     QTcpSocket socket;
-    TLocalWait wait(TimeoutMs, Idle);
+    TLocalWait wait(TimeoutMs, OverallDeadline(), Idle);
     QObject::connect(&socket, &QTcpSocket::connected, [&] { wait.Finish(); });
     QObject::connect(&socket, &QTcpSocket::errorOccurred, [&] { wait.Finish(); });
     socket.connectToHost(host, port);
     const bool answered = wait.Run();
     const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     if (!connected && error)
-        *error = answered ? socket.errorString() : QStringLiteral("no connection within %1 s").arg(wait.Seconds());
+        *error = answered       ? socket.errorString()
+                 : wait.Overran() ? QStringLiteral("no connection within %1").arg(SecondsText(DeadlineMs))
+                                  : QStringLiteral("no connection within %1 s").arg(wait.Seconds());
     socket.disconnect();
     socket.abort();
     return connected;
@@ -506,8 +541,9 @@ THttpResponse THttpClient::Request(const QByteArray& method, const QString& host
         response.Error = QStringLiteral("invalid address \"%1\"").arg(hostAndPath);
         return response;
     }
+    const long double overall = OverallDeadline();
     for (int hop = 0;; ++hop) {
-        response = TExchange(method, target, body, maxBytes, TimeoutMs, Idle, Progress).Run();
+        response = TExchange(method, target, body, maxBytes, TimeoutMs, overall, DeadlineMs, Idle, Progress).Run();
         if (response.Error != QLatin1String(kRedirectPending))
             return response;
         if (hop >= MaxRedirects) {

@@ -36,12 +36,15 @@ struct THttpResponse {
 
 // A small blocking HTTP/1.0 client over QTcpSocket. Each request runs a local event loop until
 // it ends, so the caller's windows keep painting; Idle runs every 10 ms of the wait. The time-out
-// bounds the connection and every wait for the next bytes of the answer. Redirects are followed
-// only to the same host and port over plain http; others fail. A client refuses a request while
-// one of its requests is running (re-entry from Idle).
+// bounds the connection and every wait for the next bytes of the answer; the deadline bounds a
+// whole request (its redirects included), which a server trickling a byte now and then would
+// otherwise keep alive for ever. Redirects are followed only to the same host and port over
+// plain http; others fail. A client refuses a request while one of its requests is running
+// (re-entry from Idle).
 class THttpClient {
 public:
     int TimeoutMs = 5000;
+    int DeadlineMs = 0;          // 0: none
     int MaxRedirects = 5;
     std::function<void()> Idle;
     // Bytes of the body received so far and the total from "Content-Length" (-1 when unknown).
@@ -51,7 +54,8 @@ public:
     bool Probe(const QString& host, quint16 port, QString* error = nullptr);
     THttpResponse Head(const QString& hostAndPath);
     // The body of a 2xx answer goes to body (already open for writing); at most maxBytes of it
-    // (-1: no limit), more fails the request.
+    // (-1: no limit), more fails the request at once. A file body is written with WriteAllBytes,
+    // so a full disk fails the request and says so.
     THttpResponse Get(const QString& hostAndPath, QIODevice* body, qint64 maxBytes = -1);
 
     bool Busy() const { return Busy_; }
@@ -59,5 +63,6 @@ public:
 private:
     THttpResponse Request(const QByteArray& method, const QString& hostAndPath, QIODevice* body,
                           qint64 maxBytes);
+    long double OverallDeadline() const;   // on the program clock; infinity for none
     bool Busy_ = false;
 };

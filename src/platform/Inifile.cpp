@@ -8,9 +8,11 @@
 
 namespace {
 
+// Section and key names are trimmed when a file is read and when a value is written, so a
+// name asked for is trimmed as well: " S" finds what was written under " S".
 bool SameName(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return QStringView(a).trimmed().compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 bool HasLineBreak(const QString& s)

@@ -10,7 +10,8 @@
 // written back by UpdateFile. Unlike QSettings it keeps the file as the user wrote it: lines,
 // comments, blank lines and the order of sections and keys stay; only changed values are
 // rewritten and new keys go to the end of their section. Sections and keys are found
-// case-insensitively; values are raw text (trimmed, no unescaping, no quote handling).
+// case-insensitively and without surrounding blanks, by every operation; values are raw text
+// (trimmed, no unescaping, no quote handling).
 // Files are read as UTF-8, or as Windows-1252 when they are not valid UTF-8, and written back
 // in the encoding they were read in (new files: UTF-8), with CRLF line ends.
 class TIniFile {

@@ -1,9 +1,11 @@
 #include "platform/SerialLine.h"
 
+#include "platform/Clock.h"
+#include "platform/Lookup.h"
+
 #include <QSerialPortInfo>
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -72,11 +74,8 @@ void SerialLineMakeTermios(termios& tio, const TSerialLineSettings& Settings)
 
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
     tio.c_cflag |= CLOCAL | CREAD;
-    tcflag_t charSize = CS8;
-    for (const auto& entry : CharSizeFlags)
-        if (entry.DataBits == Settings.DataBits)
-            charSize = entry.Flag;
-    tio.c_cflag |= charSize;
+    const TCharSizeFlag* charSize = FindRow(CharSizeFlags, Settings.DataBits, &TCharSizeFlag::DataBits);
+    tio.c_cflag |= charSize ? charSize->Flag : CS8;
 
     const auto parity = static_cast<size_t>(Settings.Parity);
     tio.c_cflag |= parity < std::size(ParityFlags) ? ParityFlags[parity] : 0;
@@ -102,13 +101,12 @@ bool SerialLineConfigure(int Handle, const TSerialLineSettings& Settings)
     if (tcgetattr(Handle, &tio) != 0)
         return false;
     SerialLineMakeTermios(tio, Settings);
-    bool standardSpeed = false;
-    for (const auto& entry : SpeedCodes)
-        if (entry.BaudRate == Settings.BaudRate) {
-            cfsetispeed(&tio, entry.Code);
-            cfsetospeed(&tio, entry.Code);
-            standardSpeed = true;
-        }
+    const TSpeedCode* speed = FindRow(SpeedCodes, Settings.BaudRate, &TSpeedCode::BaudRate);
+    const bool standardSpeed = speed != nullptr;
+    if (speed) {
+        cfsetispeed(&tio, speed->Code);
+        cfsetospeed(&tio, speed->Code);
+    }
     bool ok = tcsetattr(Handle, TCSANOW, &tio) == 0;
     if (!standardSpeed && Settings.BaudRate > 0)
         ok = SerialLineSetCustomSpeed(Handle, Settings.BaudRate) && ok;
@@ -158,8 +156,7 @@ bool SerialLineWaitReadable(int Handle, int Milliseconds)
 
 int SerialLineWrite(int Handle, const void* Buffer, int Count, int TimeoutMs)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    const long double deadline = ClockSeconds() + TimeoutMs / 1000.0L;
     const auto* bytes = static_cast<const char*>(Buffer);
     int written = 0;
     while (written < Count) {
@@ -173,7 +170,7 @@ int SerialLineWrite(int Handle, const void* Buffer, int Count, int TimeoutMs)
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             break;
         // Driver queue full (or held by flow control): wait for room, but not forever.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = static_cast<long long>((deadline - ClockSeconds()) * 1000.0L);
         if (left <= 0)
             break;
         pollfd p {Handle, POLLOUT, 0};

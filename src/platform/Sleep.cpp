@@ -1,9 +1,8 @@
 #include "platform/Sleep.h"
 
-#include <chrono>
-#include <thread>
+#include "platform/Clock.h"
 
 void Sleep(unsigned Milliseconds)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+    ClockSleep(Milliseconds);
 }

@@ -1,10 +1,10 @@
 #include "platform/Textfile.h"
 
 #include "platform/Codepage.h"
+#include "platform/Diskfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -103,23 +103,5 @@ QByteArray EncodeTextLines(const QStringList& lines, const QByteArray& encoding)
 bool WriteTextLines(const QString& fileName, const QStringList& lines, const QByteArray& encoding,
                     QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = EncodeTextLines(lines, encoding);
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(fileName, EncodeTextLines(lines, encoding), error);
 }

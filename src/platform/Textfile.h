@@ -29,6 +29,7 @@ bool ReadTextLines(const QString& fileName, TTextFileContent& content, QString* 
 // character that code page lacks, so nothing is lost.
 QByteArray EncodeTextLines(const QStringList& lines, const QByteArray& encoding);
 
-// Replaces the file atomically: written to a temporary file beside it, then renamed over it.
+// Replaces the file atomically (WriteFileAtomically): on failure the old file stays and error
+// says why (a full disk as such).
 bool WriteTextLines(const QString& fileName, const QStringList& lines, const QByteArray& encoding,
                     QString* error = nullptr);

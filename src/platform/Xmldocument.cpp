@@ -1,7 +1,8 @@
 #include "platform/Xmldocument.h"
 
+#include "platform/Diskfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <functional>
@@ -33,20 +34,9 @@ QByteArray TXmlFileWriter::ToUtf16()
 
 void TXmlFileWriter::SaveToFile(const QString& path)
 {
-    const QByteArray bytes = ToUtf16();
-    QSaveFile file(path);
-    auto failed = [&](const QString& why) {
-        return EXmlError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failed(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw failed(why);
-    }
-    if (!file.commit())
-        throw failed(file.errorString());
+    QString why;
+    if (!WriteFileAtomically(path, ToUtf16(), &why))
+        throw EXmlError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
 }
 
 namespace {
@@ -111,7 +101,8 @@ QByteArray ReadXmlFileBytes(const QString& path, qint64 maxBytes)
         throw EXmlError(QStringLiteral("cannot be read: %1").arg(file.errorString()));
     if (file.size() > maxBytes)
         throw EXmlError(QStringLiteral("the file is too large (%1 bytes, at most %2)").arg(file.size()).arg(maxBytes));
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Only what the file holds is read: reserving the limit would cost every small file 128 MiB.
+    QByteArray bytes = ReadAtMost(file, maxBytes + 1);
     if (bytes.size() > maxBytes)
         throw EXmlError(QStringLiteral("the file is too large (more than %1 bytes)").arg(maxBytes));
     return bytes;

@@ -1,5 +1,6 @@
 #include "app/Logging.h"
 #include "platform/Programfolder.h"
+#include "support/ScarceResources.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -9,9 +10,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -261,6 +266,133 @@ TEST_F(Logging, FlushWritesWithoutReleasing)
               (QStringList{" {main} - Opening log", " {main} - start-up failed"}));
     EXPECT_EQ(TLogging::Instance(), log);
 }
+
+// Two copies of the program on one day: each read the day file when it started, and the one
+// that ends last must not write over the lines of the one that ended first.
+TEST_F(Logging, TwoCopiesOnOneDayKeepTheLinesOfBoth)
+{
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The second copy: starts while the first runs and ends after it.
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        TLogging::Instance()->Log(nullptr, "second copy");
+        char signal = 'c';
+        const bool told = ::write(toParent[1], &signal, 1) == 1;
+        const bool released = told && ::read(toChild[0], &signal, 1) == 1;
+        TLogging::Release();
+        ::_exit(released ? 0 : 1);
+    }
+    ::close(toChild[0]);
+    ::close(toParent[1]);
+    TLogging* log = TLogging::Instance();
+    log->Log(nullptr, "first copy");
+    const QString file = log->FileName();
+    char signal = 0;
+    // Both have read the (missing) day file before either writes it.
+    ASSERT_EQ(::read(toParent[0], &signal, 1), 1);
+    TLogging::Release();
+    signal = 'r';
+    EXPECT_EQ(::write(toChild[1], &signal, 1), 1);
+    ::close(toChild[1]);
+    ::close(toParent[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Tails(CrlfLines(file)), (QStringList{
+        " {main} - Opening log", " {main} - first copy", " {main} - Closing log",
+        " {main} - Opening log", " {main} - second copy", " {main} - Closing log",
+    }));
+}
+
+namespace {
+
+// What the process writes to stderr while the object lives.
+class TCapturedStderr {
+public:
+    TCapturedStderr()
+    {
+        File.open();
+        std::fflush(stderr);
+        Saved = ::dup(2);
+        ::dup2(File.handle(), 2);
+    }
+    ~TCapturedStderr() { Restore(); }
+    QString Text()
+    {
+        Restore();
+        File.seek(0);
+        return QString::fromLocal8Bit(File.readAll());
+    }
+
+private:
+    void Restore()
+    {
+        if (Saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(Saved, 2);
+        ::close(Saved);
+        Saved = -1;
+    }
+    QTemporaryFile File;
+    int Saved = -1;
+};
+
+class LoggingFullDisk : public Logging, public ::testing::WithParamInterface<TDiskKind> {};
+
+} // namespace
+
+// A full disk at release: the day file keeps the earlier runs' lines (it was once emptied), a
+// line on stderr says this run's lines are lost, and the next start's first entry says so too.
+TEST_P(LoggingFullDisk, KeepsTheDayFileAndReportsTheLostLinesOnce)
+{
+    TFullDisk disk(GetParam());
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why().toStdString();
+    TScopedProgramFolders folders(disk.Folder(), User, "Brimlet2025");
+    TLogging::Instance()->Log(nullptr, "earlier run");
+    const QString file = TLogging::Instance()->FileName();
+    TLogging::Release();
+    const QByteArray earlier = ReadAll(file);
+    ASSERT_TRUE(earlier.endsWith(" {main} - Closing log\r\n"));
+
+    TLogging::Instance()->Log(nullptr, "this run");
+    ASSERT_TRUE(disk.MakeFull());
+    TCapturedStderr captured;
+    TLogging::Release();
+    const QString said = captured.Text();
+    EXPECT_TRUE(said.contains("log lines of this run could not be kept")) << said.toStdString();
+    EXPECT_TRUE(said.contains("the disk is full")) << said.toStdString();
+    EXPECT_EQ(ReadAll(file), earlier);
+
+    disk.MakeRoom();
+    TLogging* next = TLogging::Instance();
+    const QStringList lines = next->Lines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(Tail(lines[3]).startsWith(" {main} - ERROR: the log lines of the previous run could not be kept"))
+        << lines[3].toStdString();
+    if (GetParam() == TDiskKind::Injected)
+        EXPECT_TRUE(lines[3].endsWith(file + ": the disk is full")) << lines[3].toStdString();
+    EXPECT_EQ(Tail(lines[4]), " {main} - Opening log");
+    {
+        TCapturedStderr quiet;   // the small disk is still full
+        TLogging::Release();
+    }
+    if (GetParam() == TDiskKind::Injected) {
+        // Said once: the start after that one has nothing to report.
+        EXPECT_EQ(TLogging::Instance()->Lines().filter("could not be kept").size(), 1);
+        TLogging::Release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, LoggingFullDisk, ::testing::Values(TDiskKind::SmallDisk, TDiskKind::Injected),
+                         DiskKindName);
 
 // Runs only as the child process of the test below: a start that fails ends the program without
 // the shut-down that releases the log.

@@ -20,6 +20,7 @@
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "support/FakeGateway.h"
+#include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -221,6 +222,41 @@ TEST_F(MainWindowCommands, AFileThatFailsToOpenLeavesTheOpenProjectAsItWas)
     // Every failure was said in a box.
     EXPECT_EQ(Dialogs.Boxes.size(), 3u);
 }
+
+// A save on a full disk once replaced a small project file by an empty one and said nothing.
+class MainWindowFullDisk : public MainWindowCommands, public ::testing::WithParamInterface<TDiskKind> {};
+
+TEST_P(MainWindowFullDisk, SaveSaysTheDiskIsFullAndKeepsTheFile)
+{
+    TFullDisk disk(GetParam());
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why().toStdString();
+    Add("TULKMBUS2ETH2");
+    const QString path = disk.Folder() + "/hall.bpj";
+    Dialogs.ChooseFile(path);
+    Window->actSaveProject->trigger();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    ASSERT_FALSE(saved.isEmpty());
+
+    Add("TULKDALISIO1");
+    ASSERT_TRUE(disk.MakeFull());
+    const int mark = LogMark();
+    Window->actSaveProject->trigger();
+
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_TRUE(Dialogs.Boxes[0].Text.contains(path)) << Dialogs.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Dialogs.Boxes[0].Text.contains("the disk is full")) << Dialogs.Boxes[0].Text.toStdString();
+    EXPECT_EQ(LogSince(mark), QStringList{"Saving project: " + path});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    EXPECT_EQ(disk.Files(), QStringList{"hall.bpj"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, MainWindowFullDisk, ::testing::Values(TDiskKind::SmallDisk, TDiskKind::Injected),
+                         DiskKindName);
 
 TEST_F(MainWindowCommands, LastProjectIsOpenedAtStartWhenTheFileAsksForIt)
 {

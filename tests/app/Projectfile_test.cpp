@@ -21,6 +21,7 @@
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
+#include "support/ScarceResources.h"
 
 namespace {
 
@@ -502,6 +503,20 @@ TEST_F(ProjectFile_, FailedSaveRaisesAndKeepsTheState)
     tree.SetFileName(Dir.path()); // a folder is no file
     EXPECT_THROW(tree.SaveToFile(), Exception);
     EXPECT_FALSE(QFile::exists(Path("no such folder")));
+}
+
+// The read is sized by the file, not by the 128 MiB limit: a small project loads where little
+// memory is left (it once reserved the whole limit before reading a byte).
+TEST_F(ProjectFile_, SmallProjectLoadsUnderASmallAddressSpace)
+{
+    WriteAll(Path("small.bpj"), ProjectFile(QString::fromLatin1(kMBus63)));
+    const QString path = Path("small.bpj");
+    const int result = RunWithAddressSpaceLimit(32 << 20, [&path] {
+        TProjectTree tree;
+        tree.SetFileName(path);
+        return tree.LoadFromFile() && tree.GetConverterCount() == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 // A save replaces the file as a whole: the old content is never mixed with the new.

@@ -105,6 +105,21 @@ TEST_F(Settings, UnreadableValuesGiveTheDefaults)
     }
 }
 
+TEST_F(Settings, UpdateSizeLimitIsAPositiveNumberOrNone)
+{
+    const struct { const char* Value; qint64 Bytes; } cases[] = {
+        {"1048576", 1048576}, {" 4294967296 ", 4294967296LL}, {"0", 0}, {"-5", 0}, {"256MiB", 0}, {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        WriteFile(Ini, QByteArray("[Update]\r\nMaxFileBytes=") + c.Value + "\r\n");
+        EXPECT_EQ(TSettings::Instance()->GetUpdateMaxFileBytes(), c.Bytes);
+        TSettings::Release();
+    }
+    WriteFile(Ini, "[Update]\r\n");
+    EXPECT_EQ(TSettings::Instance()->GetUpdateMaxFileBytes(), 0);
+}
+
 TEST_F(Settings, KeepsWhatElseTheFileHolds)
 {
     WriteFile(Ini, "; written by hand\n[MainWindow]\nWindowState=0\nLeft=10\n\n[Other]\nPath=C:\\Program Files\\x;y\n");

@@ -6,18 +6,21 @@
 #include "platform/Httpclient.h"
 #include "platform/Inifile.h"
 #include "platform/Programfolder.h"
+#include "support/HttpPeer.h"
 #include "support/LocalTcpServer.h"
+#include "support/ScarceResources.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -28,46 +31,6 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-// The update server: python's http.server (HTTP/1.0, "Last-Modified" from the file's time,
-// "Date" of now) on a port the system picks, with three switches for the faults a real server
-// shows: header names in lower case, a GET that breaks off halfway (by file name), a GET of a
-// path redirected elsewhere ("{port}" in the new location stands for the server's own port).
-const char kServerScript[] = R"PY(
-import sys, os, functools, http.server
-folder, options = sys.argv[1], sys.argv[2:]
-lower = '--lowercase' in options
-drops = [o.split('=', 1)[1] for o in options if o.startswith('--drop=')]
-moves = dict(o.split('=', 1)[1].split('>', 1) for o in options if o.startswith('--redirect='))
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-    def send_header(self, key, value):
-        if lower and key == 'Last-Modified':
-            key = 'last-modified'
-        super().send_header(key, value)
-    def do_GET(self):
-        name = self.path.rsplit('/', 1)[-1]
-        if self.path in moves:
-            self.send_response(302)
-            self.send_header('Location', moves[self.path].replace('{port}', str(self.server.server_address[1])))
-            self.send_header('Content-Length', '0')
-            self.end_headers()
-            return
-        if name in drops:
-            path = self.translate_path(self.path)
-            data = open(path, 'rb').read()
-            self.send_response(200)
-            self.send_header('Content-Length', str(len(data)))
-            self.end_headers()
-            self.wfile.write(data[:len(data) // 2])
-            self.wfile.flush()
-            return
-        super().do_GET()
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=folder))
-print(server.server_address[1], flush=True)
-server.serve_forever()
-)PY";
-
 // The extractor stands in as a shell script that notes its argument.
 const QByteArray kExtractor = "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/extractor-ran\"\n";
 const QByteArray kMeterLibrary = QByteArray("PK meter library ") + QByteArray(200000, 'm');
@@ -77,7 +40,7 @@ const QString kLibraryQuestion =
     "There is an update for the M-Bus meter Database available!\nDo you want to install the update?";
 const QString kPackageQuestion = "There is an update for the Brimlet available!\nDo you want to install the update?";
 
-enum class TSignature { Good, Bad, Missing };
+enum class TSignature { Good, Bad, Missing, OtherName };
 
 QByteArray ReadAll(const QString& path)
 {
@@ -97,15 +60,19 @@ void WriteFile(const QString& path, const QByteArray& bytes, const QDateTime& mo
     }
 }
 
+// Signs as the maker does: Ed25519ph over the file's name, a zero byte and the file's bytes.
 struct TKeyPair {
     unsigned char Public[crypto_sign_PUBLICKEYBYTES];
     unsigned char Secret[crypto_sign_SECRETKEYBYTES];
     TKeyPair() { crypto_sign_keypair(Public, Secret); }
-    QByteArray Sign(const QByteArray& bytes) const
+    QByteArray Sign(const QString& name, const QByteArray& bytes) const
     {
+        const QByteArray message = name.toUtf8() + '\0' + bytes;
+        crypto_sign_state state;
+        crypto_sign_init(&state);
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(message.constData()), message.size());
         QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), Secret);
+        crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(signature.data()), nullptr, Secret);
         return signature;
     }
     QString PublicHex() const { return QByteArray(reinterpret_cast<const char*>(Public), sizeof Public).toHex(); }
@@ -158,32 +125,23 @@ protected:
         TSettings::Release();
         TLogging::Release();
         Folders.reset();
-        if (Server.state() != QProcess::NotRunning) {
-            Server.kill();
-            Server.waitForFinished(10000);
-        }
     }
 
     void StartServer(const QStringList& options = {})
     {
-        Server.start("python3", QStringList{"-c", kServerScript, Served} + options);
-        ASSERT_TRUE(Server.waitForStarted(10000));
-        QByteArray line;
-        for (int i = 0; i < 300 && !line.contains('\n'); ++i) {
-            Server.waitForReadyRead(100);
-            line += Server.readAllStandardOutput();
-        }
-        Port = line.trimmed().toInt();
-        ASSERT_GT(Port, 0) << Server.readAllStandardError().toStdString();
+        ASSERT_TRUE(Server.Start(Served, options)) << Server.Error().toStdString();
+        Port = Server.Port();
     }
 
     // Settings as the maker's ini would carry them, pointing at the test server and key.
-    void WriteSettings(const QDateTime& lastUpdate = {}, int port = 0)
+    void WriteSettings(const QDateTime& lastUpdate = {}, int port = 0, qint64 maxFileBytes = 0)
     {
         QByteArray ini = "[Update]\r\nServer=127.0.0.1:" + QByteArray::number(port ? port : Port)
                          + "\r\nPublicKey=" + Key.PublicHex().toLatin1() + "\r\n";
         if (lastUpdate.isValid())
             ini += "Last-Update=" + lastUpdate.toString(Qt::ISODate).toLatin1() + "\r\n";
+        if (maxFileBytes > 0)
+            ini += "MaxFileBytes=" + QByteArray::number(maxFileBytes) + "\r\n";
         WriteFile(Ini, ini);
     }
 
@@ -191,10 +149,14 @@ protected:
                TSignature signature = TSignature::Good)
     {
         WriteFile(Files + name, bytes, modified);
+        const QString fileName = QFileInfo(name).fileName();
         if (signature == TSignature::Good)
-            WriteFile(Files + name + ".sig", Key.Sign(bytes));
+            WriteFile(Files + name + ".sig", Key.Sign(fileName, bytes));
         else if (signature == TSignature::Bad)
-            WriteFile(Files + name + ".sig", Key.Sign(bytes + "tampered"));
+            WriteFile(Files + name + ".sig", Key.Sign(fileName, bytes + "tampered"));
+        else if (signature == TSignature::OtherName)   // the maker's signature, for another file
+            WriteFile(Files + name + ".sig",
+                      Key.Sign(fileName == "Extractor.exe" ? "MeterLibrary.zip" : "Extractor.exe", bytes));
     }
     void ServeAll(const QDateTime& modified)
     {
@@ -230,7 +192,7 @@ protected:
     QTemporaryDir Temp;
     QString Program, Served, Files, Ini;
     std::unique_ptr<TScopedProgramFolders> Folders;
-    QProcess Server;
+    THttpPeer Server;
     int Port = 0;
     TKeyPair Key;
     TScriptedUi Script;
@@ -395,6 +357,8 @@ struct TFaultCase {
     TSignature Signature;
     QStringList ServerOptions;      // "{port}" stands for the server's own port
     const char* Reason;             // part of the logged failure
+    qint64 MaxFileBytes = 0;        // the setting; 0: not set
+    int GetDeadlineMs = 0;          // 0: the real one
 };
 
 class WebUpdateFault : public WebUpdate, public ::testing::WithParamInterface<TFaultCase> {};
@@ -412,10 +376,13 @@ TEST_P(WebUpdateFault, KeepsTheOldFilesAndDoesNotEnd)
     WriteFile(Program + "/MeterLibrary.zip", "old library");
 
     StartServer(fault.ServerOptions);
-    WriteSettings(kLongAgo);
+    WriteSettings(kLongAgo, 0, fault.MaxFileBytes);
     Script.Answers[kLibraryQuestion] = true;
+    TUpdateDeadlines deadlines;
+    if (fault.GetDeadlineMs > 0)
+        deadlines.GetMs = fault.GetDeadlineMs;
 
-    EXPECT_FALSE(WebUpdateRun(WebUpdatePathPrimary, Script.Ui()));
+    EXPECT_FALSE(WebUpdateRun(WebUpdatePathPrimary, Script.Ui(), deadlines));
 
     ShutDown();
     EXPECT_EQ(StoredLastUpdate(), kLongAgo);
@@ -452,8 +419,81 @@ INSTANTIATE_TEST_SUITE_P(
                    "redirect to another host refused"},
         TFaultCase{"ExtractorBadSignature", "Extractor.exe", TSignature::Bad, {}, "signature does not match"},
         TFaultCase{"ExtractorDroppedConnection", "Extractor.exe", TSignature::Good, {"--drop=Extractor.exe"},
-                   "connection dropped after"}),
+                   "connection dropped after"},
+        // A file signed by the maker, but for another name: the meter library cannot pass as the
+        // extractor, nor the other way round.
+        TFaultCase{"SignedUnderAnotherName", "MeterLibrary.zip", TSignature::OtherName, {}, "signature does not match"},
+        TFaultCase{"ExtractorSignedUnderAnotherName", "Extractor.exe", TSignature::OtherName, {},
+                   "signature does not match"},
+        // Hostile servers: a body without end, a body larger than the limit, a body at one byte
+        // at a time (the deadline, not the idle time-out, ends it).
+        TFaultCase{"EndlessBody", "MeterLibrary.zip", TSignature::Good, {"--endless=MeterLibrary.zip"},
+                   "answer is larger than the limit of 100000 bytes", 100000},
+        TFaultCase{"BodyLargerThanTheLimit", "MeterLibrary.zip", TSignature::Good, {},
+                   "is larger than the limit of 100000 bytes", 100000},
+        TFaultCase{"BodyOneByteAtATime", "MeterLibrary.zip", TSignature::Good, {"--slow-body=MeterLibrary.zip"},
+                   "no complete answer within 0.5 s", 0, 500}),
     [](const ::testing::TestParamInfo<TFaultCase>& info) { return std::string(info.param.Name); });
+
+// A server that sends the HEAD's answer header one byte at a time kept start-up waiting for
+// minutes: the HEAD's deadline ends it, the file counts as not newer and start-up goes on.
+TEST_F(WebUpdate, HeaderOneByteAtATimeEndsAtTheHeadDeadline)
+{
+    Serve("MeterLibrary.zip", kMeterLibrary, kNow.addDays(-3));
+    WriteFile(Program + "/MeterLibrary.zip", "old library");
+    StartServer({"--slow-header=MeterLibrary.zip"});
+    WriteSettings(kLongAgo);
+    Script.Answers[kLibraryQuestion] = true;
+    TUpdateDeadlines deadlines;
+    deadlines.HeadMs = 500;
+
+    EXPECT_FALSE(WebUpdateRun(WebUpdatePathPrimary, Script.Ui(), deadlines));
+
+    EXPECT_TRUE(Script.Questions.isEmpty());
+    EXPECT_EQ(ReadAll(Program + "/MeterLibrary.zip"), "old library");
+    ShutDown();
+    EXPECT_EQ(StoredLastUpdate(), kLongAgo);
+    EXPECT_EQ(ProgramFiles(), (QStringList{"Brimlet2025.ini", "MeterLibrary.zip"}));
+}
+
+// A download that fills the disk stops there: the part file goes, the installed file stays, and
+// the log says that the disk is full.
+class WebUpdateFullDisk : public WebUpdate, public ::testing::WithParamInterface<TDiskKind> {};
+
+TEST_P(WebUpdateFullDisk, DownloadSaysTheDiskIsFullAndKeepsTheOldFile)
+{
+    TFullDisk disk(GetParam());
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why().toStdString();
+    // The program's folder is on the disk that fills: the small disk holds 64 KiB, the library
+    // is 200 KB; the injected disk takes 20000 bytes more.
+    Program = disk.Folder();
+    Ini = Program + "/Brimlet2025.ini";
+    TScopedProgramFolders folders(Program, Temp.filePath("user"), "Brimlet2025");
+    Serve("MeterLibrary.zip", kMeterLibrary, kNow.addDays(-3));
+    WriteFile(Program + "/MeterLibrary.zip", "old library");
+    StartServer();
+    WriteSettings(kLongAgo);
+    Script.Answers[kLibraryQuestion] = true;
+    if (GetParam() == TDiskKind::Injected)
+        disk.MakeFull(20000);
+
+    EXPECT_FALSE(WebUpdateRun(WebUpdatePathPrimary, Script.Ui()));
+
+    disk.MakeRoom();
+    ShutDown();
+    EXPECT_EQ(ReadAll(Program + "/MeterLibrary.zip"), "old library");
+    EXPECT_EQ(StoredLastUpdate(), kLongAgo);
+    EXPECT_TRUE(LogText().contains(
+        "{main} - Web update failed: M-Bus meter Database: cannot write the download: the disk is full\r\n"))
+        << LogText().toStdString();
+    for (const QString& name : ProgramFiles())
+        EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+    EXPECT_TRUE(Script.Statuses.contains("Web update failed, the installed files are kept"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, WebUpdateFullDisk, ::testing::Values(TDiskKind::SmallDisk, TDiskKind::Injected),
+                         DiskKindName);
 
 TEST_F(WebUpdate, RedirectOnTheSameServerIsFollowed)
 {
@@ -461,7 +501,7 @@ TEST_F(WebUpdate, RedirectOnTheSameServerIsFollowed)
     Serve("../elsewhere/MeterLibrary.zip", kMeterLibrary, kNow.addDays(-3));
     WriteFile(Program + "/Extractor.exe", kExtractor);
     QFile::setPermissions(Program + "/Extractor.exe", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    WriteFile(Program + "/Extractor.exe.sig", Key.Sign(kExtractor));
+    WriteFile(Program + "/Extractor.exe.sig", Key.Sign("Extractor.exe", kExtractor));
     StartServer({"--redirect=/tulk/software/files/MeterLibrary.zip>/tulk/software/elsewhere/MeterLibrary.zip"});
     WriteSettings(kLongAgo);
     Script.Answers[kLibraryQuestion] = true;
@@ -495,7 +535,7 @@ TEST_P(WebUpdateInstalledExtractor, StartsOnlyWhenItVerifies)
     QFile::setPermissions(Program + "/Extractor.exe", QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                          | QFileDevice::ExeOwner);
     if (c.LocalSignature)
-        WriteFile(Program + "/Extractor.exe.sig", Key.Sign(kExtractor));
+        WriteFile(Program + "/Extractor.exe.sig", Key.Sign("Extractor.exe", kExtractor));
     StartServer();
     WriteSettings(kLongAgo);
     Script.Answers[kLibraryQuestion] = true;
@@ -509,7 +549,7 @@ TEST_P(WebUpdateInstalledExtractor, StartsOnlyWhenItVerifies)
     ShutDown();
     if (c.Starts) {
         EXPECT_NE(StoredLastUpdate(), kLongAgo);
-        EXPECT_EQ(ReadAll(Program + "/Extractor.exe.sig"), Key.Sign(kExtractor));
+        EXPECT_EQ(ReadAll(Program + "/Extractor.exe.sig"), Key.Sign("Extractor.exe", kExtractor));
     } else {
         EXPECT_EQ(StoredLastUpdate(), kLongAgo);
         EXPECT_TRUE(LogText().contains("{main} - Web update failed: Extractor.exe is not signed"));
@@ -663,6 +703,32 @@ TEST(HttpClient, SilentServerTimesOut)
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Error.startsWith("no answer within")) << r.Error.toStdString();
     EXPECT_GT(idles, 0);
+}
+
+TEST(HttpClient, DeadlineEndsAnAnswerThatTricklesIn)
+{
+    // One byte every 10 ms: the idle time-out, restarted by every byte, never runs out.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(100000, 'x');
+    QPointer<QTcpSocket> peer;
+    int sent = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (peer && sent < answer.size())
+            peer->write(answer.mid(sent++, 1));
+    });
+    drip.start(10);
+    THttpClient client;
+    client.TimeoutMs = 20000;
+    client.DeadlineMs = 300;
+    QBuffer body;
+    body.open(QIODevice::WriteOnly);
+    const THttpResponse r = client.Get(QStringLiteral("127.0.0.1:%1/x").arg(server.serverPort()), &body);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, "no complete answer within 0.3 s");
+    EXPECT_GT(sent, 0);
 }
 
 TEST(HttpClient, RefusesARequestWhileOneRuns)

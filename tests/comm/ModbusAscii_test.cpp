@@ -250,3 +250,46 @@ TEST_F(ModbusAsciiTunnel, CommandLongerThanOneRequestIsRefusedUnsent)
     Sleep(100);
     EXPECT_EQ(Link->Slave.RequestCount(), 0u);
 }
+
+// The answer length is the device's word: 0xFFFF once made the master read 32,768 registers,
+// wrapping past 65535. One read of what a 500-byte destination can hold is all it gets.
+struct TTunnelLengthCase {
+    const char* Name;
+    size_t TextLength;
+    int Length;
+    const char* Expected;   // nullptr: the text as the device put it
+};
+
+class ModbusAsciiTunnelLength : public ModbusAsciiTunnel,
+                                public ::testing::WithParamInterface<TTunnelLengthCase> {};
+
+TEST_P(ModbusAsciiTunnelLength, ReadsAtMost250RegistersOnce)
+{
+    const TTunnelLengthCase& c = GetParam();
+    const std::string text = c.TextLength == 2 ? std::string("OK") : std::string(c.TextLength, 'A');
+    Device->Answer(text, 1, c.Length);
+    ASSERT_TRUE(Link->Master.SendAscii("#1,X\r", 5));
+    char answer[TModbus::AsciiLineSize] = "stale";
+    EXPECT_TRUE(Link->Master.ReceiveAscii(answer));
+    EXPECT_EQ(std::string(answer), c.Expected ? std::string(c.Expected) : text);
+
+    int registers = 0, end = 0;
+    for (const TBytes& request : Link->Slave.Requests()) {
+        const int address = RequestAddress(TLinkKind::ModbusTcp, request);
+        if (UnitAndPdu(TLinkKind::ModbusTcp, request)[1] != 3 || address <= TModbus::AsciiTunnelRegister)
+            continue;
+        registers += RequestWord(TLinkKind::ModbusTcp, request);
+        end = std::max(end, address + RequestWord(TLinkKind::ModbusTcp, request));
+    }
+    EXPECT_EQ(registers, std::min((c.Length + 1) / 2, 250));
+    EXPECT_LE(end, 60001 + 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ModbusAsciiTunnelLength,
+    ::testing::Values(TTunnelLengthCase{"FFFFOverALongText", 600, 0xFFFF, ""},
+                      TTunnelLengthCase{"FFFFOverAShortText", 2, 0xFFFF, nullptr},
+                      TTunnelLengthCase{"FiveHundred", 500, 500, ""},
+                      TTunnelLengthCase{"FiveHundredOne", 600, 501, ""},
+                      TTunnelLengthCase{"FourHundredNinetyNine", 499, 499, nullptr}),
+    [](const ::testing::TestParamInfo<TTunnelLengthCase>& info) { return std::string(info.param.Name); });

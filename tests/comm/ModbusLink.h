@@ -32,6 +32,7 @@ public:
     void SetFrameTimeoutMs(int ms) { FrameTimeout.SetDuration(uint64_t(ms)); }
     // Families assign the field directly, bypassing the setter's bounds.
     void ForceMaxRegsPerFrame(int value) { MaxRegsPerFrame = value; }
+    const QTcpSocket* Socket() const { return ClientSocket.get(); }
 };
 
 // Connects Master to a TCP port or a serial device as the link kind asks.

@@ -4,8 +4,13 @@
 #include "ModbusLink.h"
 
 #include "platform/Sleep.h"
+#include "support/LocalTcpServer.h"
 
+#include <QTcpSocket>
+
+#include <atomic>
 #include <numeric>
+#include <thread>
 #include <stdexcept>
 
 namespace {
@@ -207,6 +212,34 @@ TEST_P(ModbusAgainstLibmodbus, ReadsAndWritesAtTheProtocolLimits)
     EXPECT_EQ(TModbus::GetTxRegisterCount(), 0);
 }
 
+TEST_P(ModbusAgainstLibmodbus, TransfersEndAtTheTopOfTheRegisterSpace)
+{
+    Slave().SetHoldingRegisters(65436, Sequence(100, 1));
+    ASSERT_TRUE(Master().ReadHoldingRegisters(65436, 100));
+    EXPECT_EQ(RxValues(), Sequence(100, 1));
+    ASSERT_EQ(Slave().RequestCount(), 2u);
+    EXPECT_EQ(RequestAddress(Kind(), Requests()[1]), 65486);
+    EXPECT_EQ(RequestWord(Kind(), Requests()[1]), 50);
+
+    // One register more would wrap to register 0: refused before anything is sent.
+    Slave().ClearRequests();
+    EXPECT_FALSE(Master().ReadHoldingRegisters(65436, 101));
+    EXPECT_FALSE(Master().ReadHoldingRegisters(65535, 2));
+    EXPECT_FALSE(Master().ReadHoldingRegisters(-1, 1));
+    EXPECT_FALSE(Master().ReadCoils(65530, 7));
+    TModbus::ClearTxRegisters();
+    TModbus::PushTxRegisters(Sequence(2, 7));
+    EXPECT_FALSE(Master().WriteRegisters(65535));
+    EXPECT_EQ(TModbus::GetTxRegisterCount(), 2);
+    Sleep(100);
+    EXPECT_EQ(Slave().RequestCount(), 0u);
+    EXPECT_EQ(Slave().HoldingRegisters(0, 1), std::vector<uint16_t>{0});
+
+    ASSERT_TRUE(Master().WriteRegisters(65534));
+    ASSERT_TRUE(Master().ReadCoils(65530, 6));
+    EXPECT_EQ(Slave().HoldingRegisters(65534, 2), Sequence(2, 7));
+}
+
 TEST_P(ModbusAgainstLibmodbus, OneValueIsWrittenWithFunction6)
 {
     TModbus::ClearTxRegisters();
@@ -372,4 +405,39 @@ TEST(ModbusTcpAgainstLibmodbus, LateAnswerToAnEarlierRequestIsNotTaken)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(TScriptedPeer::Transaction(requests[0]), 0);
     EXPECT_EQ(TScriptedPeer::Transaction(requests[1]), 1);
+}
+
+// A peer that sends without end: every read fails as garbage does, and what waits unread in the
+// socket stays bounded however many reads there are (it once grew by megabytes a read).
+TEST(ModbusTcpFlood, ReadsFailAndTheSocketBufferStaysBounded)
+{
+    TLocalTcpServer server;
+    ASSERT_TRUE(server.IsListening());
+    TTestMaster master;
+    master.SetDevice("MB/TCP");
+    master.SetIp("127.0.0.1");
+    master.SetPort(QString::number(server.Port()));
+    master.EnableModbusTcp();
+    master.SetUnitId(1);
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(server.Accept());
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        const QByteArray chunk(64 * 1024, char(0xAA));
+        while (!stop && server.Send(chunk)) {
+        }
+    });
+    master.SetFrameTimeoutMs(300);
+    master.ReadRetries = 1;
+    const qint64 bound = master.Socket()->readBufferSize();
+    EXPECT_GT(bound, 0);
+    EXPECT_LE(bound, 64 * 1024);
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_FALSE(master.ReadHoldingRegisters(0, 10));
+        EXPECT_LE(master.Socket()->bytesAvailable(), bound) << "read " << i;
+    }
+    EXPECT_EQ(master.Socket()->readBufferSize(), bound);
+    stop = true;
+    master.Close();
+    flood.join();
 }

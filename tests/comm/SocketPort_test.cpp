@@ -186,15 +186,17 @@ TEST_F(SocketLine, PurgeDropsWhatWaits)
     EXPECT_EQ(buffer[0], 'Z');
 }
 
-TEST_F(SocketLine, PurgeDropsAtMost256Bytes)
+TEST_F(SocketLine, PurgeDropsEverythingWaiting)
 {
-    ASSERT_TRUE(Server.Send(QByteArray(256, 'x') + "tail"));
+    ASSERT_TRUE(Server.Send(QByteArray(20000, 'x')));
     // Let the whole burst arrive before the purge looks.
     QElapsedTimer clock;
     clock.start();
-    while (Port.ClientSocket->bytesAvailable() < 260 && clock.elapsed() < 5000)
+    while (Port.ClientSocket->bytesAvailable() < 20000 && clock.elapsed() < 5000)
         Port.ClientSocket->waitForReadyRead(50);
     Port.Purge();
+    EXPECT_EQ(Port.ClientSocket->bytesAvailable(), 0);
+    ASSERT_TRUE(Server.Send("tail"));
     char buffer[8] = {};
     Port.FrameTimeout.SetDuration(300);
     EXPECT_EQ(Port.ReadExact(buffer, 8), 4);

@@ -1,4 +1,5 @@
 #include "comm/Trace.h"
+#include "support/ScarceResources.h"
 
 // The families declare their trace modules beside their descriptors.
 #include "dali/Dalifamily.h"
@@ -152,5 +153,38 @@ TEST_F(TraceFiles, WriteTraceLineUsesTodaysFileInTheCurrentDirectory)
         text = Contents(TraceFileName(EnOceanTrace, QDate::currentDate()));
     EXPECT_TRUE(text.endsWith(":hello\r\n"));
 }
+
+// On a full disk a trace line is written whole or not at all: a cut line would leave no line
+// end and the next line would be glued to it.
+class TraceFullDisk : public ::testing::TestWithParam<TDiskKind> {};
+
+TEST_P(TraceFullDisk, TheFileHoldsWholeLinesOnly)
+{
+    TFullDisk disk(GetParam());
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why().toStdString();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(disk.Folder()));
+    const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7));
+    WriteTraceLineAt(TTraceModule::BaseConverter, "before", when, 1.0L);
+    ASSERT_TRUE(disk.MakeFull(10));
+    std::vector<uint8_t> frame(1600, 0x5A);   // a dump of 4800 bytes: more than the last page holds
+    WriteTraceLineAt(TTraceModule::BaseConverter, HexDumpText("RX", frame.data(), int(frame.size())), when, 2.0L);
+    disk.MakeRoom();
+    WriteTraceLineAt(TTraceModule::BaseConverter, "after", when, 3.0L);
+    QDir::setCurrent(previous);
+
+    QFile file(disk.Folder() + "/" + TraceFileName(TTraceModule::BaseConverter, when.date()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    ASSERT_TRUE(text.endsWith("\r\n")) << text.right(40).toStdString();
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 3) << text.left(200).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(":1.000:before\r"));
+    EXPECT_TRUE(lines[1].endsWith(":3.000:after\r")) << lines[1].left(200).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, TraceFullDisk, ::testing::Values(TDiskKind::SmallDisk, TDiskKind::Injected),
+                         DiskKindName);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "dali/Daliconverter.h"
 #include "platform/Programfolder.h"
 #include "support/Converterxml.h"
+#include "support/ScarceResources.h"
 
 namespace {
 
@@ -686,4 +687,15 @@ TEST_F(DaliCatalogue_, ParameterLimits)
     EXPECT_EQ(c.catalogue->GetItem(0)->parameters[0], "");
     EXPECT_EQ(c.catalogue->GetItem(1)->parameterCount, 32);
     EXPECT_EQ(c.catalogue->GetItem(1)->parameters[31], "p31");
+}
+
+// Every gateway reads the catalogue; each read costs what the file holds, not its 16 MiB limit.
+TEST_F(DaliCatalogue_, GatewaysLoadTheCatalogueUnderASmallAddressSpace)
+{
+    WriteCatalogue(Header + SensorLine);
+    const int result = RunWithAddressSpaceLimit(8 << 20, [] {
+        TDaliConverter a(127), b(128);
+        return a.catalogue->Count() == 1 && b.catalogue->Count() == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
 }

@@ -1,6 +1,7 @@
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 // Every test program gets a QApplication so widget and model code run alike; without a display
@@ -11,8 +12,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    // A box or file dialog that a test did not script would wait for a click that never comes:
-    // fail the test and answer it the cautious way instead.
+    // A box or dialog that a test did not script would wait for a click that never comes: fail
+    // the test and answer it the cautious way instead.
     SetMessageBoxHook([](QWidget*, const TMessageBoxRequest& request) {
         ADD_FAILURE() << "unscripted message box \"" << request.Caption.toStdString() << "\": "
                       << request.Text.toStdString();
@@ -21,6 +22,16 @@ int main(int argc, char** argv)
     SetFileDialogHook([](QWidget*, const TFileDialogRequest& request) {
         ADD_FAILURE() << "unscripted file dialog \"" << request.Title.toStdString() << "\"";
         return QString();
+    });
+    SetInputBoxHook([](QWidget*, const TInputBoxRequest& request) -> std::optional<QString> {
+        ADD_FAILURE() << "unscripted input box \"" << request.Caption.toStdString() << "\": "
+                      << request.Prompt.toStdString();
+        return std::nullopt;
+    });
+    SetDialogHook([](QDialog& dialog) {
+        ADD_FAILURE() << "unscripted dialog \"" << dialog.objectName().toStdString() << "\" \""
+                      << dialog.windowTitle().toStdString() << "\"";
+        return int(QDialog::Rejected);
     });
     return RUN_ALL_TESTS();
 }

@@ -41,17 +41,10 @@ inline TBytes HexBytes(std::string_view text)
     return out;
 }
 
-// The shared fixtures: beside the checkout (as in CI), or beside a folder above it (a worktree).
+// The fixtures of the checkout (tests/fixtures).
 inline QString FixturesRoot()
 {
-    const QString configured = QStringLiteral(BRIMLET_FIXTURES_DIR);
-    if (QDir(configured).exists())
-        return configured;
-    QDir dir(QStringLiteral(BRIMLET_SOURCE_DIR));
-    while (dir.cdUp())
-        if (dir.exists(QStringLiteral("shared/fixtures")))
-            return dir.filePath(QStringLiteral("shared/fixtures"));
-    return configured;
+    return QStringLiteral(BRIMLET_FIXTURES_DIR);
 }
 
 inline std::string ReadTextFile(const QString& path)

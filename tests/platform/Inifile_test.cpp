@@ -94,6 +94,30 @@ TEST_F(IniFile, LooksUpCaseInsensitivelyAndReadsRawValues)
     EXPECT_FALSE(ini.ValueExists("SEARCH", "STOP"));
 }
 
+// Names are trimmed when written and when read, so every operation finds what another wrote.
+TEST_F(IniFile, BlanksAroundNamesFollowOneRuleForWritingAndReading)
+{
+    TIniFile ini(Path);
+    ASSERT_TRUE(ini.WriteString(" S", " K ", "v"));
+    EXPECT_EQ(ini.ReadString(" S", " K ", "?"), "v");
+    EXPECT_EQ(ini.ReadString("S", "K", "?"), "v");
+    EXPECT_EQ(ini.ReadString("s ", "\tk", "?"), "v");
+    EXPECT_TRUE(ini.SectionExists(" S"));
+    EXPECT_TRUE(ini.ValueExists(" S ", " K"));
+    EXPECT_EQ(ini.Keys(" S"), QStringList{"K"});
+    ASSERT_TRUE(ini.WriteString("S", "K", "w"));
+    EXPECT_EQ(ini.ReadString(" S", " K ", "?"), "w");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadAll(Path), "[S]\r\nK=w\r\n");
+
+    const TIniFile reread(Path);
+    EXPECT_EQ(reread.ReadString(" S", " K ", "?"), "w");
+    ini.DeleteKey(" S", " K");
+    EXPECT_FALSE(ini.ValueExists("S", "K"));
+    ini.EraseSection(" S ");
+    EXPECT_FALSE(ini.SectionExists("S"));
+}
+
 TEST_F(IniFile, WritesChangeValuesInPlaceAndAddNewKeysAtTheEndOfTheirSection)
 {
     WriteFile(Path, kCommunication);

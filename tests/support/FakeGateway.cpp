@@ -2,6 +2,7 @@
 
 #include "catalogue/Modelcatalogue.h"
 #include "comm/Modbus.h"
+#include "platform/Clock.h"
 #include "support/PtyPair.h"
 
 #include <modbus.h>
@@ -9,30 +10,138 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
 constexpr int PollMs = 20;
 // A frame that stays incomplete this long is garbage: the line resynchronises on the next byte.
 constexpr int FrameGapMs = 500;
+constexpr uint16_t TunnelEndMarker = 0xFFFF;
+// An ASCII command line is "#", the unit number, "," and the command; no line is longer than
+// what the master reads at most.
+constexpr size_t MaxAsciiLine = TModbus::AsciiLineSize;
 
 uint16_t Word(const std::vector<uint8_t>& bytes, size_t at)
 {
     return uint16_t((bytes[at] << 8) | bytes[at + 1]);
 }
 
+// "#", a digit: an ASCII command line. No Modbus function code is an ASCII digit, so an RTU
+// frame for unit 35 ("#") is still told apart by its second byte.
+bool IsAsciiLine(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == '#' && bytes[1] >= '0' && bytes[1] <= '9';
+}
+
+// The function, range and written values of a request whose PDU starts at pdu. The values are
+// only filled for a well-formed write that libmodbus takes into the map.
+TFakeRequest RequestOf(const std::vector<uint8_t>& frame, size_t pdu)
+{
+    TFakeRequest request;
+    if (frame.size() < pdu + 5)
+        return request;
+    request.Function = frame[pdu];
+    request.Address = Word(frame, pdu + 1);
+    switch (request.Function) {
+    case 5:
+        request.Count = 1;
+        break;
+    case 6:
+        request.Count = 1;
+        request.Values = {Word(frame, pdu + 3)};
+        break;
+    case 16: {
+        request.Count = Word(frame, pdu + 3);
+        const int bytes = frame.size() > pdu + 5 ? frame[pdu + 5] : -1;
+        if (request.Count >= 1 && request.Count <= MODBUS_MAX_WRITE_REGISTERS && bytes == 2 * request.Count
+            && request.Address + request.Count <= 65536 && frame.size() >= pdu + 6 + size_t(bytes))
+            for (int i = 0; i < request.Count; ++i)
+                request.Values.push_back(Word(frame, pdu + 6 + 2 * size_t(i)));
+        break;
+    }
+    default:
+        request.Count = Word(frame, pdu + 3);
+        break;
+    }
+    return request;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The built-in behaviours
+
+class TFakeDevice::TSilence : public TFakeDeviceBehaviour {
+public:
+    bool Answers(TFakeDevice&, const TFakeRequest&) override { return !Silent; }
+    bool Silent = false;
+};
+
+// A device that restarts on a 1 in its restart register and may then stay deaf for a while.
+class TFakeDevice::TRestart : public TFakeDeviceBehaviour {
+public:
+    bool Answers(TFakeDevice&, const TFakeRequest&) override { return ClockSeconds() >= DeafUntil; }
+    void AfterWrite(TFakeDevice&, int address, const std::vector<uint16_t>& values) override
+    {
+        const int last = address + int(values.size()) - 1;
+        if (Address >= address && Address <= last && values[size_t(Address - address)] == 1) {
+            ++Count;
+            DeafUntil = ClockSeconds() + DeafTimeMs / 1000.0L;
+        }
+    }
+    int Address = RestartRegister;
+    int Count = 0;
+    int DeafTimeMs = 0;
+    long double DeafUntil = 0;
+};
+
+class TFakeDevice::TWriteHooks : public TFakeDeviceBehaviour {
+public:
+    void AfterWrite(TFakeDevice& device, int address, const std::vector<uint16_t>& values) override
+    {
+        const int last = address + int(values.size()) - 1;
+        // A hook may add hooks: walk a copy.
+        const std::vector<THook> hooks = Hooks;
+        for (const THook& hook : hooks)
+            if (hook.First <= last && address < hook.First + hook.Count)
+                hook.Hook(device, address, values);
+    }
+    struct THook {
+        int First;
+        int Count;
+        TWriteHook Hook;
+    };
+    std::vector<THook> Hooks;
+};
 
 // ---------------------------------------------------------------------------------------------
 // TFakeDevice
 
 TFakeDevice::TFakeDevice(TFakeGateway& gateway, int unit) : Gateway(gateway), Unit(unit)
 {
+    auto silence = std::make_unique<TSilence>();
+    auto restart = std::make_unique<TRestart>();
+    auto writeHooks = std::make_unique<TWriteHooks>();
+    Silence = silence.get();
+    Restart = restart.get();
+    WriteHooks = writeHooks.get();
+    Behaviours.push_back(std::move(silence));
+    Behaviours.push_back(std::move(restart));
+    Behaviours.push_back(std::move(writeHooks));
 }
 
 TFakeDevice::~TFakeDevice() = default;
+
+void TFakeDevice::Add(std::unique_ptr<TFakeDeviceBehaviour> behaviour)
+{
+    std::lock_guard guard(Gateway.Lock);
+    Behaviours.push_back(std::move(behaviour));
+}
 
 void TFakeDevice::SetIdentification(uint16_t familyId, uint16_t variantId, uint16_t firmware,
                                     uint16_t stateCode)
@@ -120,58 +229,98 @@ bool TFakeDevice::WaitForWrites(size_t count, int timeoutMs) const
 void TFakeDevice::OnWrite(int first, int count, TWriteHook hook)
 {
     std::lock_guard guard(Gateway.Lock);
-    Hooks.push_back({first, count, std::move(hook)});
+    WriteHooks->Hooks.push_back({first, count, std::move(hook)});
 }
 
 int TFakeDevice::RestartCount() const
 {
     std::lock_guard guard(Gateway.Lock);
-    return Restarts;
+    return Restart->Count;
 }
 
 void TFakeDevice::SetRestartRegister(int address)
 {
     std::lock_guard guard(Gateway.Lock);
-    RestartAddress = address;
+    Restart->Address = address;
 }
 
 void TFakeDevice::SetRestartDeafTime(int milliseconds)
 {
     std::lock_guard guard(Gateway.Lock);
-    DeafTimeMs = milliseconds;
+    Restart->DeafTimeMs = milliseconds;
 }
 
 void TFakeDevice::SetSilent(bool silent)
 {
     std::lock_guard guard(Gateway.Lock);
-    Silent = silent;
+    Silence->Silent = silent;
 }
 
 bool TFakeDevice::IsSilent() const
 {
     std::lock_guard guard(Gateway.Lock);
-    return Silent;
+    return Silence->Silent;
 }
 
-bool TFakeDevice::Answers() const
+bool TFakeDevice::Answers(const TFakeRequest& request)
 {
-    return !Silent && std::chrono::steady_clock::now() >= DeafUntil;
+    for (const auto& behaviour : Behaviours)
+        if (!behaviour->Answers(*this, request))
+            return false;
+    return true;
+}
+
+void TFakeDevice::BeforeAnswer(const TFakeRequest& request)
+{
+    for (size_t i = 0; i < Behaviours.size(); ++i) // a hook may add a behaviour
+        Behaviours[i]->BeforeAnswer(*this, request);
 }
 
 void TFakeDevice::Accepted(int address, const std::vector<uint16_t>& values)
 {
     WriteLog.push_back({address, values});
-    const int last = address + int(values.size()) - 1;
-    if (RestartAddress >= address && RestartAddress <= last && values[RestartAddress - address] == 1) {
-        ++Restarts;
-        DeafUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeafTimeMs);
-    }
-    // A hook may add hooks: walk a copy.
-    const std::vector<THook> hooks = Hooks;
-    for (const THook& hook : hooks)
-        if (hook.First <= last && address < hook.First + hook.Count)
-            hook.Hook(*this, address, values);
+    if (Gateway.LinkKind == TFakeLink::ModbusTcp && address == TModbus::AsciiTunnelRegister)
+        TunnelCommand(values);
+    for (size_t i = 0; i < Behaviours.size(); ++i)
+        Behaviours[i]->AfterWrite(*this, address, values);
     Gateway.Changed.notify_all();
+}
+
+std::optional<std::string> TFakeDevice::AsciiLine(const std::string& line)
+{
+    for (size_t i = 0; i < Behaviours.size(); ++i)
+        if (std::optional<std::string> reply = Behaviours[i]->AsciiLine(*this, line))
+            return reply;
+    return std::nullopt;
+}
+
+void TFakeDevice::TunnelCommand(const std::vector<uint16_t>& values)
+{
+    // The command arrives two characters a register, high byte first, up to the end marker; a
+    // write without the marker is no command.
+    std::string line;
+    bool ended = false;
+    for (const uint16_t value : values) {
+        if (value == TunnelEndMarker) {
+            ended = true;
+            break;
+        }
+        for (const char c : {char(value >> 8), char(value & 0xFF)})
+            if (c != 0)
+                line += c;
+    }
+    if (!ended)
+        return;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    // The reply is ready at the first poll: its length at 60000, its text from 60001 low byte first.
+    const std::string reply = AsciiLine(line).value_or(std::string());
+    for (size_t i = 0; i < reply.size(); i += 2) {
+        const uint8_t low = uint8_t(reply[i]);
+        const uint8_t high = i + 1 < reply.size() ? uint8_t(reply[i + 1]) : 0;
+        Map.SetRegister(int(TModbus::AsciiTunnelRegister + 1 + i / 2), uint16_t(high << 8 | low));
+    }
+    Map.SetRegister(TModbus::AsciiTunnelRegister, uint16_t(reply.size()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,6 +440,12 @@ int TFakeGateway::FrameLength(const std::vector<uint8_t>& pending) const
     }
     if (pending.size() < 2)
         return 0;
+    if (IsAsciiLine(pending)) {
+        const auto end = std::find(pending.begin(), pending.end(), uint8_t('\r'));
+        if (end != pending.end())
+            return int(end - pending.begin()) + 1;
+        return pending.size() < MaxAsciiLine ? 0 : -1;
+    }
     switch (pending[1]) {
     case 1: case 2: case 3: case 4: case 5: case 6:
         return pending.size() >= 8 ? 8 : 0;
@@ -363,6 +518,8 @@ void TFakeGateway::Serve()
 
 void TFakeGateway::Handle(const std::vector<uint8_t>& frame)
 {
+    if (LinkKind != TFakeLink::ModbusTcp && IsAsciiLine(frame))
+        return HandleAscii(frame);
     std::unique_lock guard(Lock);
     Record(frame);
 
@@ -371,27 +528,38 @@ void TFakeGateway::Handle(const std::vector<uint8_t>& frame)
         return; // a corrupted frame is not answered, as on a real line
     const size_t unitAt = tcp ? 6 : 0;
     TFakeDevice* device = DeviceFor(frame[unitAt]);
-    if (!device || !device->Answers() || !AnswerDue(guard))
+    if (!device)
         return;
+    const TFakeRequest request = RequestOf(frame, unitAt + 1);
+    if (!device->Answers(request) || !AnswerDue(guard))
+        return;
+    device->BeforeAnswer(request);
     modbus_reply(Context, frame.data(), int(frame.size()), device->Map.Mapping());
 
-    // Writes that libmodbus accepted reached the map; tell the device (log, restart, hooks).
-    const size_t pdu = unitAt + 1;
-    if (frame.size() < pdu + 5)
+    // Writes that libmodbus accepted reached the map; tell the device (log, behaviours).
+    if (!request.Values.empty())
+        device->Accepted(request.Address, request.Values);
+}
+
+void TFakeGateway::HandleAscii(const std::vector<uint8_t>& frame)
+{
+    std::unique_lock guard(Lock);
+    Record(frame);
+    TFakeRequest request;
+    request.Line.assign(frame.begin(), frame.end() - 1); // without the carriage return
+    const int unit = std::atoi(request.Line.c_str() + 1);
+    TFakeDevice* device = DeviceFor(unit);
+    if (!device || !device->Answers(request) || !AnswerDue(guard))
         return;
-    const uint8_t function = frame[pdu];
-    const int address = Word(frame, pdu + 1);
-    if (function == 6) {
-        device->Accepted(address, {Word(frame, pdu + 3)});
-    } else if (function == 16) {
-        const int quantity = Word(frame, pdu + 3);
-        const int bytes = frame[pdu + 5];
-        if (quantity >= 1 && quantity <= MODBUS_MAX_WRITE_REGISTERS && bytes == 2 * quantity
-            && address + quantity <= 65536 && frame.size() >= pdu + 6 + size_t(bytes)) {
-            std::vector<uint16_t> values;
-            for (int i = 0; i < quantity; ++i)
-                values.push_back(Word(frame, pdu + 6 + 2 * size_t(i)));
-            device->Accepted(address, values);
-        }
+    device->BeforeAnswer(request);
+    const std::optional<std::string> reply = device->AsciiLine(request.Line);
+    if (!reply)
+        return;
+    const std::string line = *reply + '\r';
+    for (size_t sent = 0; sent < line.size();) {
+        const ssize_t n = ::write(Fd, line.data() + sent, line.size() - sent);
+        if (n <= 0)
+            break; // the converter hung up
+        sent += size_t(n);
     }
 }

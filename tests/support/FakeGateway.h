@@ -11,12 +11,22 @@
 //   TGenericConverter converter;
 //   gateway.Attach(converter);                        // device text, IP, port, unit address
 //
+// What a device does beyond serving its map comes from behaviour objects (TFakeDeviceBehaviour):
+// restart counting, silence and write hooks are built in; a family's simulator (an M-Bus gateway
+// with meters, a DALI gateway with lamps, a device on an ASCII line) is one behaviour class added
+// with AddBehaviour<T>(...).
+//
 // Links: Modbus TCP ("MB/TCP"), Modbus RTU frames over TCP ("TCP/IP") and Modbus RTU on a pty
 // pair (socat; the converter opens the near end by its path). Several devices with different unit addresses can
 // share one link, as converters share a serial line. The slave runs in a thread of its own;
 // every wait is bounded and the destructor stops it. Map, hooks and scripting are thread-safe;
-// hooks run on the slave's thread with the map locked, after the write reached the map and
-// after the answer went out.
+// hooks run on the slave's thread with the map locked; write hooks after the write reached the
+// map and after the answer went out.
+//
+// ASCII command lines ("#" unit "," command, carriage return) are taken on the RTU links, and on
+// Modbus TCP through the tunnel at 60000 (command written high byte first up to an 0xFFFF
+// marker; reply length at 60000, reply text from 60001 low byte first); the device's behaviours
+// reply to them.
 
 #include "comm/Baseconverter.h"
 #include "support/ModbusMap.h"
@@ -26,17 +36,47 @@
 
 #include <condition_variable>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
 class TPtyPair;
+class TFakeDevice;
+
+// A request as a device of the fake gateway receives it.
+struct TFakeRequest {
+    int Function = 0;             // Modbus function code; 0 for an ASCII line
+    int Address = 0;              // first register or coil
+    int Count = 0;                // registers or coils read or written
+    std::vector<uint16_t> Values; // the values written (functions 6 and 16)
+    std::string Line;             // an ASCII command line without its carriage return
+};
+
+// What a simulated device does beyond serving its register map. Hooks run on the gateway's
+// thread with the map locked; a hook may read and change the device's map.
+class TFakeDeviceBehaviour {
+public:
+    virtual ~TFakeDeviceBehaviour() = default;
+    // False: the request is received but gets no answer (a silent device, one that restarts).
+    virtual bool Answers(TFakeDevice& device, const TFakeRequest& request) { return true; }
+    // Before the answer is built from the map: a simulator may put the values asked for there.
+    virtual void BeforeAnswer(TFakeDevice& device, const TFakeRequest& request) {}
+    // After a write reached the map and its answer went out.
+    virtual void AfterWrite(TFakeDevice& device, int address, const std::vector<uint16_t>& values) {}
+    // An ASCII command line ("#1,VER"): the reply line without its carriage return, or nullopt
+    // when this behaviour does not answer it (the next behaviour is asked).
+    virtual std::optional<std::string> AsciiLine(TFakeDevice& device, const std::string& line)
+    {
+        return std::nullopt;
+    }
+};
 
 enum class TFakeLink {
     ModbusTcp,  // MBAP on 127.0.0.1, device text "MB/TCP"
@@ -76,6 +116,17 @@ public:
     void ClearWrites();
     bool WaitForWrites(size_t count, int timeoutMs) const;
 
+    // Adds a behaviour after those the device has; it lives as long as the device.
+    template <typename T, typename... TArgs>
+    T& AddBehaviour(TArgs&&... args)
+    {
+        auto behaviour = std::make_unique<T>(std::forward<TArgs>(args)...);
+        T& added = *behaviour;
+        Add(std::move(behaviour));
+        return added;
+    }
+
+    // The built-in behaviours:
     // Called for each accepted write that touches registers first..first+count-1.
     using TWriteHook = std::function<void(TFakeDevice& device, int address,
                                           const std::vector<uint16_t>& values)>;
@@ -84,7 +135,8 @@ public:
     // Writes of 1 to the restart register (6000 unless changed, the EIB gateway uses 46000).
     int RestartCount() const;
     void SetRestartRegister(int address);
-    // After a restart the device stays deaf this long (0, the default: it answers at once).
+    // After a restart the device stays deaf this long on the program's clock (0, the default: it
+    // answers at once).
     void SetRestartDeafTime(int milliseconds);
 
     // A silent device receives requests but never answers.
@@ -98,24 +150,26 @@ public:
 
 private:
     friend class TFakeGateway;
-    void Accepted(int address, const std::vector<uint16_t>& values); // slave thread, locked
-    bool Answers() const;                                             // locked
+    class TSilence;
+    class TRestart;
+    class TWriteHooks;
+
+    void Add(std::unique_ptr<TFakeDeviceBehaviour> behaviour);
+    // Slave thread, locked:
+    bool Answers(const TFakeRequest& request);
+    void BeforeAnswer(const TFakeRequest& request);
+    void Accepted(int address, const std::vector<uint16_t>& values);
+    std::optional<std::string> AsciiLine(const std::string& line);
+    void TunnelCommand(const std::vector<uint16_t>& values);
 
     TFakeGateway& Gateway;
     int Unit;
     TModbusMap Map; // all 65536 holding registers and coils
     std::vector<TWrite> WriteLog;
-    struct THook {
-        int First;
-        int Count;
-        TWriteHook Hook;
-    };
-    std::vector<THook> Hooks;
-    int RestartAddress = RestartRegister;
-    int Restarts = 0;
-    int DeafTimeMs = 0;
-    std::chrono::steady_clock::time_point DeafUntil{};
-    bool Silent = false;
+    std::vector<std::unique_ptr<TFakeDeviceBehaviour>> Behaviours; // asked in this order
+    TSilence* Silence;
+    TRestart* Restart;
+    TWriteHooks* WriteHooks;
 };
 
 class TFakeGateway : public TAnsweringPeer {
@@ -153,6 +207,7 @@ private:
     void Serve();
     int FrameLength(const std::vector<uint8_t>& pending) const; // 0 incomplete, -1 garbage
     void Handle(const std::vector<uint8_t>& frame);
+    void HandleAscii(const std::vector<uint8_t>& frame);
     TFakeDevice* DeviceFor(int unit); // locked
 
     TFakeLink LinkKind;

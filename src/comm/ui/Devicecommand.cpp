@@ -4,8 +4,8 @@
 #include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "comm/Devicesession.h"
-#include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <exception>
 

@@ -3,8 +3,8 @@
 #include "catalogue/Reconst.h"
 #include "comm/ui/Frametestbench.h"
 #include "knx/Eibconverter.h"
-#include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,8 +1,12 @@
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -15,6 +19,18 @@ TMessageBoxHook& MessageBoxHook()
 TFileDialogHook& FileDialogHook()
 {
     static TFileDialogHook handler;
+    return handler;
+}
+
+TInputBoxHook& InputBoxHook()
+{
+    static TInputBoxHook handler;
+    return handler;
+}
+
+TDialogHook& DialogHook()
+{
+    static TDialogHook handler;
     return handler;
 }
 
@@ -33,6 +49,7 @@ QMessageBox::Icon QtIcon(TMsgIcon icon)
 TMsgResult QtMessageBox(QWidget* parent, const TMessageBoxRequest& request)
 {
     QMessageBox box(QtIcon(request.Icon), request.Caption, request.Text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     if (request.Buttons == TMsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(request.DefaultButton == TMsgResult::Yes ? QMessageBox::Yes : QMessageBox::No);
@@ -40,7 +57,7 @@ TMsgResult QtMessageBox(QWidget* parent, const TMessageBoxRequest& request)
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    switch (box.exec()) {
+    switch (ExecDialog(box)) {
     case QMessageBox::Yes: return TMsgResult::Yes;
     case QMessageBox::No: return TMsgResult::No;
     case QMessageBox::Ok: return TMsgResult::Ok;
@@ -58,9 +75,34 @@ QString QtFileDialog(QWidget* parent, const TFileDialogRequest& request)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ExecDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+std::optional<QString> QtInputBox(QWidget* parent, const TInputBoxRequest& request)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("InputBox"));
+    dialog.setWindowTitle(request.Caption);
+    auto* prompt = new QLabel(request.Prompt, &dialog);
+    prompt->setObjectName(QStringLiteral("Prompt"));
+    prompt->setTextFormat(Qt::PlainText);
+    prompt->setWordWrap(true);
+    auto* edit = new QLineEdit(request.Text, &dialog);
+    edit->setObjectName(QStringLiteral("Edit"));
+    edit->selectAll();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(prompt);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    dialog.setMinimumWidth(dialog.fontMetrics().averageCharWidth() * 50);
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return edit->text();
 }
 
 } // namespace
@@ -106,6 +148,44 @@ TFileDialogHook SetFileDialogHook(TFileDialogHook handler)
 {
     TFileDialogHook previous = std::move(FileDialogHook());
     FileDialogHook() = std::move(handler);
+    return previous;
+}
+
+std::optional<QString> InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                                  const QString& text)
+{
+    const TInputBoxRequest request{caption, prompt, text};
+    if (const TInputBoxHook& handler = InputBoxHook())
+        return handler(parent, request);
+    return QtInputBox(parent, request);
+}
+
+QString InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& text)
+{
+    return InputQuery(parent, caption, prompt, text).value_or(text);
+}
+
+TInputBoxHook SetInputBoxHook(TInputBoxHook handler)
+{
+    TInputBoxHook previous = std::move(InputBoxHook());
+    InputBoxHook() = std::move(handler);
+    return previous;
+}
+
+int ExecDialog(QDialog& dialog)
+{
+    if (const TDialogHook& handler = DialogHook()) {
+        const int result = handler(dialog);
+        dialog.setResult(result);
+        return result;
+    }
+    return dialog.exec();
+}
+
+TDialogHook SetDialogHook(TDialogHook handler)
+{
+    TDialogHook previous = std::move(DialogHook());
+    DialogHook() = std::move(handler);
     return previous;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
-// Message boxes and file dialogs. Every box and dialog of the program goes through these
-// functions, so that a test answers them by replacing the handler instead of facing a modal
-// window. Without a handler the Qt dialogs are shown.
+// Message boxes, input boxes, file dialogs and the program's own modal dialogs. Every box and
+// dialog of the program goes through these functions, so that a test answers them by replacing
+// the handler instead of facing a modal window. Without a handler the Qt dialogs are shown.
+//
+// Boxes show their texts as plain text: device replies and fields of files end up in them, and
+// a "<" in those must not turn into markup.
 
 #include <QString>
 #include <functional>
+#include <optional>
 
+class QDialog;
 class QWidget;
 
 enum class TMsgIcon { None, Information, Warning, Error, Question };
@@ -50,6 +55,29 @@ struct TFileDialogRequest {
 using TFileDialogHook = std::function<QString(QWidget* parent, const TFileDialogRequest& request)>;
 QString ShowFileDialog(QWidget* parent, const TFileDialogRequest& request);
 TFileDialogHook SetFileDialogHook(TFileDialogHook handler);
+
+// A one-line text entry with a caption, a prompt and a preset text, answered with OK or Cancel.
+struct TInputBoxRequest {
+    QString Caption;
+    QString Prompt;
+    QString Text; // preset in the entry, selected
+};
+
+// The text entered when OK was chosen (possibly empty), nullopt for Cancel.
+using TInputBoxHook = std::function<std::optional<QString>(QWidget* parent, const TInputBoxRequest& request)>;
+std::optional<QString> InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                                  const QString& text = QString());
+// The answer, or the preset text on Cancel, for the commands that take Cancel as the preset.
+QString InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& text = QString());
+TInputBoxHook SetInputBoxHook(TInputBoxHook handler);
+
+// Runs one of the program's own modal dialogs and returns its result (QDialog::Accepted or
+// QDialog::Rejected, or what the dialog passed to done()). A handler gets the dialog instead of
+// a modal loop: it may fill the dialog's fields, press its buttons, and returns the result,
+// which also becomes the dialog's result().
+using TDialogHook = std::function<int(QDialog& dialog)>;
+int ExecDialog(QDialog& dialog);
+TDialogHook SetDialogHook(TDialogHook handler);
 
 // "Brimlet Project|*.bpj" -> "Brimlet Project (*.bpj)" as Qt file dialogs take it.
 QString QtFileFilter(const QString& filter);

@@ -1,0 +1,36 @@
+#pragma once
+
+// The program's clock. Every wait and deadline of the program reads the time and sleeps through
+// here, so that a test can put in a clock that jumps over a wait instead of sitting it out. While
+// no other clock is installed the real monotonic clock serves.
+
+class TClock {
+public:
+    virtual ~TClock() = default;
+    // Seconds on a monotonic clock; only differences between two readings mean anything.
+    virtual long double Seconds() = 0;
+    // Blocks the calling thread for the given time without pumping messages.
+    virtual void Sleep(unsigned Milliseconds) = 0;
+};
+
+// Seconds of the clock in force (any thread).
+long double ClockSeconds();
+// Sleeps on the clock in force (any thread); platform/Sleep.h's Sleep is the same.
+void ClockSleep(unsigned Milliseconds);
+
+// Installs a clock, nullptr for the real one again; returns the clock it replaces (nullptr for
+// the real one). Waits until calls running on the replaced clock have returned, so the caller may
+// destroy it afterwards.
+TClock* SetClock(TClock* Clock);
+
+// Installs a clock for its own lifetime and then puts back the one it found.
+class TScopedClock {
+public:
+    explicit TScopedClock(TClock& Clock) : Previous(SetClock(&Clock)) {}
+    ~TScopedClock() { SetClock(Previous); }
+    TScopedClock(const TScopedClock&) = delete;
+    TScopedClock& operator=(const TScopedClock&) = delete;
+
+private:
+    TClock* Previous;
+};

@@ -1,0 +1,117 @@
+// The program's waits on a test clock: deadlines see the skipped time, and the transport's read
+// loops, which poll a real socket or pty between their sleeps, still end and still read answers.
+
+#include "comm/Serialport.h"
+#include "platform/Sleep.h"
+#include "support/FakeClock.h"
+#include "support/FakeGateway.h"
+#include "TestConverter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* LinkName(TFakeLink link)
+{
+    switch (link) {
+    case TFakeLink::ModbusTcp: return "ModbusTcp";
+    case TFakeLink::RtuOverTcp: return "RtuOverTcp";
+    case TFakeLink::Rtu: return "Pty";
+    }
+    return "";
+}
+
+// A converter of the gateway's first device, open while it lives.
+struct TOpenConverter {
+    explicit TOpenConverter(TFakeGateway& gateway)
+    {
+        gateway.Unit().SetModel(0);
+        gateway.Attach(Converter);
+        Open = Converter.Open(false);
+    }
+    ~TOpenConverter() { Converter.Close(); }
+    TTestConverter Converter{0};
+    bool Open = false;
+};
+
+class ClockWaitsOnLink : public ::testing::TestWithParam<TFakeLink> {};
+
+} // namespace
+
+TEST(ClockWaits, ADeadlineSeesTheTimeTheTestClockSkipped)
+{
+    TFakeClock clock;
+    TTimeout minute;
+    minute.SetDuration(60000);
+    minute.Start();
+    EXPECT_FALSE(minute.Expired());
+    Sleep(59000);
+    EXPECT_FALSE(minute.Expired());
+    Sleep(1000);
+    EXPECT_TRUE(minute.Expired());
+    EXPECT_EQ(clock.SleptMs(), 60000u);
+}
+
+TEST_P(ClockWaitsOnLink, RestartWaitIsSkippedAndTheDeviceSeesTheTimePass)
+{
+    TFakeGateway gateway(GetParam());
+    // The device is deaf for as long as the program waits after the restart: on the shared
+    // clock that time has passed once the wait returns.
+    gateway.Unit().SetRestartDeafTime(RestartWaitMs);
+    TOpenConverter open(gateway);
+    ASSERT_TRUE(open.Open);
+    TFakeClock clock;
+    const long double start = ClockSeconds();
+    open.Converter.Restart();
+    EXPECT_GE(ClockSeconds() - start, RestartWaitMs / 1000.0L);
+    EXPECT_EQ(clock.SleptMs() >= uint64_t(RestartWaitMs), true) << clock.SleptMs();
+    EXPECT_EQ(gateway.Unit().RestartCount(), 1);
+
+    gateway.Unit().SetRegister(100, 0x4242);
+    ASSERT_TRUE(open.Converter.ReadHoldingRegisters(100, 1));
+    EXPECT_EQ(TModbus::RxBuffer()[0], 0x4242);
+}
+
+TEST_P(ClockWaitsOnLink, ReadLoopsStillReadAnswersAndStillTimeOut)
+{
+    TFakeGateway gateway(GetParam());
+    TOpenConverter open(gateway);
+    ASSERT_TRUE(open.Open);
+    TFakeClock clock;
+    gateway.Unit().SetRegisters(3000, std::vector<uint16_t>{1, 2, 3});
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(open.Converter.ReadHoldingRegisters(3000, 3)) << "round " << round;
+        EXPECT_EQ(std::vector<uint16_t>(TModbus::RxBuffer(), TModbus::RxBuffer() + 3),
+                  (std::vector<uint16_t>{1, 2, 3}));
+    }
+
+    // The TCP reads wait for data in the kernel in real 100 ms slices, so only the serial line's
+    // polling loop runs through a silent frame timeout at the test clock's speed.
+    if (GetParam() != TFakeLink::Rtu)
+        return;
+    gateway.Unit().SetSilent(true);
+    const long double start = ClockSeconds();
+    EXPECT_FALSE(open.Converter.ReadHoldingRegisters(3000, 3));
+    // Every try waited its whole frame timeout on the program's clock.
+    EXPECT_GE(ClockSeconds() - start, open.Converter.ReadRetries * 2.0L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ClockWaitsOnLink,
+                         ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
+                         [](const auto& info) { return std::string(LinkName(info.param)); });
+
+TEST(ClockWaits, TheTunnelGivesUpAfterItsFiftyPollsAtOnce)
+{
+    TFakeGateway gateway(TFakeLink::ModbusTcp);
+    TOpenConverter open(gateway);
+    ASSERT_TRUE(open.Open);
+    TFakeClock clock;
+    gateway.ClearRequests();
+    const long double start = ClockSeconds();
+    ASSERT_TRUE(open.Converter.SendAscii("#1,VER\r", 7));
+    char answer[TModbus::AsciiLineSize] = "stale";
+    EXPECT_FALSE(open.Converter.ReceiveAscii(answer)) << "nobody answers the line";
+    EXPECT_GE(ClockSeconds() - start, 5.0L);
+    EXPECT_STREQ(answer, "");
+    EXPECT_EQ(gateway.RequestCount(), 51u) << "the command and fifty polls";
+}
