@@ -4,6 +4,7 @@
 #include "io/Iofamily.h"
 #include "knx/Knxfamily.h"
 #include "mbus/Mbusfamily.h"
+#include "platform/Lookup.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,10 +35,8 @@ const TConverterFamily* FindConverterFamily(TFamilyId id)
     for (auto it = added.rbegin(); it != added.rend(); ++it)
         if ((*it)->Id == id)
             return *it;
-    for (const TConverterFamily* family : kFamilies)
-        if (family->Id == id)
-            return family;
-    return nullptr;
+    const auto* family = FindRowIf(kFamilies, [id](const TConverterFamily* f) { return f->Id == id; });
+    return family ? *family : nullptr;
 }
 
 const TConverterFamily* CreatingFamilyOf(int typeCode)

@@ -1,10 +1,10 @@
 #include "comm/Converterfamily.h"
 
+#include "platform/Lookup.h"
+
 TBaseConverter* CreateConverterOfClass(std::span<const TConverterClass> classes, TModelClass modelClass,
                                        int typeCode)
 {
-    for (const TConverterClass& entry : classes)
-        if (entry.Class == modelClass)
-            return entry.Create(typeCode);
-    return nullptr;
+    const TConverterClass* entry = FindRow(classes, modelClass, &TConverterClass::Class);
+    return entry ? entry->Create(typeCode) : nullptr;
 }
