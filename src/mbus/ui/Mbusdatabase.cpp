@@ -47,15 +47,28 @@ constexpr TMBusDatabaseColumn k2020Columns[] = {
     {"MB exponent", 100, [](const TMBusDatapoint& d) { return Number(d.Exponent); }},
 };
 
+// The main window's tree images: 0 for roots and manufacturers, 2 for meters. Made once: a
+// library holds thousands of meters, and a style icon is decoded anew each time it is asked for.
+struct TTreeIcons {
+    QIcon Folder;
+    QIcon Meter;
+};
+
+const TTreeIcons& Icons()
+{
+    // Kept to the end of the process (never destroyed after the application object).
+    static const TTreeIcons* icons = new TTreeIcons{QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon),
+                                                    QApplication::style()->standardIcon(QStyle::SP_FileIcon)};
+    return *icons;
+}
+
 // The library's tree nodes are the view's items, so the library model needs no widget.
 class TLibraryTreeItem : public QTreeWidgetItem, public TTreeNode {
 public:
     TLibraryTreeItem(const QString& text, TProjectItem* object, TItemKind kind)
         : QTreeWidgetItem(QStringList{text}), NodeObject(object), NodeKind(kind)
     {
-        // The main window's tree images: 0 for roots and manufacturers, 2 for meters.
-        const QStyle* style = QApplication::style();
-        setIcon(0, style->standardIcon(kind == TItemKind::MBusMeter ? QStyle::SP_FileIcon : QStyle::SP_DirHomeIcon));
+        setIcon(0, kind == TItemKind::MBusMeter ? Icons().Meter : Icons().Folder);
     }
     QString Text() const override { return text(0); }
     void SetText(const QString& text) override { setText(0, text); }
@@ -125,6 +138,9 @@ TwinMBusDatabase::TwinMBusDatabase(const TMBusDatabaseLayout& layout, QWidget* o
     ValueList->setSelectionBehavior(QAbstractItemView::SelectRows);
     ValueList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ValueList->verticalHeader()->hide();
+    // One line per datapoint, like a report-style list: long texts are elided, not wrapped.
+    ValueList->setWordWrap(false);
+    ValueList->verticalHeader()->setDefaultSectionSize(ValueList->fontMetrics().height() + 6);
     ValueList->horizontalHeader()->setSectionsClickable(false);
     ValueList->horizontalHeader()->setStretchLastSection(false);
     for (int c = 0; c < layout.ColumnCount; ++c) {
