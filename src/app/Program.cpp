@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
+#include "dali/Daliconverter.h"
 #include "mbus/Mbusparser.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
@@ -146,6 +147,13 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     }
 }
 
+void BindDaliCatalogueErrors()
+{
+    TDaliConverter::OnCatalogueError = [](const QString& text) {
+        ShowErrorBox(QApplication::activeWindow(), text, QStringLiteral("ERROR"));
+    };
+}
+
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
 {
     FixEdition(edition);
@@ -171,6 +179,7 @@ int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
             return QApplication::exec();
         };
     }
+    BindDaliCatalogueErrors();
     MBusParserUnitInit();
     const int result = RunStartup(arguments, steps);
     MBusParserUnitFinal();

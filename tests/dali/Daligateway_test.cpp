@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Program.h"
 #include "comm/Devicesession.h"
+#include "comm/Uipulse.h"
 #include "comm/Trace.h"
 #include "dali/Daliconverter.h"
 #include "platform/Edition.h"
@@ -11,6 +13,7 @@
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -475,4 +478,37 @@ TEST(DaliCatalogue, OnlyTheCurrentBuildReadsTheCatalogue)
     TDaliConverter gateway(127);
     EXPECT_EQ(reports, 1); // no catalogue beside the test program
     TDaliConverter::OnCatalogueError = previous;
+}
+
+TEST(DaliCatalogue, TheProgramShowsCatalogueFaultsInAnErrorBox)
+{
+    const auto previous = TDaliConverter::OnCatalogueError;
+    BindDaliCatalogueErrors();
+    {
+        TScriptedDialogs dialogs;
+        dialogs.Answer(TMsgResult::Ok);
+        TDaliConverter gateway(127); // no catalogue beside the test program
+        ASSERT_EQ(dialogs.Boxes.size(), 1u);
+        EXPECT_EQ(dialogs.Boxes[0].Caption, "ERROR");
+        EXPECT_EQ(dialogs.Boxes[0].Text, "No config file DALI2.0 DEVICE found!");
+        TScopedEdition older(Edition2020());
+        TDaliConverter olderGateway(2);
+        EXPECT_EQ(dialogs.Boxes.size(), 1u);
+    }
+    TDaliConverter::OnCatalogueError = previous;
+}
+
+TEST(DaliUiPulse, UnboundDoesNothingAndBoundReachesTheTest)
+{
+    ProcessPendingMessages();
+    ShowStatusText(QStringLiteral("x"), 5);
+    int pumps = 0;
+    QString shown;
+    UiPulse().ProcessMessages = [&] { ++pumps; };
+    UiPulse().ShowStatus = [&](const QString& text, int progress) { shown = text + QString::number(progress); };
+    ProcessPendingMessages();
+    ShowStatusText(QStringLiteral("Reading..."), 500);
+    UiPulse() = {};
+    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(shown, "Reading...500");
 }
