@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
+#include "dali/Daliconverter.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
@@ -193,6 +194,13 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     }
 }
 
+void BindDaliCatalogueErrors()
+{
+    TDaliConverter::OnCatalogueError = [](const QString& text) {
+        ShowErrorBox(QApplication::activeWindow(), text, QStringLiteral("ERROR"));
+    };
+}
+
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
 {
     FixEdition(edition);
@@ -218,6 +226,7 @@ int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
             return QApplication::exec();
         };
     }
+    BindDaliCatalogueErrors();
     MBusParserUnitInit();
     const int result = RunStartup(arguments, steps);
     MBusParserUnitFinal();
