@@ -22,13 +22,13 @@ using TWrites = std::vector<TFakeDevice::TWrite>;
 using TStatus = std::vector<std::pair<QString, int>>;
 using TWords = std::vector<uint16_t>;
 
-struct TGroupSpec {
+struct TGroupShape {
     uint8_t Datatype;
     uint16_t Count;
     uint16_t Start = 0;
 };
 
-void AddGroups(TEibConverter& c, const std::vector<TGroupSpec>& groups)
+void AddGroups(TEibConverter& c, const std::vector<TGroupShape>& groups)
 {
     for (const auto& g : groups) {
         TEibGroup* group = c.Groups.AddGroup(nullptr);
@@ -104,7 +104,7 @@ TEST(EibProtocol, DownloadWritesInOrderOnBothLinks)
     for (const TFakeLink link : {TFakeLink::ModbusTcp, TFakeLink::Rtu}) {
         SCOPED_TRACE(int(link));
         TEibRig rig(link);
-        AddGroups(rig.Converter, std::vector<TGroupSpec>(20, {4, 2, 100})); // 102 image words
+        AddGroups(rig.Converter, std::vector<TGroupShape>(20, {4, 2, 100})); // 102 image words
         const TWords image = QueuedImage(rig.Converter);
         TStatus status;
         Record(rig.Converter, status);
@@ -161,13 +161,13 @@ TEST(EibProtocol, DownloadFailures)
         {"image frame refused", [](TEibRig& r) { r.Device.RefuseWritesAt(40064); },
          "Could not download configuration to device!", {46001, 46002, 40000}, 0},
         {"capacity exceeded",
-         [](TEibRig& r) { AddGroups(r.Converter, std::vector<TGroupSpec>(64, {12, 256})); },
+         [](TEibRig& r) { AddGroups(r.Converter, std::vector<TGroupShape>(64, {12, 256})); },
          capacity, {}, 0},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.What);
         TEibRig rig;
-        AddGroups(rig.Converter, std::vector<TGroupSpec>(20, {4, 2, 100}));
+        AddGroups(rig.Converter, std::vector<TGroupShape>(20, {4, 2, 100}));
         t.Script(rig);
         const uint64_t answerTime = rig.Converter.GetFrameTimeout().Duration;
         EXPECT_EQ(RunOpen(rig.Converter, [&] { rig.Converter.DownloadConfig(); }), t.Text);
