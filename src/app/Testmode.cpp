@@ -85,7 +85,9 @@ constexpr TRefreshRow RefreshTable[] = {
 
 TTestModeGroup TestModeGroupOf(int typeCode)
 {
-    if (InRanges(OlderMBus, typeCode) || InRanges(NewerMBus, typeCode))
+    // The EIB gateways read their values and history over the connection test mode holds, so
+    // they enter and leave it as the M-Bus gateways do.
+    if (InRanges(OlderMBus, typeCode) || InRanges(NewerMBus, typeCode) || InRanges(Eib, typeCode))
         return TTestModeGroup::MBus;
     if (InRanges(Dali2, typeCode))
         return TTestModeGroup::Dali2;

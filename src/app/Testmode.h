@@ -16,8 +16,9 @@ class TStringGrid;
 
 // How the Test command treats a model.
 enum class TTestModeGroup {
-    None,   // the command does nothing (older DALI gateways, EIB gateways, DMX gateway 6, ...)
+    None,   // the command does nothing (older DALI gateways, DMX gateway 6, ...)
     MBus,   // value-grid frame; the converter stays open and verified for the whole test mode
+            // (M-Bus and EIB gateways)
     Dali2,  // DALI-2 gateways: polled by their page, connection commands locked meanwhile
     Page,   // polled by the refresh routine of their page, which opens and closes the converter
 };

@@ -317,16 +317,6 @@ TEST_F(TestMode, KnxModbusMasterHookLowersTheFlagAlways)
     EXPECT_FALSE(UserActionActive);
 }
 
-TEST_F(TestMode, TestOnAnEibGatewayDoesNothing)
-{
-    StartModel(5);
-    const size_t requests = Gateway.RequestCount();
-    Window->actConverterTest->trigger();
-    EXPECT_FALSE(Window->actConverterTest->isChecked());
-    EXPECT_FALSE(Window->TestBenchTimer->isActive());
-    EXPECT_EQ(Gateway.RequestCount(), requests);
-}
-
 TEST_F(TestMode, FailedVerificationLeavesTestModeWithTheErrorBox)
 {
     Start(0);
