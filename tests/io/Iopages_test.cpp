@@ -177,6 +177,10 @@ TEST(IoPages, MapsOfTheFourPages)
     for (const char* name : {"_2RIList"})
         EXPECT_NE(ri.Page->findChild<QTreeView*>(QLatin1String(name)), nullptr);
     EXPECT_NE(led.Page->findChild<QTreeView*>("_1LEDList"), nullptr);
+    for (int row = 0; row < 14; ++row)
+        EXPECT_EQ(led.List().data(led.List().index(row, 2), Qt::ForegroundRole).value<QColor>(),
+                  row % 2 ? QColor(0, 0, 255) : QColor(0, 128, 0))
+            << row;
 }
 
 TEST(IoPages, CombosShowTheModuleSettings)

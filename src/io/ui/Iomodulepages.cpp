@@ -6,10 +6,13 @@
 #include "io/ui/Iocommandkit.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -49,6 +52,10 @@ void TIOModulePage::ShowPage()
     if (auto* module = dynamic_cast<TIOModuleConverter*>(Host().SelectedConverter()))
         ShowModbusSettings(module->ModbusAddress, module->BaudRate, module->Parity, module->StopBits);
     BuildRegisterList(*Rows, Map.Rows);
+    // The maps are short: the list shows every row and the page scrolls instead of the list.
+    const int rowHeight = std::max(View->sizeHintForRow(0), View->fontMetrics().height() + 4);
+    View->setMinimumHeight(View->header()->sizeHint().height() + Rows->RowCount() * rowHeight +
+                           View->horizontalScrollBar()->sizeHint().height() + 2 * View->frameWidth() + 4);
 }
 
 void TIOModulePage::RefreshPage() { RefreshRegisterList(Host(), *Rows, Map); }
