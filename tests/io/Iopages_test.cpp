@@ -8,6 +8,7 @@
 #include "io/_1roconverter.h"
 #include "io/_2riconverter.h"
 #include "io/_4diconverter.h"
+#include "io/ui/Iocommandkit.h"
 #include "io/ui/Iomodulepages.h"
 #include "platform/Exception.h"
 #include "support/FakeClock.h"
@@ -462,4 +463,18 @@ TEST(IoPages, Screenshots)
         page->show();
         page->grab().save(QString::fromLocal8Bit(folder) + "/" + page->objectName() + ".png");
     }
+}
+
+TEST(IoPages, OpenAndCloseTheSelectedModule)
+{
+    TBench<T2RIPage, T2RIConverter> b(12);
+    TBaseConverter& module = OpenSelectedIOModule(b.Host);
+    EXPECT_EQ(&module, &b.Module);
+    EXPECT_TRUE(b.Module.IsOpen());
+    CloseSelectedIOModule(b.Host);
+    EXPECT_FALSE(b.Module.IsOpen());
+    // Another model answers: the open's exception reaches the command.
+    b.Gateway.Unit().SetModel(82);
+    EXPECT_THROW(OpenSelectedIOModule(b.Host), std::exception);
+    CloseSelectedIOModule(b.Host);
 }
