@@ -2,7 +2,9 @@
 // lines in order, the model gates, the prefix around SMBADR, progress, failures and round trips.
 
 #include "comm/Asciidialogue.h"
+#include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
+#include "knx/Knxmbmasterconverter.h"
 #include "platform/Exception.h"
 #include "support/FakeAsciiGateway.h"
 #include "support/FakeClock.h"
@@ -401,4 +403,30 @@ TEST_P(KnxDialogue, ValueWritesLandInTheGatewaysRegisters)
     deaf.Deaf = false;
     EXPECT_EQ(c.WriteEntryValue(1, "7"), 0);
     EXPECT_EQ(gateway.Unit().Registers(20, 2), (std::vector<uint16_t>{0x0000, 0x0007}));
+}
+
+// ---- table rules at the ends of the ranges ---------------------------------------------------
+
+TEST(GatewayTableEnds, NewEntriesStopAtTheLastGroupAndRegister)
+{
+    TKNXConverter knx(111);
+    knx.InitEntry(0);
+    knx.Entries[0].KNXGroup = 0xFFFF; // 31.7.255
+    ASSERT_EQ(knx.InitEntry(1), 1);
+    EXPECT_EQ(TKNXConverter::GroupAddressToStr(knx.Entries[1].KNXGroup), "31.7.255");
+
+    TKNXMBMASTERConverter master(18);
+    master.InitKnxEntry(0);
+    master.KnxEntries[0].KNXGroup = 0xFFFF;
+    ASSERT_EQ(master.InitKnxEntry(1), 1);
+    EXPECT_EQ(master.KnxEntries[1].KNXGroup, 0xFFFF);
+
+    TENOCEANConverter enocean(113);
+    enocean.InitEntry(0);
+    enocean.Entries[0].MODBUSRegister = 65535;
+    EXPECT_EQ(enocean.InitEntry(1), -1);
+    EXPECT_EQ(enocean.EntryCount, 1);
+    enocean.Entries[0].MODBUSRegister = 65534;
+    EXPECT_EQ(enocean.InitEntry(1), 1);
+    EXPECT_EQ(enocean.Entries[1].MODBUSRegister, 65535);
 }
