@@ -15,6 +15,7 @@ struct TVariableDataBlock;
 
 class QDomElement;
 class QXmlStreamWriter;
+class TStringGrid;
 
 // One mapped value of a meter: where it lies in the meter's telegrams, how the meter codes it and
 // how the gateway presents it on the Modbus side.
@@ -177,6 +178,12 @@ public:
     void DownloadConfig() override;
     void UploadConfig() override {}
     void VerifyConfig() override;
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
+    int GetRegisterCount() override;
+    // Never raises for a failed read (the live cells show question marks), except the older
+    // group's meter with more than 255 datapoints.
+    void ReadValues(TStringGrid& grid) override;
 
     // Mode register 6001 (0 normal, 1 configuration, 2 transparent, 3 LEVEL converter on the
     // newer group); waits up to 60 s for the gateway to confirm. Raises SConverterBusy.

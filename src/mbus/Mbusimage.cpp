@@ -2,6 +2,7 @@
 // record, and the value texts of the older gateways' value map.
 
 #include "mbus/Mbusconverter.h"
+#include "mbus/Mbuslivevalues.h"
 #include "mbus/Mbusparser.h"
 
 #include "platform/Lookup.h"
@@ -284,10 +285,6 @@ void TMBusConverter::FillDatapointFromRecord(TMBusDatapoint& d, const TVariableD
 
 // ---- Value texts of the older gateways ---------------------------------------------------------
 
-QString WithUserDecimalPoint(QString text)
-{
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
 
 QString TMBusConverter::FormatValue(uint8_t valueType)
 {
