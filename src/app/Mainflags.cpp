@@ -1,7 +1,6 @@
 #include "app/Mainflags.h"
 
 bool AbortRequested = false;
-int EthRegsPerRequest = DefaultEthRegsPerRequest;
 
 TCommandLine ParseCommandLine(const QStringList& arguments, bool ethRegsSwitch)
 {

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "comm/Requestlimits.h"
+
 // Process-wide state of the main window that model code reads without knowing the window (the
 // converters must not include widget headers).
 
@@ -9,11 +11,6 @@
 // starts and polls it after each status update or message pump.
 extern bool AbortRequested;
 
-// Largest number of registers per Modbus request of the 2020 M-Bus models on "TCP/IP" or
-// "MB/TCP"; set only from the command line ("ETH_REGS" <n>).
-extern int EthRegsPerRequest;
-
-constexpr int DefaultEthRegsPerRequest = 64;
 // A read request carries at most 125 holding registers.
 constexpr int MaxRegistersPerRequest = 125;
 

@@ -88,7 +88,8 @@ TEST(TestBenchFrame, NewerMBusModelsGetEightColumnsAndAtLeastTwoRows)
     ASSERT_EQ(frame.Grid().ColCount(), 8);
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(frame.Grid().ColWidth(c), widths[c]);
-    EXPECT_EQ(frame.Grid().RowCount(), 2);
+    // Without meters: the header and the two blank rows.
+    EXPECT_EQ(frame.Grid().RowCount(), 3);
 }
 
 TEST(TestBenchFrame, OlderBuildRightAlignsTheCurrentValues)

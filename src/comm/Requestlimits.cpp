@@ -1,0 +1,3 @@
+#include "comm/Requestlimits.h"
+
+int EthRegsPerRequest = DefaultEthRegsPerRequest;
