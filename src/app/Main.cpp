@@ -19,6 +19,7 @@
 #include "platform/Edition.h"
 #include "platform/Inifile.h"
 #include "platform/Registry.h"
+#include "comm/Uipulse.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -168,6 +169,8 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 {
     winMain = this;
     setObjectName(QStringLiteral("winMain"));
+    UiPulse().ProcessMessages = [] { QCoreApplication::processEvents(); };
+    UiPulse().ShowStatus = [this](const QString& text, int progress) { ShowStatus(nullptr, text, progress); };
     resize(1100, 760);
 
     // 1. The form, the empty state texts, the log.
@@ -239,6 +242,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
 TwinMain::~TwinMain()
 {
+    UiPulse() = {};
     qApp->removeEventFilter(this);
     // Focus changes while the widgets go down must not reach the exit handlers of a window that
     // is no longer whole.

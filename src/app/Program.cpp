@@ -4,7 +4,10 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
+#include "dali/Daliconverter.h"
 #include "mbus/Mbusparser.h"
+#include "mbus/ui/Chooseman.h"
+#include "mbus/ui/Mbusdatabase.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
@@ -49,6 +52,22 @@ void SetSplash(TwinStartup& splash, const TStartupSteps& steps, const QString* s
         steps.OnSplashRefresh(splash.labStatus->text(), splash.ProgressBar->value(), splash.ProgressBar->maximum());
 }
 
+// What reading the meter libraries skipped: every line into the log, and one warning for all.
+void ReportLibraryProblems(TLogging& log, QWidget* parent, const QStringList& problems)
+{
+    if (problems.isEmpty())
+        return;
+    for (const QString& problem : problems)
+        log.LogText(nullptr, QStringLiteral("Meter library"), problem);
+    constexpr int Shown = 5;
+    QString text = QStringLiteral("Parts of the meter library could not be read and were skipped:\n\n")
+                   + QStringList(problems.mid(0, Shown)).join(u'\n');
+    if (problems.size() > Shown)
+        text += QStringLiteral("\n... and %1 more.").arg(problems.size() - Shown);
+    text += QStringLiteral("\n\nThe application log lists them all.");
+    ShowMessageBox(parent, {text, QStringLiteral("M-Bus meter library"), TMsgIcon::Warning});
+}
+
 } // namespace
 
 // The start-up's web-update run: the update shows its status and transfer on the splash window
@@ -90,6 +109,15 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     TLogging* log = TLogging::Instance();
     std::unique_ptr<TwinStartup> splash;
     std::unique_ptr<TwinMain> window;
+    // The dialog windows live as long as the application (the main window's commands use them).
+    std::unique_ptr<TwinMBusDatabase> database;
+    std::unique_ptr<TwinChooseMan> chooseMan;
+    std::unique_ptr<TwinMBusDatabase2020> database2020;
+    const auto closeDialogs = [&] {
+        database2020.reset();
+        chooseMan.reset();
+        database.reset();
+    };
     auto fail = [&](const QString& message) {
         log = TLogging::Instance();
         log->LogText(nullptr, QStringLiteral("ERROR"), message);
@@ -123,27 +151,54 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         SetSplash(*splash, steps, &loading, -1);
 
         SetApplicationTitle(QStringLiteral("TULK'S Brimlet"));
-        // The main window first; the dialog windows follow it here in their order as their units
+        // The main window first; the dialog windows follow it in their order as their units
         // arrive (meter library, datapoint, manufacturer, report, DALI address assignment, EIB
         // import, DALI reorder, DALI groups, EnOcean, 2020 datapoint and library, DALI-2
-        // address assignment).
+        // address assignment). The meter libraries read their files here.
         window = std::make_unique<TwinMain>(arguments);
+        database = std::make_unique<TwinMBusDatabase>();
+        winMBusDatabase = database.get();
+        chooseMan = std::make_unique<TwinChooseMan>();
+        winChooseMan = chooseMan.get();
+        if (Edition().HasMBus2020Models) {
+            database2020 = std::make_unique<TwinMBusDatabase2020>();
+            winMBusDatabase2020 = database2020.get();
+        }
 
         SetSplash(*splash, steps, nullptr, 100);
         winStartup = nullptr;
         splash.reset();
 
         window->show();
+        QStringList problems = database->Problems();
+        if (database2020)
+            problems += database2020->Problems();
+        ReportLibraryProblems(*log, window.get(), problems);
         const int result = steps.MessageLoop ? steps.MessageLoop(*window) : QApplication::exec();
+        // A meter whose write failed during the run gets a last write while the window can still
+        // tell when that fails too.
+        for (TwinMBusDatabase* library : {static_cast<TwinMBusDatabase*>(database.get()), static_cast<TwinMBusDatabase*>(database2020.get())})
+            if (library && !library->PendingMeters.empty())
+                library->SaveToFile();
         window.reset();   // the ordered shut-down
+        closeDialogs();
         return result;
     } catch (const std::exception& e) {
         window.reset();
+        closeDialogs();
         return fail(ExceptionText(e));
     } catch (...) {
         window.reset();
+        closeDialogs();
         return fail(QString());
     }
+}
+
+void BindDaliCatalogueErrors()
+{
+    TDaliConverter::OnCatalogueError = [](const QString& text) {
+        ShowErrorBox(QApplication::activeWindow(), text, QStringLiteral("ERROR"));
+    };
 }
 
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
@@ -171,6 +226,7 @@ int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
             return QApplication::exec();
         };
     }
+    BindDaliCatalogueErrors();
     MBusParserUnitInit();
     const int result = RunStartup(arguments, steps);
     MBusParserUnitFinal();

@@ -11,6 +11,9 @@ class TwinMain;
 
 // The whole program behind each of the two thin mains: fixes the edition, then starts up.
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv);
+// Faults of the DALI-2 device catalogue, read by every new DALI gateway, go to an error box
+// "ERROR" (plain text).
+void BindDaliCatalogueErrors();
 
 // Start-up after the application object exists: splash window, web update at 25 % and 50 %,
 // main window at 75 %, splash gone at 100 %, message loop. The steps the start-up calls outside

@@ -15,6 +15,7 @@
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/ui/Mbusdatabase.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -183,11 +184,17 @@ void TwinMain::actAddToProjectExecute()
     const ModelCatalogueEntry& model = ModelCatalogue::Entry(converter->GetTypeCode());
     if (level == 1) {
         if (model.IsMBus()) {
-            // The meter library dialogs are not part of this program yet: the command goes the
-            // way of a dialog closed without OK.
+            // The library of the gateway's group offers a meter; without OK a new one is added.
+            // (A main window without start-up has no library dialog and adds a new meter.)
             auto& mbus = dynamic_cast<TMBusConverter&>(*converter);
-            Logging->Log(converter, QStringLiteral("Adding new m-bus meter"));
-            mbus.Meters.AddMeter(node, 0);
+            TwinMBusDatabase* library = mbus.IsNewerGroup() ? winMBusDatabase2020 : winMBusDatabase;
+            if (library && library->ShowModal() == QDialog::Accepted) {
+                Logging->Log(converter, QStringLiteral("Adding m-bus meter from database"));
+                mbus.Meters.AddMeter(node, 0)->Assign(*library->ResultMeter);
+            } else {
+                Logging->Log(converter, QStringLiteral("Adding new m-bus meter"));
+                mbus.Meters.AddMeter(node, 0);
+            }
             RelayOut(*ProjectTree, FamilyPage(TPageKind::MBus)->TestBench());
         } else if (model.IsOlderDali()) {
             Logging->Log(converter, QStringLiteral("Adding new dali lamp"));

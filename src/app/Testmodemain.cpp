@@ -12,6 +12,7 @@
 #include "comm/Baseconverter.h"
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
+#include "knx/ui/Eibpage.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 
@@ -189,7 +190,9 @@ void TwinMain::TestBenchTimerTimer()
                 throw Exception(QLatin1String(NoTestBenchTimerText));
             }
             bench->Poll();
-            // The EIB gateway's history joins the poll once its reader is in.
+            if (IsEibTestBenchType(type))
+                if (auto* eib = dynamic_cast<TEibPage*>(FamilyPageOf(*converter)))
+                    eib->ReadEibHistory(*converter);
         }
         if (TConverterFamilyPage* page = FamilyPageOf(*converter))
             page->RefreshValues(*converter);

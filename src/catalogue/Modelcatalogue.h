@@ -71,8 +71,9 @@ struct TModelPage {
 
 // How the Test command treats a model.
 enum class TTestModeGroup : uint8_t {
-    None,   // the command does nothing (older DALI gateways, EIB gateways, DMX gateway 6, ...)
+    None,   // the command does nothing (older DALI gateways, DMX gateway 6, ...)
     MBus,   // value-grid frame; the converter stays open and verified for the whole test mode
+            // (M-Bus and EIB gateways)
     Dali2,  // DALI-2 gateways: polled by their page, connection commands locked meanwhile
     Page,   // polled by the refresh routine of their page, which opens and closes the converter
 };
@@ -125,11 +126,16 @@ struct TModelDescription {
     const char* Capability = nullptr;
 };
 
-// Limits of the family's objects; -1 where the model has none.
+// Limits of the family's objects; -1 where the model has none. The M-Bus gateways also give the
+// firmware word from which they take secondary addresses (0: every firmware) and the registers a
+// request carries without and with secondary addressing.
 struct TModelLimits {
     int16_t Meters = -1;
     int16_t Datapoints = -1;
     int16_t Registers = -1;
+    uint16_t SecondaryFromFirmware = 0;
+    int16_t RequestRegisters = -1;
+    int16_t SecondaryRequestRegisters = -1;
 };
 
 // One row of the model catalogue: what a device of the model reports in identification registers

@@ -4,6 +4,7 @@
 #include "catalogue/Reconst.h"
 #include "comm/Valuegrid.h"
 #include "platform/Diskfile.h"
+#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Programfolder.h"
 #include "platform/Stringgrid.h"
@@ -210,7 +211,9 @@ TDaliConverter::TDaliConverter(int16_t typeCode)
       devices(std::make_unique<TDaliDevices>(MaxDeviceCount)),
       catalogue(std::make_unique<TDali20DevicesData>(CatalogueCapacity))
 {
-    LoadDeviceCatalogue();
+    // The older build has no DALI-2 side and reads no catalogue.
+    if (Edition().HasDali2Devices)
+        LoadDeviceCatalogue();
     lamps = std::make_unique<TDaliLamps>(MaxLampCount, HasDali2() ? TItemKind::Dali10Lamp : TItemKind::DaliLamp);
 }
 
@@ -325,21 +328,8 @@ void TDaliConverter::FillSettingsBlock()
         PushTxRegisters(DeviceSettings.ToRegisters());
         return;
     }
-    // The older gateways: the address and a code word (bits 0-3 baud code, bit 4 two stop bits,
-    // bit 6 even, bit 7 odd parity).
-    uint16_t code;
-    if (modbus_br < 10)
-        code = uint16_t(modbus_br & 0x0F);
-    else
-        code = modbus_br == 9600 ? 0 : modbus_br == 19200 ? 1 : modbus_br == 38400 ? 2 : 3;
-    if (modbus_pa == 1)
-        code |= 0x40;
-    else if (modbus_pa == 2)
-        code |= 0x80;
-    if (modbus_st == 1)
-        code |= 0x10;
     PushTxRegister(modbus_adr);
-    PushTxRegister(code);
+    PushTxRegister(OldSettingsCodeWord());
 }
 
 void TDaliConverter::DownloadConfig()
@@ -358,10 +348,14 @@ void TDaliConverter::DownloadConfig()
 
 void TDaliConverter::VerifyConfig()
 {
-    const std::vector<uint16_t> read = ReadRegisters(CommSettingsRegister, 2, LoadResString(SConfigDifferent));
+    // All five registers of the newer gateways: address and baud high word alone let another
+    // low word, parity or stop bits pass as up to date.
+    const int count = Identified && HasDali2() ? CommSettingsRegisterCount : 2;
+    const std::vector<uint16_t> read = ReadRegisters(CommSettingsRegister, count, LoadResString(SConfigDifferent));
     FillSettingsBlock();
-    if (read[0] != TxBuffer()[0] || read[1] != TxBuffer()[1])
-        throw Exception(LoadResString(SConfigDifferent));
+    for (int i = 0; i < count; ++i)
+        if (read[size_t(i)] != TxBuffer()[i])
+            throw Exception(LoadResString(SConfigDifferent));
 }
 
 namespace {

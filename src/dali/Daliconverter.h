@@ -282,6 +282,25 @@ int DaliActionCommand(int32_t actionWord);
 int DaliLevelOrZero(int32_t levelWord);
 inline uint16_t DaliBrightnessWord(int brightnessIndex) { return uint16_t(brightnessIndex); }
 
+// Where a DALI command goes: 0 a short address, 1 a group, 2 broadcast, 3 a raw 16-bit forward
+// frame, 4 a raw 24-bit forward frame. No other value is valid.
+using DaliDestination = uint8_t;
+
+// The content of an answer register: no backward frame (yet), a collision on the line (counts
+// as YES), no valid answer bit length; any other word carries the backward frame in its low byte.
+constexpr uint16_t DaliNoAnswer = 0x8000;
+constexpr uint16_t DaliCollision = 0x10FF;
+constexpr uint16_t DaliBadBitLength = 0x20FF;
+
+// The gateway's command and answer registers.
+constexpr int DaliShortCommandRegister = 510;   // +0 level, +1 once, +2 twice; answers alike
+constexpr int DaliGroupCommandRegister = 520;
+constexpr int DaliBroadcastCommandRegister = 530;
+constexpr int DaliFrameRegister = 540;          // raw 16-bit frames; answers of raw 16/24-bit
+constexpr int DaliFrame24Register = 10020;      // two registers once, 10022 two registers twice
+constexpr int DaliAutoFunctionRegister = 40096; // 4 registers
+constexpr int DaliWatchdogRegister = 40080;     // 10 registers
+
 // The DALI gateways: the older ones ("TULK-DALI-MODBUS", "TULK-DALI-ASCII") and the DALI 1.0 +
 // 2.0 ones ("TULK-DALI-SIO", "TULK-DALI-ETH"), told apart by their catalogue rows' generation.
 //
@@ -355,6 +374,43 @@ public:
     bool DeviceAddressUsed(uint8_t a) const;
     void FreeDeviceAddresses(QStringList& list) const;
 
+    // ---- opening: the connection, then the gateway's settings read back ----
+
+    // OpenDali(connectOnly, false).
+    bool Open(bool connectOnly = false) override;
+    // Connects (unless the bus monitor holds the connection) and reads the settings, auto
+    // functions, watchdog and DALI-2 device-type table back. False when a register read fails
+    // (the later fields keep their values; the connection stays for the caller to close);
+    // connection, identification and device-table faults raise.
+    bool OpenDali(bool connectOnly, bool stopDali);
+    // Keeps the connection while the bus monitor holds it.
+    void Close() override;
+    // Whether the gateway's firmware (register 65202) is at least major.minor.build.
+    bool FirmwareAtLeast(int major, int minor, int build) const;
+
+    // ---- frames through the command and answer registers ----
+
+    // One command: destinations 0..2 take (address << 8) + low byte of value at base + repeat
+    // (0 level, 1 once, 2 twice), 3 a raw 16-bit frame at 540 + repeat, 4 a raw 24-bit frame
+    // at 10020 (repeat 1) or 10022 (repeat 2; any other count sends nothing). Raises when the
+    // write fails or the destination is not one of these.
+    void WriteCommand(DaliDestination dest, int address, uint32_t value, int repeat);
+    // Polls the answer register of dest + repeat until it holds an answer or the poll time is
+    // over (at least one read); the last word read in *answer. True when it is an answer.
+    bool ReadAnswer(DaliDestination dest, int repeat, int* answer);
+    // A raw 16-bit frame once or twice; with wantAnswer the answer word (DaliNoAnswer when none
+    // came), else DaliNoAnswer.
+    int DirectCommand(uint16_t frame, bool sendTwice, bool wantAnswer);
+    // The same for a raw 24-bit frame; its answer comes in 541/542.
+    int DirectCommand24(uint32_t frame, bool sendTwice, bool wantAnswer);
+    // A query to a short address: true and the backward frame in *out, or false (*out kept).
+    bool QueryValue(int shortAddress, int command, uint8_t* out);
+    // DTR0 := dtr (twice), then the command twice to the short address (the STORE DTR AS ... form).
+    void SendWithDtr0(int shortAddress, int command, uint8_t dtr);
+    // The gateway keeps its own DALI master running; these only mark the trace.
+    void DisableDaliMaster();
+    void EnableDaliMaster();
+
     // Reads the catalogue file of the program's folder into `catalogue`.
     void LoadDeviceCatalogue();
 
@@ -371,8 +427,8 @@ public:
     void GetInfoText(QStringList& lines) override;
     void ReadValues(TStringGrid& grid) override;
     void UnlinkTreeNodes() override;
-    // Types 2 and 3 keep lamps below the gateway's node, types 127 and 128 DALI 1.0 lamps and
-    // DALI-2 devices in their folders.
+    // The older gateways keep lamps below the gateway's node, the DALI 1.0 + 2.0 ones DALI 1.0
+    // lamps and DALI-2 devices in their folders.
     bool KeepsItems(TItemKind kind) const override;
     TProjectItem* AddItemCopy(const TProjectItem& source) override;
     bool DeleteItem(const TProjectItem& item) override;
@@ -395,4 +451,12 @@ public:
     QString EventText(uint32_t event) const;
     static QString ClassCommandText(uint32_t deviceClass, uint32_t address, uint32_t data);
     QString ExtendedCommandText(uint32_t deviceClass, uint32_t command, uint32_t selector);
+
+private:
+    // The older gateways' settings code word, written and read back.
+    uint16_t OldSettingsCodeWord() const;
+    void ReadOldSettings(uint16_t address, uint16_t codeWord);
+    // Slots 1..8 to -1, then (when the gateway has the table) each slot asked for over the
+    // ASCII channel; raises on a missing or malformed answer.
+    void ReadDeviceTypeTable(bool gatewayHasTable);
 };

@@ -10,7 +10,7 @@ constexpr TConverterClass kClasses[] = {
 };
 
 constexpr TItemKind kItemKinds[] = {TItemKind::DaliLamp, TItemKind::Dali10Lamp, TItemKind::Dali20Device};
-constexpr TTraceModule kTraceModules[] = {DaliTrace};
+constexpr TTraceModule kTraceModules[] = {DaliTraceModule};
 
 TBaseConverter* Create(TModelClass modelClass, int typeCode)
 {

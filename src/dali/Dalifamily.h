@@ -6,4 +6,4 @@
 
 extern const TConverterFamily DaliFamily;
 
-inline constexpr TTraceModule DaliTrace{"DALI"};
+inline constexpr TTraceModule DaliTraceModule{"DALI"};

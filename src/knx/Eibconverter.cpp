@@ -5,10 +5,15 @@
 #include "comm/Valuedatatype.h"
 #include "knx/Knxconverter.h"
 #include "platform/Exception.h"
+#include "platform/Lookup.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <bit>
 #include <typeinfo>
 
 namespace {
@@ -37,6 +42,53 @@ constexpr TEibDatatype DatatypeRows[] = {
 constexpr int FirstValueRegister = 200;
 constexpr int32_t RegisterCapacity = 32767;
 constexpr int32_t StorageCapacity = 32767;
+
+constexpr int DownloadRegsPerFrame = 64;
+constexpr int GatewayRegsPerFrame = 100;
+constexpr uint64_t EraseAnswerMs = 10000; // the gateway answers the erase once it is done
+
+// Texts of the current values by value type; the 32-bit ones come low word first.
+QString Signed16Text(uint32_t raw) { return QString::number(int16_t(raw)); }
+QString Unsigned16Text(uint32_t raw) { return QString::number(uint16_t(raw)); }
+QString Signed32Text(uint32_t raw) { return QString::number(int32_t(raw)); }
+QString Unsigned32Text(uint32_t raw) { return QString::number(raw); }
+QString FloatText(uint32_t raw)
+{
+    // Two decimals in the user's notation, without digit grouping.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(double(std::bit_cast<float>(raw)), 'f', 2);
+}
+
+struct TValueCell {
+    uint8_t Code;  // value type
+    uint8_t Words; // registers taken
+    QString (*Text)(uint32_t raw);
+};
+
+constexpr TValueCell ValueCells[] = {
+    {0, 1, Signed16Text},
+    {1, 2, Signed32Text},
+    {2, 2, FloatText},
+    {5, 1, Unsigned16Text},
+    {6, 2, Unsigned32Text},
+};
+
+// Sets a duration of the port's answer time-out and puts the one it found back on every exit.
+class TAnswerTimeScope {
+public:
+    TAnswerTimeScope(TTimeout& timeout, uint64_t milliseconds) : Timeout(timeout), Saved(timeout.Duration)
+    {
+        Timeout.SetDuration(milliseconds);
+    }
+    ~TAnswerTimeScope() { Timeout.SetDuration(Saved); }
+    TAnswerTimeScope(const TAnswerTimeScope&) = delete;
+    TAnswerTimeScope& operator=(const TAnswerTimeScope&) = delete;
+
+private:
+    TTimeout& Timeout;
+    uint64_t Saved;
+};
 
 } // namespace
 
@@ -227,7 +279,7 @@ void TEibGroups::RecalcOffsets()
 
 TEibConverter::TEibConverter(int16_t typeCode) : TBaseConverter(typeCode)
 {
-    SetMaxRegsPerFrame(100);
+    SetMaxRegsPerFrame(GatewayRegsPerFrame);
 }
 
 TEibConverter::~TEibConverter()
@@ -259,14 +311,117 @@ void TEibConverter::Assign(const TSerialPort& source)
     TBaseConverter::Assign(source);
 }
 
+void TEibConverter::SetMode(int8_t mode)
+{
+    const auto fail = [this] {
+        LastError = LoadResFormat(SConverterBusy, {Name});
+        throw Exception(LastError);
+    };
+    if (mode != 0 && mode != 1)
+        fail();
+    ClearTxRegisters();
+    PushTxRegister(uint16_t(mode));
+    if (!WriteRegisters(ModeRegister))
+        fail();
+    TTimeout wait;
+    wait.SetDuration(uint64_t(std::max(ModeWaitMs, 0)));
+    wait.Start();
+    for (;;) {
+        // The gateway takes a while to switch; it is asked again at once until it reports it.
+        if (!ReadHoldingRegisters(ModeRegister, 1) || GetRxRegisterCount() < 1)
+            fail();
+        if (RxBuffer()[0] == uint16_t(mode))
+            return;
+        if (wait.Expired())
+            fail();
+    }
+}
+
+void TEibConverter::EraseConfig()
+{
+    ClearTxRegisters();
+    PushTxRegister(1);
+    bool erased;
+    {
+        // The gateway answers the erase only once its storage is wiped.
+        TAnswerTimeScope answerTime(FrameTimeout, EraseAnswerMs);
+        erased = WriteRegisters(EraseRegister);
+    }
+    if (!erased)
+        throw Exception(LoadResString(SEraseFailed));
+}
+
+void TEibConverter::BlankCheck()
+{
+    const QString failure = LoadResString(SBlankCheckFailed);
+    const std::vector<uint16_t> image = ReadRegisters(ImageRegister, ImageCapacity, failure);
+    if (std::ranges::find_if(image, [](uint16_t word) { return word != 0xFFFF; }) != image.end())
+        throw Exception(failure);
+}
+
+void TEibConverter::BuildImage()
+{
+    Groups.RecalcOffsets();
+    ClearTxRegisters();
+    PushTxRegister(ModbusAddress);
+    PushTxRegister(EibPhysicalAddress);
+    for (const auto& group : Groups) {
+        PushTxRegister(group->StartAddress);
+        PushTxRegister(group->Count);
+        PushTxRegister(group->Datatype);
+        PushTxRegister(uint16_t(group->RegisterOffset));
+        PushTxRegister(uint16_t(group->StorageOffset));
+    }
+}
+
 void TEibConverter::DownloadConfig()
 {
-    ThrowNotInThisVersion("Downloading", GetCaption());
+    // The capacity check comes first: a project the gateway cannot hold must not leave it
+    // erased and in configuration mode.
+    Groups.RecalcOffsets();
+    DoStatus(LoadResString(SActivateConfigMode), 250);
+    SetMode(1);
+    DoStatus(LoadResString(SErasingConfig), 500);
+    EraseConfig();
+    BlankCheck();
+    DoStatus(LoadResString(SDownloading), 750);
+    BuildImage();
+    SetMaxRegsPerFrame(DownloadRegsPerFrame);
+    if (!WriteRegisters(ImageRegister))
+        throw Exception(LoadResString(SDownloadFailed));
+    SetMaxRegsPerFrame(GatewayRegsPerFrame);
+    Restart();
+    DoStatus(LoadResString(SDownloadingDone), 1000);
 }
 
 void TEibConverter::VerifyConfig()
 {
-    ThrowNotInThisVersion("Verifying", GetCaption());
+    const QString failure = LoadResString(SConfigDifferent);
+    const int words = 5 * Groups.Count() + 2;
+    const std::vector<uint16_t> device = ReadRegisters(ImageRegister, words, failure);
+    BuildImage();
+    if (GetTxRegisterCount() != words || !std::equal(device.begin(), device.end(), TxBuffer()))
+        throw Exception(failure);
+}
+
+void TEibConverter::ReadHistory(QStringList& addresses, QStringList& values)
+{
+    const std::vector<uint16_t> history =
+        ReadRegisters(HistoryRegister, 3 * HistoryEntries, QStringLiteral("Couldn't read History!"));
+    for (int e = 0; e < HistoryEntries; ++e) {
+        const uint16_t address = history[size_t(3 * e)];
+        // Above 0x8000 the entry is empty; 0x8000 itself is the address 0/0/0 as the gateway
+        // keeps it.
+        if (address > 0x8000)
+            continue;
+        const uint32_t value = uint32_t(history[size_t(3 * e + 2)]) << 16 | history[size_t(3 * e + 1)];
+        while (addresses.size() <= e + 1)
+            addresses << QString();
+        while (values.size() <= e + 1)
+            values << QString();
+        addresses[e + 1] = TEibGroup::FormatGroupAddress(address);
+        values[e + 1] = QStringLiteral("0x") + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+    }
 }
 
 void TEibConverter::SaveToXML(QXmlStreamWriter& element)
@@ -326,9 +481,39 @@ int TEibConverter::GetRegisterCount()
 
 void TEibConverter::ReadValues(TStringGrid& grid)
 {
-    // Only the column header for now: the group values come with the gateway's register
-    // protocol (values from register 200).
-    ShowCurrentValueColumn(grid);
+    const int valueRows = std::max(grid.RowCount() - 1, 0);
+    try {
+        // The groups may have changed since the grid was set up: the allotment of now decides
+        // what is read, and a grid whose rows no longer match the addresses gets no values.
+        Groups.RecalcOffsets();
+        if (Groups.RegisterTotal == 0)
+            return;
+        if (Groups.AddressTotal != valueRows)
+            throw Exception(QStringLiteral("The value grid does not match the groups"));
+        if (!Identify())
+            throw Exception(QStringLiteral("Couldn't read error state!"));
+        ReadRegisters(FirstValueRegister, Groups.RegisterTotal, QStringLiteral("Couldn't read datapoints!"));
+        QStringList cells;
+        for (const auto& group : Groups) {
+            const TValueCell* cell = FindRow(ValueCells, group->GetModbusType());
+            for (int k = 0; k < group->Count; ++k) {
+                if (!cell)
+                    cells << QStringLiteral("?????");
+                else if (cell->Words == 1)
+                    cells << cell->Text(PopRxRegister());
+                else
+                    cells << cell->Text(PopRxLong(false));
+            }
+        }
+        ShowCurrentValueColumn(grid);
+        for (int row = 0; row < cells.size(); ++row)
+            grid.SetCell(4, row + 1, cells[row]);
+    } catch (...) {
+        // The live column never raises: whatever went wrong shows as unknown values.
+        ShowCurrentValueColumn(grid);
+        for (int row = 1; row <= valueRows; ++row)
+            grid.SetCell(4, row, QStringLiteral("????"));
+    }
 }
 
 TProjectItem* TEibConverter::AddItemCopy(const TProjectItem& source)

@@ -123,10 +123,35 @@ public:
     // Address, physical address and copies of the source's groups (appended under this
     // converter's node) from a TEibConverter source, then the base part.
     void Assign(const TSerialPort& source) override;
+    // Gateway registers.
+    static constexpr int HistoryRegister = 0;      // 16 entries: address word, value low, high
+    static constexpr int HistoryEntries = 16;
+    static constexpr int ImageRegister = 40000;    // configuration image; 0xFFFF when erased
+    static constexpr int ImageCapacity = 5122;     // 2 + 5 x MaxGroups words
+    static constexpr int GatewayRestartRegister = 46000;
+    static constexpr int ModeRegister = 46001;     // 1: configuration mode
+    static constexpr int EraseRegister = 46002;
+
+    // How long SetMode waits for the gateway to report the mode; tests shorten it.
+    int ModeWaitMs = 10000;
+
     // The EIB gateway restarts through register 46000.
-    void Restart() override { RestartDevice(46000); }
+    void Restart() override { RestartDevice(GatewayRestartRegister); }
+    // 0 operation, 1 configuration; waits until the gateway reports it. Every failure sets
+    // LastError to "<Name> could not process query. Please retry." and raises it.
+    void SetMode(int8_t mode);
+    void EraseConfig();
+    // Every image register reads 0xFFFF, or raises.
+    void BlankCheck();
+    // Allots the groups (capacity errors pass through), then queues the image for sending.
+    void BuildImage();
+    // Mode, erase, blank check, image, restart. The allotment runs before the gateway is
+    // touched, so a project beyond the capacity leaves the gateway as it was.
     void DownloadConfig() override;
     void VerifyConfig() override;
+    // One row per history entry that holds an address (rows 1..16); others stay as they are.
+    // Raises "Couldn't read History!".
+    void ReadHistory(QStringList& addresses, QStringList& values);
     // Base attributes, "modbus_adr", "eib_phy_adr", one "group" child per group.
     void SaveToXML(QXmlStreamWriter& element) override;
     // Creates each group with its node under this converter's node.

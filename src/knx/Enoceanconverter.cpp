@@ -49,6 +49,9 @@ int TENOCEANConverter::RegisterCountOfEntry(int i) const
 
 int TENOCEANConverter::InitEntry(int i)
 {
+    // A register past 65535 does not exist: such an entry is refused rather than wrapped to 0.
+    if (i > 0 && i <= EntryCount && Entries[size_t(i - 1)].MODBUSRegister + RegisterCountOfEntry(i - 1) > 0xFFFF)
+        return -1;
     return InitTableRow(Entries, EntryCount, i, [&](ENOCEANConfigStruct& e) {
         e.MODBUSRegister = i > 0 ? uint16_t(Entries[size_t(i - 1)].MODBUSRegister + RegisterCountOfEntry(i - 1)) : 0;
         e.MODBUSDataType = 1;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QDomElement;
 class QXmlStreamWriter;
@@ -60,6 +61,19 @@ private:
     T& Variable;
     T Saved;
 };
+
+// Progress of a configuration transfer before record i of n: 100 + 900 * (i + 1) / n.
+int ConfigProgress(long long i, long long n);
+
+// The registers, in write order, that a value text gives for a Modbus datatype of the gateways'
+// tables (1..10): one whole number of the type's form and range (decimal, "0x" with at most the
+// type's hex digits, a float within single or double range). Raises "<text> is not a valid value
+// for <type>" otherwise.
+std::vector<uint16_t> GatewayValueRegisters(int modbusDatatype, const QString& text);
+// Opens the converter (identification included), writes the registers from firstRegister on
+// (function 6 for one, 16 for more) and closes it on every path; raises "Could not write to
+// register <firstRegister + 1>!" when the write fails.
+void WriteGatewayValue(TBaseConverter& converter, int firstRegister, const std::vector<uint16_t>& words);
 
 // Gives row i of a mapping table of `count` used rows its defaults (fill(row)) and appends it
 // when i == count. Returns i, or -1 (nothing changed) when i lies beyond the table's end or the
@@ -178,12 +192,24 @@ public:
     static int32_t ParseSignedValue(const QString& text);
     static long double ParseFloatValue(const QString& text);
 
+    // Writes a typed value into entry i's registers: -1 no such entry, -2 not writable, -3 no
+    // number type; 0 when written. A text that is not a value of the type is refused before
+    // anything is opened.
+    int WriteEntryValue(int i, const QString& text);
+    // The registers entry i's value text gives (see GatewayValueRegisters); i must be an entry.
+    std::vector<uint16_t> CheckEntryValue(int i, const QString& text) const;
+
     // ---- converter operations ----
     // Settings and table of a TKNXConverter source (not the physical address, not Title), then
     // the base part.
     void Assign(const TSerialPort& source) override;
+    // The line dialogue with the device; the caller opens and closes the connection. The upload
+    // replaces settings and table only when every reply arrived and read; a table that was
+    // longer keeps its unused rows as they were.
     void DownloadConfig() override;
     void UploadConfig() override;
+    // The fields of an "AC:" line: register + 1, types, interval, group, direction, factor.
+    static QString EntryLine(const KNXConfigStruct& e);
     // Base attributes, then "modbus_adr", "modbus_br", "parity" and "stops" (the gateway's own,
     // replacing the port's), "knx_adr", "knx_config_max" (150), "knx_config_size", and one "KNX"
     // child per used entry.

@@ -16,7 +16,7 @@ constexpr TConverterClass kClasses[] = {
 };
 
 constexpr TItemKind kItemKinds[] = {TItemKind::KnxGroup};
-constexpr TTraceModule kTraceModules[] = {EnOceanTrace, KnxMbMasterTrace};
+constexpr TTraceModule kTraceModules[] = {EnOceanTraceModule, KnxMbMasterTraceModule};
 
 TBaseConverter* Create(TModelClass modelClass, int typeCode)
 {

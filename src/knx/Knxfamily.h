@@ -6,5 +6,5 @@
 
 extern const TConverterFamily KnxFamily;
 
-inline constexpr TTraceModule EnOceanTrace{"ENOCEAN"};
-inline constexpr TTraceModule KnxMbMasterTrace{"KNXMBMASTER"};
+inline constexpr TTraceModule EnOceanTraceModule{"ENOCEAN"};
+inline constexpr TTraceModule KnxMbMasterTraceModule{"KNXMBMASTER"};

@@ -1,5 +1,7 @@
 #include "knx/Knxmbmasterconverter.h"
 
+#include <algorithm>
+
 #include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
@@ -107,7 +109,9 @@ int TKNXMBMASTERConverter::InitKnxEntry(int i)
         e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
         e.MODBUSUnitID = 0;
         e.MODBUSDatatype = 2;
-        e.KNXGroup = previous ? previous->KNXGroup + 1 : 0;
+        // The last group address, 31.7.255, repeats rather than count into a text that does not
+        // read back.
+        e.KNXGroup = previous ? std::min(previous->KNXGroup + 1, 0xFFFF) : 0;
         e.KNXDatatype = 1;
         e.KNXDirection = 3;
         e.KNXDelta = 0.1;

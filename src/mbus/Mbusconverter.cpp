@@ -432,22 +432,6 @@ bool TMBusConverter::DeleteItem(const TProjectItem& item)
     return true;
 }
 
-// ---- Device operations not built yet --------------------------------------------------------------
-
-namespace {
-
-[[noreturn]] void NotAvailable(const TBaseConverter& converter, const char* what)
-{
-    throw Exception(QStringLiteral("%1 is not available for %2 yet!").arg(QString::fromLatin1(what), converter.GetCaption()));
-}
-
-} // namespace
-
-void TMBusConverter::CheckConfig() { NotAvailable(*this, "The configuration check"); }
-void TMBusConverter::EraseConfiguration() { NotAvailable(*this, "Erasing the configuration"); }
-void TMBusConverter::DownloadConfig() { NotAvailable(*this, "The configuration download"); }
-void TMBusConverter::VerifyConfig() { NotAvailable(*this, "The configuration check"); }
-
 void TMBusMeters::GetRegisterList(int index, QStringList& references, QStringList& types, QStringList& texts) const
 {
     references.clear();

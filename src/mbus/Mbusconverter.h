@@ -9,9 +9,13 @@
 #include "comm/Baseconverter.h"
 #include "comm/Ownedlist.h"
 #include "comm/Projectitem.h"
+#include "comm/Valuedatatype.h"
+
+struct TVariableDataBlock;
 
 class QDomElement;
 class QXmlStreamWriter;
+class TStringGrid;
 
 // One mapped value of a meter: where it lies in the meter's telegrams, how the meter codes it and
 // how the gateway presents it on the Modbus side.
@@ -104,6 +108,8 @@ public:
     TMBusMeter* GetMeter(int i) const { return At(i); } // raises for an index outside the list
     int CountDatapoints() const;
     int CountDatapointsChecked() const;
+    // Size of the newer gateways' value map: the registers of every datapoint's Modbus coding.
+    int CountModbusRegisters() const;
     // The register map of meter index on an older gateway: every datapoint of every meter maps
     // to consecutive holding registers from the first (one for Datatype 0, two otherwise), then
     // the meter's state and identification number from 2000 + 3 x index. One entry per register
@@ -162,12 +168,52 @@ public:
     TProjectItem* AddItemCopy(const TProjectItem& source) override;
     bool DeleteItem(const TProjectItem& item) override;
 
-    // Device operations of the M-Bus gateways (configuration check, erase, download, verify,
-    // value grid and live values) belong to their own unit of work; until they are in, the
-    // operations that would talk to a gateway refuse with a message and the report and grid
-    // operations give nothing.
+    std::vector<TValueDatatype> ValueTypes; // older group: type of every value of the map, in map order
+
+    // Base port and identification; then (unless skipped) the gateway's settings into the
+    // project's fields. False when the settings could not be read: the project's values stay.
+    bool Open(bool skipSettings = false) override;
     void CheckConfig() override;
     void EraseConfiguration() override;
     void DownloadConfig() override;
+    void UploadConfig() override {}
     void VerifyConfig() override;
+    void GetInfoText(QStringList& lines) override;
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
+    int GetRegisterCount() override;
+    // Never raises for a failed read (the live cells show question marks), except the older
+    // group's meter with more than 255 datapoints.
+    void ReadValues(TStringGrid& grid) override;
+
+    // Mode register 6001 (0 normal, 1 configuration, 2 transparent, 3 LEVEL converter on the
+    // newer group); waits up to 60 s for the gateway to confirm. Raises SConverterBusy.
+    virtual void SetMode(uint8_t mode);
+    virtual void SendEraseCommand();
+    virtual void BlankCheck();
+    // Sets SecondarySupported and MaxRegsPerFrame by model and firmware; raises when a meter
+    // needs secondary addressing the gateway lacks.
+    void CheckSecondaryAddressing();
+    void ReadSlaveStates();
+
+    // The configuration image of the converter's group, word by word; also sets ImageChecksum
+    // and (older group) ValueTypes.
+    std::vector<uint16_t> ConfigImage();
+    // The same into the transmit queue, as the download writes it.
+    void BuildConfigImage();
+    // Defaults of a datapoint just created for a decoded record.
+    void FillDatapointFromRecord(TMBusDatapoint& datapoint, const TVariableDataBlock& record) const;
+    // Text of the next value of an older value type from the receive queue.
+    QString FormatValue(uint8_t valueType);
+    // M-Bus line speed in bit/s of a code (newer or older column), 0 for none.
+    static uint32_t MBusSpeedOfCode(uint8_t code, bool newer);
+    // Code of a speed in bit/s by the newer column, -1 for a speed not in the table.
+    static int MBusCodeOfSpeed(uint32_t speed);
+
+private:
+    // Registers from 3000 that the largest older image of the model can occupy.
+    int OlderImageCapacity() const;
+    // Check, configuration mode, erase and blank check (progress 200 to 600).
+    void RunEraseSteps();
+    // The newer gateways' settings blocks at 65221 and 65230 from the project's fields.
+    void WriteNewerSettings();
 };

@@ -10,7 +10,7 @@ constexpr TConverterClass kClasses[] = {
 };
 
 constexpr TItemKind kItemKinds[] = {TItemKind::MBusMeter};
-constexpr TTraceModule kTraceModules[] = {MBusTrace};
+constexpr TTraceModule kTraceModules[] = {MBusTraceModule};
 
 TBaseConverter* Create(TModelClass modelClass, int typeCode)
 {

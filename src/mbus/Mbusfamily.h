@@ -7,4 +7,4 @@
 extern const TConverterFamily MBusFamily;
 
 // The trace file of the M-Bus codec and the gateways' M-Bus traffic.
-inline constexpr TTraceModule MBusTrace{"MBUS"};
+inline constexpr TTraceModule MBusTraceModule{"MBUS"};

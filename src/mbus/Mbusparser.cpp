@@ -99,7 +99,7 @@ void AppendBytes(std::string& out, const uint8_t* bytes, int count, bool masked)
 
 void FileSink(void*, std::string_view line)
 {
-    WriteTraceLine(MBusTrace, Win1252ToQString(line));
+    WriteTraceLine(MBusTraceModule, Win1252ToQString(line));
 }
 
 void CollectSink(void* context, std::string_view line)

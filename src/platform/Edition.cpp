@@ -12,6 +12,8 @@ constexpr TEditionProfile kCurrent{
     /*DaliSceneIndexChecked*/ false, /*MBusTimeoutZeroRefused*/ false,
     /*MBusAckAfterStrayBytes*/ false, /*DaliGridColumnCaptions*/ false,
     /*TestBenchRightAlignsColumn4*/ false,
+    /*DaliGatewayReadBack*/ true, /*DaliWritePauseMs*/ 20, /*DaliTraceWritten*/ true,
+    /*DaliAnswerPollMs*/ 200,
     /*LastTypeCode*/ 280,
 };
 
@@ -25,6 +27,8 @@ constexpr TEditionProfile kOlder{
     true, true,
     true, true,
     true,
+    false, 0, false,
+    100,
     116,
 };
 

@@ -30,6 +30,14 @@ struct TEditionProfile {
     bool MBusAckAfterStrayBytes;      // acknowledge accepted after one or two stray bytes
     bool DaliGridColumnCaptions;      // DALI gateway's value grid shows its column captions
     bool TestBenchRightAlignsColumn4;
+    // The DALI gateway's frame layer and open: the current build reads the gateway's settings
+    // back on open, pauses before each command write, writes the DALI trace file and polls an
+    // answer for 200 ms; the older one opens and closes like any converter, writes at once,
+    // forms the trace text without writing it and polls for 100 ms.
+    bool DaliGatewayReadBack;
+    int DaliWritePauseMs;
+    bool DaliTraceWritten;
+    int DaliAnswerPollMs;
 
     // The older build keeps type codes in 8 bits: its catalogue view ends at this code.
     int LastTypeCode;

@@ -169,6 +169,7 @@ TEST(ModelRows, EveryRowDrivesTheFactoryPagePollQuestionAndDescription)
         EXPECT_EQ(row.RemoveQuestion->LogTag, nullptr);
         EXPECT_TRUE(ModelDescription(t, 1, 2, 3).startsWith(Text(row.Description.Designation) + " to "));
         EXPECT_EQ(row.Limits.Meters >= 0, row.IsMBus());
+        EXPECT_EQ(row.Limits.RequestRegisters > 0, row.IsMBus());
         // The factory: the row's family makes the row's class, with the row's transport.
         const TConverterFamily* family = FindConverterFamily(row.Family);
         ASSERT_NE(family, nullptr);

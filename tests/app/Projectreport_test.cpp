@@ -162,8 +162,10 @@ TEST_F(ProjectReport, NewerMBusGatewayPrintsNoMeters)
     ASSERT_EQ(PdfPages(pdf), 2);
     const QString text = PdfText(pdf, 2);
     EXPECT_TRUE(text.contains(QStringLiteral("Settings:")));
-    EXPECT_FALSE(text.contains(QStringLiteral("Meter 1")));
-    EXPECT_FALSE(text.contains(QStringLiteral("Primary address:")));
+    // The meter shows in the settings text of the newer gateways only: no meter band with its
+    // register map follows.
+    EXPECT_TRUE(text.contains(QStringLiteral("Meter:Meter 1 Primary address:1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Modbus register"))) << text.toStdString();
 }
 
 TEST_F(ProjectReport, LongRegisterListsRunOntoMorePages)

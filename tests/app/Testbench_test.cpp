@@ -88,7 +88,8 @@ TEST(TestBenchFrame, NewerMBusModelsGetEightColumnsAndAtLeastTwoRows)
     ASSERT_EQ(frame.Grid().ColCount(), 8);
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(frame.Grid().ColWidth(c), widths[c]);
-    EXPECT_EQ(frame.Grid().RowCount(), 2);
+    // Without meters: the header and the two blank rows.
+    EXPECT_EQ(frame.Grid().RowCount(), 3);
 }
 
 TEST(TestBenchFrame, OlderBuildRightAlignsTheCurrentValues)
@@ -319,16 +320,6 @@ TEST_F(TestMode, KnxModbusMasterHookLowersTheFlagAlways)
     UserActionActive = true;
     Window->TestBenchTimerTimer();
     EXPECT_FALSE(UserActionActive);
-}
-
-TEST_F(TestMode, TestOnAnEibGatewayDoesNothing)
-{
-    StartModel(5);
-    const size_t requests = Gateway.RequestCount();
-    Window->actConverterTest->trigger();
-    EXPECT_FALSE(Window->actConverterTest->isChecked());
-    EXPECT_FALSE(Window->TestBenchTimer->isActive());
-    EXPECT_EQ(Gateway.RequestCount(), requests);
 }
 
 TEST_F(TestMode, FailedVerificationLeavesTestModeWithTheErrorBox)

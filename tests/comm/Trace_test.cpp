@@ -51,14 +51,14 @@ TEST(TraceFileName, ModuleWordAndDate)
     };
     const Case cases[] = {
         {TTraceModule::BaseConverter, "TULK_BASE_CONVERTER_LOG_15_12_2026.TXT"},
-        {MBusTrace, "TULK_MBUS_LOG_15_12_2026.TXT"},
-        {DaliTrace, "TULK_DALI_LOG_15_12_2026.TXT"},
-        {EnOceanTrace, "TULK_ENOCEAN_LOG_15_12_2026.TXT"},
-        {KnxMbMasterTrace, "TULK_KNXMBMASTER_LOG_15_12_2026.TXT"},
+        {MBusTraceModule, "TULK_MBUS_LOG_15_12_2026.TXT"},
+        {DaliTraceModule, "TULK_DALI_LOG_15_12_2026.TXT"},
+        {EnOceanTraceModule, "TULK_ENOCEAN_LOG_15_12_2026.TXT"},
+        {KnxMbMasterTraceModule, "TULK_KNXMBMASTER_LOG_15_12_2026.TXT"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TraceFileName(c.Module, QDate(2026, 12, 15)).toStdString(), c.Name);
-    EXPECT_EQ(TraceFileName(MBusTrace, QDate(2027, 1, 5)).toStdString(), "TULK_MBUS_LOG_05_01_2027.TXT");
+    EXPECT_EQ(TraceFileName(MBusTraceModule, QDate(2027, 1, 5)).toStdString(), "TULK_MBUS_LOG_05_01_2027.TXT");
 }
 
 TEST(HexDumpText, TagThenUpperCaseBytesSeparatedByOneBlank)
@@ -99,8 +99,8 @@ TEST_F(TraceFiles, LinesAppendWithCrLfToTheFileOfTheDay)
 TEST_F(TraceFiles, FirstLineAfterMidnightStartsANewFile)
 {
     const QDateTime beforeMidnight(QDate(2026, 12, 15), QTime(23, 59, 59, 999));
-    WriteTraceLineAt(MBusTrace, "old day", beforeMidnight, 1.0L);
-    WriteTraceLineAt(MBusTrace, "new day", beforeMidnight.addMSecs(1), 1.001L);
+    WriteTraceLineAt(MBusTraceModule, "old day", beforeMidnight, 1.0L);
+    WriteTraceLineAt(MBusTraceModule, "new day", beforeMidnight.addMSecs(1), 1.001L);
     const QByteArray oldDay = Contents("TULK_MBUS_LOG_15_12_2026.TXT");
     const QByteArray newDay = Contents("TULK_MBUS_LOG_16_12_2026.TXT");
     EXPECT_TRUE(oldDay.endsWith(":old day\r\n"));
@@ -138,19 +138,19 @@ TEST_F(TraceFiles, LinesAreWrittenInTheWesternCodePage)
 TEST_F(TraceFiles, UnwritableFileDropsTheLineSilently)
 {
     // A directory in the file's place cannot be opened for appending, even by root.
-    const QString name = TraceFileName(DaliTrace, QDate::currentDate());
+    const QString name = TraceFileName(DaliTraceModule, QDate::currentDate());
     ASSERT_TRUE(QDir(Dir.path()).mkdir(name));
-    WriteTraceLine(DaliTrace, "lost");
+    WriteTraceLine(DaliTraceModule, "lost");
     EXPECT_TRUE(QFileInfo(Dir.filePath(name)).isDir());
 }
 
 TEST_F(TraceFiles, WriteTraceLineUsesTodaysFileInTheCurrentDirectory)
 {
     const QDate today = QDate::currentDate();
-    WriteTraceLine(EnOceanTrace, "hello");
-    QByteArray text = Contents(TraceFileName(EnOceanTrace, today));
+    WriteTraceLine(EnOceanTraceModule, "hello");
+    QByteArray text = Contents(TraceFileName(EnOceanTraceModule, today));
     if (text.isEmpty()) // the date changed in between
-        text = Contents(TraceFileName(EnOceanTrace, QDate::currentDate()));
+        text = Contents(TraceFileName(EnOceanTraceModule, QDate::currentDate()));
     EXPECT_TRUE(text.endsWith(":hello\r\n"));
 }
 

@@ -4,6 +4,9 @@
 
 #include "io/Iomodule.h"
 
+#include <functional>
+#include <span>
+
 // The "Modbus settings" of an I/O module family (cmb<family>Modbus...): all four, stored in the
 // module's own settings.
 constexpr TModbusSettings IoModuleSettings(const char* family)
@@ -17,11 +20,47 @@ constexpr TModbusSettings IoModuleSettings(const char* family)
     };
 }
 
+class QToolBar;
+class QTreeView;
+class TRegisterList;
+struct TIOModuleMap;
+
+// The family pages of the small I/O modules: the module's own Modbus settings, its register map
+// with the test-mode refresh of the values, and a tool bar of module commands.
+class TIOModulePage : public TConverterFamilyPage {
+    Q_OBJECT
+public:
+    TRegisterList& List() const { return *Rows; }
+    QTreeView* ListView() const { return View; }
+    QToolBar* ToolBar() const { return Bar; }
+
+protected:
+    TIOModulePage(TPageHost& host, const char* objectName, const TModbusSettings* settings, const TIOModuleMap& map,
+                  const char* listName, int commentWidth, const char* toolBarName, QWidget* parent);
+    // The page build: project actions, the four combos from the module's settings (set, not
+    // chosen: the change handler does not run), the list rebuilt from the map.
+    void ShowPage();
+    // The test-mode cycle of the map's plan.
+    void RefreshPage();
+    // A tool-bar command running handler in the page's command frame.
+    QAction* AddToolCommand(const char* name, const QString& caption, const QString& hint,
+                            std::function<void()> handler);
+    // A one-register command of the older modules: no status text on success.
+    void WriteCommandRegister(int reg, int value);
+
+    const TIOModuleMap& Map;
+
+private:
+    TRegisterList* Rows;
+    QTreeView* View;
+    QToolBar* Bar;
+};
+
 // The family pages of the small I/O modules: the module's own Modbus settings and the test-mode
 // refresh of its register list.
 
 // 2RI modules (ts2RI).
-class T2RIPage : public TConverterFamilyPage {
+class T2RIPage : public TIOModulePage {
     Q_OBJECT
 public:
     static TConverterFamilyPage* Create(TPageHost& host, QWidget* parent);
@@ -30,10 +69,11 @@ public:
     void ts2RIShow();
     QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
     void Refresh2RIValues();
+    void _2RIResetCountersExecute();
 };
 
 // 4DI modules (ts4DI).
-class T4DIPage : public TConverterFamilyPage {
+class T4DIPage : public TIOModulePage {
     Q_OBJECT
 public:
     static TConverterFamilyPage* Create(TPageHost& host, QWidget* parent);
@@ -42,10 +82,11 @@ public:
     void ts4DIShow();
     QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
     void Refresh4DIValues();
+    void _4DIResetCountersExecute();
 };
 
 // 1RO modules (ts1RO).
-class T1ROPage : public TConverterFamilyPage {
+class T1ROPage : public TIOModulePage {
     Q_OBJECT
 public:
     static TConverterFamilyPage* Create(TPageHost& host, QWidget* parent);
@@ -54,6 +95,9 @@ public:
     void ts1ROShow();
     QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
     void Refresh1ROValues();
+    void act1ROSetROExecute();
+    void actResetROExecute();
+    void actOffdelayROExecute();
 };
 
 // 2RTD modules (ts2RTD).
@@ -69,7 +113,7 @@ public:
 };
 
 // 1LED modules (ts1LED).
-class T1LEDPage : public TConverterFamilyPage {
+class T1LEDPage : public TIOModulePage {
     Q_OBJECT
 public:
     static TConverterFamilyPage* Create(TPageHost& host, QWidget* parent);
@@ -78,4 +122,17 @@ public:
     void ts1LEDShow();
     QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
     void Refresh1LEDValues();
+    bool Write1LEDRegister(int reg, int value);
+    bool Write1LEDRegisters(int first, std::span<const int> values);
+    void act1LEDChooseDemoExecute();
+    void actSet1LEDModeExecute();
+    // n = 1, 2, 3.
+    void act1LEDSetChannelExecute(int n);
+    void act1LEDSetFadeExecute();
+    void act1LEDSetMinTimeExecute();
+    void act1LEDSetMaxTimeExecute();
+
+private:
+    // Asks for the value of one input and writes it when it lies in range.
+    void AskAndWrite(int input);
 };

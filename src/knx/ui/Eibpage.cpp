@@ -76,6 +76,22 @@ void TEibPage::ClearEibHistoryGrid()
             EibHistoryGrid->setItem(r, c, new QTableWidgetItem(QString()));
 }
 
+void TEibPage::ReadEibHistory(TBaseConverter& converter)
+{
+    QStringList addresses, values;
+    for (int r = 0; r < EibHistoryGrid->rowCount(); ++r) {
+        const QTableWidgetItem* address = EibHistoryGrid->item(r, 1);
+        const QTableWidgetItem* value = EibHistoryGrid->item(r, 2);
+        addresses << (address ? address->text() : QString());
+        values << (value ? value->text() : QString());
+    }
+    As(converter).ReadHistory(addresses, values);
+    for (int r = 1; r < EibHistoryGrid->rowCount() && r < addresses.size(); ++r) {
+        EibHistoryGrid->setItem(r, 1, new QTableWidgetItem(addresses.at(r)));
+        EibHistoryGrid->setItem(r, 2, new QTableWidgetItem(values.at(r)));
+    }
+}
+
 void TEibPage::ConverterChangeOnExit(QLineEdit* sender)
 {
     TBaseConverter* converter = OwnConverter(true);

@@ -19,6 +19,9 @@ public:
     TfrmTestBench* TestBench() const override { return EibTestBench; }
     // Empties columns 1 and 2 of every data row of the history grid.
     void ClearEibHistoryGrid();
+    // The test-mode poll's history: the gateway's entries into columns 1 and 2; empty entries
+    // leave their rows. Raises "Couldn't read History!" (the poll ends with it).
+    void ReadEibHistory(TBaseConverter& converter);
     // Leaving txtEibPhysicalAdr while the converter's node is selected: a text the gateway
     // cannot take is shown in the "Error" box, logged, and the edit shows the stored address.
     void ConverterChangeOnExit(QLineEdit* sender);

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the command handlers of the module pages share: the hold on the action flag, the popup
+// command menus at the mouse cursor and the number entries.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+// Holds the action flag (UserActionActive) raised for the whole of a command: its menu, its
+// input boxes and its transfers. The test-mode refreshes pause meanwhile; the flag goes back to
+// what it was on every way out (a dismissed menu, a refused entry, a failed open, an exception),
+// so live values never stay frozen after a command.
+class TUserActionHold {
+public:
+    TUserActionHold();
+    ~TUserActionHold();
+    TUserActionHold(const TUserActionHold&) = delete;
+    TUserActionHold& operator=(const TUserActionHold&) = delete;
+
+private:
+    bool Previous;
+};
+
+// One entry of a command menu: caption and object name; entries are told apart by position.
+struct TPopupItem {
+    QString Caption;
+    QString Name;
+};
+
+// A command menu, built anew for each use (menuName is its object name), shown at the mouse
+// cursor. Returns the position of the chosen entry, nullopt when it was closed without a choice.
+std::optional<int> PopupMenu(QWidget* parent, const QString& menuName, const std::vector<TPopupItem>& items);
+
+// Tests answer the menus instead of a modal popup; an empty handler restores the real menus.
+using TPopupMenuHook = std::function<std::optional<int>(const QString& menuName, const std::vector<TPopupItem>& items)>;
+TPopupMenuHook SetPopupMenuHook(TPopupMenuHook handler);
+
+// Asks for a whole number in an input box with an empty preset. Empty or cancelled: nullopt; a
+// text that is not a number raises the conversion's exception (StrToInt), which the command
+// frame shows; a number outside minimum..maximum is dropped silently (nullopt).
+std::optional<int> AskInteger(QWidget* parent, const QString& caption, const QString& prompt, int minimum, int maximum);

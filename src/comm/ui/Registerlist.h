@@ -1,0 +1,59 @@
+#pragma once
+
+// A module page's register list: rows of reference, value text and description, with the
+// stripe that colours them (every row added since the list was cleared counts, blanks included).
+// The model holds no widgets; MakeRegisterListView shows one the way every register list looks.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QTreeView;
+class QWidget;
+
+// The value text of a row that has not been read (or whose read failed).
+inline constexpr char UnreadValue[] = "0x????,?";
+
+class TRegisterList : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The stripe flag of a row (bool) under this role.
+    static constexpr int StripeRole = Qt::UserRole + 1;
+
+    explicit TRegisterList(QStringList headers, QObject* parent = nullptr);
+
+    // Starts a build: removes every row and sets the stripe counter to 0. Rows added until
+    // EndBuild reach views in one go.
+    void BeginBuild();
+    void EndBuild();
+    void AddRow(const QString& reference, const QString& value, const QString& description);
+    void AddBlank();
+
+    int RowCount() const { return int(Rows.size()); }
+    QString Value(int row) const;
+    // Value-only write; a row outside the list is ignored.
+    void SetValue(int row, const QString& text);
+    // Every non-empty value back to "0x????,?" (blank rows keep their empty value).
+    void ResetValues();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    struct TRow {
+        QString Reference, Value, Description;
+        bool Stripe;
+    };
+    QStringList Headers;
+    std::vector<TRow> Rows;
+    int Counter = 0;
+    bool Building = false;
+};
+
+// A read-only view with grid lines, whole-row multi-selection that stays visible without the
+// focus, and inert headers; column widths in pixels.
+QTreeView* MakeRegisterListView(TRegisterList* list, const char* objectName, std::initializer_list<int> widths,
+                                QWidget* parent);

@@ -1,0 +1,307 @@
+#include "mbus/ui/Mbusdatabase.h"
+
+#include "catalogue/Reconst.h"
+#include "mbus/Mbusparser.h"
+#include "mbus/ui/Chooseman.h"
+#include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TwinMBusDatabase* winMBusDatabase = nullptr;
+TwinMBusDatabase2020* winMBusDatabase2020 = nullptr;
+
+namespace {
+
+QString Number(int value) { return QString::number(value); }
+
+// The older gateways address a value by its index and present it in one of their five types.
+constexpr TMBusDatabaseColumn kOlderColumns[] = {
+    {"Index", 62, [](const TMBusDatapoint& d) { return Number(d.Index); }},
+    {"Caption", 308, [](const TMBusDatapoint& d) { return d.Caption; }},
+    {"default Exponent", 123, [](const TMBusDatapoint& d) { return Number(d.Exponent); }},
+    {"default Datatype", 123, [](const TMBusDatapoint& d) { return d.GetDatatypeText(); }},
+};
+
+// The newer gateways find a value by record and offset and code it on both sides.
+constexpr TMBusDatabaseColumn k2020Columns[] = {
+    {"Index", -1, [](const TMBusDatapoint& d) { return Number(d.Index); }},
+    {"MBUS datatype", 120, [](const TMBusDatapoint& d) { return QString::fromLatin1(TMBusParser::MBusDataTypeName(d.MBUSDatatype)); }},
+    {"MB datatype", 123, [](const TMBusDatapoint& d) { return QString::fromLatin1(TMBusParser::ModbusDataTypeName(d.MBDatatype)); }},
+    {"Content", 200, [](const TMBusDatapoint& d) { return d.Caption; }},
+    {"MBUS data", 100, [](const TMBusDatapoint& d) { return Number(d.MBUSDataRecord) + u'-' + Number(d.MBUSDataIndex); }},
+    {"MBUS exponent", 120, [](const TMBusDatapoint& d) { return Number(d.MBUSExponent); }},
+    {"MB exponent", 100, [](const TMBusDatapoint& d) { return Number(d.Exponent); }},
+};
+
+// The main window's tree images: 0 for roots and manufacturers, 2 for meters. Made once: a
+// library holds thousands of meters, and a style icon is decoded anew each time it is asked for.
+struct TTreeIcons {
+    QIcon Folder;
+    QIcon Meter;
+};
+
+const TTreeIcons& Icons()
+{
+    // Kept to the end of the process (never destroyed after the application object).
+    static const TTreeIcons* icons = new TTreeIcons{QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon),
+                                                    QApplication::style()->standardIcon(QStyle::SP_FileIcon)};
+    return *icons;
+}
+
+// The library's tree nodes are the view's items, so the library model needs no widget.
+class TLibraryTreeItem : public QTreeWidgetItem, public TTreeNode {
+public:
+    TLibraryTreeItem(const QString& text, TProjectItem* object, TItemKind kind)
+        : QTreeWidgetItem(QStringList{text}), NodeObject(object), NodeKind(kind)
+    {
+        setIcon(0, kind == TItemKind::MBusMeter ? Icons().Meter : Icons().Folder);
+    }
+    QString Text() const override { return text(0); }
+    void SetText(const QString& text) override { setText(0, text); }
+    TProjectItem* Object() const override { return NodeObject; }
+    void SetObject(TProjectItem* object) override { NodeObject = object; }
+    TItemKind Kind() const override { return NodeKind; }
+    TTreeNode* Parent() const override { return dynamic_cast<TLibraryTreeItem*>(parent()); }
+    int Level() const override { return Parent() ? Parent()->Level() + 1 : 0; }
+    int Index() const override
+    {
+        return parent() ? parent()->indexOfChild(const_cast<TLibraryTreeItem*>(this))
+                        : treeWidget()->indexOfTopLevelItem(const_cast<TLibraryTreeItem*>(this));
+    }
+    int Count() const override { return childCount(); }
+    TTreeNode* Item(int index) const override { return dynamic_cast<TLibraryTreeItem*>(child(index)); }
+    TTreeNode* AddChild(const QString& text, TProjectItem* object, TItemKind kind) override
+    {
+        auto* item = new TLibraryTreeItem(text, object, kind);
+        addChild(item);
+        return item;
+    }
+    void Expand() override { setExpanded(true); }
+    bool Expanded() const override { return isExpanded(); }
+
+private:
+    TProjectItem* NodeObject;
+    TItemKind NodeKind;
+};
+
+QWidget* HeaderPanel(const QString& caption, QWidget* content, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    auto* header = new QLabel(caption, panel);
+    header->setStyleSheet(QStringLiteral("background: black; color: white; font-weight: bold; font-size: 16px; padding: 4px;"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(content, 1);
+    return panel;
+}
+
+} // namespace
+
+const TMBusDatabaseLayout OlderDatabaseLayout{
+    "winMBusDatabase", OlderLibraryFiles, kOlderColumns, int(std::size(kOlderColumns)),
+    {975, 697}, {991, 735}, 385, 4};
+const TMBusDatabaseLayout Database2020Layout{
+    "winMBusDatabase2020", Library2020Files, k2020Columns, int(std::size(k2020Columns)),
+    {1180, 697}, {2000, 2000}, 250, 8};
+
+TwinMBusDatabase::TwinMBusDatabase(const TMBusDatabaseLayout& layout, QWidget* owner)
+    : QDialog(owner), Library(layout.Files), ResultMeter(std::make_unique<TMBusMeter>()), Layout(layout)
+{
+    setObjectName(QString::fromLatin1(layout.ObjectName));
+    setWindowTitle(LoadResString(SMBusDbTitle));
+    setModal(true);
+    setMaximumSize(layout.MaximumSize);
+    resize(layout.ClientSize);
+
+    MeterTree = new QTreeWidget(this);
+    MeterTree->setObjectName(QStringLiteral("MeterTree"));
+    MeterTree->setHeaderHidden(true);
+    ValueList = new QTableWidget(0, layout.ColumnCount, this);
+    ValueList->setObjectName(QStringLiteral("ValueList"));
+    ValueList->setShowGrid(true);
+    ValueList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ValueList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ValueList->verticalHeader()->hide();
+    // One line per datapoint, like a report-style list: long texts are elided, not wrapped.
+    ValueList->setWordWrap(false);
+    ValueList->verticalHeader()->setDefaultSectionSize(ValueList->fontMetrics().height() + 6);
+    ValueList->horizontalHeader()->setSectionsClickable(false);
+    ValueList->horizontalHeader()->setStretchLastSection(false);
+    for (int c = 0; c < layout.ColumnCount; ++c) {
+        ValueList->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(layout.Columns[c].Caption)));
+        if (layout.Columns[c].Width > 0)
+            ValueList->setColumnWidth(c, layout.Columns[c].Width);
+    }
+    ValueListMenu = new QMenu(this);
+    ValueListMenu->setObjectName(QStringLiteral("ValueListMenu"));
+    QAction* all = ValueListMenu->addAction(QStringLiteral("Select all"), this, &TwinMBusDatabase::mnuSelectAllClick);
+    all->setObjectName(QStringLiteral("mnuSelectAll"));
+    QAction* none = ValueListMenu->addAction(QStringLiteral("Deselect all"), this, &TwinMBusDatabase::mnuDeselectAllClick);
+    none->setObjectName(QStringLiteral("mnuDeselectAll"));
+    ValueList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ValueList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ValueListMenu->popup(ValueList->viewport()->mapToGlobal(at)); });
+
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(layout.SplitterWidth);
+    Splitter->setChildrenCollapsible(false);
+    QWidget* left = HeaderPanel(QStringLiteral("M-Bus slave"), MeterTree, Splitter);
+    left->setMinimumWidth(250);
+    QWidget* right = HeaderPanel(QStringLiteral("Available datapoints"), ValueList, Splitter);
+    Splitter->addWidget(left);
+    Splitter->addWidget(right);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({layout.LeftPanelWidth, layout.ClientSize.width() - layout.LeftPanelWidth});
+
+    btnOk = new QPushButton(QStringLiteral("&OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(Splitter, 1);
+    main->addLayout(buttons);
+
+    connect(MeterTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { MeterTreeChange(current); });
+    connect(btnOk, &QPushButton::clicked, this, &TwinMBusDatabase::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* maker = new TLibraryTreeItem(LoadResString(STulkDb), nullptr, TItemKind::None);
+    auto* user = new TLibraryTreeItem(LoadResString(SUserDb), nullptr, TItemKind::None);
+    MeterTree->addTopLevelItem(maker);
+    MeterTree->addTopLevelItem(user);
+    MakerRoot = maker;
+    UserRoot = user;
+    Library.Load(*maker, *user);
+    MeterTreeChange(nullptr);
+}
+
+TwinMBusDatabase::~TwinMBusDatabase()
+{
+    // A meter whose write failed during the run gets its last chance; a failure now goes only
+    // to the caller's log through Problems, as no window is left to show it.
+    if (!PendingMeters.empty()) {
+        try {
+            Library.SaveToFile();
+        } catch (const std::exception& e) {
+            Library.Problems << ExceptionText(e);
+        }
+    }
+    if (winMBusDatabase == this)
+        winMBusDatabase = nullptr;
+    if (winMBusDatabase2020 == this)
+        winMBusDatabase2020 = nullptr;
+}
+
+void TwinMBusDatabase::FormShow()
+{
+    static_cast<TLibraryTreeItem*>(MakerRoot)->setExpanded(true);
+    static_cast<TLibraryTreeItem*>(UserRoot)->setExpanded(true);
+}
+
+int TwinMBusDatabase::ShowModal()
+{
+    FormShow();
+    return ExecDialog(*this);
+}
+
+bool TwinMBusDatabase::StoreMeter(const TMBusMeter& meter)
+{
+    TwinChooseMan* choose = winChooseMan;
+    if (!choose)
+        return false;
+    choose->FillManufacturers(*UserRoot);
+    choose->txtMeterCaption->setText(meter.Caption);
+    if (ExecDialog(*choose) != QDialog::Accepted)
+        return false;
+    TTreeNode* manufacturer = choose->optExisting->isChecked()
+                                  ? UserRoot->Item(choose->cmbChooseExisting->currentIndex())
+                                  : Library.AddManufacturer(choose->txtEnterNew->text());
+    if (!manufacturer)
+        return false;
+    Library.StoreMeter(meter, *manufacturer, choose->txtMeterCaption->text());
+    return true;
+}
+
+bool TwinMBusDatabase::SaveToFile()
+{
+    try {
+        Library.SaveToFile();
+        return true;
+    } catch (const std::exception& e) {
+        ShowErrorBox(this, ExceptionText(e) + QStringLiteral("\nThe meter stays in the library and is written with the next store."),
+                     QStringLiteral("Error"));
+        return false;
+    }
+}
+
+bool TwinMBusDatabase::AddToDatabase(const TMBusMeter& meter)
+{
+    const bool stored = StoreMeter(meter);
+    const bool written = SaveToFile();
+    return stored && written;
+}
+
+void TwinMBusDatabase::SetAllChecked(bool checked)
+{
+    for (int row = 0; row < ValueList->rowCount(); ++row)
+        ValueList->item(row, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TwinMBusDatabase::MeterTreeChange(QTreeWidgetItem* current)
+{
+    ValueList->setUpdatesEnabled(false);
+    ValueList->setRowCount(0);
+    auto* node = dynamic_cast<TLibraryTreeItem*>(current);
+    SelectedMeter = node && node->Level() == 2 ? NodeObject<TMBusMeter>(node) : nullptr;
+    if (SelectedMeter) {
+        const TMBusDatapoints& points = SelectedMeter->Datapoints;
+        ValueList->setRowCount(points.Count());
+        for (int row = 0; row < points.Count(); ++row)
+            for (int c = 0; c < Layout.ColumnCount; ++c) {
+                auto* cell = new QTableWidgetItem(Layout.Columns[c].Text(*points.GetDatapoint(row)));
+                if (c == 0) {
+                    cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+                    cell->setCheckState(Qt::Checked);
+                }
+                ValueList->setItem(row, c, cell);
+            }
+    }
+    btnOk->setEnabled(SelectedMeter != nullptr);
+    ValueList->setUpdatesEnabled(true);
+}
+
+void TwinMBusDatabase::btnOkClick()
+{
+    if (!SelectedMeter) {
+        reject();
+        return;
+    }
+    ResultMeter->Datapoints.Clear();
+    ResultMeter->Assign(*SelectedMeter);
+    for (int row = ValueList->rowCount() - 1; row >= 0; --row)
+        if (ValueList->item(row, 0)->checkState() != Qt::Checked)
+            ResultMeter->Datapoints.Delete(row);
+    accept();
+}

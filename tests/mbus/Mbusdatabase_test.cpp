@@ -1,0 +1,340 @@
+// The meter library dialogs and the manufacturer dialog, offscreen with QTest input.
+
+#include "mbus/ui/Chooseman.h"
+#include "mbus/ui/Mbusdatabase.h"
+#include "platform/Programfolder.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringEncoder>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void WriteLibrary(const QString& path, const QString& body)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QString xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<database type=\"MBUS METERS\">" + body + "</database>";
+    file.write(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(xml));
+}
+
+// A meter of three values with distinct fields in every column of both layouts.
+const QString kThreeValues = QStringLiteral(
+    "<manufacturer name=\"Kamstrup\"><meter caption=\"MC 602\" primary_adr=\"9\">"
+    "<value index=\"0\" caption=\"Energy\" exponent=\"3\" datatype=\"2\" MBDatatype=\"11\" MBUSExponent=\"-1\" MBUSDatatype=\"4\" MBUSDataRecord=\"1\" MBUSDataIndex=\"19\"/>"
+    "<value index=\"1\" caption=\"Volume\" exponent=\"-2\" datatype=\"1\" MBDatatype=\"2\" MBUSExponent=\"-2\" MBUSDatatype=\"12\" MBUSDataRecord=\"1\" MBUSDataIndex=\"25\"/>"
+    "<value index=\"2\" caption=\"Power\" exponent=\"0\" datatype=\"0\" MBDatatype=\"6\" MBUSExponent=\"0\" MBUSDatatype=\"2\" MBUSDataRecord=\"2\" MBUSDataIndex=\"3\"/>"
+    "</meter></manufacturer>");
+
+class MBusDatabaseDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Temp.isValid());
+        QDir().mkpath(Temp.filePath("prog"));
+        Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), "Brimlet2025");
+        WriteLibrary(Temp.filePath("prog/mbus_meters.bxl"), kThreeValues);
+        WriteLibrary(Temp.filePath("prog/mbus_meters2020.bxl"), kThreeValues);
+        ChooseMan = std::make_unique<TwinChooseMan>();
+        winChooseMan = ChooseMan.get();
+    }
+
+    std::unique_ptr<TwinMBusDatabase> Make(bool newer)
+    {
+        if (newer)
+            return std::make_unique<TwinMBusDatabase2020>();
+        return std::make_unique<TwinMBusDatabase>();
+    }
+    static QTreeWidgetItem* MeterItem(TwinMBusDatabase& d) { return d.MeterTree->topLevelItem(0)->child(0)->child(0); }
+    static QStringList Row(const TwinMBusDatabase& d, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < d.ValueList->columnCount(); ++c)
+            cells << d.ValueList->item(row, c)->text();
+        return cells;
+    }
+    static QStringList Headers(const TwinMBusDatabase& d)
+    {
+        QStringList texts;
+        for (int c = 0; c < d.ValueList->columnCount(); ++c)
+            texts << d.ValueList->horizontalHeaderItem(c)->text();
+        return texts;
+    }
+    // Clicks the check box of a row as a user would.
+    static void ClickCheck(TwinMBusDatabase& d, int row)
+    {
+        QTableWidgetItem* cell = d.ValueList->item(row, 0);
+        d.ValueList->scrollToItem(cell);
+        const QRect rect = d.ValueList->visualItemRect(cell);
+        QTest::mouseClick(d.ValueList->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 10, rect.center().y()));
+    }
+
+    QTemporaryDir Temp;
+    std::unique_ptr<TScopedProgramFolders> Folders;
+    std::unique_ptr<TwinChooseMan> ChooseMan;
+    TScriptedDialogs Dialogs;
+};
+
+TEST_F(MBusDatabaseDialog, FormAndTreeOfBothGroups)
+{
+    for (const bool newer : {false, true}) {
+        SCOPED_TRACE(newer ? "2020" : "older");
+        auto d = Make(newer);
+        EXPECT_EQ(d->objectName(), newer ? "winMBusDatabase2020" : "winMBusDatabase");
+        EXPECT_EQ(d->windowTitle(), "M-Bus meter database");
+        EXPECT_EQ(d->size(), newer ? QSize(1180, 697) : QSize(975, 697));
+        EXPECT_EQ(d->maximumSize(), newer ? QSize(2000, 2000) : QSize(991, 735));
+        ASSERT_EQ(d->MeterTree->topLevelItemCount(), 2);
+        EXPECT_EQ(d->MeterTree->topLevelItem(0)->text(0), "TULK database");
+        EXPECT_EQ(d->MeterTree->topLevelItem(1)->text(0), "User database");
+        EXPECT_EQ(MeterItem(*d)->text(0), "MC 602");
+        EXPECT_FALSE(d->btnOk->isEnabled());
+        d->FormShow();
+        EXPECT_TRUE(d->MeterTree->topLevelItem(0)->isExpanded());
+        EXPECT_TRUE(d->MeterTree->topLevelItem(1)->isExpanded());
+    }
+}
+
+TEST_F(MBusDatabaseDialog, ATreeChangeFillsTheListInTheGroupsColumns)
+{
+    struct TCase {
+        bool Newer;
+        QStringList Headers;
+        QList<int> Widths;
+        QStringList First;
+    } cases[] = {
+        {false, {"Index", "Caption", "default Exponent", "default Datatype"}, {62, 308, 123, 123},
+         {"0", "Energy", "3", "32 bit IEEE floating point"}},
+        {true, {"Index", "MBUS datatype", "MB datatype", "Content", "MBUS data", "MBUS exponent", "MB exponent"},
+         {-1, 120, 123, 200, 100, 120, 100}, {"0", "INT32", "FLOAT32", "Energy", "1-19", "-1", "3"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Newer ? "2020" : "older");
+        auto d = Make(c.Newer);
+        d->show();
+        EXPECT_EQ(Headers(*d), c.Headers);
+        for (int i = 0; i < c.Widths.size(); ++i)
+            if (c.Widths[i] > 0)
+                EXPECT_EQ(d->ValueList->columnWidth(i), c.Widths[i]) << i;
+        EXPECT_FALSE(d->ValueList->horizontalHeader()->sectionsClickable());
+        EXPECT_TRUE(d->ValueList->showGrid());
+
+        d->MeterTree->setCurrentItem(MeterItem(*d));
+        ASSERT_EQ(d->ValueList->rowCount(), 3);
+        EXPECT_EQ(Row(*d, 0), c.First);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(d->ValueList->item(row, 0)->checkState(), Qt::Checked);
+        EXPECT_TRUE(d->btnOk->isEnabled());
+        EXPECT_NE(d->SelectedMeter, nullptr);
+
+        // A manufacturer, then a root: empty list, OK disabled.
+        for (QTreeWidgetItem* item : {MeterItem(*d)->parent(), d->MeterTree->topLevelItem(1)}) {
+            d->MeterTree->setCurrentItem(item);
+            EXPECT_EQ(d->ValueList->rowCount(), 0);
+            EXPECT_FALSE(d->btnOk->isEnabled());
+            EXPECT_EQ(d->SelectedMeter, nullptr);
+        }
+    }
+}
+
+TEST_F(MBusDatabaseDialog, OkTakesTheCheckedDatapointsInOrder)
+{
+    auto d = Make(false);
+    Dialogs.RunDialog([&](QDialog& dialog) {
+        EXPECT_EQ(&dialog, d.get());
+        d->show();
+        d->MeterTree->setCurrentItem(MeterItem(*d));
+        ClickCheck(*d, 1);
+        EXPECT_EQ(d->ValueList->item(1, 0)->checkState(), Qt::Unchecked);
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        return dialog.result();
+    });
+    ASSERT_EQ(d->ShowModal(), QDialog::Accepted);
+    const TMBusMeter& result = *d->ResultMeter;
+    EXPECT_EQ(result.Caption, "MC 602");
+    EXPECT_EQ(result.PrimaryAddress, 9);
+    ASSERT_EQ(result.Datapoints.Count(), 2);
+    EXPECT_EQ(result.Datapoints.GetDatapoint(0)->Caption, "Energy");
+    EXPECT_EQ(result.Datapoints.GetDatapoint(1)->Caption, "Power");
+    EXPECT_EQ(result.Datapoints.GetDatapoint(1)->Index, 2);
+    EXPECT_EQ(result.Datapoints.GetDatapoint(1)->MBDatatype, 6);
+    // The library's meter keeps all three.
+    EXPECT_EQ(d->SelectedMeter->Datapoints.Count(), 3);
+
+    // A second run starts from a clean result; choosing the meter again checks every row.
+    Dialogs.RunDialog([&](QDialog& dialog) {
+        d->MeterTree->setCurrentItem(MeterItem(*d)->parent());
+        d->MeterTree->setCurrentItem(MeterItem(*d));
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        return dialog.result();
+    });
+    ASSERT_EQ(d->ShowModal(), QDialog::Accepted);
+    EXPECT_EQ(d->ResultMeter->Datapoints.Count(), 3);
+
+    // Cancel.
+    Dialogs.RunDialog([&](QDialog& dialog) {
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        return dialog.result();
+    });
+    EXPECT_EQ(d->ShowModal(), QDialog::Rejected);
+}
+
+TEST_F(MBusDatabaseDialog, SelectAllAndDeselectAll)
+{
+    auto d = Make(true);
+    d->MeterTree->setCurrentItem(MeterItem(*d));
+    const auto action = [&](const char* name) { return d->ValueListMenu->findChild<QAction*>(name); };
+    ASSERT_TRUE(action("mnuSelectAll"));
+    EXPECT_EQ(action("mnuSelectAll")->text(), "Select all");
+    EXPECT_EQ(action("mnuDeselectAll")->text(), "Deselect all");
+    action("mnuDeselectAll")->trigger();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(d->ValueList->item(row, 0)->checkState(), Qt::Unchecked);
+    d->ValueList->item(2, 0)->setCheckState(Qt::Checked);
+    action("mnuSelectAll")->trigger();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(d->ValueList->item(row, 0)->checkState(), Qt::Checked);
+}
+
+// ---- the manufacturer dialog --------------------------------------------------------------------
+
+TEST_F(MBusDatabaseDialog, ManufacturerDialogKeepsOkOpenUntilComplete)
+{
+    TwinChooseMan& c = *ChooseMan;
+    EXPECT_EQ(c.windowTitle(), "Choose manufacturer...");
+    EXPECT_EQ(c.size(), QSize(563, 210));
+    auto d = Make(false);
+    c.txtEnterNew->setText("kept");
+    c.FillManufacturers(*d->UserRoot);
+    c.show();
+    // An empty user library offers nothing; OK stays open.
+    EXPECT_EQ(c.cmbChooseExisting->count(), 0);
+    EXPECT_TRUE(c.optExisting->isChecked());
+    EXPECT_FALSE(c.txtEnterNew->isEnabled());
+    EXPECT_EQ(c.txtEnterNew->text(), "kept");
+    c.txtMeterCaption->setText("Heat");
+    c.setResult(-1);
+    QTest::mouseClick(c.btnOk, Qt::LeftButton);
+    EXPECT_EQ(c.result(), -1);
+    EXPECT_TRUE(c.isVisible());
+    // New with an empty name: still open; with a name: OK.
+    QTest::mouseClick(c.optNew, Qt::LeftButton);
+    EXPECT_TRUE(c.txtEnterNew->isEnabled());
+    EXPECT_FALSE(c.cmbChooseExisting->isEnabled());
+    c.txtEnterNew->clear();
+    QTest::mouseClick(c.btnOk, Qt::LeftButton);
+    EXPECT_TRUE(c.isVisible());
+    QTest::keyClicks(c.txtEnterNew, "Acme");
+    // An empty caption keeps it open too.
+    c.txtMeterCaption->clear();
+    QTest::mouseClick(c.btnOk, Qt::LeftButton);
+    EXPECT_TRUE(c.isVisible());
+    QTest::keyClicks(c.txtMeterCaption, "Heat");
+    QTest::mouseClick(c.btnOk, Qt::LeftButton);
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_EQ(c.result(), QDialog::Accepted);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+// Storing through the dialogs: a new manufacturer named like an existing one is accepted, and
+// the meters land in the first manufacturer element of the name; Cancel stores nothing but the
+// file is made.
+TEST_F(MBusDatabaseDialog, StoreThroughTheManufacturerDialog)
+{
+    auto d = Make(false);
+    auto meter = std::make_unique<TMBusMeter>();
+    meter->Caption = "Project meter";
+    meter->Datapoints.AddDatapoint(0)->Caption = "E";
+
+    Dialogs.RunDialog([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "winChooseMan");
+        EXPECT_EQ(ChooseMan->txtMeterCaption->text(), "Project meter");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(d->AddToDatabase(*meter));
+    EXPECT_TRUE(QFileInfo::exists(d->Library.UserPath()));
+    EXPECT_EQ(d->UserRoot->Count(), 0);
+
+    const auto storeNew = [&](const QString& name, const QString& caption) {
+        Dialogs.RunDialog([&, name, caption](QDialog& dialog) {
+            ChooseMan->optNew->setChecked(true);
+            ChooseMan->txtEnterNew->setText(name);
+            ChooseMan->txtMeterCaption->setText(caption);
+            QTest::mouseClick(ChooseMan->btnOk, Qt::LeftButton);
+            return dialog.result();
+        });
+        return d->AddToDatabase(*meter);
+    };
+    EXPECT_TRUE(storeNew("Acme", "first"));
+    EXPECT_TRUE(storeNew("Acme", "second"));
+    ASSERT_EQ(d->UserRoot->Count(), 2);
+    // Existing manufacturer chosen from the list.
+    Dialogs.RunDialog([&](QDialog& dialog) {
+        EXPECT_EQ(ChooseMan->cmbChooseExisting->count(), 2);
+        ChooseMan->cmbChooseExisting->setCurrentIndex(1);
+        QTest::mouseClick(ChooseMan->btnOk, Qt::LeftButton);
+        return dialog.result();
+    });
+    EXPECT_TRUE(d->AddToDatabase(*meter));
+    EXPECT_EQ(d->UserRoot->Item(1)->Count(), 2);
+    EXPECT_TRUE(d->PendingMeters.empty());
+
+    auto again = Make(false);
+    ASSERT_EQ(again->UserRoot->Count(), 1);
+    ASSERT_EQ(again->UserRoot->Item(0)->Count(), 3);
+    EXPECT_EQ(again->UserRoot->Item(0)->Item(0)->Text(), "first");
+    EXPECT_EQ(again->UserRoot->Item(0)->Item(2)->Text(), "Project meter");
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(MBusDatabaseDialog, AnUnwritableUserFolderIsReportedAndTheMeterKept)
+{
+    // A file stands where the user folder would be made.
+    QFile blocker(Temp.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Folders.reset();
+    Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("blocker/user"), "Brimlet2025");
+    auto d = Make(true);
+    auto meter = std::make_unique<TMBusMeter>();
+    meter->Caption = "m";
+    Dialogs.RunDialog([&](QDialog& dialog) {
+        ChooseMan->optNew->setChecked(true);
+        ChooseMan->txtEnterNew->setText("Acme");
+        QTest::mouseClick(ChooseMan->btnOk, Qt::LeftButton);
+        return dialog.result();
+    });
+    Dialogs.Answer(TMsgResult::Ok);
+    EXPECT_FALSE(d->AddToDatabase(*meter));
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Caption, "Error");
+    EXPECT_TRUE(Dialogs.Boxes[0].Text.startsWith("Cannot write \"" + d->Library.UserPath() + "\""))
+        << Dialogs.Boxes[0].Text.toStdString();
+    EXPECT_EQ(d->PendingMeters.size(), 1u);
+    EXPECT_EQ(d->UserRoot->Item(0)->Count(), 1);
+    ASSERT_TRUE(QFile::remove(Temp.filePath("blocker")));
+    // Closing the dialog writes what is still pending.
+    d.reset();
+    auto again = Make(true);
+    ASSERT_EQ(again->UserRoot->Count(), 1);
+    EXPECT_EQ(again->UserRoot->Item(0)->Item(0)->Text(), "m");
+}
+
+} // namespace

@@ -1,0 +1,417 @@
+// The meter library files: reading both files into the tree, storing meters into the user's
+// file, and what broken, foreign or unwritable files do.
+
+#include "mbus/Mbuslibrary.h"
+#include "platform/Programfolder.h"
+
+#include "LibraryNodes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+enum class TEncoding { Utf16Bom, Utf16NoBom, Utf8 };
+
+QByteArray Encode(const QString& text, TEncoding encoding)
+{
+    switch (encoding) {
+    case TEncoding::Utf16Bom:
+        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(text);
+    case TEncoding::Utf16NoBom:
+        return QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case TEncoding::Utf8:
+        break;
+    }
+    return text.toUtf8();
+}
+
+QString Declared(TEncoding encoding)
+{
+    return encoding == TEncoding::Utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+                                       : QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString MeterXml(const QString& caption, int values = 1, const QString& extra = QString())
+{
+    QString xml = QStringLiteral("<meter primary_adr=\"3\" caption=\"%1\"%2>").arg(caption, extra);
+    for (int i = 0; i < values; ++i)
+        xml += QStringLiteral("<value index=\"%1\" caption=\"v%1\" exponent=\"-3\" datatype=\"2\"/>").arg(i);
+    return xml + QStringLiteral("</meter>");
+}
+
+QString LibraryXml(const QString& body, const QString& root = QStringLiteral("<database type=\"MBUS METERS\">"),
+                   TEncoding encoding = TEncoding::Utf16Bom)
+{
+    return Declared(encoding) + root + body + QStringLiteral("</database>");
+}
+
+// A meter of a project, as the store command hands it over.
+std::unique_ptr<TMBusMeter> ProjectMeter(const QString& caption, int values)
+{
+    auto meter = std::make_unique<TMBusMeter>();
+    meter->Caption = caption;
+    meter->PrimaryAddress = 7;
+    meter->SecondaryAddress = 0x07012C2D12345678ULL;
+    meter->AddressMode = 1;
+    meter->Manufacturer = QStringLiteral("KAM");
+    for (int i = 0; i < values; ++i) {
+        TMBusDatapoint* dp = meter->Datapoints.AddDatapoint(int16_t(i));
+        dp->Caption = QStringLiteral("value %1").arg(i);
+        dp->MBUSDataRecord = i + 1;
+        dp->MBDatatype = 11;
+    }
+    return meter;
+}
+
+class MBusLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Temp.isValid());
+        QDir().mkpath(Temp.filePath("prog"));
+        Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), "Brimlet2025");
+    }
+
+    // A fresh library of the group, read from the files as they are now.
+    TMBusLibrary& Open(const TMBusLibraryFiles& files = OlderLibraryFiles)
+    {
+        Library.reset();
+        Maker = std::make_unique<TPlainNode>("TULK database");
+        User = std::make_unique<TPlainNode>("User database");
+        Library = std::make_unique<TMBusLibrary>(files);
+        Library->Load(*Maker, *User);
+        return *Library;
+    }
+    QString ProgramFile(const char* name) const { return Temp.filePath(QStringLiteral("prog/") + name); }
+    QString UserFile(const char* name) const { return Temp.filePath(QStringLiteral("user/") + name); }
+    int MetersIn(const QString& path) const { return int(ReadFile(path).count(Encode("<meter ", TEncoding::Utf16NoBom))); }
+
+    QTemporaryDir Temp;
+    std::unique_ptr<TScopedProgramFolders> Folders;
+    std::unique_ptr<TPlainNode> Maker, User; // before the library: its meters go first
+    std::unique_ptr<TMBusLibrary> Library;
+};
+
+TEST_F(MBusLibrary, BothFilesFillTheirBranches)
+{
+    WriteFile(ProgramFile("mbus_meters.bxl"),
+              Encode(LibraryXml("<manufacturer name=\"Kamstrup\">" + MeterXml("MC 602", 3) + MeterXml("MC 403") +
+                                "<other/></manufacturer><note/><manufacturer name=\"Kamstrup\"/>"),
+                     TEncoding::Utf16Bom));
+    WriteFile(UserFile("mbus_meters_user.bxl"),
+              Encode(LibraryXml("<manufacturer name=\"Mine\">" + MeterXml("Own") + "</manufacturer>"), TEncoding::Utf16Bom));
+    TMBusLibrary& lib = Open();
+    EXPECT_TRUE(lib.Problems.isEmpty()) << lib.Problems.join('\n').toStdString();
+    // Two manufacturer elements of one name are two nodes; other elements are skipped.
+    ASSERT_EQ(Maker->Count(), 2);
+    EXPECT_EQ(Maker->Item(0)->Text(), "Kamstrup");
+    ASSERT_EQ(Maker->Item(0)->Count(), 2);
+    auto* meter = NodeObject<TMBusMeter>(Maker->Item(0)->Item(0));
+    ASSERT_TRUE(meter);
+    EXPECT_EQ(meter->Caption, "MC 602");
+    EXPECT_EQ(meter->Datapoints.Count(), 3);
+    EXPECT_EQ(meter->Datapoints.GetDatapoint(2)->Exponent, -3);
+    EXPECT_EQ(Maker->Item(0)->Item(0)->Kind(), TItemKind::MBusMeter);
+    ASSERT_EQ(User->Count(), 1);
+    EXPECT_EQ(User->Item(0)->Item(0)->Text(), "Own");
+    EXPECT_EQ(lib.LibraryMeters.Count(), 3);
+}
+
+TEST_F(MBusLibrary, TheGroupsReadTheirOwnFiles)
+{
+    WriteFile(ProgramFile("mbus_meters.bxl"), Encode(LibraryXml("<manufacturer name=\"Old\"/>"), TEncoding::Utf16Bom));
+    WriteFile(ProgramFile("mbus_meters2020.bxl"), Encode(LibraryXml("<manufacturer name=\"New\"/>"), TEncoding::Utf16Bom));
+    Open(Library2020Files);
+    ASSERT_EQ(Maker->Count(), 1);
+    EXPECT_EQ(Maker->Item(0)->Text(), "New");
+    EXPECT_EQ(Library->UserPath(), UserFile("mbus_meters_user2020.bxl"));
+}
+
+// Whatever the encoding, the same library comes out; a root that is not exactly "database" of
+// type "MBUS METERS" leaves the branch empty and says so.
+TEST_F(MBusLibrary, EncodingsAndRoots)
+{
+    const QString body = "<manufacturer name=\"Zähler &amp; Co\">" + MeterXml("Wärme") + "</manufacturer>";
+    struct TCase {
+        const char* Name;
+        TEncoding Encoding;
+        QString Root;
+        int Meters;
+        int Problems;
+    } cases[] = {
+        {"utf16 with bom", TEncoding::Utf16Bom, "<database type=\"MBUS METERS\">", 1, 0},
+        {"utf16 without bom", TEncoding::Utf16NoBom, "<database type=\"MBUS METERS\">", 1, 0},
+        {"utf8", TEncoding::Utf8, "<database type=\"MBUS METERS\">", 1, 0},
+        {"root of another case", TEncoding::Utf16Bom, "<Database type=\"MBUS METERS\">", 0, 1},
+        {"other type", TEncoding::Utf16Bom, "<database type=\"MBUS meters\">", 0, 1},
+        {"no type", TEncoding::Utf16Bom, "<database>", 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString xml = LibraryXml(body, c.Root, c.Encoding);
+        if (c.Root.startsWith("<Database"))
+            xml.replace("</database>", "</Database>");
+        WriteFile(ProgramFile("mbus_meters.bxl"), Encode(xml, c.Encoding));
+        TMBusLibrary& lib = Open();
+        EXPECT_EQ(lib.LibraryMeters.Count(), c.Meters);
+        EXPECT_EQ(lib.Problems.size(), c.Problems);
+        if (c.Meters) {
+            EXPECT_EQ(Maker->Item(0)->Text(), "Zähler & Co");
+            EXPECT_EQ(lib.LibraryMeters.GetMeter(0)->Caption, "Wärme");
+        } else {
+            EXPECT_EQ(Maker->Count(), 0);
+        }
+    }
+}
+
+TEST_F(MBusLibrary, MissingFilesLeaveTheBranchesEmptyWithoutAWord)
+{
+    TMBusLibrary& lib = Open();
+    EXPECT_EQ(Maker->Count(), 0);
+    EXPECT_EQ(User->Count(), 0);
+    EXPECT_TRUE(lib.Problems.isEmpty());
+    EXPECT_FALSE(lib.LoadFromFile(ProgramFile("none.bxl"), *Maker));
+}
+
+// Each broken part is skipped on its own and named with file and line; everything else loads.
+TEST_F(MBusLibrary, BrokenPartsAreSkippedAndNamed)
+{
+    const QString good = "<manufacturer name=\"Good\">" + MeterXml("A") + MeterXml("B") + "</manufacturer>";
+    struct TCase {
+        const char* Name;
+        QString Xml;
+        int Meters;
+        const char* Says;
+    } cases[] = {
+        {"bad secondary address",
+         LibraryXml(good + "<manufacturer name=\"M\">" + MeterXml("bad", 1, " secondary_adr=\"12345\"") + MeterXml("C") +
+                    "</manufacturer>"),
+         3, "meter 1 was skipped: element \"meter\": Secondary address has to be a 16 digit hexadcimal number!"},
+        {"value without index",
+         LibraryXml(good + "<manufacturer name=\"M\"><meter caption=\"x\"><value caption=\"v\" exponent=\"0\" "
+                           "datatype=\"2\"/></meter></manufacturer>"),
+         2, "attribute \"index\" is missing"},
+        {"missing name", LibraryXml("<manufacturer>" + MeterXml("lost") + "</manufacturer>" + good), 2,
+         "a manufacturer without \"name\" was skipped"},
+        {"broken xml after the good part", Declared(TEncoding::Utf16Bom) + "<database type=\"MBUS METERS\">" + good +
+                                               "<manufacturer name=\"X\"><meter caption=\"y\"></manufacturer></database>",
+         2, "the rest of the file was skipped"},
+        {"document type declaration",
+         Declared(TEncoding::Utf16Bom) + "<!DOCTYPE database [<!ENTITY e \"boom\">]>" +
+             "<database type=\"MBUS METERS\">" + good + "</database>",
+         0, "document type declarations are not accepted"},
+        {"wrong root", LibraryXml(good, "<library type=\"MBUS METERS\">").replace("</database>", "</library>"), 0,
+         "not an M-Bus meter library"},
+        {"not xml at all", "just some text", 0, "line 1, column"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(ProgramFile("mbus_meters.bxl"), Encode(c.Xml, TEncoding::Utf16Bom));
+        TMBusLibrary& lib = Open();
+        EXPECT_EQ(lib.LibraryMeters.Count(), c.Meters);
+        ASSERT_EQ(lib.Problems.size(), 1) << lib.Problems.join('\n').toStdString();
+        EXPECT_TRUE(lib.Problems[0].startsWith(ProgramFile("mbus_meters.bxl"))) << lib.Problems[0].toStdString();
+        EXPECT_TRUE(lib.Problems[0].contains(QString::fromUtf8(c.Says))) << lib.Problems[0].toStdString();
+        // Every meter that loaded has its node; a skipped one left none behind.
+        int nodes = 0;
+        for (int i = 0; i < Maker->Count(); ++i)
+            nodes += Maker->Item(i)->Count();
+        EXPECT_EQ(nodes, c.Meters);
+    }
+    // A meter problem names the line of its manufacturer.
+    WriteFile(ProgramFile("mbus_meters.bxl"),
+              Encode(Declared(TEncoding::Utf16Bom) + "<database type=\"MBUS METERS\">\n" + good + "\n<manufacturer name=\"M\">" +
+                         MeterXml("bad", 1, " secondary_adr=\"zz\"") + "</manufacturer></database>",
+                     TEncoding::Utf16Bom));
+    EXPECT_TRUE(Open().Problems.value(0).contains(", line 4: manufacturer \"M\"")) << Library->Problems.value(0).toStdString();
+}
+
+// ---- storing -------------------------------------------------------------------------------------
+
+TEST_F(MBusLibrary, TheFirstStoreWritesExactlyThisFile)
+{
+    TMBusLibrary& lib = Open();
+    auto meter = std::make_unique<TMBusMeter>();
+    meter->Caption = "project name";
+    TMBusDatapoint* dp = meter->Datapoints.AddDatapoint(4);
+    dp->Caption = "Energy";
+    dp->Exponent = 3;
+    lib.StoreMeter(*meter, *lib.AddManufacturer("Acme"), "Heat");
+    lib.SaveToFile();
+    const QString expected = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+        "<database type=\"MBUS METERS\">\r\n"
+        "  <manufacturer name=\"Acme\">\r\n"
+        "    <meter primary_adr=\"0\" caption=\"Heat\" secondary_adr=\"0000000000000000\" adr_mode=\"0\" "
+        "meter_manufacturer=\"\" meter_status=\"0\" PollPreDelay1=\"65535\" PollPreDelay2=\"65535\" "
+        "PollPostDelay1=\"65535\" PollPostDelay2=\"65535\" PollRepeats1=\"65535\" PollRepeats2=\"65535\">\r\n"
+        "      <value index=\"4\" caption=\"Energy\" exponent=\"3\" datatype=\"2\" MBDatatype=\"0\" MBUSExponent=\"0\" "
+        "MBUSDatatype=\"0\" MBUSDataRecord=\"0\" MBUSDataIndex=\"0\" MBUSDataSize=\"0\"/>\r\n"
+        "    </meter>\r\n"
+        "  </manufacturer>\r\n"
+        "</database>\r\n");
+    EXPECT_EQ(ReadFile(lib.UserPath()), Encode(expected, TEncoding::Utf16Bom));
+    EXPECT_TRUE(lib.PendingMeters.empty());
+    // The maker's file is never written, and nothing goes beside the executable.
+    EXPECT_FALSE(QFileInfo::exists(lib.MakerPath()));
+    EXPECT_FALSE(QFileInfo::exists(lib.OlderUserPath()));
+}
+
+TEST_F(MBusLibrary, StoredMetersAppendToTheFirstManufacturerOfTheirName)
+{
+    WriteFile(UserFile("mbus_meters_user.bxl"),
+              Encode(LibraryXml("<!-- kept --><manufacturer name=\"Acme\" extra=\"1\">" + MeterXml("Old") +
+                                "</manufacturer><other a=\"b\">text</other><manufacturer name=\"Acme\"/>"),
+                     TEncoding::Utf16Bom));
+    TMBusLibrary& lib = Open();
+    ASSERT_EQ(User->Count(), 2);
+    const auto first = ProjectMeter("one", 2);
+    const auto second = ProjectMeter("two", 3);
+    // Twice into the existing manufacturer, once into a new one named like it (which the file
+    // already holds, so it goes into the first of that name too), once into a new name.
+    lib.StoreMeter(*first, *User->Item(0), "first");
+    lib.StoreMeter(*second, *User->Item(1), "second");
+    lib.StoreMeter(*first, *lib.AddManufacturer("Acme"), "third");
+    lib.StoreMeter(*second, *lib.AddManufacturer("Beta & <Gamma>"), "fourth \"quoted\"");
+    EXPECT_EQ(User->Count(), 4);
+    EXPECT_EQ(lib.PendingMeters.size(), 4u);
+    lib.SaveToFile();
+    EXPECT_TRUE(lib.PendingMeters.empty());
+    EXPECT_EQ(MetersIn(lib.UserPath()), 5);
+    // A second write with nothing pending adds nothing.
+    lib.SaveToFile();
+    EXPECT_EQ(MetersIn(lib.UserPath()), 5);
+
+    Open();
+    EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
+    ASSERT_EQ(User->Count(), 3);
+    EXPECT_EQ(User->Item(0)->Text(), "Acme");
+    QStringList first4;
+    for (int i = 0; i < User->Item(0)->Count(); ++i)
+        first4 << User->Item(0)->Item(i)->Text();
+    EXPECT_EQ(first4, (QStringList{"Old", "first", "second", "third"}));
+    EXPECT_EQ(User->Item(1)->Count(), 0);
+    EXPECT_EQ(User->Item(2)->Text(), "Beta & <Gamma>");
+    ASSERT_EQ(User->Item(2)->Count(), 1);
+    const auto* fourth = NodeObject<TMBusMeter>(User->Item(2)->Item(0));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->Caption, "fourth \"quoted\"");
+    EXPECT_EQ(fourth->SecondaryAddress, 0x07012C2D12345678ULL);
+    EXPECT_EQ(fourth->Manufacturer, "KAM");
+    ASSERT_EQ(fourth->Datapoints.Count(), 3);
+    EXPECT_EQ(fourth->Datapoints.GetDatapoint(2)->MBUSDataRecord, 3);
+    EXPECT_EQ(fourth->Datapoints.GetDatapoint(2)->MBDatatype, 11);
+    // What the file held besides stays, attributes in their order.
+    const QByteArray bytes = ReadFile(Library->UserPath());
+    EXPECT_TRUE(bytes.contains(Encode("<!-- kept -->", TEncoding::Utf16NoBom)));
+    EXPECT_TRUE(bytes.contains(Encode("<manufacturer name=\"Acme\" extra=\"1\">", TEncoding::Utf16NoBom)));
+    EXPECT_TRUE(bytes.contains(Encode("<other a=\"b\">text</other>", TEncoding::Utf16NoBom)));
+}
+
+TEST_F(MBusLibrary, NothingPendingStillCreatesTheEmptyFile)
+{
+    TMBusLibrary& lib = Open();
+    lib.SaveToFile();
+    EXPECT_EQ(ReadFile(lib.UserPath()),
+              Encode("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<database type=\"MBUS METERS\"/>\r\n", TEncoding::Utf16Bom));
+}
+
+// An older user file beside the executable is read, and the first write carries its meters into
+// the per-user file; the old file is left alone.
+TEST_F(MBusLibrary, AnOlderUserFileIsCarriedOver)
+{
+    const QByteArray older = Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("Old") + "</manufacturer>"), TEncoding::Utf16Bom);
+    WriteFile(ProgramFile("mbus_meters_user.bxl"), older);
+    TMBusLibrary& lib = Open();
+    ASSERT_EQ(User->Count(), 1);
+    const auto meter = ProjectMeter("new", 1);
+    lib.StoreMeter(*meter, *User->Item(0), "new");
+    lib.SaveToFile();
+    EXPECT_EQ(MetersIn(lib.UserPath()), 2);
+    EXPECT_EQ(ReadFile(lib.OlderUserPath()), older);
+    Open();
+    ASSERT_EQ(User->Count(), 1);
+    EXPECT_EQ(User->Item(0)->Count(), 2);
+}
+
+TEST_F(MBusLibrary, AForeignOrBrokenUserFileIsNeverOverwritten)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Says;
+    } cases[] = {
+        {"wrong root", Encode(LibraryXml("", "<Database type=\"MBUS METERS\">").replace("</database>", "</Database>"), TEncoding::Utf16Bom),
+         "is not an M-Bus meter library"},
+        {"broken", Encode(LibraryXml("<manufacturer name=\"a\">"), TEncoding::Utf16Bom), "cannot be read"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(UserFile("mbus_meters_user.bxl"), c.Bytes);
+        TMBusLibrary& lib = Open();
+        const auto meter = ProjectMeter("m", 1);
+        lib.StoreMeter(*meter, *lib.AddManufacturer("Acme"), "m");
+        try {
+            lib.SaveToFile();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith("\"" + lib.UserPath() + "\"")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(c.Says)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(ReadFile(lib.UserPath()), c.Bytes);
+        EXPECT_EQ(lib.PendingMeters.size(), 1u);
+    }
+}
+
+// A user folder that cannot be made (a file stands in its way): the error names the file, the
+// meter stays pending, and the next write that succeeds takes it along.
+TEST_F(MBusLibrary, AFailedWriteKeepsTheMeterPending)
+{
+    WriteFile(Temp.filePath("blocker"), "a file, not a folder");
+    Folders.reset();
+    Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("blocker/user"), "Brimlet2025");
+    TMBusLibrary& lib = Open();
+    const auto meter = ProjectMeter("m", 2);
+    lib.StoreMeter(*meter, *lib.AddManufacturer("Acme"), "kept");
+    try {
+        lib.SaveToFile();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot write \"" + lib.UserPath() + "\"")) << e.Message().toStdString();
+    }
+    ASSERT_EQ(lib.PendingMeters.size(), 1u);
+    EXPECT_EQ(User->Item(0)->Count(), 1);
+
+    ASSERT_TRUE(QFile::remove(Temp.filePath("blocker")));
+    lib.StoreMeter(*meter, *User->Item(0), "next");
+    lib.SaveToFile();
+    EXPECT_TRUE(lib.PendingMeters.empty());
+    Open();
+    ASSERT_EQ(User->Count(), 1);
+    ASSERT_EQ(User->Item(0)->Count(), 2);
+    EXPECT_EQ(User->Item(0)->Item(0)->Text(), "kept");
+    EXPECT_EQ(User->Item(0)->Item(1)->Text(), "next");
+}
+
+} // namespace
