@@ -10,10 +10,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <string>
 
+#include "Memory.h"
 #include "mbus/ui/Mbusdatabase.h"
 #include "platform/Programfolder.h"
 
@@ -22,27 +21,6 @@ namespace {
 constexpr int kManufacturers = 50;
 constexpr int kMeters = 2000;
 constexpr int kValues = 20;
-
-long StatusKiB(const char* wanted)
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == wanted) {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return -1;
-}
-
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 // A library file as the program writes one.
 void WriteLibrary(const QString& path)

@@ -6,9 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
+#include "Memory.h"
 #include "app/Project.h"
 #include "mbus/Mbusconverter.h"
 
@@ -17,44 +16,6 @@ namespace {
 constexpr int kConverters = 250;
 constexpr int kMeters = 8;
 constexpr int kValues = 16;
-
-// Peak resident set size in KiB since the last reset (VmHWM).
-long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return -1;
-}
-
-long CurrentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return -1;
-}
-
-// Lets the next PeakKiB() report the peak of the step that follows only.
-void ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 void Fill(TProjectTree& tree)
 {

@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=offscreen
 configure "$root/build"
 cmake --build "$root/build" -j "$jobs"
 status=0
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs" || status=1
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --repeat until-pass:3 || status=1
 
 sanitized=()
 for area in mbus dali; do

@@ -56,15 +56,7 @@ class DeviceCommand : public ::testing::TestWithParam<TFakeLink> {};
 
 const TFakeLink kLinks[] = {TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu};
 
-std::string LinkName(const ::testing::TestParamInfo<TFakeLink>& info)
-{
-    switch (info.param) {
-    case TFakeLink::ModbusTcp: return "ModbusTcp";
-    case TFakeLink::RtuOverTcp: return "RtuOverTcp";
-    case TFakeLink::Rtu: return "Pty";
-    }
-    return "";
-}
+std::string LinkName(const ::testing::TestParamInfo<TFakeLink>& info) { return FakeLinkName(info.param); }
 
 } // namespace
 

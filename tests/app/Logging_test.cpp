@@ -377,8 +377,9 @@ TEST_P(LoggingFullDisk, KeepsTheDayFileAndReportsTheLostLinesOnce)
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(Tail(lines[3]).startsWith(" {main} - ERROR: the log lines of the previous run could not be kept"))
         << lines[3].toStdString();
-    if (GetParam() == TDiskKind::Injected)
+    if (GetParam() == TDiskKind::Injected) {
         EXPECT_TRUE(lines[3].endsWith(file + ": the disk is full")) << lines[3].toStdString();
+    }
     EXPECT_EQ(Tail(lines[4]), " {main} - Opening log");
     {
         TCapturedStderr quiet;   // the small disk is still full

@@ -207,10 +207,11 @@ TEST_F(MeterLibraries, AddToAnMBusConverterTakesAMeterFromItsGroupsLibrary)
         ASSERT_EQ(taken.Datapoints.Count(), 2);
         EXPECT_EQ(taken.Datapoints.GetDatapoint(0)->Caption, "v1");
         EXPECT_EQ(mbus->GetTreeNode()->Item(0)->Text(), c.Meter);
-        if (c.GridShows)
+        if (c.GridShows) {
             EXPECT_EQ(bench.Grid().Cell(4, 0), LoadResString(SCurrentValue));  // laid out again
 
         bench.Grid().SetCell(4, 0, "stale");
+        }
         Dialogs.RunDialog([&](QDialog& dialog) {
             QTest::mouseClick(c.Library->btnCancel, Qt::LeftButton);
             return dialog.result();
@@ -219,9 +220,10 @@ TEST_F(MeterLibraries, AddToAnMBusConverterTakesAMeterFromItsGroupsLibrary)
         ASSERT_EQ(mbus->Meters.Count(), 2);
         EXPECT_EQ(mbus->Meters.GetMeter(1)->Caption, "Meter 2");
         EXPECT_EQ(mbus->Meters.GetMeter(1)->Datapoints.Count(), 0);
-        if (c.GridShows)
+        if (c.GridShows) {
             EXPECT_EQ(bench.Grid().Cell(4, 0), LoadResString(SCurrentValue));  // laid out again
         EXPECT_EQ(LogSince(mark), (QStringList{"Adding m-bus meter from database", "Adding new m-bus meter"}));
+        }
         EXPECT_EQ(Dialogs.Dialogs, (std::vector<QString>{c.Library->objectName(), c.Library->objectName()}));
         Dialogs.Dialogs.clear();
     }

@@ -183,9 +183,10 @@ TEST(ModelRows, EveryRowDrivesTheFactoryPagePollQuestionAndDescription)
         EXPECT_EQ(converter->GetPort(), row.Transport.Port ? Text(row.Transport.Port) : plain.GetPort());
         // The converter keeps only items of the kinds its family names.
         for (int k = 0; k <= int(TItemKind::DaliDevicesFolder); ++k)
-            if (converter->KeepsItems(TItemKind(k)))
+            if (converter->KeepsItems(TItemKind(k))) {
                 EXPECT_NE(std::find(family->ItemKinds.begin(), family->ItemKinds.end(), TItemKind(k)),
                           family->ItemKinds.end()) << k;
+            }
         // The models the older build lacks are those of the later generations.
         EXPECT_EQ(t <= Edition2020().LastTypeCode, row.Generation == TGeneration::Original);
     }

@@ -11,28 +11,7 @@
 
 namespace {
 
-const char* LinkName(TFakeLink link)
-{
-    switch (link) {
-    case TFakeLink::ModbusTcp: return "ModbusTcp";
-    case TFakeLink::RtuOverTcp: return "RtuOverTcp";
-    case TFakeLink::Rtu: return "Pty";
-    }
-    return "";
-}
 
-// A converter of the gateway's first device, open while it lives.
-struct TOpenConverter {
-    explicit TOpenConverter(TFakeGateway& gateway)
-    {
-        gateway.Unit().SetModel(0);
-        gateway.Attach(Converter);
-        Open = Converter.Open(false);
-    }
-    ~TOpenConverter() { Converter.Close(); }
-    TTestConverter Converter{0};
-    bool Open = false;
-};
 
 class ClockWaitsOnLink : public ::testing::TestWithParam<TFakeLink> {};
 
@@ -98,7 +77,7 @@ TEST_P(ClockWaitsOnLink, ReadLoopsStillReadAnswersAndStillTimeOut)
 
 INSTANTIATE_TEST_SUITE_P(Links, ClockWaitsOnLink,
                          ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(LinkName(info.param)); });
+                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
 
 TEST(ClockWaits, TheTunnelGivesUpAfterItsFiftyPollsAtOnce)
 {

@@ -13,27 +13,7 @@
 
 namespace {
 
-const char* LinkName(TFakeLink link)
-{
-    switch (link) {
-    case TFakeLink::ModbusTcp: return "ModbusTcp";
-    case TFakeLink::RtuOverTcp: return "RtuOverTcp";
-    case TFakeLink::Rtu: return "Pty";
-    }
-    return "";
-}
 
-struct TOpenConverter {
-    explicit TOpenConverter(TFakeGateway& gateway)
-    {
-        gateway.Unit().SetModel(0);
-        gateway.Attach(Converter);
-        Open = Converter.Open(false);
-    }
-    ~TOpenConverter() { Converter.Close(); }
-    TTestConverter Converter{0};
-    bool Open = false;
-};
 
 // A device with a counter at 100 that counts its own reads, that does not answer reads of 200,
 // and that keeps what was written to it.
@@ -160,7 +140,7 @@ TEST_P(FakeGatewayBehaviour, AsciiLinesAreAnsweredByTheFirstBehaviourThatKnowsTh
 TEST(FakeGatewayBehaviours, ASilentDeviceLeavesAsciiLinesUnanswered)
 {
     for (const TFakeLink link : {TFakeLink::RtuOverTcp, TFakeLink::Rtu}) {
-        SCOPED_TRACE(LinkName(link));
+        SCOPED_TRACE(FakeLinkName(link));
         TFakeGateway gateway(link);
         gateway.Unit().AddBehaviour<TAsciiDevice>();
         TOpenConverter open(gateway);
@@ -177,4 +157,4 @@ TEST(FakeGatewayBehaviours, ASilentDeviceLeavesAsciiLinesUnanswered)
 
 INSTANTIATE_TEST_SUITE_P(Links, FakeGatewayBehaviour,
                          ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(LinkName(info.param)); });
+                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });

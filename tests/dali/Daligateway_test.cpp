@@ -112,8 +112,9 @@ TEST_P(DaliGateway, WriteCommandPutsEachFormInItsRegister)
         const QStringList traced = TraceTexts().mid(before);
         EXPECT_EQ(traced, c.Trace ? QStringList{QLatin1String(c.Trace)} : QStringList{});
         // The gateway needs its pause before each command it takes.
-        if (!c.Writes.empty())
+        if (!c.Writes.empty()) {
             EXPECT_GE(clock.SleptMs(), 20);
+        }
     }
 }
 
@@ -167,8 +168,9 @@ TEST_P(DaliGateway, AnswerWordsOfTheLine)
         else
             EXPECT_EQ(setup.Bus.AnswerReads(), 1);
         // The same word through the raw frame of that query (the scripted word was used up).
-        if (std::string(c.Name) != "bad bit length")
+        if (std::string(c.Name) != "bad bit length") {
             EXPECT_EQ(setup.Converter.DirectCommand(0x0FA0, false, true), c.Word);
+        }
     }
 }
 

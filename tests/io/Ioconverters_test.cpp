@@ -46,8 +46,6 @@ QString Saved(TBaseConverter& c)
     return WriteElement("converter", [&](QXmlStreamWriter& w) { c.SaveToXML(w); });
 }
 
-TIOModuleConverter& Module(TBaseConverter& c) { return dynamic_cast<TIOModuleConverter&>(c); }
-
 } // namespace
 
 TEST(IoConverters, DefaultsOfEveryClass)

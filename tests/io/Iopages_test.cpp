@@ -346,8 +346,9 @@ TEST(IoPages, OffDelayEntries)
         EXPECT_EQ(dialogs.InputBoxes[0].Prompt, "Enter a new value to set the OFFDELAY timer in Milliseconds (0..65535)");
         EXPECT_EQ(b.Gateway.Unit().Writes(), c.Written ? (TWrites{{4, {65535}}}) : TWrites{});
         ASSERT_EQ(dialogs.Boxes.size(), c.ErrorBox ? 1u : 0u);
-        if (c.ErrorBox)
+        if (c.ErrorBox) {
             EXPECT_EQ(dialogs.Boxes[0].Text, "'abc' is not a valid integer value");
+        }
         EXPECT_FALSE(UserActionActive);
     }
 }
@@ -413,8 +414,9 @@ TEST(IoPages, OneLedEntriesAndTheFlagOnEveryWayOut)
         b.Trigger(c.Action);
         EXPECT_EQ(b.Gateway.Unit().Writes(), c.Written);
         EXPECT_EQ(dialogs.Boxes.size(), c.ErrorBox ? 1u : 0u);
-        if (c.ErrorBox)
+        if (c.ErrorBox) {
             EXPECT_EQ(dialogs.Boxes[0].Text, "'abc' is not a valid integer value");
+        }
         EXPECT_FALSE(UserActionActive);
     }
 }

@@ -23,15 +23,6 @@ namespace {
 
 using TLines = std::vector<std::string>;
 
-const char* LinkName(TFakeLink link)
-{
-    switch (link) {
-    case TFakeLink::ModbusTcp: return "ModbusTcp";
-    case TFakeLink::RtuOverTcp: return "RtuOverTcp";
-    case TFakeLink::Rtu: return "Pty";
-    }
-    return "";
-}
 
 class TCommaLocale {
 public:
@@ -301,7 +292,7 @@ TEST(KnxDialogueReplies, OkIsAWordOfItsOwn)
 
 INSTANTIATE_TEST_SUITE_P(Links, KnxDialogue,
                          ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(LinkName(info.param)); });
+                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
 
 // ---- value writes ----------------------------------------------------------------------------
 

@@ -131,8 +131,9 @@ TEST_F(MBusDatabaseDialog, ATreeChangeFillsTheListInTheGroupsColumns)
         d->show();
         EXPECT_EQ(Headers(*d), c.Headers);
         for (int i = 0; i < c.Widths.size(); ++i)
-            if (c.Widths[i] > 0)
+            if (c.Widths[i] > 0) {
                 EXPECT_EQ(d->ValueList->columnWidth(i), c.Widths[i]) << i;
+            }
         EXPECT_FALSE(d->ValueList->horizontalHeader()->sectionsClickable());
         EXPECT_TRUE(d->ValueList->showGrid());
 

@@ -84,6 +84,17 @@ enum class TFakeLink {
     Rtu,        // RTU frames on a pty, device text = the pty's path
 };
 
+// The link's part of a parameterised test's name: "ModbusTcp", "RtuOverTcp", "Pty".
+inline const char* FakeLinkName(TFakeLink link)
+{
+    switch (link) {
+    case TFakeLink::ModbusTcp: return "ModbusTcp";
+    case TFakeLink::RtuOverTcp: return "RtuOverTcp";
+    case TFakeLink::Rtu: return "Pty";
+    }
+    return "";
+}
+
 class TFakeGateway;
 
 // One converter behind the gateway: 65536 holding registers and 65536 coils, all 0 at start.
