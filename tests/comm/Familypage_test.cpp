@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "comm/Projectitem.h"
 #include "TestConverter.h"
+#include "support/RecordingPageHost.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,66 +40,7 @@ constexpr TModbusSettings kSettings = {
     [](TBaseConverter& c, uint8_t v) { As(c).Stops = v; },
 };
 
-class TRecordingLog : public TPageLog {
-public:
-    void Log(const TBaseConverter*, const QString& text) override { Lines << text; }
-    void LogText(const TBaseConverter*, const QString& tag, const QString& value) override { Lines << tag + ": " + value; }
-    void LogInt(const TBaseConverter*, const QString& tag, qint32 number) override
-    {
-        Lines << tag + ": " + QString::number(number);
-    }
-    void LogError(const TBaseConverter*, const QString& message) override { Lines << "ERROR: " + message; }
-    QStringList Lines;
-};
-
-class TConverterNode : public TTreeNode {
-public:
-    QString Text() const override { return QString(); }
-    void SetText(const QString&) override {}
-    TProjectItem* Object() const override { return nullptr; }
-    void SetObject(TProjectItem*) override {}
-    TItemKind Kind() const override { return TItemKind::Converter; }
-    int Level() const override { return 1; }
-};
-
-// The shell's side, recorded: the selected converter shows on Shown (or on no page).
-class TRecordingHost : public TPageHost {
-public:
-    void SetBusy(bool busy) override { Busy = busy; }
-    void ShowStatus(TBaseConverter*, const QString&, int) override {}
-    TBaseConverter* SelectedConverter() override { return Selected; }
-    void ShowConverterInfo(TBaseConverter*) override {}
-    TPageLog* Log() override { return &Lines; }
-    bool IsBusy() const override { return Busy; }
-    TTreeNode* SelectedNode() override { return &Node; }
-    TConverterFamilyPage* FamilyPageOf(const TBaseConverter&) override { return Shown; }
-    void SetProjectActions(bool, bool) override {}
-    void BindTestBench(TfrmTestBench*) override {}
-    void RunCommand(const std::function<void()>& command) override
-    {
-        ++Commands;
-        try {
-            command();
-        } catch (const std::exception& e) {
-            Errors << QString::fromUtf8(e.what());
-        }
-    }
-    void RegisterCommand(QAction* action) override { Registered << action; }
-    void ChangeNodeNameOnExit(QLineEdit*) override {}
-    bool IsAbortRequested() const override { return false; }
-    void LowerAbortFlag() override {}
-    bool IsPageFilling() const override { return false; }
-    void SetPageFilling(bool) override {}
-
-    bool Busy = false;
-    TBaseConverter* Selected = nullptr;
-    TConverterFamilyPage* Shown = nullptr;
-    TConverterNode Node;
-    TRecordingLog Lines;
-    QList<QAction*> Registered;
-    QStringList Errors;
-    int Commands = 0;
-};
+using TRecordingHost = TRecordingPageHost;
 
 // Two refresh routines, the second one running whatever a page command does; an edit whose
 // leaving is recorded, and one command.

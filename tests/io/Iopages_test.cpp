@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
 
@@ -30,47 +31,10 @@ namespace {
 
 using TWrites = std::vector<TFakeDevice::TWrite>;
 
-class TNode : public TTreeNode {
+// The platform's unhandled-error box, as the shell shows it.
+class THost : public TRecordingPageHost {
 public:
-    QString Text() const override { return QString(); }
-    void SetText(const QString&) override {}
-    TProjectItem* Object() const override { return nullptr; }
-    void SetObject(TProjectItem*) override {}
-    TItemKind Kind() const override { return TItemKind::Converter; }
-    int Level() const override { return 1; }
-};
-
-class THost : public TPageHost {
-public:
-    void SetBusy(bool) override {}
-    void ShowStatus(TBaseConverter*, const QString&, int) override {}
-    TBaseConverter* SelectedConverter() override { return Selected; }
-    void ShowConverterInfo(TBaseConverter*) override {}
-    TPageLog* Log() override { return nullptr; }
-    bool IsBusy() const override { return false; }
-    TTreeNode* SelectedNode() override { return &Node; }
-    TConverterFamilyPage* FamilyPageOf(const TBaseConverter&) override { return Shown; }
-    void SetProjectActions(bool, bool) override {}
-    void BindTestBench(TfrmTestBench*) override {}
-    // The platform's unhandled-error box, as the shell shows it.
-    void RunCommand(const std::function<void()>& command) override
-    {
-        try {
-            command();
-        } catch (const std::exception& e) {
-            ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet"));
-        }
-    }
-    void RegisterCommand(QAction*) override {}
-    void ChangeNodeNameOnExit(QLineEdit*) override {}
-    bool IsAbortRequested() const override { return false; }
-    void LowerAbortFlag() override {}
-    bool IsPageFilling() const override { return false; }
-    void SetPageFilling(bool) override {}
-
-    TBaseConverter* Selected = nullptr;
-    TConverterFamilyPage* Shown = nullptr;
-    TNode Node;
+    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
 };
 
 // A page with its module on the fake gateway; status lines at 1000 recorded.
