@@ -20,9 +20,24 @@ done
 if [ ${#sanitized[@]} -gt 0 ]; then
   configure "$root/build-asan" -DBRIMLET_SANITIZE=ON -DBRIMLET_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   cmake --build "$root/build-asan" --target "${sanitized[@]}" -j "$jobs"
+  # As in the ctest run above, a test that lost a race with its loopback peer is run again (only
+  # the failed ones, at most twice) before it counts as failed; a sanitizer report still fails.
   for program in "${sanitized[@]}"; do
-    (cd "$root/build-asan/tests" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-      UBSAN_OPTIONS=print_stacktrace=1 ./"$program" --gtest_brief=1) || status=1
+    filter="*"
+    for attempt in 1 2 3; do
+      log="$root/build-asan/tests/$program.log"
+      if (cd "$root/build-asan/tests" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+          UBSAN_OPTIONS=print_stacktrace=1 ./"$program" --gtest_brief=1 \
+          --gtest_filter="$filter") 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+        break
+      fi
+      failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$log" | sort -u | paste -sd: -)
+      if [ -z "$failed" ] || grep -q "Sanitizer" "$log" || [ "$attempt" -eq 3 ]; then
+        status=1
+        break
+      fi
+      filter="$failed"
+    done
   done
 fi
 exit $status

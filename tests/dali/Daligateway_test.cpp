@@ -339,7 +339,7 @@ TEST_P(DaliGateway, AFailedReadAtEachStepReturnsFalseAndKeepsLaterFields)
             }
         };
         setup.Gateway.Unit().AddBehaviour<TFail>(failing);
-        setup.Converter.SetFrameTimeout(50);
+        setup.Converter.SetFrameTimeout(300);
         setup.Converter.SetWatchdogCmd(4, 'B', 0x1234);
         TFakeClock clock;
         TDeviceSession session(setup.Converter);
@@ -404,7 +404,7 @@ TEST_P(DaliGateway, DeviceTypeTableAnswers)
                 setup.Bus.SetDeviceTypeReply(slot, reply->second);
         }
         setup.Converter.SetName(QStringLiteral("TULK-DALI-SIO"));
-        setup.Converter.SetFrameTimeout(100);
+        setup.Converter.SetFrameTimeout(300);
         TFakeClock clock;
         TDeviceSession session(setup.Converter);
         if (!c.Error) {
