@@ -191,6 +191,8 @@ void TEibImport::Clear()
 {
     Lines.clear();
     Fields.clear();
+    Skipped.clear();
+    ReportedSkipped = 0;
 }
 
 bool TEibImport::IsBlank(int index) const

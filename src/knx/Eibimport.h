@@ -78,7 +78,7 @@ public:
     // The user checked or unchecked an item: it becomes the current one, and at most one stays
     // checked.
     void ClickCheck(int index, bool checked);
-    // The dialog closed: the file's lines are dropped.
+    // The dialog closed: the file's lines and what was left out of them are dropped.
     void Clear();
 
     // What the dialog shows.

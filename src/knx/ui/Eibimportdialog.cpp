@@ -137,6 +137,8 @@ int TwinEibImport::ShowModal()
     setResult(QDialog::Rejected);
     const int result = ExecDialog(*this);
     Running = false;
+    // Gone in every case, so the next run opens it anew.
+    hide();
     FormClose();
     return result;
 }

@@ -86,7 +86,8 @@ TEibPage::TEibPage(TPageHost& host, QWidget* parent)
     const int rowHeight = EibHistoryGrid->fontMetrics().height() + 6;
     EibHistoryGrid->verticalHeader()->setMinimumSectionSize(rowHeight);
     EibHistoryGrid->verticalHeader()->setDefaultSectionSize(rowHeight);
-    EibHistoryGrid->setMinimumHeight(rowHeight * HistoryRows + 4);
+    // A few entries at least; the splitter gives the grid the rest of its rows.
+    EibHistoryGrid->setMinimumHeight(rowHeight * 6 + 4);
     EibHistoryGrid->setColumnWidth(1, 100);
     EibHistoryGrid->setColumnWidth(2, 200);
     const QStringList captions{QStringLiteral("Nr"), QStringLiteral("Group Address"), QStringLiteral("Value")};
@@ -102,7 +103,9 @@ TEibPage::TEibPage(TPageHost& host, QWidget* parent)
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(EibTestBench);
     splitter->addWidget(history);
+    EibTestBench->setMinimumHeight(160);
     splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
     Content()->addWidget(splitter, 1);
 }
 
@@ -236,7 +239,7 @@ TEibGroupPage::TEibGroupPage(TPageHost& host, QWidget* parent)
     EibGroupAdrList->horizontalHeader()->setStretchLastSection(true);
     const int rowHeight = EibGroupAdrList->fontMetrics().height() + 6;
     EibGroupAdrList->verticalHeader()->setDefaultSectionSize(rowHeight);
-    EibGroupAdrList->setMinimumHeight(rowHeight * 12);
+    EibGroupAdrList->setMinimumHeight(rowHeight * 17);
     connect(EibGroupAdrList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 for (const QModelIndex& index : deselected.indexes())
