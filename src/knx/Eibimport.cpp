@@ -191,6 +191,7 @@ void TEibImport::Clear()
 {
     Lines.clear();
     Fields.clear();
+    Converter = nullptr;
     Skipped.clear();
     ReportedSkipped = 0;
 }

@@ -23,11 +23,15 @@
 
 #include "app/Logging.h"
 #include "app/Main.h"
+#include "app/Program.h"
 #include "app/Project.h"
+#include "app/Settings.h"
 #include "comm/ui/Frametestbench.h"
 #include "knx/Eibconverter.h"
 #include "knx/ui/Eibimportdialog.h"
 #include "knx/ui/Eibpage.h"
+#include "platform/Programfolder.h"
+#include "platform/Registry.h"
 #include "platform/Stringgrid.h"
 #include "support/ScriptedDialogs.h"
 
@@ -493,4 +497,49 @@ TEST_F(EibPages, Screenshots)
     shot(*Window, "eib-gateway-page");
     Window->ProjectTree->Select(Gateway->Groups.Get(1)->TreeNode);
     shot(*Window, "eib-group-page");
+}
+
+// ---- the program: the dialog made once at start-up and used from the gateway page ------------------
+
+TEST(EibStartup, TheImportDialogLivesWithTheProgram)
+{
+    TLogging::Release();
+    TSettings::Release();
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    QDir().mkpath(temp.filePath("prog"));
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(temp.path());
+    {
+        TScopedProgramFolders folders(temp.filePath("prog"), temp.filePath("user"), "Brimlet2025");
+        TScopedRegistryStore registry(temp.filePath("registry.conf"));
+        TScriptedDialogs dialogs;
+        TStartupSteps hooks;
+        int groups = -1;
+        QString name;
+        hooks.MessageLoop = [&](TwinMain& window) {
+            if (!winEibImport)
+                return 1;
+            name = winEibImport->objectName();
+            TBaseConverter* gateway = window.ProjectTree->AddDevice(11);
+            window.ProjectTree->Select(gateway->GetTreeNode());
+            dialogs.ChooseFile(Fixture("three-lines.csv"));
+            dialogs.RunDialog([](QDialog& dialog) {
+                TwinEibImport& d = Opened(dialog);
+                QTest::mouseClick(d.btnImport, Qt::LeftButton);
+                return d.result();
+            });
+            auto* page = dynamic_cast<TEibPage*>(window.FamilyPageOf(*gateway));
+            page->actEibImport->trigger();
+            groups = gateway->GetTreeNode()->Count();
+            return 0;
+        };
+        EXPECT_EQ(RunStartup({}, hooks), 0);
+        EXPECT_EQ(name, "winEibImport");
+        EXPECT_EQ(groups, 1);
+        EXPECT_EQ(winEibImport, nullptr);   // gone with the program
+        TSettings::Release();
+        TLogging::Release();
+    }
+    QDir::setCurrent(previousDir);
 }
