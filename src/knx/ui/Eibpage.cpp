@@ -184,9 +184,7 @@ void TEibPage::ConverterChangeOnExit(QLineEdit* sender)
     try {
         eib.ParsePhysicalAddress(sender->text());
     } catch (const std::exception& e) {
-        const QString message = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
-                                                                   : QString::fromUtf8(e.what());
-        ShowErrorBox(Host().DialogParent(), message, LoadResString(SError));
+        ShowErrorBox(Host().DialogParent(), ExceptionText(e), LoadResString(SError));
         LogError(converter, e);
         txtEibPhysicalAdr->setText(eib.PhysicalAddressToStr());
     }
