@@ -13,6 +13,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/RecordingPageHost.h"
+#include "support/ScriptedPeer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -543,6 +544,44 @@ TEST(SlimIOPage, FailedRefreshPutsEveryValueBack)
         EXPECT_FALSE(b.Module->IsOpen());
         EXPECT_FALSE(UserActionActive);
     }
+}
+
+TEST(SlimIOPage, ShortAnswerTakesTheFailurePath)
+{
+    // A 4AIU module that identifies itself but answers the first value read with 4 of its 12
+    // registers.
+    const ModelCatalogueEntry& model = ModelCatalogue::Entry(100);
+    TScriptedPeer peer(TPeerFraming::Mbap, [&](const TBytes& request, int) -> std::optional<TPeerReply> {
+        if (request.size() < 12 || request[7] != 3)
+            return std::nullopt;
+        const int first = request[8] << 8 | request[9];
+        int count = request[10] << 8 | request[11];
+        if (first == 0)
+            count = 4;
+        TBytes pdu{request[6], 3, uint8_t(2 * count)};
+        for (int i = 0; i < count; ++i) {
+            const int reg = first + i;
+            const uint16_t v = reg == 65200 ? uint16_t(model.FamilyId)
+                               : reg == 65201 ? uint16_t(model.VariantId)
+                               : reg == 65202 ? uint16_t(0x0100) : uint16_t(0);
+            pdu.push_back(uint8_t(v >> 8));
+            pdu.push_back(uint8_t(v));
+        }
+        return TPeerReply{TScriptedPeer::Mbap(TScriptedPeer::Transaction(request), pdu)};
+    });
+    const int port = peer.ListenTcp();
+    ASSERT_NE(port, 0);
+    TBench b(100);
+    b.Module->SetDevice("MB/TCP");
+    b.Module->SetIp("127.0.0.1");
+    b.Module->SetPort(QString::number(port));
+    b.Module->SetUnitAddress(1);
+    b.Refresh();
+    for (int i = 0; i < b.List().RowCount(); ++i)
+        EXPECT_EQ(b.Cell(i, 1), b.Cell(i, 0).isEmpty() ? "" : "0x????,?") << i;
+    EXPECT_EQ(b.Status, QStringList{"Error in communication with converter"});
+    EXPECT_FALSE(b.Module->IsOpen());
+    EXPECT_GE(peer.RequestCount(), 3u);
 }
 
 TEST(SlimIOPage, HeldFlagPausesTheRefresh)
