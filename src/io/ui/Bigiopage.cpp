@@ -121,7 +121,6 @@ TBIGIOPage::TBIGIOPage(TPageHost& host, QWidget* parent)
     for (int n = 1; n <= 8; ++n)
         Relays->addItem(QStringLiteral("RO%1").arg(n));
     relays->layout()->addWidget(Relays);
-    static_cast<QHBoxLayout*>(relays->layout())->addStretch(1);
     Panels[size_t(TBigIOPanel::DI16RO8)] = relays;
 
     Panels[size_t(TBigIOPanel::DI32)] = AddPanel("pnl32DI", "ActionToolBar5");
@@ -145,7 +144,8 @@ TBIGIOPage::TBIGIOPage(TPageHost& host, QWidget* parent)
     Panels[size_t(TBigIOPanel::RI48)] = AddPanel("pnl48RI", "ActionToolBar48RI");
     Panels[size_t(TBigIOPanel::DI64)] = AddPanel("pnl64DI", "ActionToolBar64DI");
 
-    QWidget* leds = AddPanel("pnl4LED", "tb4LED", &LedToolBar);
+    // The eight commands need the page's width: the group selector takes the line below them.
+    QWidget* leds = AddPanel("pnl4LED", "tb4LED", &LedToolBar, QBoxLayout::TopToBottom);
     for (const TActionRow& row : LedActionRows)
         LedToolBar->addAction(
             AddCommand(row.Name, QString::fromLatin1(row.Caption), QString::fromLatin1(row.Caption).remove(u'&')));
@@ -153,8 +153,7 @@ TBIGIOPage::TBIGIOPage(TPageHost& host, QWidget* parent)
     groups->setObjectName(QStringLiteral("cbLEDgroup"));
     for (int g = 1; g <= 4; ++g)
         groups->addItem(QStringLiteral("LED Group %1").arg(g));
-    leds->layout()->addWidget(groups);
-    static_cast<QHBoxLayout*>(leds->layout())->addStretch(1);
+    static_cast<QBoxLayout*>(leds->layout())->addWidget(groups, 0, Qt::AlignLeft);
     Panels[size_t(TBigIOPanel::LED4)] = leds;
     if (later) {
         QToolBar* colours = MakeToolBar("tb4LED2", widget());
@@ -176,14 +175,16 @@ TBIGIOPage::TBIGIOPage(TPageHost& host, QWidget* parent)
     page->setStretch(1, 0);
 }
 
-QWidget* TBIGIOPage::AddPanel(const char* name, const char* toolBarName, QToolBar** toolBar)
+QWidget* TBIGIOPage::AddPanel(const char* name, const char* toolBarName, QToolBar** toolBar,
+                             QBoxLayout::Direction direction)
 {
     auto* panel = new QWidget(widget());
     panel->setObjectName(QLatin1String(name));
-    auto* layout = new QHBoxLayout(panel);
+    auto* layout = new QBoxLayout(direction, panel);
     layout->setContentsMargins(0, 0, 0, 0);
     QToolBar* bar = MakeToolBar(toolBarName, panel);
-    layout->addWidget(bar);
+    // The bar takes the width the panel has, so its buttons do not fold into an overflow menu.
+    layout->addWidget(bar, 1);
     if (toolBar)
         *toolBar = bar;
     panel->hide();

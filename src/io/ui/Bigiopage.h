@@ -2,6 +2,7 @@
 
 #include "comm/ui/Familypage.h"
 
+#include <QBoxLayout>
 #include <QList>
 #include <array>
 
@@ -47,7 +48,8 @@ public:
     enum TRtdColumn { RtdType, RtdCurrent, RtdStandard, RtdUnit, RtdWire, RtdColumnCount };
 
 private:
-    QWidget* AddPanel(const char* name, const char* toolBarName, QToolBar** toolBar = nullptr);
+    QWidget* AddPanel(const char* name, const char* toolBarName, QToolBar** toolBar = nullptr,
+                      QBoxLayout::Direction direction = QBoxLayout::LeftToRight);
     void BuildFramGroup();
     void Build8RTDGroup();
     void HidePanels();
