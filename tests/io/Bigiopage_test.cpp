@@ -13,8 +13,12 @@
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
+#include "comm/ui/Useraction.h"
+#include "support/FakeClock.h"
+#include "support/FakeGateway.h"
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedMenus.h"
 
 #include <QAction>
 #include <QColor>
@@ -332,4 +336,51 @@ TEST(BigIOPageFailure, FailedRebuildLeavesTheListDrawn)
     page.Fill();
     EXPECT_EQ(page.List().RowCount(), 146);
     EXPECT_EQ(page.ListView()->model()->rowCount(), 146);
+}
+
+// The output commands of a 12AOU module against the fake gateway: the menu of the button's
+// output, the entry's range, the written word, and the action flag down after every way out.
+TEST(BigIOPageOutputs, OutputCommandsWriteTheChosenOutput)
+{
+    using TWrites = std::vector<TFakeDevice::TWrite>;
+    struct TCase {
+        int Button;
+        const char* Item;   // null: the menu is closed
+        const char* Entry;  // null: the entry is cancelled
+        TWrites Written;
+    };
+    const TCase cases[] = {
+        {12, "Set AO12 in percent", "-10240", {{111, {0xD800}}}},
+        {1, "Set AO1 in Volt", "10240", {{200, {10240}}}},
+        {5, "Set AO5 in Volt", "-1", {{204, {0xFFFF}}}},
+        {3, "Set AO3 in percent", "10241", {}},
+        {3, "Set AO3 in percent", "", {}},
+        {3, "Set AO3 in percent", nullptr, {}},
+        {7, nullptr, nullptr, {}},
+    };
+    TFakeClock clock;
+    TFakeGateway gateway(TFakeLink::ModbusTcp);
+    gateway.Unit().SetModel(177);
+    TBIGIOConverter module(177);
+    gateway.Attach(module);
+    TRecordingPageHost host;
+    host.Selected = &module;
+    TBIGIOPage page(host, nullptr);
+    host.Shown = &page;
+    page.Fill();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Button);
+        TScriptedMenus menus;
+        TScriptedDialogs dialogs;
+        c.Item ? menus.Choose(c.Item) : menus.Dismiss();
+        if (c.Item)
+            c.Entry ? dialogs.EnterText(c.Entry) : dialogs.CancelInput();
+        gateway.Unit().ClearWrites();
+        page.findChild<QAction*>(QStringLiteral("actAO%1").arg(c.Button))->trigger();
+        ASSERT_EQ(menus.Shown.size(), 1u);
+        EXPECT_EQ(menus.Items.at(0).at(1).Caption, QStringLiteral("Set AO%1 in Volt").arg(c.Button));
+        EXPECT_EQ(gateway.Unit().Writes(), c.Written);
+        EXPECT_FALSE(UserActionActive);
+        EXPECT_TRUE(host.Errors.isEmpty());
+    }
 }

@@ -1,8 +1,10 @@
 #include "io/ui/Bigiopage.h"
 
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Registerlist.h"
 #include "io/Bigioconverter.h"
 #include "io/Bigiomaps.h"
+#include "io/ui/Iocommandkit.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"
@@ -77,6 +79,13 @@ constexpr TActionRow LedColourActionRows[] = {
 constexpr int AnalogOutputCount = 12;
 // The output commands tell their output by the tag: 122 + 3(n - 1); their menu items take + 1, + 2.
 constexpr int AnalogOutputTag(int n) { return 122 + 3 * (n - 1); }
+constexpr int AnalogOutputOf(int tag) { return (tag - AnalogOutputTag(1)) / 3 + 1; }
+// The written percent and millivolt values of output n: registers 100 + (n - 1), 200 + (n - 1).
+constexpr int AnalogPercentRegister = 100;
+constexpr int AnalogVoltRegister = 200;
+constexpr int AnalogLimit = 10240;
+// The register writes of the output commands: no rows, no plan, their failure text.
+const TIOModuleMap AnalogOutputWrites{{}, {}, "Error in communication with IO module"};
 
 QToolBar* MakeToolBar(const char* name, QWidget* parent)
 {
@@ -389,10 +398,47 @@ void TBIGIOPage::RebuildAnalogToolBar(bool withOutputs)
         action->setText(QStringLiteral("AO&%1").arg(n));
         action->setProperty("Category", QStringLiteral("AO%1").arg(n));
         action->setData(AnalogOutputTag(n));
+        connect(action, &QAction::triggered, this, [this, action] { Run([this, action] { ShowAnalogOutputMenu(action); }); });
         Host().RegisterCommand(action);
         AnalogToolBar->addAction(action);
         AnalogActions << action;
     }
+}
+
+void TBIGIOPage::ShowAnalogOutputMenu(QAction* action)
+{
+    TBaseConverter* module = Host().SelectedConverter();
+    const TBigIOFamily* family = module ? BigIOFamilyOf(module->GetTypeCode()) : nullptr;
+    const int tag = action->data().toInt();
+    const int n = AnalogOutputOf(tag);
+    if (!family || family->Preamble != TBigIOPreamble::AnalogOutputs || tag < AnalogOutputTag(1) ||
+        tag > AnalogOutputTag(AnalogOutputCount) || AnalogOutputTag(n) != tag)
+        return;
+    TUserActionHold hold;
+    const std::vector<TPopupItem> items{
+        {QStringLiteral("Set AO%1 in percent").arg(n), QStringLiteral("AO%1Percent").arg(n)},
+        {QStringLiteral("Set AO%1 in Volt").arg(n), QStringLiteral("AO%1Volt").arg(n)},
+    };
+    if (const std::optional<int> chosen = PopupMenu(Host().DialogParent(), QStringLiteral("AnalogOutputMenu"), items))
+        AnalogOutputCommandClick(tag + 1 + *chosen);
+}
+
+void TBIGIOPage::AnalogOutputCommandClick(int tag)
+{
+    const int n = AnalogOutputOf(tag);
+    const bool percent = tag == AnalogOutputTag(n) + 1;
+    TUserActionHold hold;
+    const QString caption = percent ? QStringLiteral("SET AO%1 PERCENT").arg(n) : QStringLiteral("SET AO%1 VOLT").arg(n);
+    const QString prompt =
+        percent ? QStringLiteral("Enter a new value to set the AO%1 in percent (-10000..10000 -> -100.00%..+100.00%)").arg(n)
+                : QStringLiteral("Enter a new value to set the AO%1 in Volt (-10000..10000 -> -10.00V..+10.00V)").arg(n);
+    // The module is opened only for an entry that is written.
+    const std::optional<int> value = AskInteger(Host().DialogParent(), caption, prompt, -AnalogLimit, AnalogLimit);
+    if (!value)
+        return;
+    const std::array<int, 1> word{int(uint16_t(*value))};
+    WriteModuleRegisters(Host(), AnalogOutputWrites, (percent ? AnalogPercentRegister : AnalogVoltRegister) + n - 1,
+                         word);
 }
 
 void TBIGIOPage::act8RTDSHSensorCfgExecute() { Rtd->setVisible(RtdShowHide->isChecked()); }

@@ -40,6 +40,10 @@ public:
     void RefreshBIGIOValues();
     // Shows the channel configuration group while its action is checked.
     void act8RTDSHSensorCfgExecute();
+    // The 12AOU output commands: the action's tag names the output (122 + 3(n - 1)); the menu
+    // offers the output in percent (tag + 1) and in volt (tag + 2).
+    void ShowAnalogOutputMenu(QAction* action);
+    void AnalogOutputCommandClick(int tag);
 
     TRegisterList& List() const { return *Rows; }
     QTreeView* ListView() const { return View; }
