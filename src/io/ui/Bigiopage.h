@@ -11,13 +11,11 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolBar;
 class QTreeView;
 class TBIGIOConverter;
 class TRegisterList;
 struct TBigIOFamily;
-enum class TBigIOPanel : uint8_t;
 
 // The BIG IO modules' family page (tsBIGIOs): the FRAM unit address, the command panel of the
 // module's family (with the 8RTD channel configuration), and the module's register map with the
