@@ -482,6 +482,14 @@ TEST_P(Dali2Devices, ReadDeviceEdgeCases)
              EXPECT_EQ(r.MEM_LEN[0], -1);
              EXPECT_EQ(r.nr_of_instance, 2);
          }},
+        {"no instances", [](TDaliBus& b) { b.AddDevice(5).InstanceCount = 0; }, 0,
+         [](const TDaliDevice& r, const std::vector<TStatus>& shown, const TFrames& frames) {
+             EXPECT_EQ(r.nr_of_instance, 0);
+             EXPECT_EQ(r.instance_type[0], -1);
+             for (const auto& f : frames)
+                 EXPECT_EQ((f.Value >> 8) & 0xFF, f.Value >> 16 == 0x0B ? 0xFEu : (f.Value >> 8) & 0xFF);
+             EXPECT_EQ(shown, (std::vector<TStatus>{{"Finished readout of all 0 DALI 2.0 instances of DALI 2.0 device 6", 1000}}));
+         }},
         {"groups 1-8 unanswered",
          [](TDaliBus& b) {
              AddButtonAndSensor(b).Answers = [](uint8_t instance, uint8_t opcode) { return instance != 0xFE || opcode != 0x41; };
