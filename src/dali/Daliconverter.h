@@ -3,6 +3,7 @@
 #include "comm/Baseconverter.h"
 #include "comm/Ownedlist.h"
 #include "comm/Projectitem.h"
+#include "dali/Dalideviceops.h"
 
 #include <QString>
 #include <QStringList>
@@ -423,6 +424,32 @@ public:
     // Reads the catalogue file of the program's folder into `catalogue`.
     void LoadDeviceCatalogue();
 
+    // ---- DALI-2 control devices (the caller of the first two has opened the gateway and started
+    // quiescence; the set operations open, quiesce, stop and close by themselves) ----
+
+    // -1 when no device answers at the address, 0 when ESC stopped it, else the address. With
+    // rows, appends the device's row of the state list.
+    int QueryDali2DeviceInfo(int shortAddress, std::vector<TDaliDeviceStateRow>* rows);
+    // Reads the whole image of device `index` of `devices` into its record, with status texts.
+    void ReadDali2Device(int index);
+    // One line of the DALI trace file.
+    void Trace(const QString& text);
+    // Broadcast START QUIESCENCE MODE twice, then the 1000 ms the devices need to fall silent.
+    void StartQuiescenceMode();
+    void StopQuiescenceMode();
+    // Bit g of the mask = device group g.
+    void SetDali2DeviceGroups(TDaliDevice& device, uint32_t mask);
+    void SetApplicationController(TDaliDevice& device, bool enable);
+    // Group codes: 0 leaves the group, k > 0 sets group k - 1.
+    void SetDali2InstanceGlobals(TDaliDevice& device, int instance, int scheme, int priority, int primaryGroup,
+                                 int group1, int group2, bool enable);
+    // Timer codes: 0 or less leaves the timer, k > 0 writes k - 1; the instance type picks them.
+    void SetDali2InstanceTimers(TDaliDevice& device, int instance, int instanceType, int deadtime, int hold,
+                                int report, int shortTimer, int doubleTimer, int repeat, int stuck,
+                                int hysteresis, int hysteresisMin);
+    // Flag k = event-filter bit k.
+    void SetDali2InstanceEvents(TDaliDevice& device, int instance, int instanceType, const std::array<bool, 8>& flags);
+
     // Settings and copies of the lamps (below the lamp parent node) of a TDaliConverter source,
     // and the monitor context; then the base part. Auto functions, watchdog, device types and
     // DALI-2 devices are not copied.
@@ -480,4 +507,13 @@ private:
     // Slots 1..8 to -1, then (when the gateway has the table) each slot asked for over the
     // ASCII channel; raises on a missing or malformed answer.
     void ReadDeviceTypeTable(bool gatewayHasTable);
+    // The frame of the DALI-2 set operations: open, first status, quiescence, the steps, trace
+    // and success text; a failure becomes the communication-error status; then always stop
+    // quiescence and close.
+    void RunDali2Setting(const QString& firstText, const QString& successText, const QString& traceText,
+                         const std::function<void()>& steps);
+    // A query once and its answer word; a DTR write once; a configuration command twice.
+    int Dali2Query(uint32_t frame) { return DirectCommand24(frame, false, true); }
+    void Dali2Send(uint32_t frame) { DirectCommand24(frame, false, false); }
+    void Dali2Configure(uint32_t frame) { DirectCommand24(frame, true, false); }
 };

@@ -3,6 +3,7 @@
 #include "support/DaliMonitorSource.h"
 
 #include "platform/Clock.h"
+#include "support/DaliControlDevice.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ constexpr TGearQuery GearStores[] = {
 
 bool IsConfigurationCommand(uint8_t opcode) { return opcode >= 32 && opcode <= 129; }
 
-// Control device queries (IEC 62386-103), instance byte 0xFE.
-struct TDeviceQuery {
-    uint8_t Opcode;
-    uint8_t TDaliBus::TControlDevice::*Field;
-};
-constexpr TDeviceQuery DeviceQueries[] = {
-    {0x30, &TDaliBus::TControlDevice::Status},
-    {0x35, &TDaliBus::TControlDevice::InstanceCount},
-    {0x36, &TDaliBus::TControlDevice::Dtr0},
-};
-
 double Now() { return ClockSeconds(); }
 
 } // namespace
@@ -68,6 +58,12 @@ TDaliBus::TGear TDaliBus::Gear(size_t i) const
 {
     std::lock_guard guard(Lock);
     return Gears.at(i);
+}
+
+TDaliBus::TControlDevice TDaliBus::Device(size_t i) const
+{
+    std::lock_guard guard(Lock);
+    return Devices.at(i);
 }
 
 std::vector<TDaliBus::TFrame> TDaliBus::Frames() const
@@ -291,26 +287,7 @@ std::vector<uint8_t> TDaliBus::Frame24(uint32_t frame, bool twice)
     Log.push_back({24, frame});
     if (twice)
         Log.push_back({24, frame});
-    const uint8_t addressByte = uint8_t(frame >> 16), instance = uint8_t(frame >> 8), opcode = uint8_t(frame);
-    std::vector<uint8_t> answers;
-    if (addressByte == 0xC1) {
-        if (instance == 0x30) // DTR0
-            for (TControlDevice& device : Devices)
-                device.Dtr0 = opcode;
-        return answers;
-    }
-    if (instance != 0xFE)
-        return answers;
-    for (TControlDevice& device : Devices) {
-        const bool reached = addressByte == 0xFF || addressByte == 0xFD
-                             || ((addressByte & 0x81) == 0x01 && (addressByte >> 1) == device.ShortAddress);
-        if (!reached)
-            continue;
-        for (const auto& query : DeviceQueries)
-            if (query.Opcode == opcode)
-                answers.push_back(device.*query.Field);
-    }
-    return answers;
+    return ControlDeviceFrame(Devices, frame, twice);
 }
 
 void TDaliBus::SetDeviceTypeReply(int slot, const std::string& reply)

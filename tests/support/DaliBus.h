@@ -28,6 +28,7 @@ class TDaliMonitorSource;
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <mutex>
@@ -49,12 +50,46 @@ public:
                                       255, 255, 255, 255, 255, 255, 255, 255};
         uint8_t Dtr0 = 0, Dtr1 = 0, Dtr2 = 0;
     };
+    // One instance of a control device (IEC 62386-103) with the variables of its type: push
+    // button 1 (part 301), absolute input 2 (302), occupancy sensor 3 (303), light sensor 4 (304).
+    // Timer and hysteresis values are the raw bytes of the set commands.
+    struct TInstance {
+        uint8_t Type = 0;
+        uint8_t Status = 0;            // bit 0 instance error, bit 1 instance active
+        uint8_t Error = 0;
+        uint8_t Resolution = 8;
+        uint8_t Priority = 4;          // 2..5
+        bool Enabled = true;
+        uint8_t PrimaryGroup = 0xFF;   // 0..31, 0xFF none
+        uint8_t Group1 = 0xFF, Group2 = 0xFF;
+        uint8_t Scheme = 0;            // 0..4
+        uint32_t Filter = 0xFFFFFF;    // 24 bits
+        uint8_t ShortTimer = 25, ShortTimerMin = 10, DoubleTimer = 0, DoubleTimerMin = 10,
+                RepeatTimer = 8, StuckTimer = 20;                     // type 1
+        uint8_t DeadtimeTimer = 0, ReportTimer = 30, HoldTimer = 90; // types 2, 3, 4
+        uint8_t Switch = 0;                                          // type 2
+        uint8_t Hysteresis = 5, HysteresisMin = 10;                  // type 4
+    };
     // One control device; 255 = no short address.
     struct TControlDevice {
         uint8_t ShortAddress = 255;
-        uint8_t Status = 0;
-        uint8_t InstanceCount = 1;
-        uint8_t Dtr0 = 0;
+        uint8_t Status = 0;            // quiescent mode bit 1 and application active bit 3 follow
+                                       // the commands
+        uint8_t InstanceCount = 1;     // the answer of QUERY NUMBER OF INSTANCES
+        uint8_t Capabilities = 0;      // bit 0 application controller, bit 1 instances present
+        uint32_t Groups = 0;           // device groups 0..31
+        uint8_t Dtr0 = 0, Dtr1 = 0, Dtr2 = 0;
+        // Memory banks by number: entry 0 is the last accessible location, the vector holds
+        // locations 0 up to it. A bank that is not here is not implemented.
+        std::map<uint8_t, std::vector<uint8_t>> Banks;
+        std::vector<TInstance> Instances;
+        // Whether the device answers a query (instance byte, opcode); unset: every query it knows.
+        std::function<bool(uint8_t instanceByte, uint8_t opcode)> Answers;
+
+        // Appends an instance of the type and counts it in InstanceCount.
+        TInstance& AddInstance(uint8_t type);
+        // Bank b with locations 1..last holding the values first, first + 1, ... (mod 256).
+        void SetBank(uint8_t bank, uint8_t last, uint8_t first);
     };
     // A forward frame as it went over the line.
     struct TFrame {
@@ -67,6 +102,8 @@ public:
     TControlDevice& AddDevice(uint8_t shortAddress);
     // A copy of gear i as it stands now.
     TGear Gear(size_t i) const;
+    // A copy of control device i as it stands now.
+    TControlDevice Device(size_t i) const;
 
     // Every forward frame, in order (a frame sent twice appears twice).
     std::vector<TFrame> Frames() const;
