@@ -46,6 +46,7 @@ struct TDaliLampColour {
     std::array<DaliValueWidth, 6> DT8_SystemFailure_RGBWAF, DT8_PowerOn_RGBWAF;    // width 8
 
     TDaliLampColour();
+    bool operator==(const TDaliLampColour&) const = default;
 };
 
 // A DALI lamp (control gear) of a gateway. Shown as a tree node (image 5) whose object is the

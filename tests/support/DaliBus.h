@@ -69,6 +69,8 @@ public:
         std::array<TColour, 16> SceneColour = [] { std::array<TColour, 16> a; a.fill(MaskColour()); return a; }();
         uint16_t TcCoolest = 0xFFFF, TcWarmest = 0xFFFF, TcPhysicalCoolest = 0xFFFF, TcPhysicalWarmest = 0xFFFF;
         int ReportState = -1;
+        // Queries this gear leaves unanswered (a faulty gear of a test).
+        std::vector<uint8_t> Unanswered;
     };
     // One control device; 255 = no short address.
     struct TControlDevice {
@@ -124,6 +126,7 @@ private:
     void Written(int address, const std::vector<uint16_t>& values);
     // One addressed command or level reaching a control gear (DaliGear.cpp).
     static void GearFrame(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
+    static void GearCommand(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
 
     mutable std::mutex Lock;
     std::deque<TGear> Gears;

@@ -3,6 +3,8 @@
 // mode switch that the gear follows.
 #include "support/DaliBus.h"
 
+#include <algorithm>
+
 namespace {
 
 using TGear = TDaliBus::TGear;
@@ -152,6 +154,14 @@ void ColourCommand(TGear& gear, uint8_t data, bool twice, std::vector<uint8_t>& 
 } // namespace
 
 void TDaliBus::GearFrame(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers)
+{
+    const size_t before = answers.size();
+    GearCommand(gear, addressByte, data, twice, answers);
+    if ((addressByte & 1) && std::ranges::find(gear.Unanswered, data) != gear.Unanswered.end())
+        answers.resize(before);
+}
+
+void TDaliBus::GearCommand(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers)
 {
     if ((addressByte & 1) == 0) {
         if (data != 0xFF)
