@@ -558,15 +558,15 @@ bool SetTemporaryColour(TLampSteps& step, const TColourFeatures& f, const DaliVa
     return true;
 }
 
-// A level of the lamp stored in its own width; a level the lamp never answered is not sent (it
-// would arrive as MASK).
+// A level of the lamp stored in its own width (any tag but 8 goes the 16-bit way); a level the
+// lamp never answered is not sent (it would arrive as MASK).
 void StoreLevel(TLampSteps& step, int command, int32_t value, int32_t width, int type)
 {
     if (value < 0)
         return;
     if (width == 8)
         step.StoreWithDtr(command, value & 0xFF);
-    else if (width == 16)
+    else
         step.Store16(command, value, type);
 }
 

@@ -225,10 +225,12 @@ TEST_F(DaliLampOps, GroupsWrittenAndQueried)
     EXPECT_TRUE(Converter.QueryGroups(6, &mask));
     EXPECT_EQ(mask, 0x1234);
     EXPECT_FALSE(Converter.QueryGroups(7, &mask)); // only the low byte answered
-    // A collision word is an answer: 0xFF.
-    Bus.ScriptNextAnswer(DaliCollision);
-    EXPECT_TRUE(Converter.QueryGroups(6, &mask));
-    EXPECT_EQ(mask, 0x12FF);
+    // A collision word and a bad bit length are answers: 0xFF.
+    for (const uint16_t word : {DaliCollision, DaliBadBitLength}) {
+        Bus.ScriptNextAnswer(word);
+        EXPECT_TRUE(Converter.QueryGroups(6, &mask));
+        EXPECT_EQ(mask, 0x12FF);
+    }
 }
 
 TEST_F(DaliLampOps, ColourTemperatureSetAndActivated)
