@@ -171,6 +171,35 @@ TEST_F(DaliLampOps, SixteenBitPowerOnLevelIsStoredInSixteenBitDataMode)
     EXPECT_EQ(Bus.Gear(0).WideLevels.at(163), 0x8000);
 }
 
+TEST_F(DaliLampOps, PowerOnAndFailureColoursGoAlongWithTheirLevels)
+{
+    AddColourGear(Bus, Address, 0x22); // Tc and one RGBWAF channel
+    TDaliLamp& lamp = Connect();
+    lamp.device_type = 8;
+    lamp.DT8_ColourTypeFeatures = 0x22;
+    for (int32_t* v : {&lamp.max_value, &lamp.min_value, &lamp.dimming_time, &lamp.dimming_rate})
+        *v = -1;
+    lamp.startup_value = 100;
+    lamp.bus_fault_value = 200;
+    lamp.DT8_PowerOn_Tc = {370, 16};
+    lamp.DT8_PowerOn_RGBWAF[0] = {1, 8};
+    lamp.DT8_PowerOn_RGBWAF[1] = {2, 8};
+    lamp.DT8_PowerOn_RGBWAF[2] = {0x0300, 16}; // a 16-bit channel value goes as its high byte
+    Converter.WriteLampSettings(0);
+    TLine expected;
+    expected.Dtr1(0x01).Dtr0(0x72).Enable(8).Cmd(231).Dtr0(1).Dtr1(2).Dtr2(3).Enable(8).Cmd(235).Store(45, 100);
+    expected.Dtr1(0xFF).Dtr0(0xFF).Enable(8).Cmd(231).Dtr0(0xFF).Dtr1(0xFF).Dtr2(0xFF).Enable(8).Cmd(235).Store(44, 200);
+    for (int g = 0; g < 16; ++g)
+        expected.Cmd(112 + g, 2);
+    EXPECT_EQ(Frames(), expected.F);
+    const TGear g = Bus.Gear(0);
+    EXPECT_EQ(g.PowerOnLevel, 100);
+    EXPECT_EQ(g.PowerOnColour[2], 370);
+    EXPECT_EQ(g.PowerOnColour[9], 0x0100);
+    EXPECT_EQ(g.PowerOnColour[11], 0x0300);
+    EXPECT_EQ(g.FailureColour[2], 0xFFFF);
+}
+
 TEST_F(DaliLampOps, ValuesTheLampNeverAnsweredAreNotWritten)
 {
     // -1 would go out as 255: MASK as a level, and fade code 255 taken as 15 (a 90 s fade);
