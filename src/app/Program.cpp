@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
 #include "dali/Daliconverter.h"
+#include "knx/ui/Eibimportdialog.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
@@ -112,9 +113,11 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     // The dialog windows live as long as the application (the main window's commands use them).
     std::unique_ptr<TwinMBusDatabase> database;
     std::unique_ptr<TwinChooseMan> chooseMan;
+    std::unique_ptr<TwinEibImport> eibImport;
     std::unique_ptr<TwinMBusDatabase2020> database2020;
     const auto closeDialogs = [&] {
         database2020.reset();
+        eibImport.reset();
         chooseMan.reset();
         database.reset();
     };
@@ -160,6 +163,8 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         winMBusDatabase = database.get();
         chooseMan = std::make_unique<TwinChooseMan>();
         winChooseMan = chooseMan.get();
+        eibImport = std::make_unique<TwinEibImport>();
+        winEibImport = eibImport.get();
         if (Edition().HasMBus2020Models) {
             database2020 = std::make_unique<TwinMBusDatabase2020>();
             winMBusDatabase2020 = database2020.get();
