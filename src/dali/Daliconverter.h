@@ -15,6 +15,8 @@
 
 class QDomElement;
 class QXmlStreamWriter;
+struct TDaliLampStateRow;
+using TDaliLampStateRows = std::vector<TDaliLampStateRow>;
 
 // A DALI value with the width it was read or is to be written with: 8 (levels 0..254, 255 MASK)
 // or 16 (levels 0..65279, 65280..65535 MASK); -1 is no value.
@@ -45,6 +47,7 @@ struct TDaliLampColour {
     std::array<DaliValueWidth, 6> DT8_SystemFailure_RGBWAF, DT8_PowerOn_RGBWAF;    // width 8
 
     TDaliLampColour();
+    bool operator==(const TDaliLampColour&) const = default;
 };
 
 // A DALI lamp (control gear) of a gateway. Shown as a tree node (image 5) whose object is the
@@ -420,6 +423,43 @@ public:
     // The gateway keeps its own DALI master running; these only mark the trace.
     void DisableDaliMaster();
     void EnableDaliMaster();
+
+    // ---- lamp operations (control gear) ----
+    //
+    // They talk to the lamp at lamps index (a bad index raises the list's index error before any
+    // frame) on a gateway the caller has opened and closes; they never open or close it. Between
+    // bus steps they let window messages run and stop when AbortRequested is raised; progress
+    // and texts go to the status seam. A missing answer is no value (-1, 65535 for the colour
+    // status bytes), never an error; a failed register transfer raises and keeps what was read.
+
+    // Status, level, type and memory banks 0 and 1 of one short address; when the status query
+    // was answered and rows are given, one row more. The status answer word (0x8000 for no
+    // answer), 0 when the user stopped it.
+    int32_t ReadLampIdentification(int shortAddress, TDaliLampStateRows* rows);
+    // True when both group bytes were answered and the user did not stop it.
+    bool QueryGroups(int shortAddress, int32_t* mask);
+    bool WriteGroups(int shortAddress, uint16_t mask);
+    void ReadLampSettings(int lampIndex);
+    void WriteLampSettings(int lampIndex);
+    void ReadScenes(int lampIndex, bool wide);
+    void WriteScenes(int lampIndex, bool wide);
+
+    // Device-type 8 colour: `wide` chooses the gear's 16-bit data mode, else 8-bit.
+    void ReadDt8Settings(int lampIndex, bool wide);
+    void ReadDt8SceneColours(int lampIndex, bool wide);
+    void WriteDt8SceneColours(int lampIndex, bool wide);
+    void ReadDt8InitColours1(int lampIndex, bool wide);
+    void ReadDt8InitColours2(int lampIndex, bool wide);
+    void ReadDt8InitColours3(int lampIndex, bool wide);
+    void ReadDt8InitColours4(int lampIndex, bool wide);
+    void WriteDt8TcLimits(int lampIndex, bool wide);
+    void SetDt8ColourTemperature(int lampIndex, double kelvin, bool wide);
+    void SetDt8Rgb(int lampIndex, uint8_t red, uint8_t green, uint8_t blue, bool wide);
+    void SetDt8Waf(int lampIndex, uint8_t white, uint8_t amber, uint8_t freeColour, bool wide);
+    void SetDt8Rgbwaf(int lampIndex, uint8_t red, uint8_t green, uint8_t blue, uint8_t white, uint8_t amber,
+                      uint8_t freeColour, bool wide);
+    void SetDt8PrimaryDimLevel(int lampIndex, uint8_t primary, uint16_t level, bool wide);
+    void SetDt8Xy(int lampIndex, uint16_t x, uint16_t y, bool wide);
 
     // Reads the catalogue file of the program's folder into `catalogue`.
     void LoadDeviceCatalogue();

@@ -49,6 +49,35 @@ public:
         std::array<uint8_t, 16> Scene{255, 255, 255, 255, 255, 255, 255, 255,
                                       255, 255, 255, 255, 255, 255, 255, 255};
         uint8_t Dtr0 = 0, Dtr1 = 0, Dtr2 = 0;
+
+        // Memory banks 0 and 1 (READ MEMORY LOCATION: bank in DTR1, location in DTR0, which
+        // moves on after each read); a location of -1 or past the end gives no answer.
+        std::array<std::vector<int>, 2> Banks;
+        // The type ENABLE DEVICE TYPE named for the next command (-1 none): device-type
+        // commands 224..254 act only right after it names the gear's own type.
+        int EnabledType = -1;
+        // The gateway's data mode of the gear, switched by 243 after ENABLE DEVICE TYPE of the
+        // gear's own type (sent twice; DTR0 0 for 16-bit, 1 for 8-bit). In 16-bit mode the level
+        // stores take DTR1:DTR0 and the level queries answer the high byte, leaving the low byte
+        // in DTR0 for QUERY CONTENT DTR.
+        bool Wide = false;
+        std::map<uint8_t, uint16_t> WideLevels;  // by the query that answers them (161..164, 176..)
+        // Device type 6 answers (IEC 62386-207): 237..241, 252..254.
+        std::array<uint8_t, 8> Dt6{};
+        // Device type 8 (IEC 62386-209): status bytes, and colours by colour index (0 x, 1 y,
+        // 2 Tc in mirek, 3..8 primaries, 9..14 RGBWAF channels held as their high byte, 15 RGBWAF
+        // control, 16 colour type), 0xFFFF MASK. The level queries choose which colour the report
+        // selectors 224..240 give: -1 actual, 0..15 a scene, 16 power on, 17 system failure.
+        uint8_t GearFeatures = 0, ColourStatus = 0, ColourTypeFeatures = 0, RgbwafControl = 0;
+        using TColour = std::array<uint16_t, 17>;
+        static TColour MaskColour() { TColour c; c.fill(0xFFFF); return c; }
+        TColour ActualColour = MaskColour(), TemporaryColour = MaskColour(), PowerOnColour = MaskColour(),
+                FailureColour = MaskColour();
+        std::array<TColour, 16> SceneColour = [] { std::array<TColour, 16> a; a.fill(MaskColour()); return a; }();
+        uint16_t TcCoolest = 0xFFFF, TcWarmest = 0xFFFF, TcPhysicalCoolest = 0xFFFF, TcPhysicalWarmest = 0xFFFF;
+        int ReportState = -1;
+        // Queries this gear leaves unanswered (a faulty gear of a test).
+        std::vector<uint8_t> Unanswered;
     };
     // One instance of a control device (IEC 62386-103) with the variables of its type: push
     // button 1 (part 301), absolute input 2 (302), occupancy sensor 3 (303), light sensor 4 (304).
@@ -140,6 +169,9 @@ private:
     std::vector<uint8_t> Frame24(uint32_t frame, bool twice);
     void Deliver(int answerRegister, const std::vector<uint8_t>& answers);
     void Written(int address, const std::vector<uint16_t>& values);
+    // One addressed command or level reaching a control gear (DaliGear.cpp).
+    static void GearFrame(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
+    static void GearCommand(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
     void WrittenNBit(const std::vector<uint16_t>& values);
     // Hands the frames logged since the last call to the monitor source.
     void FlushToMonitor();
