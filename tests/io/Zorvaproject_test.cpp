@@ -10,6 +10,7 @@
 #include "app/Project.h"
 #include "app/Projectreport.h"
 #include "app/Removequestions.h"
+#include "dali/Daliconverter.h"
 #include "io/Zorvamodule.h"
 #include "platform/Edition.h"
 #include "support/FakeClock.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -234,6 +236,33 @@ TEST_F(ZorvaProject, ReportPrintsTheRegisterGroupsOfEachModule)
     EXPECT_TRUE(second.contains("Relay output 1 [mode] - { Do1, Do2, Do3 }"));
     EXPECT_EQ(second.count("16 bit unsigned binary"), 13 + 3 + 8 + 1);
     EXPECT_FALSE(text.mid(mbusAt).contains("16 bit unsigned binary"));
+}
+
+// The older build's lamp band prints plain numbers and "---" for a scene the lamp takes no part in.
+TEST_F(ZorvaProject, OlderLampBandPrintsPlainLevelsAndDashesForMaskedScenes)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    auto& dali = dynamic_cast<TDaliConverter&>(*Tree.AddDevice(2));
+    TDaliLamp* lamp = dali.lamps->Add(dali.GetTreeNode(), 3);
+    for (int scene = 0; scene < 16; ++scene)
+        lamp->SetScene(scene, 255, 8);
+    lamp->SetScene(1, 100, 8);
+    lamp->SetScene(2, 0, 8);
+    lamp->SetScene(3, 254, 8);
+    lamp->max_value = 255;
+    TProjectReport report;
+    report.Build(Tree, "Brimlet");
+    const QString pdf = dir.filePath("report.pdf");
+    ASSERT_TRUE(report.PrintToPdf(pdf));
+    const QString text = PdfText(pdf);
+    for (const char* pattern : {"0:\\s+---", "1:\\s+100\\b", "2:\\s+0\\b", "3:\\s+254\\b", "15:\\s+---",
+                                "Maximum value:\\s+255\\b"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(pattern)))) << pattern << "\n"
+                                                                                      << text.toStdString();
+    EXPECT_FALSE(text.contains("MASK"));
+    EXPECT_FALSE(text.contains("%"));
 }
 
 // The device scan adds a module it identifies, with its nodes; the current build has no class
