@@ -105,6 +105,8 @@ constexpr TRemoveQuestion Remove10SSR1A{"Do you really want to delete this 10SSR
                                         "REMOVE 10SSR-1A MODULE", nullptr};
 constexpr TRemoveQuestion Remove10SSR3A{"Do you really want to delete this 10SSR-3A module ?",
                                         "REMOVE 10SSR-3A MODULE", nullptr};
+constexpr TRemoveQuestion RemoveZorva{"Do you really want to delete this ZORVA module ?",
+                                      "REMOVE ZORVA MODULE", nullptr};
 constexpr TRemoveQuestion Remove10SSR6A{"Do you really want to delete this 10SSR-6A module ?",
                                         "REMOVE 10SSR-6A MODULE", nullptr};
 
@@ -133,7 +135,9 @@ constexpr std::array<ModelCatalogueEntry, ModelCatalogue::RowCount> kRows{{
     /*   3 */ {0x1, 0x2, "TULK-DALI-ASCII", F::Dali, G::Original, C::Dali,
                {P::Dali, TestConnectionOn | TestOff}, {T::None},
                {}, &RemoveDali, {"Old DALI", "ASCII", "converter", "for 64 DALI lamps"}},
-    /*   4 */ {0x4, 0x0, "TULK-ZORVA-12DI8RO-40A", F::Legacy, G::OlderBuildOnly},
+    /*   4 */ {0x4, 0x0, "TULK-ZORVA-12DI8RO-40A", F::Legacy, G::OlderBuildOnly, C::Zorva12DI8RO,
+               {P::None, 0}, {T::None},
+               {}, &RemoveZorva, {"MODBUS/RTU IO module with 12 inputs and 8 outputs"}},
     /*   5 */ {0x5, 0x0, "xTULK-KNX-MODBUS", F::Knx, G::Original, C::Eib,
                {P::Eib, 0}, {T::MBus},
                {}, &RemoveKnx, {"Old KNX", "MODBUS/RTU", "module"}},
@@ -777,6 +781,25 @@ const ModelCatalogueEntry* ExtraRow(int typeCode)
     return index >= 0 && index < int(ExtraRows().size()) ? &ExtraRows()[size_t(index)] : nullptr;
 }
 
+// Whether the edition in force builds converters of the model: the current build has none of the
+// older build's own models.
+bool EditionBuilds(const ModelCatalogueEntry& row)
+{
+    return row.Generation != TGeneration::OlderBuildOnly || Edition().HasZorva12DI8RO;
+}
+
+// Every row cut down to what identifies and names its model.
+const std::array<ModelCatalogueEntry, ModelCatalogue::RowCount>& IdentificationOnlyRows()
+{
+    static const auto rows = [] {
+        std::array<ModelCatalogueEntry, ModelCatalogue::RowCount> cut{};
+        for (size_t i = 0; i < kRows.size(); ++i)
+            cut[i] = {kRows[i].FamilyId, kRows[i].VariantId, kRows[i].Name, kRows[i].Family, kRows[i].Generation};
+        return cut;
+    }();
+    return rows;
+}
+
 } // namespace
 
 std::span<const ModelCatalogueEntry> ModelCatalogue::Rows() { return kRows; }
@@ -812,7 +835,9 @@ const ModelCatalogueEntry& ModelCatalogue::Entry(int typeCode)
 {
     if (const ModelCatalogueEntry* extra = ExtraRow(typeCode))
         return *extra;
-    return IsModelTypeCode(typeCode) ? kRows[typeCode] : kRows[CurrentEndRow];
+    if (!IsModelTypeCode(typeCode))
+        return kRows[CurrentEndRow];
+    return EditionBuilds(kRows[typeCode]) ? kRows[typeCode] : IdentificationOnlyRows()[size_t(typeCode)];
 }
 
 QString ModelCatalogue::ModelName(int row)

@@ -28,6 +28,7 @@ enum class TModelClass : uint8_t {
     SlimIO,
     SlimIODmx,   // the DMX gateways built as SLIM IO modules
     BigIO,
+    Zorva12DI8RO,   // the older build's 12-input/8-relay module
 };
 
 // The family page that shows a converter of the model (ts + the name is the page), in the order
@@ -119,7 +120,8 @@ struct TRemoveQuestion {
 };
 
 // The one-line model description: designation, " to ", interface, " ", word and, when there is
-// one, " " and the capability. A capability may name the model's limits: "{meters}",
+// one, " " and the capability. A row without an interface describes its model by the designation
+// alone. A capability may name the model's limits: "{meters}",
 // "{datapoints}" and "{registers}" stand for them.
 struct TModelDescription {
     const char* Designation = nullptr;   // null: the model has no description
@@ -181,8 +183,11 @@ struct ModelCatalogueEntry {
 // (old code n is row 282 + n), row 339 the old list's end row.
 //
 // The older build keeps type codes in 8 bits: its view of the current list ends at
-// Edition().LastTypeCode (116), and the code after it stands for an unidentified device. Every
-// lookup below reads the view of the edition in force.
+// Edition().LastTypeCode (116), and the code after it stands for an unidentified device. The
+// current build's view keeps the rows of the older build's own models for identification and
+// captions only: their family's columns (class, page, test mode, transport, removal question,
+// description, limits) read as those of a model the program does not create. Every lookup below
+// reads the view of the edition in force.
 class ModelCatalogue {
 public:
     static constexpr int CurrentEndRow = 281;
