@@ -142,6 +142,16 @@ struct TModelLimits {
     int16_t SecondaryRequestRegisters = -1;
 };
 
+// How a gateway configured by ASCII command lines (KNX, KNX Modbus master, EnOcean) runs its
+// configuration dialogue. Firmware versions are major << 12 | minor << 8 | build.
+struct TAsciiDialogueTraits {
+    bool PrefixFollowsAddress = false; // a download's later lines carry the address SMBADR just set
+    bool HasBaudrate = false;          // SMBBAUD, and the upload reads GMBADR and GMBBAUD back
+    int32_t ParityFrom = -1;           // firmware from which SMBPAR/GMBPAR are sent; -1 never
+    int32_t StopBitsFrom = -1;         // the same for SMBSTOP/GMBSTOP
+    bool LongWaits = false;            // the slower settings and record waits of the later EnOcean models
+};
+
 // One row of the model catalogue: what a device of the model reports in identification registers
 // 65200 (family) and 65201 (variant), the model name, and everything else that differs per model.
 // The name is also the default converter name, the model part of the caption and the "typename"
@@ -159,6 +169,7 @@ struct ModelCatalogueEntry {
     const TRemoveQuestion* RemoveQuestion = nullptr;
     TModelDescription Description = {};
     TModelLimits Limits = {};
+    TAsciiDialogueTraits Dialogue = {};
 
     // The program creates converters of the model (through its family's create function).
     constexpr bool IsCreatable() const { return Class != TModelClass::None; }
