@@ -1,5 +1,7 @@
 #include "io/Bigiomaps.h"
 
+#include "io/Bigioplans.h"
+
 #include "platform/Edition.h"
 #include "platform/Lookup.h"
 
@@ -69,24 +71,24 @@ void AddRow(std::vector<TMapRow>& rows, TMapRowKind kind, QString reference, QSt
 
 // ---- the family table ----
 
-const TBigIOFamily LED4OlderFamily{"4LED", P::LED4, A::Leds, LED4Older};
-const TBigIOFamily LED4Family{"4LED", P::LED4, A::LedsWithColours, LED4};
-const TBigIOFamily S16DI8POFamily{"S16DI8PO", P::DI16RO8, A::Relays, S16DI8PO};
-const TBigIOFamily S8POFamily{"S8PO", P::DI16RO8, A::RelaysOutputOnly, S8PO};
-const TBigIOFamily DI16RO8Family{"16DI8RO", P::DI16RO8, A::Relays, DI16RO8};
-const TBigIOFamily RI14Family{"14RI", P::RI14, A::Panel, RI14};
-const TBigIOFamily RI48Family{"48RI", P::RI48, A::Panel, RI48};
-const TBigIOFamily DI32Family{"32DI", P::DI32, A::Panel, DI32};
-const TBigIOFamily DI64Family{"64DI", P::DI64, A::Panel, DI64};
-const TBigIOFamily CO8Family{"8CO", P::CO8, A::Panel, CO8};
-const TBigIOFamily CO8OlderFamily{"8CO", P::CO8, A::Panel, SSR10};
-const TBigIOFamily DO30Family{"30DO", P::DO30, A::Panel, DO30};
-const TBigIOFamily DO30OlderFamily{"30DO", P::DO30, A::Panel, DO30Older};
-const TBigIOFamily DO60Family{"60DO", P::DO60, A::Panel, DO60};
-const TBigIOFamily RTD8Family{"8RTD", P::RTD8, A::Rtd, RTD8};
-const TBigIOFamily SSR10Family{"10SSR", P::CO8, A::Panel, SSR10};
-const TBigIOFamily AIU12Family{"12AIU", P::None, A::AnalogInputs, AIU12, "AI"};
-const TBigIOFamily AOU12Family{"12AOU", P::None, A::AnalogOutputs, AOU12, "AO"};
+const TBigIOFamily LED4OlderFamily{"4LED", P::LED4, A::Leds, LED4Older, "", &BigIOPlans::LED4Older};
+const TBigIOFamily LED4Family{"4LED", P::LED4, A::LedsWithColours, LED4, "", &BigIOPlans::LED4};
+const TBigIOFamily S16DI8POFamily{"S16DI8PO", P::DI16RO8, A::Relays, S16DI8PO, "", &BigIOPlans::S16DI8PO};
+const TBigIOFamily S8POFamily{"S8PO", P::DI16RO8, A::RelaysOutputOnly, S8PO, "", &BigIOPlans::S8PO};
+const TBigIOFamily DI16RO8Family{"16DI8RO", P::DI16RO8, A::Relays, DI16RO8, "", &BigIOPlans::DI16RO8};
+const TBigIOFamily RI14Family{"14RI", P::RI14, A::Panel, RI14, "", &BigIOPlans::RI14};
+const TBigIOFamily RI48Family{"48RI", P::RI48, A::Panel, RI48, "", &BigIOPlans::RI48};
+const TBigIOFamily DI32Family{"32DI", P::DI32, A::Panel, DI32, "", &BigIOPlans::DI32};
+const TBigIOFamily DI64Family{"64DI", P::DI64, A::Panel, DI64, "", &BigIOPlans::DI64};
+const TBigIOFamily CO8Family{"8CO", P::CO8, A::Panel, CO8, "", &BigIOPlans::CO8};
+const TBigIOFamily CO8OlderFamily{"8CO", P::CO8, A::Panel, SSR10, "", &BigIOPlans::SSR10};
+const TBigIOFamily DO30Family{"30DO", P::DO30, A::Panel, DO30, "", &BigIOPlans::DO30};
+const TBigIOFamily DO30OlderFamily{"30DO", P::DO30, A::Panel, DO30Older, "", &BigIOPlans::DO30Older};
+const TBigIOFamily DO60Family{"60DO", P::DO60, A::Panel, DO60, "", &BigIOPlans::DO60};
+const TBigIOFamily RTD8Family{"8RTD", P::RTD8, A::Rtd, RTD8, "", &BigIOPlans::RTD8};
+const TBigIOFamily SSR10Family{"10SSR", P::CO8, A::Panel, SSR10, "", &BigIOPlans::SSR10};
+const TBigIOFamily AIU12Family{"12AIU", P::None, A::AnalogInputs, AIU12, "AI", &BigIOPlans::AIU12};
+const TBigIOFamily AOU12Family{"12AOU", P::None, A::AnalogOutputs, AOU12, "AO", &BigIOPlans::AOU12};
 
 // Type code, its family in the current build and in the older one (null: none there).
 struct TBigIOCode {

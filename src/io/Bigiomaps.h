@@ -115,12 +115,15 @@ enum class TBigIOPreamble : uint8_t {
     LedsWithColours,  // the 4LED panel and its second tool bar
 };
 
+struct TBigIOPlan;
+
 struct TBigIOFamily {
     const char* Name;
     TBigIOPanel Panel;
     TBigIOPreamble Preamble;
     std::span<const TMapItem> Map;
     const char* Channel = "";   // {ch} of the descriptions
+    const TBigIOPlan* Plan = nullptr;   // the live values of the map's rows (io/Bigioplans.h)
 };
 
 // The family of a type code in the edition in force, or null (no family: the page stays empty).

@@ -25,7 +25,10 @@ enum class TValueKind : uint8_t {
     Scaled32,    // "0x%08x,%ld,%.*lf": pattern, signed value, signed value times factor
     Float32,     // "0x%04x 0x%04x,%.*lf": high word, low word, the single
     Double64,    // "0x%04x 0x%04x 0x%04x 0x%04x,%.*lf": words high to low, the double
+    ConfigField, // "%d:<name>": field i of a run of four of the Word just before the run (an
+                 // 8RTD channel's configuration word); consumes nothing
 };
+using BigIoValueKind = TValueKind;
 
 enum class TWordOrder : uint8_t { HighFirst, LowFirst };
 
@@ -40,6 +43,7 @@ struct TPlanStep {
     TWordOrder Order = TWordOrder::HighFirst;
     double Factor = 1.0;
     int Precision = 0;
+    const char* FailureText = nullptr; // reads: the failure text of this read, else the run's
 };
 
 constexpr TPlanStep ReadRegs(int first, int count) { return {TStepOp::ReadRegisters, first, count}; }
@@ -49,14 +53,21 @@ constexpr TPlanStep Rows(int count, TValueKind kind, TWordOrder order = TWordOrd
 {
     return {TStepOp::Values, 0, count, kind, order, factor, precision};
 }
+// A read whose failure names the module rather than the converter.
+constexpr TPlanStep WithFailure(TPlanStep read, const char* failureText)
+{
+    read.FailureText = failureText;
+    return read;
+}
 constexpr TPlanStep SkipRows(int count) { return {TStepOp::Skip, 0, count}; }
 constexpr TPlanStep DiscardEntries(int count) { return {TStepOp::Discard, 0, count}; }
 
 // Receives the text of row `row`; rows outside the list are the writer's to judge.
 using TRowWriter = std::function<void(int row, const QString& text)>;
 
-// Runs the plan from row firstRow. A read that fails raises Exception(failureText); running past
-// the received entries raises the Modbus layer's exception. Returns the row after the last one.
+// Runs the plan from row firstRow. A read that fails raises Exception(its own failure text or
+// failureText); running past the received entries raises the Modbus layer's exception. Returns
+// the row after the last one.
 int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, const TRowWriter& write,
                 const QString& failureText);
 
@@ -64,6 +75,9 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
 // formatting, for callers and tests that hold the registers already).
 QString FormatValue(TValueKind kind, std::span<const uint16_t> entries, TWordOrder order = TWordOrder::HighFirst,
                     double factor = 1.0, int precision = 0);
+// The text of field `field` (0 sensor type, 1 excitation current, 2 sensor standard, 3 unit) of
+// an 8RTD channel configuration word.
+QString ConfigFieldText(uint16_t word, int field);
 // Entries a value of the kind takes from the receive queue (CoilBit and StatusBit: 0, they are
 // fed from a shared entry).
 int EntriesOf(TValueKind kind);

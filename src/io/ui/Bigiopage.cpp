@@ -4,6 +4,7 @@
 #include "comm/ui/Registerlist.h"
 #include "io/Bigioconverter.h"
 #include "io/Bigiomaps.h"
+#include "io/Bigioplans.h"
 #include "io/ui/Iocommandkit.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
@@ -481,5 +482,11 @@ QList<TConverterFamilyPage::TRefreshStep> TBIGIOPage::RefreshSteps(const TBaseCo
     return {{"RefreshBIGIOValues", [this] { RefreshBIGIOValues(); }}};
 }
 
-// The register map's live values: its unit fills it.
-void TBIGIOPage::RefreshBIGIOValues() {}
+void TBIGIOPage::RefreshBIGIOValues()
+{
+    // Outside the refresh's own failure handling: no selection reaches the tick.
+    TBaseConverter* module = Host().SelectedConverter();
+    if (!module)
+        return;
+    RefreshBigIOModule(*module, LiveRows(*Rows), [this](const QString& unit) { FramAddress->setText(unit); });
+}
