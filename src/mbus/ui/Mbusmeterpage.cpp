@@ -188,6 +188,8 @@ TMBusMeterPage::TMBusMeterPage(TPageHost& host, QWidget* parent)
     MeterDatapoints->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     MeterDatapoints->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     MeterDatapoints->horizontalHeader()->setStretchLastSection(false);
+    // The narrowest column limit of either layout; ClampColumn keeps each to its own.
+    MeterDatapoints->horizontalHeader()->setMinimumSectionSize(10);
     MeterDatapoints->setMinimumHeight(MeterDatapoints->fontMetrics().lineSpacing() * 12);
     connect(MeterDatapoints->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { ClampColumn(column, width); });
