@@ -581,3 +581,53 @@ TEST_F(MBusPages, FrameTestDecodesIntoTheParsersRecords)
 }
 
 } // namespace
+
+namespace {
+
+// Both pages of both groups and both editors, at the default and a large font. BRIMLET_SCREENSHOTS
+// names a folder to keep the pictures in for a look.
+TEST_F(MBusPages, Screenshots)
+{
+    const QString folder = qEnvironmentVariableIsSet("BRIMLET_SCREENSHOTS") ? qEnvironmentVariable("BRIMLET_SCREENSHOTS")
+                                                                            : Temp.filePath("screens");
+    QDir().mkpath(folder);
+    const QFont previous = QApplication::font();
+    for (const int points : {0, 14}) {
+        if (points) {
+            QFont large = previous;
+            large.setPointSize(points);
+            QApplication::setFont(large);
+        }
+        const QString suffix = points ? QStringLiteral("-large") : QString();
+        Window.reset();
+        Datapoint.reset();
+        Datapoint2020.reset();
+        MakeWindows();
+        Window->resize(1280, 800);
+        Window->show();
+        const auto shot = [&](QWidget& widget, const QString& name) {
+            QCoreApplication::processEvents();
+            const QImage image = widget.grab().toImage();
+            EXPECT_FALSE(image.isNull());
+            EXPECT_TRUE(image.save(folder + "/" + name + suffix + ".png")) << name.toStdString();
+        };
+        for (const int typeCode : {0, 121}) {
+            TMBusConverter* mbus = AddConverter(typeCode);
+            TMBusMeter* meter = SelectedMeter(mbus);
+            meter->Status = 0x2C;
+            Window->ProjectTree->Select(mbus->GetTreeNode());
+            shot(*Window, QStringLiteral("mbus-converter-%1").arg(typeCode));
+            Window->ProjectTree->Select(meter->TreeNode);
+            shot(*Window, QStringLiteral("mbus-meter-%1").arg(typeCode));
+        }
+        Datapoint->show();
+        shot(*Datapoint, QStringLiteral("mbus-datapoint"));
+        Datapoint->hide();
+        Datapoint2020->show();
+        shot(*Datapoint2020, QStringLiteral("mbus-datapoint2020"));
+        Datapoint2020->hide();
+    }
+    QApplication::setFont(previous);
+}
+
+} // namespace

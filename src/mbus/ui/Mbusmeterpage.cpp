@@ -196,6 +196,11 @@ TMBusMeterPage::TMBusMeterPage(TPageHost& host, QWidget* parent)
     connect(MeterDatapoints, &QTableWidget::itemDoubleClicked, this, [this] { Run([this] { MeterDatapointsDblClick(); }); });
     pointsLayout->addWidget(MeterDatapoints, 1);
     Content()->addWidget(points, 1);
+    // The list takes the rest of the page, not the space kept below the parts of other pages.
+    if (auto* outer = qobject_cast<QBoxLayout*>(widget()->layout())) {
+        outer->setStretch(0, 1);
+        outer->setStretch(1, 0);
+    }
 }
 
 TMBusMeter* TMBusMeterPage::SelectedMeter() { return NodeObject<TMBusMeter>(Host().SelectedNode()); }
@@ -262,7 +267,10 @@ void TMBusMeterPage::FillDatapointList(const TMBusMeter& meter)
         auto* header = new QTableWidgetItem(QLatin1String(columns[size_t(c)].Caption));
         header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         MeterDatapoints->setHorizontalHeaderItem(c, header);
-        MeterDatapoints->setColumnWidth(c, columns[size_t(c)].Width);
+        // The layout's width, unless a large font needs more for the caption (within the limits).
+        const TDatapointColumn& column = columns[size_t(c)];
+        const int caption = MeterDatapoints->horizontalHeader()->fontMetrics().horizontalAdvance(header->text()) + 12;
+        MeterDatapoints->setColumnWidth(c, std::clamp(std::max(column.Width, caption), column.Minimum, column.Maximum));
     }
     MeterDatapoints->setRowCount(meter.Datapoints.Count());
     for (int r = 0; r < meter.Datapoints.Count(); ++r) {
