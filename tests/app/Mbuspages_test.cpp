@@ -366,7 +366,12 @@ TEST_F(MBusPages, DatapointListLayoutsOfBothGroups)
         ASSERT_EQ(list->rowCount(), 3);
         for (int col = 0; col < list->columnCount(); ++col) {
             EXPECT_EQ(list->horizontalHeaderItem(col)->text(), c.Headers[col]);
-            EXPECT_EQ(list->columnWidth(col), c.Widths[size_t(col)]) << col;
+            // The layout's width, wider only where the font needs it for the caption.
+            const int width = list->columnWidth(col);
+            const int caption = list->horizontalHeader()->fontMetrics().horizontalAdvance(c.Headers[col]);
+            EXPECT_TRUE(width == c.Widths[size_t(col)] || (width > c.Widths[size_t(col)] && width <= caption + 12))
+                << col << ": " << width;
+            EXPECT_GE(width, caption) << col;
             EXPECT_EQ(list->item(1, col)->text(), c.Row1[col]) << col;
             EXPECT_EQ(list->item(1, col)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         }
