@@ -4,6 +4,7 @@
 
 #include "app/Logging.h"
 #include "app/Main.h"
+#include "app/Program.h"
 #include "app/Project.h"
 #include "app/Settings.h"
 #include "comm/ui/Familypage.h"
@@ -180,6 +181,28 @@ protected:
     std::unique_ptr<TwinMBusDatapoint2020> Datapoint2020;
     std::unique_ptr<TwinMBusDatabase2020> Database2020;
 };
+
+// Start-up makes the editors of the build's groups, and they go with the program.
+TEST_F(MBusPages, StartUpMakesTheDatapointEditorsOfTheBuild)
+{
+    for (const bool olderBuild : {false, true}) {
+        std::optional<TScopedEdition> older;
+        if (olderBuild)
+            older.emplace(Edition2020());
+        TStartupSteps hooks;
+        bool made = false, made2020 = false;
+        hooks.MessageLoop = [&](TwinMain&) {
+            made = winMBusDatapoint != nullptr;
+            made2020 = winMBusDatapoint2020 != nullptr;
+            return 0;
+        };
+        EXPECT_EQ(RunStartup({}, hooks), 0);
+        EXPECT_TRUE(made);
+        EXPECT_EQ(made2020, !olderBuild);
+        EXPECT_EQ(winMBusDatapoint, nullptr);
+        EXPECT_EQ(winMBusDatapoint2020, nullptr);
+    }
+}
 
 // ---- converter page ---------------------------------------------------------------------------
 
@@ -564,6 +587,14 @@ TEST_F(MBusPages, MeterImportFromAConfigurationFile)
     import("Acme\nThird\nEnergy\n");
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
     EXPECT_EQ(Dialogs.Boxes[0].Text, "There are no more meters allowed for this device!");
+    EXPECT_EQ(mbus->Meters.Count(), 2);
+    // A file that cannot be read: its error, nothing changed.
+    Dialogs.Answer(TMsgResult::Ok);
+    QDir().mkpath(Temp.filePath("folder.mcf"));
+    Dialogs.ChooseFile(Temp.filePath("folder.mcf"));
+    Page().actImoprtMeter->trigger();
+    ASSERT_EQ(Dialogs.Boxes.size(), 2u);
+    EXPECT_TRUE(Dialogs.Boxes[1].Text.contains("folder.mcf")) << Dialogs.Boxes[1].Text.toStdString();
     EXPECT_EQ(mbus->Meters.Count(), 2);
     mbus->Meters.Delete(1);
     import("Acme only\n");
