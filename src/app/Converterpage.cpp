@@ -9,6 +9,7 @@
 #include "catalogue/Modelcatalogue.h"
 #include "comm/Baseconverter.h"
 #include "comm/ui/Familypage.h"
+#include "platform/Edition.h"
 #include "platform/Registry.h"
 
 #include <QAction>
@@ -35,7 +36,11 @@ QLabel* PlainLabel(const QString& text, QWidget* parent)
 } // namespace
 
 // The family page of a model and what is set before it shows are columns of the model's row.
-TPageKind PageKindOf(int typeCode) { return ModelCatalogue::Entry(typeCode).Page.Kind; }
+TPageKind PageKindOf(int typeCode)
+{
+    const TModelPage& page = ModelCatalogue::Entry(typeCode).Page;
+    return IsOlderEdition() && page.OlderBuildKind ? *page.OlderBuildKind : page.Kind;
+}
 
 // ---- building the page ------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
 #include "dali/Daliconverter.h"
+#include "knx/ui/Eibimportdialog.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
@@ -115,11 +116,13 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     std::unique_ptr<TwinMBusDatabase> database;
     std::unique_ptr<TwinMBusDatapoint> datapoint;
     std::unique_ptr<TwinChooseMan> chooseMan;
+    std::unique_ptr<TwinEibImport> eibImport;
     std::unique_ptr<TwinMBusDatapoint2020> datapoint2020;
     std::unique_ptr<TwinMBusDatabase2020> database2020;
     const auto closeDialogs = [&] {
         database2020.reset();
         datapoint2020.reset();
+        eibImport.reset();
         chooseMan.reset();
         datapoint.reset();
         database.reset();
@@ -168,6 +171,8 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         winMBusDatapoint = datapoint.get();
         chooseMan = std::make_unique<TwinChooseMan>();
         winChooseMan = chooseMan.get();
+        eibImport = std::make_unique<TwinEibImport>();
+        winEibImport = eibImport.get();
         if (Edition().HasMBus2020Models) {
             datapoint2020 = std::make_unique<TwinMBusDatapoint2020>();
             winMBusDatapoint2020 = datapoint2020.get();

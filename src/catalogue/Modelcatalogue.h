@@ -67,6 +67,8 @@ struct TModelPage {
     TPageKind Kind = TPageKind::None;
     uint16_t Flags = 0;
     const char* Title = nullptr;   // the Title the page gives the converter (KNX, EnOcean classes)
+    // The older build's page where it differs (the SLIM IO relay modules on the 1RO page).
+    std::optional<TPageKind> OlderBuildKind = std::nullopt;
 };
 
 // How the Test command treats a model.

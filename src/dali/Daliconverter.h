@@ -300,6 +300,15 @@ constexpr int DaliFrameRegister = 540;          // raw 16-bit frames; answers of
 constexpr int DaliFrame24Register = 10020;      // two registers once, 10022 two registers twice
 constexpr int DaliAutoFunctionRegister = 40096; // 4 registers
 constexpr int DaliWatchdogRegister = 40080;     // 10 registers
+constexpr int DaliMonitorRegister = 20000;      // 7 registers: the oldest frame not yet read
+constexpr int DaliNBitRegister = 10094;         // 6 registers: a raw frame of any bit count
+
+class TDaliMonitorList;
+struct TMonitorRow;
+
+// The sequence number of the last monitor record seen, whichever gateway it came from: one for
+// the whole program, 0xFFFF at start and never reset.
+extern uint16_t lastMonitorSequence;
 
 // The DALI gateways: the older ones ("TULK-DALI-MODBUS", "TULK-DALI-ASCII") and the DALI 1.0 +
 // 2.0 ones ("TULK-DALI-SIO", "TULK-DALI-ETH"), told apart by their catalogue rows' generation.
@@ -451,6 +460,18 @@ public:
     QString EventText(uint32_t event) const;
     static QString ClassCommandText(uint32_t deviceClass, uint32_t address, uint32_t data);
     QString ExtendedCommandText(uint32_t deviceClass, uint32_t command, uint32_t selector);
+
+    // ---- bus monitor (current build only) ----
+
+    // Reads the gateway's monitor records that arrived since the last call (at most 100) and
+    // puts one row per frame at the top of the list, keeping it near 5000 rows. The converter
+    // must be open; a failed read ends the call quietly with the rows kept.
+    void PollMonitor(TDaliMonitorList& list);
+    // TYPE, DATA, ADDRESS and DESCRIPTION of one observed frame; updates the decoder context.
+    TMonitorRow DecodeMonitorFrame(uint16_t direction, uint16_t kind, uint32_t value);
+    // Puts one raw frame of `bits` bits (value = high:low) on the line, once or twice. The
+    // converter must be open; raises "Couldn't execute NBIT command!" when the write fails.
+    void SendNBitCommand(int bits, uint32_t low, uint32_t high, bool twice);
 
 private:
     // The older gateways' settings code word, written and read back.

@@ -1,5 +1,7 @@
 #include "support/DaliBus.h"
 
+#include "support/DaliMonitorSource.h"
+
 #include "platform/Clock.h"
 
 namespace {
@@ -78,6 +80,7 @@ void TDaliBus::ClearFrames()
 {
     std::lock_guard guard(Lock);
     Log.clear();
+    MonitorSeen = 0;
 }
 
 int TDaliBus::AnswerReads() const
@@ -109,6 +112,7 @@ void TDaliBus::BeforeAnswer(TFakeDevice& device, const TFakeRequest& request)
     std::lock_guard guard(Lock);
     if (request.Function == 6 || request.Function == 16) {
         Written(request.Address, request.Values);
+        FlushToMonitor();
         return;
     }
     if (request.Function != 3)
@@ -128,6 +132,8 @@ void TDaliBus::Written(int address, const std::vector<uint16_t>& values)
 {
     if (values.empty())
         return;
+    if (address == 10094 && values.size() >= 6)
+        return WrittenNBit(values);
     // 24-bit frames: two registers at 10020 (once) or 10022 (twice); answered in 541/542.
     if ((address == 10020 || address == 10022) && values.size() >= 2) {
         const bool twice = address == 10022;
@@ -157,8 +163,42 @@ void TDaliBus::Written(int address, const std::vector<uint16_t>& values)
     }
 }
 
+void TDaliBus::WrittenNBit(const std::vector<uint16_t>& values)
+{
+    const bool twice = values[4] == 0;
+    const int bits = twice ? values[5] : values[4];
+    const uint64_t frame = uint64_t(values[3]) << 48 | uint64_t(values[2]) << 32
+                           | uint64_t(values[1]) << 16 | values[0];
+    if (bits == 16)
+        return Deliver(twice ? 542 : 541, Frame16(uint16_t(frame), twice));
+    if (bits == 24)
+        return Deliver(twice ? 542 : 541, Frame24(uint32_t(frame & 0xFFFFFF), twice));
+    // No unit understands a frame of another length; it still goes over the line.
+    for (int i = 0; i < (twice ? 2 : 1); ++i)
+        Log.push_back({bits, uint32_t(frame)});
+}
+
+void TDaliBus::SetMonitor(TDaliMonitorSource* monitor)
+{
+    std::lock_guard guard(Lock);
+    Monitor = monitor;
+    MonitorSeen = Log.size();
+}
+
+void TDaliBus::FlushToMonitor()
+{
+    if (!Monitor)
+        return;
+    for (; MonitorSeen < Log.size(); ++MonitorSeen)
+        Monitor->Observed(1, uint16_t(Log[MonitorSeen].Bits), Log[MonitorSeen].Value);
+}
+
 void TDaliBus::Deliver(int answerRegister, const std::vector<uint8_t>& answers)
 {
+    // The monitor sees the forward frame before its answer.
+    FlushToMonitor();
+    if (Monitor && !answers.empty())
+        Monitor->Observed(answers.size() == 1 ? 2 : 3, 8, answers.size() == 1 ? answers[0] : 0xFF);
     TPending& pending = Pending[size_t((answerRegister / 10 - 51) * 3 + answerRegister % 10)];
     pending.ReadyAt = Now() + DelayMs / 1000.0;
     if (Scripted) {

@@ -15,9 +15,15 @@
 // The register written holds 0x8000 from the write on (541/542 for 24-bit frames) until the
 // backward frame arrives after the answer delay: a byte from one answering unit, a collision
 // word when several answer, 0x8000 when none does. Configuration commands take effect only when
-// the gateway sends them twice.
+// the gateway sends them twice. 10094..10099 take a raw frame of any bit count (value bits
+// 15-0 .. 63-48, then the count in 10098 for once or in 10099 for twice); 16- and 24-bit ones
+// reach the units and are answered in 541/542, others only go over the line.
+// With a monitor source set, every frame on the line enters its record queue as a TX record
+// and every answer as an 8-bit RX record (RX collision when several units answer).
 
 #include "support/FakeGateway.h"
+
+class TDaliMonitorSource;
 
 #include <array>
 #include <cstdint>
@@ -52,7 +58,7 @@ public:
     };
     // A forward frame as it went over the line.
     struct TFrame {
-        int Bits;       // 16 or 24
+        int Bits;       // 16 or 24, or the count of a raw frame of any length
         uint32_t Value;
         bool operator==(const TFrame&) const = default;
     };
@@ -67,6 +73,8 @@ public:
     void ClearFrames();
     // Reads of the answer registers.
     int AnswerReads() const;
+    // The gateway's frame record that the line feeds (nullptr: none).
+    void SetMonitor(TDaliMonitorSource* monitor);
 
     // The backward frame appears this long (program clock) after the write; until then 0x8000.
     void SetAnswerDelay(int milliseconds);
@@ -95,11 +103,16 @@ private:
     std::vector<uint8_t> Frame24(uint32_t frame, bool twice);
     void Deliver(int answerRegister, const std::vector<uint8_t>& answers);
     void Written(int address, const std::vector<uint16_t>& values);
+    void WrittenNBit(const std::vector<uint16_t>& values);
+    // Hands the frames logged since the last call to the monitor source.
+    void FlushToMonitor();
 
     mutable std::mutex Lock;
     std::deque<TGear> Gears;
     std::deque<TControlDevice> Devices;
     std::vector<TFrame> Log;
+    TDaliMonitorSource* Monitor = nullptr;
+    size_t MonitorSeen = 0; // Log entries the monitor has had
     std::array<TPending, 3 * 3 + 3> Pending{}; // 510..512, 520..522, 530..532, 540..542
     int Reads = 0;
     int DelayMs = 0;

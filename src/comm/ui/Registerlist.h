@@ -28,6 +28,8 @@ public:
     void BeginBuild();
     void EndBuild();
     void AddRow(const QString& reference, const QString& value, const QString& description);
+    // A row whose stripe its map sets (the row still counts for the rows after it).
+    void AddRow(const QString& reference, const QString& value, const QString& description, bool stripe);
     void AddBlank();
 
     int RowCount() const { return int(Rows.size()); }

@@ -1,8 +1,19 @@
 #include "io/ui/Slimiopage.h"
 
 #include "catalogue/Modelcatalogue.h"
+#include "comm/ui/Registerlist.h"
+#include "io/Slimiomaps.h"
 #include "io/_slimioconverter.h"
+#include "io/ui/Iocommandkit.h"
 #include "io/ui/Iomodulepages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -21,16 +32,84 @@ TConverterFamilyPage* TSLIMIOPage::Create(TPageHost& host, QWidget* parent) { re
 TSLIMIOPage::TSLIMIOPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsSLIMIOs"), &kSlimIoSettings, parent)
 {
+    // This page's names of the settings group.
+    if (auto* group = qobject_cast<QGroupBox*>(ModbusCombo(TModbusKind::Adr)->parentWidget()))
+        group->setTitle(QStringLiteral("MODBUS"));
+    ModbusLabel(TModbusKind::Adr)->setText(QStringLiteral("Address:"));
+    ModbusLabel(TModbusKind::Br)->setText(QStringLiteral("Baudrate:"));
+    ModbusLabel(TModbusKind::Pa)->setText(QStringLiteral("Parity:"));
+    ModbusLabel(TModbusKind::St)->setText(QStringLiteral("Stopbits:"));
+
+    Bar = new QToolBar(widget());
+    Bar->setObjectName(QStringLiteral("ActionToolBarSLIMIOs"));
+    Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Content()->insertWidget(0, Bar);
+    Rows = new TRegisterList({QStringLiteral("Register"), QStringLiteral("Value"), QStringLiteral("Comment")}, this);
+    // The value column holds the widest value text, four words and a double with 13 decimals.
+    View = MakeRegisterListView(Rows, "_SLIMIOsList", {200, 380, 900}, widget());
+    Content()->addWidget(View, 1);
+    // The list, up to 523 rows, fills the page and scrolls itself (the page's closing stretch
+    // gives way to it).
+    if (auto* outer = qobject_cast<QVBoxLayout*>(widget()->layout())) {
+        outer->setStretch(0, 1);
+        outer->setStretch(outer->count() - 1, 0);
+    }
 }
 
-void TSLIMIOPage::tsSLIMIOsShow() { Host().SetProjectActions(false, true); }
+void TSLIMIOPage::tsSLIMIOsShow()
+{
+    Host().SetProjectActions(false, true);
+    TBaseConverter* converter = Host().SelectedConverter();
+    if (!converter)
+        return;
+    // The 1RO models are converters of the older 1RO class: every module of the page keeps its
+    // settings as an I/O module does.
+    if (auto* module = dynamic_cast<TIOModuleConverter*>(converter))
+        ShowModbusSettings(module->ModbusAddress, module->BaudRate, module->Parity, module->StopBits);
+
+    const TSlimIOMap* map = SlimIOMapOf(converter->GetTypeCode());
+    Rows->BeginBuild();
+    if (map) {
+        Bar->clear();
+        qDeleteAll(BarActions);
+        BarActions.clear();
+        for (const TSlimIOAction& row : map->Actions) {
+            const QString caption = QString::fromLatin1(row.Caption);
+            QAction* action = AddCommand("", caption, QString(caption).remove(QLatin1Char('&')));
+            action->setObjectName(QStringLiteral("actSLIMIO%1").arg(row.Tag));
+            action->setProperty("Category", QString::fromLatin1(row.Category));
+            action->setData(row.Tag);
+            const int tag = row.Tag;
+            connect(action, &QAction::triggered, this, [this, tag] { Run([this, tag] { SLIMIOActionExecute(tag); }); });
+            Bar->addAction(action);
+            BarActions << action;
+        }
+        const auto* dmx = dynamic_cast<const TSLIMIOConverter*>(converter);
+        if (map->DMXRegisterRows && dmx && dmx->IsDMXModel()) {
+            for (int i = 0; i < TSLIMIOConverter::DMXRegisterCount; ++i)
+                Rows->AddRow(DMXRegisterReference(i), dmx->DMXRegisterValues[size_t(i)],
+                             dmx->DMXRegisterComments[size_t(i)]);
+            Rows->AddBlank();
+        }
+        for (const TSlimIORow& row : ExpandBlocks(map->Blocks)) {
+            if (row.IsBlank())
+                Rows->AddBlank();
+            else
+                Rows->AddRow(row.Reference, QString::fromLatin1(UnreadValue), row.Description);
+        }
+    }
+    Rows->EndBuild();
+    // The analogue maps' comments run past any fixed width: the list scrolls sideways instead of
+    // cutting them.
+    View->resizeColumnToContents(2);
+}
 
 void TSLIMIOPage::ShowDeviceSettings(TBaseConverter& converter)
 {
     if (!IsAnalogueModule(converter.GetTypeCode()))
         return;
-    auto& io = static_cast<TIOModuleConverter&>(converter);
-    ShowModbusSettings(io.ModbusAddress, io.BaudRate, io.Parity, io.StopBits);
+    if (auto* module = dynamic_cast<TIOModuleConverter*>(&converter))
+        ShowModbusSettings(module->ModbusAddress, module->BaudRate, module->Parity, module->StopBits);
 }
 
 QList<TConverterFamilyPage::TRefreshStep> TSLIMIOPage::RefreshSteps(const TBaseConverter& converter)
@@ -41,8 +120,20 @@ QList<TConverterFamilyPage::TRefreshStep> TSLIMIOPage::RefreshSteps(const TBaseC
     return steps;
 }
 
-// The register rows' live values: its unit fills it.
-void TSLIMIOPage::RefreshSLIMIOValues() {}
+void TSLIMIOPage::RefreshSLIMIOValues()
+{
+    TBaseConverter* converter = Host().SelectedConverter();
+    if (!converter)
+        return;
+    const TSlimIOMap* map = SlimIOMapOf(converter->GetTypeCode());
+    if (!map)
+        return;
+    // The settings block is read back on open, so the page shows what the module holds.
+    RefreshRegisterList(Host(), *Rows, {{}, map->Plan, SlimIORefreshErrorText});
+}
 
 // The DMX registers of the SLIM IO DMX models: its unit fills it.
 void TSLIMIOPage::RefreshDMXValues() {}
+
+// The command menus of the buttons: their unit fills it.
+void TSLIMIOPage::SLIMIOActionExecute(int) {}

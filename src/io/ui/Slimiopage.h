@@ -2,9 +2,15 @@
 
 #include "comm/ui/Familypage.h"
 
-// The SLIM IO modules' family page (tsSLIMIOs): the module's own Modbus settings and its
-// register list with the live values of test mode; the SLIM IO DMX models add their 512 DMX
-// registers.
+class QAction;
+class QToolBar;
+class QTreeView;
+class TRegisterList;
+
+// The SLIM IO modules' family page (tsSLIMIOs): the module's own Modbus settings, the register
+// map of the module's family with the live values of test mode, and a tool bar with one button
+// per output, channel or function of the module; the SLIM IO DMX models add their 512 DMX
+// registers with the texts the converter keeps for them.
 class TSLIMIOPage : public TConverterFamilyPage {
     Q_OBJECT
 public:
@@ -12,11 +18,26 @@ public:
     TSLIMIOPage(TPageHost& host, QWidget* parent);
 
     void Fill() override { tsSLIMIOsShow(); }
+    // The settings shown, then the tool bar and the list rebuilt for the module's family (a model
+    // of no SLIM IO family leaves the list empty and the tool bar as it was).
     void tsSLIMIOsShow();
     // The analogue modules show the settings they keep.
     void ShowDeviceSettings(TBaseConverter& converter) override;
     // The register rows; the DMX models then their DMX registers.
     QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
+    // One test-mode cycle of the family's read plan; a failure sets every value back to unread.
     void RefreshSLIMIOValues();
     void RefreshDMXValues();
+    // The command of a tool-bar button, chosen by the button's tag.
+    void SLIMIOActionExecute(int tag);
+
+    TRegisterList& List() const { return *Rows; }
+    QTreeView* ListView() const { return View; }
+    QToolBar* ToolBar() const { return Bar; }
+
+private:
+    TRegisterList* Rows;
+    QTreeView* View;
+    QToolBar* Bar;
+    QList<QAction*> BarActions;
 };
