@@ -147,8 +147,8 @@ void TDaliPage::FillDaliCommandList()
 {
     cmbDaliCommand->clear();
     int rows = 0;
-    for (const DaliCommandTable& row : DaliCommands()) {
-        if (row.Command == -1 || rows >= 1000)
+    for (const DaliCommandEntry& row : DaliCommandTable()) {
+        if (row.command == -1 || rows >= 1000)
             break;
         cmbDaliCommand->addItem(DaliCommandItemText(row));
         ++rows;
