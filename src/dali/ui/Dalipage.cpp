@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -394,6 +395,11 @@ void TDaliPage::BuildTestBenchTab()
     Button41 = Named(new QPushButton(QStringLiteral("Send &N bit DALI frame"), nbit), "Button41");
     n->addWidget(Button41, 7, 0, 1, 2);
     f->addWidget(nbit, r++, 0, 1, 6);
+    // The ten options are one choice, though the frame options sit in a box of their own.
+    auto* options = new QButtonGroup(function);
+    for (QRadioButton* b : {rbDALIBrightness0, rbDALIBrightness128, rbDALIBrightness254, rbDALIBrightnessValue,
+                            rbDALIExecCmd, rbSendDALI24, rbSendDALI25, rbSendDALI28, rbSendDALI8, rbSendDALIN})
+        options->addButton(b);
     f->setColumnStretch(5, 1);
     top->addWidget(function, 1);
     layout->addLayout(top);
@@ -687,6 +693,8 @@ void TDaliPage::StopMonitor()
 void TDaliPage::DALIMonitorTimerTimer()
 {
     DALIMonitorTimer->stop();
+    if (!Edition().HasDaliMonitor)
+        return;
     if (cbDALIMonitor->isChecked()) {
         DALIMonitorTimer->setInterval(100);
         if (MonitorState == 0) {
@@ -726,8 +734,7 @@ void TDaliPage::DALIMonitorTimerTimer()
             MonitorConverter = nullptr;
         }
     }
-    if (Edition().HasDaliMonitor)
-        DALIMonitorTimer->start();
+    DALIMonitorTimer->start();
 }
 
 void TDaliPage::Button35Click()
@@ -779,7 +786,7 @@ void TDaliPage::ShowDali2DeviceState()
             ShowInstances(*gateway, ReadDaliInstanceWords(*gateway));
         }
     } catch (const std::exception&) {
-        Host().ShowStatus(gateway, QStringLiteral("Error in communication with DALI gateway"), 1000);
+        gateway->DoStatus(QStringLiteral("Error in communication with DALI gateway"), 1000);
     }
     session.Close();
     UserActionActive = false;
