@@ -534,3 +534,21 @@ TEST(DaliPageOlder, HasNeitherMonitorNorPulse)
     EXPECT_FALSE(page.DALIPulseTimer->isActive());
     EXPECT_TRUE(host.Errors.isEmpty());
 }
+
+TEST_F(DaliPage, Screenshots)
+{
+    const QByteArray folder = qgetenv("DALI_PAGE_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    Gateway.Unit().SetRegisters(DaliLampLevelRegister, std::vector<uint16_t>(64, 5000));
+    Gateway.Unit().SetRegisters(DaliLampStatusRegister, std::vector<uint16_t>(64, 0x15));
+    Page->resize(1200, 900);
+    Page->show();
+    for (int i = 0; i < Page->PageDALITest->count(); ++i) {
+        Page->PageDALITest->setCurrentIndex(i);
+        if (Page->PageDALITest->currentWidget() == Page->TabDALILampStatus
+            || Page->PageDALITest->currentWidget() == Page->TabDALI20AFStatus)
+            Page->ShowDali2DeviceState();
+        Page->grab().save(QString::fromLocal8Bit(folder) + "/" + Page->PageDALITest->currentWidget()->objectName() + ".png");
+    }
+}

@@ -100,6 +100,8 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, const char* const (&col
     for (const char* c : columns)
         captions << QLatin1String(c);
     list->setHeaderLabels(captions);
+    // The lists hold at most 64 rows: every column fits its texts.
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* layout = new QVBoxLayout(parent);
     layout->addWidget(list);
     return list;
