@@ -140,6 +140,8 @@ void TwinMain::actNewProjectExecute()
         return;
     ShowStatus(nullptr, QString(), 0);
     Logging->Log(nullptr, QStringLiteral("new project"));
+    // A monitor must not go on polling a gateway the new project frees.
+    StopPageMonitors();
     ProjectTree->NewProject();
     UpdateCaption(LoadResString(SUnnamed));
 }
@@ -244,6 +246,8 @@ void TwinMain::actRemoveFromProjectExecute()
         if (!question
             || !ConfirmWarning(this, QString::fromLatin1(question->Question), QString::fromLatin1(question->Caption)))
             return;
+        // A monitor holding this gateway would poll a freed converter.
+        StopPageMonitors();
         ProjectTree->DeleteNode(node);
         return;
     }

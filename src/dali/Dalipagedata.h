@@ -5,27 +5,29 @@
 #include <cstdint>
 #include <span>
 
-// One row of the DALI command list of the DALI test page.
-struct DaliCommandTable {
-    int32_t Kind;        // 0 ordinary, 1 sent twice, 2 special (16-bit code), 3 special sent twice;
-                         // 10..13 are listed like 0..3
-    int32_t Command;     // -1 in the end row
-    uint8_t NeedsDTR;
-    uint8_t NeedsDTR1;
-    uint8_t NeedsDTR2;
-    uint8_t HasAnswer;
-    uint8_t DeviceType;  // 0 none
-    uint8_t TakesValue;
-    uint16_t Reserved;
-    const char* Name;
+// One command of the DALI test page's list: how it is sent, which data transfer registers its
+// argument comes from, whether it is answered and which device type it belongs to.
+struct DaliCommandEntry {
+    int32_t kind;       // 0 a command byte once, 1 twice; 2 a whole special frame once, 3 twice
+    int32_t command;    // kinds 0, 1: the command byte; 2, 3: the 16-bit frame; -1 in the end row
+    int32_t useDtr;     // 1: takes an argument from DTR0
+    int32_t useDtr1;
+    int32_t useDtr2;
+    int32_t answer;     // 1: answered by a backward frame
+    int32_t deviceType; // > 0: ENABLE DEVICE TYPE with it goes first
+    int32_t needsValue; // 1 (kinds 2, 3): the entered byte is ORed into the frame's low byte
+    const char* name;
+
+    constexpr bool IsSpecial() const { return kind == 2 || kind == 3; }
+    constexpr bool SentTwice() const { return kind == 1 || kind == 3; }
 };
 
-// The command list, end row included (the DALI test page's unit provides the rows).
-std::span<const DaliCommandTable> DaliCommands();
+// The 423 commands in list order, then the end row (command -1, "END").
+std::span<const DaliCommandEntry> DaliCommandTable();
 
 // Item text of the command list: hexadecimal command (four digits for the special kinds, else
 // two), ":", the name and the tags "[DT6,DTR,DTR1,DTR2,Answer,REPEAT]" (empty without tags).
-QString DaliCommandItemText(const DaliCommandTable& row);
+QString DaliCommandItemText(const DaliCommandEntry& row);
 
 // The watchdog action-word functions live with the gateway model (dali/Daliconverter.h).
 

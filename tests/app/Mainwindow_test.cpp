@@ -30,6 +30,7 @@
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
+#include "support/DaliBus.h"
 #include "support/FakeGateway.h"
 
 #include <QAction>
@@ -534,6 +535,41 @@ TEST_F(MainWindow, SelectingTheRootStopsTheDaliMonitor)
     EXPECT_FALSE(DaliPage(w).cbDALIMonitor->isChecked());
     EXPECT_TRUE(DaliPage(w).DALIMonitorTimer->isActive());
     EXPECT_EQ(DaliPage(w).DALIMonitorTimer->interval(), 1000);
+}
+
+// Removing the monitored gateway, or a new project, must not leave the monitor on a freed
+// converter: the monitor stops first and closes the gateway.
+TEST_F(MainWindow, TheMonitorLetsGoOfAGatewayBeforeItIsFreed)
+{
+    for (const bool removeIt : {true, false}) {
+        SCOPED_TRACE(removeIt);
+        TwinMain& w = Make();
+        TFakeGateway gateway;
+        TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
+        for (int slot = 1; slot <= 8; ++slot)
+            bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
+        gateway.Unit().SetModel(127, 0x5000);
+        TCommSettings settings;
+        settings.Address = uint8_t(gateway.Unit().UnitAddress());
+        gateway.Unit().SetCommSettings(settings);
+        auto* dali = static_cast<TDaliConverter*>(AddAndSelect(127));
+        gateway.Attach(*dali);
+        TDaliPage& page = DaliPage(w);
+        page.cbDALIMonitor->setChecked(true);
+        page.DALIMonitorTimerTimer();
+        ASSERT_EQ(page.MonitorConverter, dali);
+        ASSERT_TRUE(dali->IsOpen());
+        Boxes->Answer(TMsgResult::Yes);
+        if (removeIt)
+            w.actRemoveFromProjectExecute();
+        else
+            w.actNewProjectExecute();
+        EXPECT_EQ(page.MonitorConverter, nullptr);
+        EXPECT_EQ(page.MonitorState, 0);
+        EXPECT_FALSE(page.cbDALIMonitor->isChecked());
+        page.DALIMonitorTimerTimer(); // a later tick touches nothing
+        EXPECT_EQ(page.MonitorConverter, nullptr);
+    }
 }
 
 TEST_F(MainWindow, RenamingLogsTheOldName)

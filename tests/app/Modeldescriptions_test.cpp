@@ -168,16 +168,16 @@ TEST(DaliPageData, ActionWordsToItemIndices)
 
 TEST(DaliPageData, CommandItemTexts)
 {
-    const DaliCommandTable recall{0, 5, 0, 0, 0, 0, 0, 0, 0, "RECALL MAX LEVEL"};
-    const DaliCommandTable terminate{2, 0xA100, 0, 0, 0, 0, 0, 0, 0, "TERMINATE"};
-    const DaliCommandTable curve{1, 0xE3, 1, 0, 0, 0, 6, 0, 0, "SELECT DIMMING CURVE"};
-    const DaliCommandTable all{13, 0xC1, 1, 1, 1, 1, 8, 1, 0, "X"};
+    const DaliCommandEntry recall{0, 5, 0, 0, 0, 0, 0, 0, "RECALL MAX LEVEL"};
+    const DaliCommandEntry terminate{2, 0xA100, 0, 0, 0, 0, 0, 0, "TERMINATE"};
+    const DaliCommandEntry curve{1, 0xE3, 1, 0, 0, 0, 6, 0, "SELECT DIMMING CURVE"};
+    const DaliCommandEntry all{3, 0xC1, 1, 1, 1, 1, 8, 1, "X"};
     EXPECT_EQ(DaliCommandItemText(recall), "05:RECALL MAX LEVEL");
     EXPECT_EQ(DaliCommandItemText(terminate), "A100:TERMINATE");
     EXPECT_EQ(DaliCommandItemText(curve), "E3:SELECT DIMMING CURVE[DT6,DTR,REPEAT]");
     EXPECT_EQ(DaliCommandItemText(all), "00C1:X[DT8,DTR,DTR1,DTR2,Answer,REPEAT]");
-    ASSERT_FALSE(DaliCommands().empty());
-    EXPECT_EQ(DaliCommands().back().Command, -1);
+    ASSERT_FALSE(DaliCommandTable().empty());
+    EXPECT_EQ(DaliCommandTable().back().command, -1);
 }
 
 // ---- command line -----------------------------------------------------------------------------

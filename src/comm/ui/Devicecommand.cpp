@@ -30,7 +30,8 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
     try {
         converter = host.SelectedConverter();
         session.Attach(*converter);
-        if (TPageLog* log = host.Log())
+        // A command without a tag (a test send) leaves no line when it succeeds.
+        if (TPageLog* log = host.Log(); log && !logTag.isEmpty())
             log->LogText(converter, logTag, converter->GetCaption());
         operation(host, *converter);
         return true;

@@ -1,22 +1,35 @@
 #pragma once
 
 #include "comm/ui/Familypage.h"
+#include "dali/Dalitestpage.h"
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
 class QTimer;
+class QToolBar;
+class QTreeWidget;
+class TDaliConverter;
+class TDaliMonitorList;
 
 // The short addresses of a DALI line as the lamp lists show them: "1" .. "64".
 QStringList DaliShortAddressItems();
 
-// The DALI gateways' family page (tsDali): the gateway's own Modbus settings, the DALI-2
-// gateway's auto functions, watchdog actions and input device types, the DALI test commands and
-// the DALI monitor with its timers.
+// The DALI gateways' family page (tsDali): the gateway's tool bar and own Modbus settings, and
+// the test bench with its tabs: the DALI-2 gateway's settings, the frame test bench with the
+// level pulse, the lamp and device states, the bus monitor and the DALI-2 instances.
 class TDaliPage : public TConverterFamilyPage {
     Q_OBJECT
 public:
@@ -36,10 +49,34 @@ public:
     void DALIMonitorTimerTimer();
     void DALIPulseTimerTimer();
 
-    QComboBox* cmbDaliShortAdr = nullptr;
-    QComboBox* cmbDaliGroupAdr = nullptr;
-    QComboBox* cmbDaliCommand = nullptr;   // one item per row of the DALI command list
-    QCheckBox* cbDALIMonitor = nullptr;
+    // The test bench's handlers.
+    void SendTest(TDaliTarget::TKind kind); // Button10, Button11, Button12
+    void Button41Click();
+    void Button35Click();
+    void ApplyEnablingRule();
+    void cmbDaliCommandChange();
+    void eDALIShortAddressChange();
+    void cbDALIPulseClick(QCheckBox* clicked);
+
+    QToolBar* DaliConverterToolBar = nullptr;
+    QAction* actDaliLampInitNew = nullptr;
+    QAction* actDaliLampSearch = nullptr;
+    QAction* actDaliLampStateQuery = nullptr;
+    QAction* acReorderLamps = nullptr;
+    QAction* acEditGroups = nullptr;
+    QAction* actDaliLampInit24New = nullptr;
+    QAction* actDALI20SearchDevices = nullptr;
+    QAction* actDaliDeviceStateQuery = nullptr;
+
+    QTabWidget* PageDALITest = nullptr;
+    QWidget* tabDALIGeneral = nullptr;
+    QWidget* TabDALITestBench = nullptr;
+    QWidget* TabDALILampStatus = nullptr;
+    QWidget* tsDALIMonitor = nullptr;
+    QWidget* TabDALIDeviceStatus = nullptr;
+    QWidget* TabDALI20AFStatus = nullptr;
+
+    // General tab
     QGroupBox* grpDALIAutoFunctions = nullptr;
     QCheckBox* cbDALIAutoFunctionsRun = nullptr;
     QCheckBox* cbDALI10AFLampLevel = nullptr;
@@ -54,11 +91,80 @@ public:
     std::array<QComboBox*, 4> cbDALIWDTCmdBrightness{};  // cbDALIWDTCmd1Brightness .. 4
     QGroupBox* gD20DeviceConfig = nullptr;
     std::array<QComboBox*, 8> cbD20DeviceType{};         // cbD20DeviceType1 .. 8
+
+    // Test bench tab. The lamp-address list keeps its object name "cmbDaliShortAdr": the lamp
+    // page's list already goes by "cmbDaliLampAdr" in the same window.
+    QPushButton* Button10 = nullptr;
+    QPushButton* Button11 = nullptr;
+    QPushButton* Button12 = nullptr;
+    QPushButton* Button13 = nullptr;
+    QComboBox* cmbDaliShortAdr = nullptr;
+    QComboBox* cmbDaliGroupAdr = nullptr;
+    QCheckBox* cbDALIPulseSA = nullptr;
+    QCheckBox* cbDALIPulseGA = nullptr;
+    QRadioButton* rbDALIBrightness0 = nullptr;
+    QRadioButton* rbDALIBrightness128 = nullptr;
+    QRadioButton* rbDALIBrightness254 = nullptr;
+    QRadioButton* rbDALIBrightnessValue = nullptr;
+    QRadioButton* rbDALIExecCmd = nullptr;
+    QRadioButton* rbSendDALI24 = nullptr;
+    QRadioButton* rbSendDALI25 = nullptr;
+    QRadioButton* rbSendDALI28 = nullptr;
+    QRadioButton* rbSendDALI8 = nullptr;
+    QRadioButton* rbSendDALIN = nullptr;
+    QLineEdit* txtDaliBrightness = nullptr;
+    QSlider* txtDaliBrightnessBar = nullptr;
+    QComboBox* cmbDaliCommand = nullptr;   // one item per row of the DALI command list
+    QCheckBox* cbDALIuseDTR = nullptr;
+    QCheckBox* cbDALIuseDTR1 = nullptr;
+    QCheckBox* cbDALIuseDTR2 = nullptr;
+    QLineEdit* eDALIuseDTR = nullptr;
+    QLineEdit* eDALIuseDTR1 = nullptr;
+    QLineEdit* eDALIuseDTR2 = nullptr;
+    QLineEdit* eDALI8BitValue = nullptr;
+    QLineEdit* DALIResult = nullptr;
+    QSpinBox* eDALIShortAddress = nullptr;
+    QLineEdit* eDALITxFrame = nullptr;
+    QSpinBox* csDALIBits = nullptr;
+    QCheckBox* cbDALIrepeat = nullptr;
+    QPushButton* Button41 = nullptr;
+    QPlainTextEdit* LogDALI10 = nullptr;
+
+    // State lists
+    QTreeWidget* DaliLampStateList = nullptr;
+    QTreeWidget* DaliDeviceStateList = nullptr;
+    QTreeWidget* lvD20Instances = nullptr;
+
+    // Monitor tab
+    QCheckBox* cbDALIMonitor = nullptr;
+    QPushButton* Button34 = nullptr;
+    QPushButton* Button35 = nullptr;
+    QTableView* lDALIMonitor = nullptr;
+    TDaliMonitorList* MonitorList = nullptr;
+
     QTimer* DALIMonitorTimer = nullptr;   // 1000 ms, running from the start
     QTimer* DALIPulseTimer = nullptr;     // 50 ms, off
-    QAction* actDaliLampInitNew = nullptr;
-    QAction* actDaliLampSearch = nullptr;
+
+    // The monitor: 0 idle, 100 requested; the gateway it holds open (not owned).
+    int MonitorState = 0;
+    TDaliConverter* MonitorConverter = nullptr;
+    // The lamp or group index the pulse sent to last; -1 none.
+    int DaliPulseLastIndex = -1;
 
 private:
+    void BuildGeneralTab();
+    void BuildTestBenchTab();
+    void BuildMonitorTab();
     void FillDaliCommandList();
+    // A memo line with its time stamp, on top.
+    void AddLogLine(const QString& text);
+    // A command of the test bench on the selected gateway: busy mode, the operation, close,
+    // refresh; failures in the "Error" box. The page's timers keep off the gateway meanwhile.
+    void RunDaliCommand(const std::function<void(TDaliConverter& gateway)>& operation);
+    // The timers' ticks: skipped while a command of the page holds the gateway.
+    void RunTick(const std::function<void()>& tick);
+    void ShowLampStates(TDaliConverter& gateway, const TDaliLampStates& states);
+    void ShowInstances(TDaliConverter& gateway, const TDaliInstanceWords& words);
+    // Nesting of the page's commands and ticks that hold a gateway.
+    int CommandDepth = 0;
 };
