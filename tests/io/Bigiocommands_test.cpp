@@ -1,0 +1,292 @@
+// The BIG IO page's module commands on a recording host against the fake gateway: the registers
+// each command writes, in order, for entries, questions and menus answered from a script, and
+// the action flag after every way out.
+
+#include "comm/ui/Useraction.h"
+#include "io/Bigioconverter.h"
+#include "io/ui/Bigiopage.h"
+#include "platform/Edition.h"
+#include "platform/Exception.h"
+#include "support/FakeClock.h"
+#include "support/FakeGateway.h"
+#include "support/RecordingPageHost.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedMenus.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using TWrites = std::vector<TFakeDevice::TWrite>;
+
+class THost : public TRecordingPageHost {
+public:
+    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
+};
+
+// A module that takes every request but leaves writes to one register unanswered.
+class TDeafToWrites : public TFakeDeviceBehaviour {
+public:
+    explicit TDeafToWrites(int address) : Address(address) {}
+    bool Answers(TFakeDevice&, const TFakeRequest& request) override
+    {
+        return !((request.Function == 6 || request.Function == 16) && request.Address == Address);
+    }
+
+private:
+    int Address;
+};
+
+// The BIG IO page with its module on the fake gateway; status lines at 1000 recorded.
+struct TBench {
+    explicit TBench(int typeCode) : Module(int16_t(typeCode))
+    {
+        Gateway.Unit().SetModel(typeCode);
+        Gateway.Attach(Module);
+        Module.OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
+            if (progress == 1000)
+                Status << text;
+        };
+        Host.Selected = &Module;
+        Page = std::make_unique<TBIGIOPage>(Host, nullptr);
+        Host.Shown = Page.get();
+        Page->Fill();
+        UserActionActive = false;
+    }
+    ~TBench() { UserActionActive = false; }
+    QAction* Action(const char* name) const { return Page->findChild<QAction*>(QLatin1String(name)); }
+    void Trigger(const char* action)
+    {
+        QAction* a = Action(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+    void SetCombo(const char* name, int index) { Page->findChild<QComboBox*>(QLatin1String(name))->setCurrentIndex(index); }
+    QString Label() const { return Page->findChild<QLabel*>(QStringLiteral("BIGIOFRAMModbusAdress"))->text(); }
+    std::vector<int> FunctionCodes()
+    {
+        std::vector<int> codes;
+        for (const auto& frame : Gateway.Requests())
+            if (frame.size() > 7)
+                codes.push_back(frame[7]);
+        return codes;
+    }
+    // Presets, clears the logs, runs the command.
+    void Run(const char* action, std::initializer_list<std::pair<int, uint16_t>> presets = {})
+    {
+        for (const auto& [reg, value] : presets)
+            Gateway.Unit().SetRegister(reg, value);
+        Gateway.Unit().ClearWrites();
+        Gateway.ClearRequests();
+        Status.clear();
+        Trigger(action);
+    }
+
+    TFakeClock Clock;
+    TFakeGateway Gateway{TFakeLink::ModbusTcp};
+    TBIGIOConverter Module;
+    THost Host;
+    std::unique_ptr<TBIGIOPage> Page;
+    QStringList Status;
+};
+
+// One command run: a menu choice ("" dismisses, null: no menu), an entry (null: none), a
+// question's answer, presets and the writes expected in order.
+struct TCase {
+    int TypeCode;
+    const char* Action;
+    const char* Choice;
+    std::optional<QString> Entry;
+    std::initializer_list<std::pair<int, uint16_t>> Presets;
+    TWrites Written;
+    std::optional<QString> ErrorBox = std::nullopt;
+    TMsgResult Answer = TMsgResult::Yes;
+    int Selection = 0;   // cbROs or cbLEDgroup
+};
+
+void RunCases(std::span<const TCase> cases, const char* combo)
+{
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
+                         .arg(c.TypeCode)
+                         .arg(QLatin1String(c.Action), QString::fromUtf8(c.Choice ? c.Choice : "-"),
+                              c.Entry.value_or(QStringLiteral("-")))
+                         .toStdString());
+        TBench b(c.TypeCode);
+        if (combo)
+            b.SetCombo(combo, c.Selection);
+        TScriptedMenus menus;
+        TScriptedDialogs dialogs;
+        if (c.Choice && *c.Choice)
+            menus.Choose(QString::fromUtf8(c.Choice));
+        else if (c.Choice)
+            menus.Dismiss();
+        if (c.Entry)
+            dialogs.EnterText(*c.Entry);
+        dialogs.Answer(c.Answer);
+        b.Run(c.Action, c.Presets);
+        EXPECT_FALSE(menus.Missing);
+        EXPECT_EQ(b.Gateway.Unit().Writes(), c.Written);
+        const auto errors = std::count_if(dialogs.Boxes.begin(), dialogs.Boxes.end(),
+                                          [](const TMessageBoxRequest& r) { return r.Icon == TMsgIcon::Error; });
+        EXPECT_EQ(errors, c.ErrorBox ? 1 : 0);
+        if (c.ErrorBox && errors == 1) {
+            EXPECT_EQ(dialogs.Boxes.back().Text, *c.ErrorBox);
+        }
+        // Nothing written: nothing opened either (the question, entry or menu came first).
+        if (c.Written.empty() && (c.ErrorBox || c.Choice || c.Answer == TMsgResult::No)) {
+            EXPECT_EQ(b.Gateway.RequestCount(), 0u);
+        }
+        EXPECT_TRUE(b.Status.isEmpty()) << b.Status.join('|').toStdString();
+        EXPECT_FALSE(UserActionActive);
+        EXPECT_FALSE(b.Module.IsOpen());
+    }
+}
+
+} // namespace
+
+TEST(BigIOCommands, RelayModuleOutputsCountersAndLogicSwitch)
+{
+    const TCase cases[] = {
+        {37, "act16DI8ROSetRelayOutputs", "Toggle RO3", std::nullopt, {{101, 0x0005}}, {{101, {0x0001}}}},
+        {37, "act16DI8ROSetRelayOutputs", "Set RO8 to ON", std::nullopt, {{101, 0x0005}}, {{101, {0x0085}}}},
+        {37, "act16DI8ROSetRelayOutputs", "Set RO1 to OFF", std::nullopt, {{101, 0x0005}}, {{101, {0x0004}}}},
+        {115, "act16DI8ROSetRelayOutputs", "Set RO2 to ON", std::nullopt, {{10002, 0x0001}}, {{10002, {0x0003}}}},
+        {116, "act16DI8ROSetRelayOutputs", "Set RO2 to ON", std::nullopt, {{10002, 0x0000}}, {{10002, {0x0002}}}},
+        {37, "act16DI8ROSetRelayOutputs", "", std::nullopt, {}, {}},
+        {37, "act16DI8ROResetCounters", nullptr, std::nullopt, {}, {{99, {1}}}},
+        {115, "act16DI8ROResetCounters", nullptr, std::nullopt, {}, {{9999, {1}}}},
+        {37, "act16DI8ROResetCounters", nullptr, std::nullopt, {}, {}, std::nullopt, TMsgResult::No},
+        {37, "act16DI8ROEnableLogic", nullptr, std::nullopt, {}, {{21000, {1}}}},
+        {115, "act16DI8RODisableLogic", nullptr, std::nullopt, {}, {{51000, {0}}}},
+        {37, "act16DI8ROClearAllLogic", nullptr, std::nullopt, {}, {{21001, {1}}}},
+        {115, "act16DI8ROClearAllLogic", nullptr, std::nullopt, {}, {{51001, {1}}}},
+        {115, "act16DI8ROClearAllLogic", nullptr, std::nullopt, {}, {}, std::nullopt, TMsgResult::No},
+    };
+    RunCases(cases, "cbROs");
+}
+
+TEST(BigIOCommands, RelayModuleMenusAndQuestionsAsShown)
+{
+    TBench b(37);
+    b.SetCombo("cbROs", 4);
+    TScriptedMenus menus;
+    TScriptedDialogs dialogs;
+    menus.Dismiss();
+    b.Run("act16DI8ROSetRelayOutputs");
+    menus.Dismiss();
+    b.Run("act16DI8ROConfigureLogic");
+    dialogs.Answer(TMsgResult::No);
+    b.Run("act16DI8ROClearAllLogic");
+    ASSERT_EQ(menus.Items.size(), 2u);
+    ASSERT_EQ(menus.Items[0].size(), 24u);
+    EXPECT_EQ(menus.Items[0][0].Caption, "Set RO1 to ON");
+    EXPECT_EQ(menus.Items[0][22].Caption, "Set RO8 to OFF");
+    EXPECT_EQ(menus.Items[0][23].Caption, "Toggle RO8");
+    ASSERT_EQ(menus.Items[1].size(), 6u);
+    EXPECT_EQ(menus.Items[1][2].Caption, "Mapping for SWITCH ON RO5");
+    EXPECT_EQ(menus.Items[1][5].Caption, "Pulse time for PULSE RO5");
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "Do you really want to delete the complete logic mapping in the IO module  ?");
+    EXPECT_EQ(dialogs.Boxes[0].Caption, "DELETE COMPLETE LOGIC CONFIGURATION");
+    EXPECT_EQ(dialogs.Boxes[0].Icon, TMsgIcon::Question);
+    EXPECT_EQ(dialogs.Boxes[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_TRUE(b.Gateway.Unit().Writes().empty());
+    EXPECT_FALSE(UserActionActive);
+}
+
+TEST(BigIOCommands, LogicMasksAndPulseTimes)
+{
+    const TCase cases[] = {
+        {37, "act16DI8ROConfigureLogic", "Mapping for SWITCH ON RO4", "0x8001", {}, {{20019, {32769}}}, {}, {}, 3},
+        {115, "act16DI8ROConfigureLogic", "Mapping for SWITCH ON RO4", "0x8001", {}, {{50019, {32769}}}, {}, {}, 3},
+        {37, "act16DI8ROConfigureLogic", "Mapping for SWITCH RO1", "70000", {}, {{20000, {4464}}}},
+        {37, "act16DI8ROConfigureLogic", "Mapping for PULSE RO8", "$10", {}, {{20039, {16}}}, {}, {}, 7},
+        {37, "act16DI8ROConfigureLogic", "Pulse time for PULSE RO2", "100000", {}, {{20066, {1, 34464}}}, {}, {}, 1},
+        {37, "act16DI8ROConfigureLogic", "Pulse time for PULSE RO2", "-1", {}, {}, {}, {}, 1},
+        {37, "act16DI8ROConfigureLogic", "Mapping for TOGGLE RO1", "", {}, {}},
+        {37, "act16DI8ROConfigureLogic", "Mapping for TOGGLE RO1", "abc", {}, {}, "'abc' is not a valid integer value"},
+        {37, "act16DI8ROConfigureLogic", "", std::nullopt, {}, {}},
+    };
+    RunCases(cases, "cbROs");
+    // The pulse time goes in one request.
+    TBench b(37);
+    b.SetCombo("cbROs", 1);
+    TScriptedMenus menus;
+    TScriptedDialogs dialogs;
+    menus.Choose("Pulse time for PULSE RO2");
+    dialogs.EnterText("100000");
+    b.Run("act16DI8ROConfigureLogic");
+    EXPECT_EQ(b.FunctionCodes().back(), 16);
+    ASSERT_EQ(dialogs.InputBoxes.size(), 1u);
+    EXPECT_EQ(dialogs.InputBoxes[0].Caption, "SET TIME for PULSE");
+    EXPECT_EQ(dialogs.InputBoxes[0].Prompt, "Enter a new time in 1/10s for PULSE as decimal number");
+}
+
+TEST(BigIOCommands, FramAddressOnlyClaimsWhatWasWritten)
+{
+    struct TFramCase {
+        int TypeCode;
+        QString Entry;
+        TWrites Written;
+        QString Label;
+        QString Message;   // the plain message, "" none
+        bool Deaf = false;
+    };
+    const TFramCase cases[] = {
+        {37, "255", {{65221, {255}}}, "255", "Successfully changed the MODBUS address in the FRAM to 255"},
+        {37, "256", {}, "???", "ERROR: Wrong MODBUS address 256,nothing chnaged!"},
+        {37, "0x10", {{65221, {16}}}, "16", "Successfully changed the MODBUS address in the FRAM to 16"},
+        {178, "5", {{65222, {5}}}, "5", "Successfully changed the MODBUS address in the FRAM to 5"},
+        {37, "", {}, "12", ""},
+        {37, "7", {}, "???", "", true},
+    };
+    for (const TFramCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.TypeCode).arg(c.Entry).toStdString());
+        TBench b(c.TypeCode);
+        if (c.Deaf)
+            b.Gateway.Unit().AddBehaviour<TDeafToWrites>(65221);
+        b.Page->findChild<QLabel*>(QStringLiteral("BIGIOFRAMModbusAdress"))->setText(QStringLiteral("12"));
+        TScriptedDialogs dialogs;
+        dialogs.EnterText(c.Entry);
+        b.Gateway.Unit().ClearWrites();
+        b.Page->findChild<QPushButton*>(QStringLiteral("BIGIOSetFRAMMODBUSAddress"))->click();
+        ASSERT_EQ(dialogs.InputBoxes.size(), 1u);
+        EXPECT_EQ(dialogs.InputBoxes[0].Caption, "SET NEW FRAM MODBUS ADDRESS");
+        EXPECT_EQ(b.Gateway.Unit().Writes(), c.Written);
+        EXPECT_EQ(b.Label(), c.Label);
+        ASSERT_EQ(dialogs.Boxes.size(), c.Message.isEmpty() ? 0u : 1u);
+        if (!c.Message.isEmpty()) {
+            EXPECT_EQ(dialogs.Boxes[0].Text, c.Message);
+        }
+        EXPECT_EQ(b.Status, c.Deaf ? QStringList{"Error in communication with IO module"} : QStringList{});
+        EXPECT_FALSE(UserActionActive);
+        EXPECT_FALSE(b.Module.IsOpen());
+    }
+}
+
+TEST(BigIOCommands, FailedOpenShowsItsErrorAndWritesNothing)
+{
+    const char* actions[] = {"act16DI8ROEnableLogic", "act16DI8ROSetRelayOutputs"};
+    for (const char* action : actions) {
+        SCOPED_TRACE(action);
+        TBench b(37);
+        b.Gateway.Unit().SetModel(57); // another module answers
+        TScriptedMenus menus;
+        menus.Choose("Toggle RO1");
+        TScriptedDialogs dialogs;
+        b.Run(action);
+        EXPECT_TRUE(b.Gateway.Unit().Writes().empty());
+        ASSERT_EQ(dialogs.Boxes.size(), 1u);
+        EXPECT_EQ(dialogs.Boxes[0].Icon, TMsgIcon::Error);
+        EXPECT_EQ(dialogs.Boxes[0].Text, "Device type doesn't match the configured one! Please check your configuration!");
+        EXPECT_FALSE(UserActionActive);
+        EXPECT_FALSE(b.Module.IsOpen());
+    }
+}
