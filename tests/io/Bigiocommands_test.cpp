@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -289,4 +290,106 @@ TEST(BigIOCommands, FailedOpenShowsItsErrorAndWritesNothing)
         EXPECT_FALSE(UserActionActive);
         EXPECT_FALSE(b.Module.IsOpen());
     }
+}
+
+TEST(BigIOCommands, OutputMenusAndCounterResets)
+{
+    const TCase cases[] = {
+        {55, "act30DOSetDO", "Set DO17", std::nullopt, {{1, 0x0000}}, {{1, {0x0001}}}},
+        {55, "act30DOSetDO", "Set DO16", std::nullopt, {{0, 0x0001}}, {{0, {0x8001}}}},
+        {84, "act60DOResetDO", "Reset DO49", std::nullopt, {{3, 0xFFFF}}, {{3, {0xFFFE}}}},
+        {84, "act60DODiagDOOn", "Switch diag mode to ON for DO49", std::nullopt, {{7, 0x0000}}, {{7, {0x0001}}}},
+        {55, "act30DODiagDOOff", "Switch diag mode to OFF for DO30", std::nullopt, {{3, 0xFFFF}}, {{3, {0xDFFF}}}},
+        {57, "act8COSetRO", "Set RO1", std::nullopt, {{100, 0x0102}}, {{100, {0x0003}}}},
+        {57, "act8COResetRO", "Reset RO2", std::nullopt, {{100, 0x0102}}, {{100, {0x0100}}}},
+        {108, "act8COSetRO", "Set RO1", std::nullopt, {{100, 0x0102}}, {{100, {0x0003}}}},
+        {57, "act8COPulseRO", "Pulse RO3", "2.5", {}, {{202, {25}}}},
+        {57, "act8COPulseRO", "Pulse RO3", "0.05", {}, {{202, {0}}}},
+        {57, "act8COPulseRO", "Pulse RO3", "6553.5", {}, {{202, {65535}}}},
+        {57, "act8COPulseRO", "Pulse RO3", "6600", {}, {}},
+        {57, "act8COPulseRO", "Pulse RO3", "-0.1", {}, {}},
+        {57, "act8COPulseRO", "Pulse RO3", "", {}, {}},
+        {57, "act8COPulseRO", "Pulse RO3", "abc", {}, {}, "'abc' is not a valid floating point value"},
+        {151, "act8COPulseRO", "Pulse RO8", "1", {}, {{207, {10}}}},
+        {84, "act60DOPulseDO", "Pulse DO60", "30", {}, {{259, {30}}}},
+        {55, "act30DOPulseDO", "Pulse DO1", "65535", {}, {{200, {65535}}}},
+        {55, "act30DOPulseDO", "Pulse DO1", "65536", {}, {}},
+        {55, "act30DOPulseDO", "Pulse DO1", "-1", {}, {}},
+        {55, "act30DOPulseDO", "Pulse DO1", "1.5", {}, {}, "'1.5' is not a valid integer value"},
+        {55, "act30DOSetDO", "", std::nullopt, {}, {}},
+        {84, "act60DOPulseDO", "", std::nullopt, {}, {}},
+        {43, "act32DIResetCounters", nullptr, std::nullopt, {}, {{9999, {1}}}},
+        {53, "act14RIResetCounters", nullptr, std::nullopt, {}, {{9999, {1}}}},
+        {72, "act48RIResetCounters", nullptr, std::nullopt, {}, {{9999, {1}}}},
+        {139, "act64DIResetCounters", nullptr, std::nullopt, {}, {{9999, {1}}}},
+        {43, "act32DIResetCounters", nullptr, std::nullopt, {}, {}, std::nullopt, TMsgResult::No},
+    };
+    RunCases(cases, nullptr);
+}
+
+TEST(BigIOCommands, OutputMenusAndQuestionsAsShown)
+{
+    TBench b(84);
+    TScriptedMenus menus;
+    TScriptedDialogs dialogs;
+    menus.Dismiss();
+    b.Run("act60DODiagDOOff");
+    menus.Choose("Pulse DO7");
+    dialogs.CancelInput();
+    b.Run("act60DOPulseDO");
+    ASSERT_EQ(menus.Items.size(), 2u);
+    ASSERT_EQ(menus.Items[0].size(), 60u);
+    EXPECT_EQ(menus.Items[0][59].Caption, "Switch diag mode to OFF for DO60");
+    ASSERT_EQ(dialogs.InputBoxes.size(), 1u);
+    EXPECT_EQ(dialogs.InputBoxes[0].Caption, "SET NEW PULSE TIME");
+    EXPECT_EQ(dialogs.InputBoxes[0].Prompt, "Enter a new pulse time in 100ms");
+    EXPECT_EQ(b.Gateway.RequestCount(), 0u);
+    EXPECT_FALSE(UserActionActive);
+
+    TBench ri(74);
+    dialogs.Answer(TMsgResult::No);
+    ri.Run("act64DIResetCounters");
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "Do you really want to delete all counters for DI1..DI64 in the IO module  ?");
+    EXPECT_EQ(dialogs.Boxes[0].Caption, "DELETE ALL COUNTERS");
+    EXPECT_EQ(dialogs.Boxes[0].Icon, TMsgIcon::Question);
+    EXPECT_TRUE(ri.Gateway.Unit().Writes().empty());
+
+    // The tool bars hold their commands in their order.
+    QStringList bar;
+    for (QAction* action : b.Page->findChild<QToolBar*>(QStringLiteral("ActionToolBar60DO"))->actions())
+        bar << action->text();
+    EXPECT_EQ(bar, (QStringList{"&Set digital output", "&Reset digital output", "&Pulse digital output",
+                                "Switch diagnostic mode to O&N", "Switch diagnostic mode to O&FF"}));
+}
+
+TEST(BigIOCommands, SilentModuleReportsEachWriteAndEndsNormally)
+{
+    TBench b(57);
+    b.Gateway.Unit().AddBehaviour<TDeafToWrites>(202);
+    TScriptedMenus menus;
+    TScriptedDialogs dialogs;
+    menus.Choose("Pulse RO3");
+    dialogs.EnterText("1");
+    b.Run("act8COPulseRO");
+    EXPECT_TRUE(b.Gateway.Unit().Writes().empty());
+    EXPECT_EQ(b.Status, QStringList{"Error in communication with IO module"});
+    EXPECT_TRUE(dialogs.Boxes.empty());
+    EXPECT_FALSE(UserActionActive);
+    EXPECT_FALSE(b.Module.IsOpen());
+}
+
+TEST(BigIOCommands, OlderBuildHasNeitherTheSixtyOutputsNorTheColourCommands)
+{
+    TScopedEdition older(Edition2020());
+    TBench b(55);
+    EXPECT_NE(b.Action("act30DOSetDO"), nullptr);
+    EXPECT_NE(b.Action("act4LED_ChooseDemo"), nullptr);
+    EXPECT_EQ(b.Action("act60DOSetDO"), nullptr);
+    EXPECT_EQ(b.Action("actSetRGB"), nullptr);
+    EXPECT_EQ(b.Action("actSetHSVEFFECTS"), nullptr);
+    TScriptedMenus menus;
+    menus.Choose("Set DO30");
+    b.Run("act30DOSetDO", {{1, 0}});
+    EXPECT_EQ(b.Gateway.Unit().Writes(), (TWrites{{1, {0x2000}}}));
 }
