@@ -393,3 +393,111 @@ TEST(BigIOCommands, OlderBuildHasNeitherTheSixtyOutputsNorTheColourCommands)
     b.Run("act30DOSetDO", {{1, 0}});
     EXPECT_EQ(b.Gateway.Unit().Writes(), (TWrites{{1, {0x2000}}}));
 }
+
+TEST(BigIOCommands, LedMenusAndEntries)
+{
+    const TCase cases[] = {
+        {39, "act4LED_ChooseDemo", "Demo flash C 5s", std::nullopt, {},
+         {{6, {0, 0, 4095}}, {18, {10}}, {22, {50}}, {26, {50}}, {14, {2}}}, {}, {}, 2},
+        {39, "act4LED_ChooseDemo", "Demo OFF", std::nullopt, {},
+         {{12, {0}}, {0, {4095, 4095, 4095}}, {16, {10}}, {20, {10}}, {24, {10}}}},
+        {178, "act4LED_ChooseDemo", "Demo A 100%", std::nullopt, {},
+         {{3, {4095, 0, 0}}, {13, {1}}, {17, {10}}, {21, {10}}, {25, {10}}}, {}, {}, 1},
+        {39, "act4LED_ChooseDemo", "", std::nullopt, {}, {}},
+        {39, "act4LED_SetLEDMode", "SEQUENCE", std::nullopt, {}, {{15, {5}}}, {}, {}, 3},
+        {39, "act4LED_SetChannelB", "Set B to 3072 (75%)", std::nullopt, {}, {{4, {3072}}}, {}, {}, 1},
+        {39, "act4LED_SetChannelA", "Set A to xx%", "4096", {}, {}},
+        {39, "act4LED_SetChannelA", "Set A to xx%", "0x0FFF", {}, {{0, {4095}}}},
+        {39, "act4LED_SetChannelA", "Set A to xx%", "0x1000", {}, {}},
+        {39, "act4LED_SetChannelC", "Set C to xx%", "", {}, {}},
+        {39, "act4LED_SetChannelC", "Set C to xx%", "x", {}, {}, "'x' is not a valid integer value"},
+        {178, "actSetRGB", "Set GREEN to 5000 (50%)", std::nullopt, {}, {{1010, {5000}}}, {}, {}, 3},
+        {178, "actSetRGB", "Set BLUE to xx%", "10000", {}, {{1005, {10000}}}, {}, {}, 1},
+        {178, "actSetHSV", "Set HUE to 345\u00b0 (33000\u00b0 -> LIGHT BLUE RED)", std::nullopt, {}, {{1012, {34500}}}},
+        {178, "actSetHSV", "Set SATURATION to xx%", "10000", {}, {{1016, {10000}}}, {}, {}, 1},
+        {178, "actSetHSV", "Set VALUE to xx%", "10000", {}, {{1014, {10000}}}},
+        {178, "actSetHSV", "Set HUE to xx%", "36000", {}, {}},
+        {178, "actSetHSV", "Set HUE to xx%", "35999", {}, {{1021, {35999}}}, {}, {}, 3},
+        {178, "actSetHSVEFFECTS", "Set HSV EFFECT full color circle (0-360\u00b0) fast", std::nullopt, {},
+         {{10010, {0, 0, 35999, 1000, 10000, 10000, 0, 10000, 10000, 0}}, {13, {0}}, {13, {6}}}, {}, {}, 1},
+        {178, "actSetHSVEFFECTS", "Set HSV EFFECT BLUE pulsing type 1 fast", std::nullopt, {},
+         {{10000, {2, 24000, 0, 0, 10000, 10000, 0, 1000, 10000, 2000}}, {12, {0}}, {12, {6}}}},
+        {178, "actSetHSVEFFECTS", "", std::nullopt, {}, {}},
+        {39, "act4LED_SetFadeSpeed", nullptr, "65535", {}, {{16, {65535}}}},
+        {39, "act4LED_SetMinimumTime", nullptr, "7", {}, {{22, {7}}}, {}, {}, 2},
+        {39, "act4LED_SetMaximumTime", nullptr, "$FFFF", {}, {{27, {65535}}}, {}, {}, 3},
+        {39, "act4LED_SetFadeSpeed", nullptr, "65536", {}, {}},
+        {39, "act4LED_SetFadeSpeed", nullptr, "abc", {}, {}, "'abc' is not a valid integer value"},
+    };
+    RunCases(cases, "cbLEDgroup");
+}
+
+TEST(BigIOCommands, LedEntriesAsShownAndWhatTheyOpen)
+{
+    TBench b(39);
+    b.SetCombo("cbLEDgroup", 1);
+    TScriptedMenus menus;
+    TScriptedDialogs dialogs;
+    menus.Choose("Set A to xx%");
+    dialogs.CancelInput();
+    b.Run("act4LED_SetChannelA");
+    ASSERT_EQ(dialogs.InputBoxes.size(), 1u);
+    EXPECT_EQ(dialogs.InputBoxes[0].Caption, "NEW VALUE FOR LED Group 2 A");
+    EXPECT_EQ(dialogs.InputBoxes[0].Prompt, "Enter a new value for channel A in LED Group 2 (0..4095)");
+    EXPECT_EQ(b.Gateway.RequestCount(), 0u);
+    // A cancelled fade speed opens nothing; one out of range opens and closes the module.
+    dialogs.CancelInput();
+    b.Run("act4LED_SetFadeSpeed");
+    EXPECT_EQ(dialogs.InputBoxes[1].Caption, "SET NEW FADE SPEED for LED Group 2");
+    EXPECT_EQ(dialogs.InputBoxes[1].Prompt,
+              "Enter a new fade speed for the two modes: FADE and RANDOM (in 1/100s steps)");
+    EXPECT_EQ(b.Gateway.RequestCount(), 0u);
+    dialogs.EnterText("65536");
+    b.Run("act4LED_SetFadeSpeed");
+    EXPECT_GT(b.Gateway.RequestCount(), 0u);
+    EXPECT_TRUE(b.Gateway.Unit().Writes().empty());
+    EXPECT_FALSE(b.Module.IsOpen());
+    EXPECT_FALSE(UserActionActive);
+}
+
+TEST(BigIOCommands, EffectPausesBetweenItsModeWrites)
+{
+    TBench b(178);
+    TScriptedMenus menus;
+    menus.Choose("Set HSV EFFECT RED pulsing slow");
+    const int slept = b.Clock.SleptMs();
+    std::vector<int> sleptAtWrite;
+    b.Gateway.Unit().OnWrite(12, 1, [&](TFakeDevice&, int, const std::vector<uint16_t>&) {
+        sleptAtWrite.push_back(b.Clock.SleptMs() - slept);
+    });
+    b.Run("actSetHSVEFFECTS");
+    ASSERT_EQ(sleptAtWrite.size(), 2u);
+    EXPECT_GE(sleptAtWrite[1] - sleptAtWrite[0], 200);
+    EXPECT_EQ(b.FunctionCodes().size() >= 3 ? b.FunctionCodes()[b.FunctionCodes().size() - 3] : 0, 16);
+}
+
+TEST(BigIOCommands, ModeMenuOffersEffectsOnlyToAnIdentifiedNewerModule)
+{
+    const struct {
+        int TypeCode;
+        bool OpenedBefore;
+        size_t Entries;
+    } cases[] = {{178, false, 6u}, {178, true, 7u}, {249, true, 7u}, {39, true, 6u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TypeCode);
+        TBench b(c.TypeCode);
+        TScriptedMenus menus;
+        TScriptedDialogs dialogs;
+        if (c.OpenedBefore) {
+            dialogs.EnterText("1");
+            b.Run("act4LED_SetFadeSpeed");
+        }
+        menus.Dismiss();
+        b.Run("act4LED_SetLEDMode");
+        EXPECT_EQ(b.Gateway.RequestCount(), 0u);
+        ASSERT_EQ(menus.Items.size(), 1u);
+        ASSERT_EQ(menus.Items[0].size(), c.Entries);
+        EXPECT_EQ(menus.Items[0].back().Caption, c.Entries == 7 ? "HSV EFFECTS" : "SEQUENCE");
+        EXPECT_FALSE(UserActionActive);
+    }
+}
