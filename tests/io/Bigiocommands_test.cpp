@@ -501,3 +501,62 @@ TEST(BigIOCommands, ModeMenuOffersEffectsOnlyToAnIdentifiedNewerModule)
         EXPECT_FALSE(UserActionActive);
     }
 }
+
+// The flag is up while a menu and its entry box are open, so the refresh stays away; the FRAM
+// and time entries leave it down while their box is open.
+TEST(BigIOCommands, FlagWhileMenusAndBoxesAreOpen)
+{
+    const struct {
+        int TypeCode;
+        const char* Action;
+        bool Menu;
+        bool FlagInBox;
+    } cases[] = {
+        {37, "act16DI8ROConfigureLogic", true, true},
+        {57, "act8COPulseRO", true, true},
+        {39, "act4LED_SetChannelA", true, true},
+        {39, "act4LED_SetFadeSpeed", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Action);
+        TBench b(c.TypeCode);
+        std::vector<bool> inMenu, inBox;
+        const TPopupMenuHook previousMenu = SetPopupMenuHook([&](const QString&, const std::vector<TPopupItem>& items) {
+            inMenu.push_back(UserActionActive);
+            return std::optional<int>(int(items.size()) - 1);
+        });
+        const TInputBoxHook previousBox = SetInputBoxHook([&](QWidget*, const TInputBoxRequest&) -> std::optional<QString> {
+            inBox.push_back(UserActionActive);
+            return QString();
+        });
+        b.Run(c.Action);
+        SetPopupMenuHook(previousMenu);
+        SetInputBoxHook(previousBox);
+        EXPECT_EQ(inMenu, c.Menu ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(inBox, std::vector<bool>{c.FlagInBox});
+        EXPECT_FALSE(UserActionActive);
+    }
+    TBench b(37);
+    std::vector<bool> inBox;
+    const TInputBoxHook previousBox = SetInputBoxHook([&](QWidget*, const TInputBoxRequest&) -> std::optional<QString> {
+        inBox.push_back(UserActionActive);
+        return QString();
+    });
+    b.Page->findChild<QPushButton*>(QStringLiteral("BIGIOSetFRAMMODBUSAddress"))->click();
+    SetInputBoxHook(previousBox);
+    EXPECT_EQ(inBox, std::vector<bool>{false});
+}
+
+// Not a check: renders the command panels for a look under Xvfb (BIGIO_COMMAND_SHOTS=<folder>).
+TEST(BigIOCommands, Screenshots)
+{
+    const QByteArray folder = qgetenv("BIGIO_COMMAND_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    for (int code : {37, 178, 30 + 25, 84, 57}) {
+        TBench b(code);
+        b.Page->resize(1100, 500);
+        b.Page->show();
+        b.Page->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/bigio%1.png").arg(code));
+    }
+}
