@@ -183,6 +183,7 @@ TBIGIOPage::TBIGIOPage(TPageHost& host, QWidget* parent)
     auto* page = static_cast<QVBoxLayout*>(widget()->layout());
     page->setStretch(0, 1);
     page->setStretch(1, 0);
+    BuildCommands();
 }
 
 QWidget* TBIGIOPage::AddPanel(const char* name, const char* toolBarName, QToolBar** toolBar,

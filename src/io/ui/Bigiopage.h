@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QList>
 #include <array>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -16,6 +17,11 @@ class QTreeView;
 class TBIGIOConverter;
 class TRegisterList;
 struct TBigIOFamily;
+struct TLedMenu;
+struct TLedMenuItem;
+struct TLedTimeCommand;
+struct TOneWriteCommand;
+struct TOutputCommand;
 
 // The BIG IO modules' family page (tsBIGIOs): the FRAM unit address, the command panel of the
 // module's family (with the 8RTD channel configuration), and the module's register map with the
@@ -46,6 +52,24 @@ public:
     TRegisterList& List() const { return *Rows; }
     QTreeView* ListView() const { return View; }
 
+    // The module commands of the family panels and the FRAM group. Each opens the selected module
+    // only after its questions and entries are answered, and closes it on every way out.
+    void BIGIOSetFRAMMODBUSAddressClick();
+    void OneWriteExecute(const TOneWriteCommand& command);
+    void OutputMenuExecute(const TOutputCommand& command);
+    void OutputItemClick(const TOutputCommand& command, int tag);
+    void act16DI8ROSetRelayOutputsExecute();
+    void RelayOutputsMenuItemClick(int tag);
+    void act16DI8ROConfigureLogicExecute();
+    void ConfigureLogicMenuItemClick(int tag);
+    void act4LED_ChooseDemoExecute();
+    void LED4MenuItemClick(int tag);
+    void LedMenuExecute(const TLedMenu& menu);
+    void LedMenuItemClick(const TLedMenuItem& item);
+    void actSetHSVEFFECTSExecute();
+    void LED4HSVEffectMenuItemClick(int tag);
+    void LedTimeExecute(const TLedTimeCommand& command);
+
     // The 8RTD channel selectors and fields by column.
     enum TRtdColumn { RtdType, RtdCurrent, RtdStandard, RtdUnit, RtdWire, RtdColumnCount };
 
@@ -63,6 +87,11 @@ private:
     void RtdOffsetExit(int channel);
     void RtdIntervalExit(int channel);
     TBIGIOConverter* Own8RTD();
+    // The commands' actions and buttons, connected to their handlers.
+    void BuildCommands();
+    // Opens the selected module, runs the writes and closes it again, the action flag raised
+    // meanwhile; a failed open reaches the command frame and nothing is written.
+    void WithSelectedModule(const std::function<void(TBaseConverter&)>& writes);
 
     TRegisterList* Rows = nullptr;
     QTreeView* View = nullptr;
