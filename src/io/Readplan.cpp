@@ -1,6 +1,7 @@
 #include "io/Readplan.h"
 
 #include "comm/Modbus.h"
+#include "io/Rtdconfig.h"
 #include "platform/Exception.h"
 
 #include <QLocale>
@@ -27,6 +28,7 @@ int EntriesOf(TValueKind kind)
     switch (kind) {
     case TValueKind::CoilBit:
     case TValueKind::StatusBit:
+    case TValueKind::ConfigField:
         return 0;
     case TValueKind::WordPair32:
     case TValueKind::Unsigned32:
@@ -41,7 +43,8 @@ int EntriesOf(TValueKind kind)
     }
 }
 
-QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder order, double factor, int precision)
+QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder order, double factor, int precision,
+                    bool hexInRegisterOrder)
 {
     const uint16_t r = e.empty() ? 0 : e[0];
     const auto s16 = int(int16_t(r));
@@ -57,6 +60,8 @@ QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder ord
         return QStringLiteral("%1,%2").arg(Hex4(r)).arg(s16);
     case TValueKind::StatusBit:
         return QString::number(r);
+    case TValueKind::ConfigField:
+        return QString();
     case TValueKind::WordPair32:
         return QStringLiteral("%1,%2,%3").arg(Hex4(e[0]), Hex4(e[1])).arg(Long(e, order));
     case TValueKind::Unsigned32:
@@ -71,6 +76,8 @@ QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder ord
         const uint32_t bits = Long(e, order);
         float f;
         std::memcpy(&f, &bits, sizeof f);
+        if (hexInRegisterOrder)
+            return QStringLiteral("%1 %2,%3").arg(Hex4(e[0]), Hex4(e[1]), Fixed(double(f), precision));
         return QStringLiteral("%1 %2,%3").arg(Hex4(bits >> 16), Hex4(bits & 0xFFFF), Fixed(double(f), precision));
     }
     case TValueKind::Double64: {
@@ -82,6 +89,8 @@ QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder ord
             bits = (bits << 16) | word;
         double d;
         std::memcpy(&d, &bits, sizeof d);
+        if (hexInRegisterOrder)
+            w = {e[0], e[1], e[2], e[3]};
         return QStringLiteral("%1 %2 %3 %4,%5").arg(Hex4(w[0]), Hex4(w[1]), Hex4(w[2]), Hex4(w[3]), Fixed(d, precision));
     }
     }
@@ -95,6 +104,7 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
     int coilIndex = 0;     // coil rows of the current coil read so far
     uint16_t coilByte = 0; // the received entry the coil rows read from
     uint16_t status = 0;   // the last StatusWord, for the StatusBit rows after it
+    uint16_t config = 0;   // the last Word, for the ConfigField rows after it
     for (const TPlanStep& step : plan) {
         switch (step.Op) {
         case TStepOp::ReadRegisters:
@@ -120,14 +130,21 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
                     write(row, FormatValue(TValueKind::StatusBit, std::array<uint16_t, 1>{uint16_t((status >> i) & 1)}));
                     continue;
                 }
+                if (step.Kind == TValueKind::ConfigField) {
+                    const auto field = TRtdField(i % 4);
+                    write(row, RtdFieldText(field, RtdFieldValue(TRtdLayout::TwoRtd, field, config)));
+                    continue;
+                }
                 std::array<uint16_t, 4> entries{};
                 const int n = EntriesOf(step.Kind);
                 for (int k = 0; k < n; ++k)
                     entries[size_t(k)] = modbus.PopRxRegister();
                 if (step.Kind == TValueKind::StatusWord)
                     status = entries[0];
+                if (step.Kind == TValueKind::Word)
+                    config = entries[0];
                 write(row, FormatValue(step.Kind, std::span<const uint16_t>(entries.data(), size_t(n)), step.Order,
-                                       step.Factor, step.Precision));
+                                       step.Factor, step.Precision, step.HexInRegisterOrder));
             }
             break;
         case TStepOp::Skip:

@@ -25,6 +25,8 @@ enum class TValueKind : uint8_t {
     Scaled32,    // "0x%08x,%ld,%.*lf": pattern, signed value, signed value times factor
     Float32,     // "0x%04x 0x%04x,%.*lf": high word, low word, the single
     Double64,    // "0x%04x 0x%04x 0x%04x 0x%04x,%.*lf": words high to low, the double
+    ConfigField, // "%d:<name>": field i of an RTD configuration word, the Word just before the run;
+                 // consumes nothing
 };
 
 enum class TWordOrder : uint8_t { HighFirst, LowFirst };
@@ -40,6 +42,8 @@ struct TPlanStep {
     TWordOrder Order = TWordOrder::HighFirst;
     double Factor = 1.0;
     int Precision = 0;
+    // Float32 and Double64: the hexadecimal words in register order instead of high to low.
+    bool HexInRegisterOrder = false;
 };
 
 constexpr TPlanStep ReadRegs(int first, int count) { return {TStepOp::ReadRegisters, first, count}; }
@@ -48,6 +52,11 @@ constexpr TPlanStep Rows(int count, TValueKind kind, TWordOrder order = TWordOrd
                          int precision = 0)
 {
     return {TStepOp::Values, 0, count, kind, order, factor, precision};
+}
+constexpr TPlanStep RegisterOrderHex(TPlanStep step)
+{
+    step.HexInRegisterOrder = true;
+    return step;
 }
 constexpr TPlanStep SkipRows(int count) { return {TStepOp::Skip, 0, count}; }
 constexpr TPlanStep DiscardEntries(int count) { return {TStepOp::Discard, 0, count}; }
@@ -63,7 +72,7 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
 // The text of one value of a multi-entry kind from its entries in register order (the engine's
 // formatting, for callers and tests that hold the registers already).
 QString FormatValue(TValueKind kind, std::span<const uint16_t> entries, TWordOrder order = TWordOrder::HighFirst,
-                    double factor = 1.0, int precision = 0);
-// Entries a value of the kind takes from the receive queue (CoilBit and StatusBit: 0, they are
-// fed from a shared entry).
+                    double factor = 1.0, int precision = 0, bool hexInRegisterOrder = false);
+// Entries a value of the kind takes from the receive queue (CoilBit, StatusBit, ConfigField: 0,
+// they are fed from a shared entry).
 int EntriesOf(TValueKind kind);

@@ -41,6 +41,12 @@ void TRegisterList::AddRow(const QString& reference, const QString& value, const
 
 void TRegisterList::AddBlank() { AddRow(QString(), QString(), QString()); }
 
+void TRegisterList::AddOpeningBlank()
+{
+    AddBlank();
+    Rows.back().Stripe = false;
+}
+
 QString TRegisterList::Value(int row) const
 {
     return row >= 0 && row < RowCount() ? Rows[size_t(row)].Value : QString();

@@ -29,6 +29,8 @@ public:
     void EndBuild();
     void AddRow(const QString& reference, const QString& value, const QString& description);
     void AddBlank();
+    // A blank that opens a block of a map: it counts in the stripe but is never striped itself.
+    void AddOpeningBlank();
 
     int RowCount() const { return int(Rows.size()); }
     QString Value(int row) const;
