@@ -7,6 +7,7 @@
 #include "io/Rtdconfig.h"
 #include "io/_2rtdconverter.h"
 #include "io/ui/Rtdpages.h"
+#include "platform/Edition.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/RecordingPageHost.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -460,4 +462,44 @@ TEST(RtdPages, EightRtdFailedOpenWritesNothing)
     EXPECT_TRUE(b.Gateway.Unit().Writes().empty());
     EXPECT_EQ(b.Shows, 0);
     EXPECT_FALSE(UserActionActive);
+}
+
+TEST(RtdPages, OlderBuildEightRtdGroupHasNoWiringColumn)
+{
+    TScopedEdition older(Edition2020());
+    T8RTDBench b(41);
+    EXPECT_EQ(b.Combo(1, "Wire"), nullptr);
+    ASSERT_NE(b.Combo(8, "Type"), nullptr);
+    b.Choose(1, "Type", 3);
+    b.Click("Button17");
+    EXPECT_EQ(b.Module.SensorType[7], 4);
+    EXPECT_EQ(b.Module.SensorWiring[7], 4);
+    b.Click("btn8RTD8Write");
+    EXPECT_EQ(b.Gateway.Unit().Writes().at(0), (TFakeDevice::TWrite{6160, {0x0113, 0, 0, 10, 0}}));
+}
+
+TEST(RtdPages, Screenshots)
+{
+    const QByteArray folder = qgetenv("IO_PAGE_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    T2RTDBench two;
+    two.Module.SensorType = {3, 9};
+    two.Module.ExcitationCurrent = {7, 1};
+    two.Module.SensorStandard = {5, 1};
+    two.Module.SensorUnit = {2, 3};
+    two.Page->Fill();
+    two.Page->resize(1200, 800);
+    two.Page->show();
+    two.Page->grab().save(QString::fromLocal8Bit(folder) + "/ts2RTD.png");
+    T8RTDBench eight;
+    eight.Module.SensorType = {3, 9, 1, 1, 1, 1, 1, 1};
+    eight.Module.SensorWiring = {3, 1, 1, 1, 1, 1, 1, 1};
+    eight.Config->ShowFor(eight.Module);
+    auto* layout = new QVBoxLayout(&eight.Page);
+    layout->addWidget(eight.Config->Panel());
+    layout->addWidget(eight.Config->Group());
+    eight.Page.resize(1100, 400);
+    eight.Page.show();
+    eight.Page.grab().save(QString::fromLocal8Bit(folder) + "/grp8RTD.png");
 }

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,7 @@ T2RTDPage::T2RTDPage(TPageHost& host, QWidget* parent)
             QComboBox* combo = AddCombo(group, (prefix + QLatin1String(row.Name)).toLatin1().constData());
             FillCombo(combo, row.Field, false);
             combo->setCurrentIndex(-1);
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             channel.Combos[size_t(row.Field)] = combo;
             OnActivated(combo, [this, ch, field = row.Field] { ComboChange(ch, field); });
             grid->addWidget(new QLabel(QString::fromUtf8(row.Label), group), line, 0);
@@ -372,18 +374,27 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
     Group8RTD = new QGroupBox(QStringLiteral("8RTD channel configuration"), parent);
     Group8RTD->setObjectName(QStringLiteral("grp8RTD"));
     auto* grid = new QGridLayout(Group8RTD);
-    const char* headings[] = {"Sensor:", "Current:", "Standard:", "Unit:", "Wiring:", "Offset [°C]:", "Interval [s]:"};
-    for (int c = 0; c < 7; ++c)
-        grid->addWidget(new QLabel(QString::fromUtf8(headings[c]), Group8RTD), 0, c + 1);
+    // The older build's modules have no wiring setting: no column for it.
+    const bool wiring = HasWiring(EightRtdLayout());
+    std::vector<const char*> headings;
+    for (const TControlRow& row : EightRtdCombos)
+        if (wiring || row.Field != TRtdField::Wiring)
+            headings.push_back(row.Label);
+    headings.insert(headings.end(), {"Offset [°C]:", "Interval [s]:"});
+    for (size_t c = 0; c < headings.size(); ++c)
+        grid->addWidget(new QLabel(QString::fromUtf8(headings[c]), Group8RTD), 0, int(c) + 1);
     auto* copy = new QPushButton(QStringLiteral("Copy all from TEMP1"), Group8RTD);
     copy->setObjectName(QStringLiteral("Button17"));
+    copy->setMinimumWidth(copy->sizeHint().width());
     connect(copy, &QPushButton::clicked, this, [this] { Run([this] { Button17Click(); }); });
-    grid->addWidget(copy, 0, 8);
+    grid->addWidget(copy, 0, int(headings.size()) + 1);
     for (int ch = 1; ch <= 8; ++ch) {
         TChannel& channel = Channels[size_t(ch - 1)];
         grid->addWidget(new QLabel(QStringLiteral("TEMP%1:").arg(ch), Group8RTD), ch, 0);
         int column = 1;
         for (const TControlRow& row : EightRtdCombos) {
+            if (!wiring && row.Field == TRtdField::Wiring)
+                continue;
             auto* combo = new QComboBox(Group8RTD);
             combo->setObjectName(QStringLiteral("cb8RTD%1%2").arg(ch).arg(QLatin1String(row.Name)));
             FillCombo(combo, row.Field, true);
@@ -396,10 +407,12 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
         }
         channel.Offset = new QLineEdit(QStringLiteral("0.00000"), Group8RTD);
         channel.Offset->setObjectName(QStringLiteral("cb8RTD%1Offset").arg(ch));
+        channel.Offset->setMaximumWidth(110);
         connect(channel.Offset, &QLineEdit::editingFinished, this, [this, ch] { Run([this, ch] { ZeroOffsetExit(ch); }); });
         grid->addWidget(channel.Offset, ch, column++);
         channel.Interval = new QLineEdit(QStringLiteral("10"), Group8RTD);
         channel.Interval->setObjectName(QStringLiteral("cb8RTD%1Interval").arg(ch));
+        channel.Interval->setMaximumWidth(110);
         connect(channel.Interval, &QLineEdit::editingFinished, this, [this, ch] { Run([this, ch] { AVGIntervalExit(ch); }); });
         grid->addWidget(channel.Interval, ch, column++);
         channel.Write = new QPushButton(QStringLiteral("Write"), Group8RTD);
@@ -431,7 +444,8 @@ void T8RTDConfig::ShowFor(const TBIGIOConverter& module)
                                                             &module.SensorWiring};
     for (size_t f = 0; f < codes.size(); ++f)
         for (size_t ch = 0; ch < 8; ++ch)
-            ShowCode(Channels[ch].Combos[f], TRtdField(f), (*codes[f])[ch]);
+            if (QComboBox* combo = Channels[ch].Combos[f])
+                ShowCode(combo, TRtdField(f), (*codes[f])[ch]);
     for (size_t ch = 0; ch < 8; ++ch) {
         const QSignalBlocker offset(Channels[ch].Offset);
         const QSignalBlocker interval(Channels[ch].Interval);
@@ -452,9 +466,10 @@ void T8RTDConfig::act8RTDSHSensorCfgExecute() { Group8RTD->setVisible(SensorCfgA
 void T8RTDConfig::ComboChange(int channel, TRtdField field)
 {
     TBIGIOConverter* module = Module();
-    if (!module)
+    QComboBox* combo = Channels[size_t(channel - 1)].Combos[size_t(field)];
+    if (!module || !combo)
         return;
-    const int index = Channels[size_t(channel - 1)].Combos[size_t(field)]->currentIndex();
+    const int index = combo->currentIndex();
     if (index < 0 || index >= RtdEntryCount(field))
         return;
     std::array<std::array<uint8_t, 8>*, 5> codes{&module->SensorType, &module->ExcitationCurrent,
@@ -496,6 +511,8 @@ void T8RTDConfig::AVGIntervalExit(int channel)
 void T8RTDConfig::Button17Click()
 {
     for (const TControlRow& row : EightRtdCombos) {
+        if (!Channels[0].Combos[size_t(row.Field)])
+            continue;
         const int index = Channels[0].Combos[size_t(row.Field)]->currentIndex();
         for (size_t ch = 1; ch < 8; ++ch)
             Channels[ch].Combos[size_t(row.Field)]->setCurrentIndex(index);
