@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what building and testing Brimlet needs on Debian 12, and nothing when it is all there.
+# Installs what building and testing Brimlet needs on Debian 12, and nothing when it is all there:
+# every name below is a real package that dpkg reports once installed (a virtual name never is,
+# and would send every run to the package servers).
 set -euo pipefail
 
 packages=(
   # build
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-serialport-dev libqt6serialport6-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev libgl-dev
   libsodium-dev
   # tests
   libgtest-dev libgmock-dev libmodbus-dev socat python3 poppler-utils xvfb xauth

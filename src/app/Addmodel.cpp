@@ -210,17 +210,26 @@ constexpr TAddModelItem kItems[] = {
 
 static_assert(std::size(kItems) == 115, "one menu item per type code the factory knows");
 
+// The log line keeps the older build's wording of the model name ("-0A").
+constexpr TAddModelItem kMenuEntries[] = {
+    {NoSubmenu, "actAddZorva12DI8RO", "TULK-ZORVA-12DI8RO-40A", 4, false, Hidden,
+     "Adds a new TULK-ZORVA-12DI8RO-40A device", "Adding a TULK-ZORVA-12DI8RO-0A to project", false},
+};
+
 } // namespace
 
 std::span<const char* const> AddModelSubmenus() { return kSubmenus; }
 
 std::span<const TAddModelItem> AddModelItems() { return kItems; }
 
+std::span<const TAddModelItem> AddModelMenuEntries() { return kMenuEntries; }
+
 const TAddModelItem* FindAddModelItem(const QString& name)
 {
-    for (const TAddModelItem& item : kItems)
-        if (name == QLatin1String(item.Name))
-            return &item;
+    for (std::span<const TAddModelItem> items : {std::span<const TAddModelItem>(kItems), AddModelMenuEntries()})
+        for (const TAddModelItem& item : items)
+            if (name == QLatin1String(item.Name))
+                return &item;
     return nullptr;
 }
 

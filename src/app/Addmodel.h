@@ -13,7 +13,7 @@ class TLogging;
 class TProjectTree;
 
 struct TAddModelItem {
-    uint8_t Submenu;          // index into AddModelSubmenus()
+    uint8_t Submenu;          // index into AddModelSubmenus(); NoSubmenu for an entry of the menu itself
     const char* Name;         // component or action name (also the Qt object name)
     const char* Caption;
     int16_t TypeCode;
@@ -24,11 +24,17 @@ struct TAddModelItem {
     bool SetsTitle;           // the new converter's title := its model name
 };
 
+inline constexpr uint8_t NoSubmenu = 0xFF;
+
 // "MBUS modules...", "DALI modules...", ... in menu order.
 std::span<const char* const> AddModelSubmenus();
 // All items, in menu order (submenu by submenu).
 std::span<const TAddModelItem> AddModelItems();
-// The item of a component or action name; null when there is none.
+// The entries of the popup menu itself, after its submenus: the older build's own model, whose
+// entry is there for the models the edition creates and is hidden.
+std::span<const TAddModelItem> AddModelMenuEntries();
+// The item (of the submenus or the menu itself) of a component or action name; null when there
+// is none.
 const TAddModelItem* FindAddModelItem(const QString& name);
 
 QString AddModelHint(const TAddModelItem& item);

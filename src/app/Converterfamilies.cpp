@@ -4,6 +4,7 @@
 #include "io/Iofamily.h"
 #include "knx/Knxfamily.h"
 #include "mbus/Mbusfamily.h"
+#include "platform/Edition.h"
 #include "platform/Lookup.h"
 
 #include <algorithm>
@@ -19,6 +20,15 @@ const TConverterFamily* const kFamilies[] = {
     &IoFamily,
 };
 
+// The older build also has a family of its own.
+const TConverterFamily* const kOlderBuildFamilies[] = {
+    &MBusFamily,
+    &DaliFamily,
+    &KnxFamily,
+    &IoFamily,
+    &LegacyIoFamily,
+};
+
 std::vector<const TConverterFamily*>& AddedFamilies()
 {
     static std::vector<const TConverterFamily*> families;
@@ -27,7 +37,12 @@ std::vector<const TConverterFamily*>& AddedFamilies()
 
 } // namespace
 
-std::span<const TConverterFamily* const> ConverterFamilies() { return kFamilies; }
+std::span<const TConverterFamily* const> ConverterFamilies()
+{
+    if (Edition().HasZorva12DI8RO)
+        return kOlderBuildFamilies;
+    return kFamilies;
+}
 
 const TConverterFamily* FindConverterFamily(TFamilyId id)
 {
@@ -35,7 +50,7 @@ const TConverterFamily* FindConverterFamily(TFamilyId id)
     for (auto it = added.rbegin(); it != added.rend(); ++it)
         if ((*it)->Id == id)
             return *it;
-    const auto* family = FindRowIf(kFamilies, [id](const TConverterFamily* f) { return f->Id == id; });
+    const auto* family = FindRowIf(ConverterFamilies(), [id](const TConverterFamily* f) { return f->Id == id; });
     return family ? *family : nullptr;
 }
 

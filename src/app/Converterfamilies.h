@@ -1,7 +1,7 @@
 #pragma once
 
-// The converter families the program knows, in one list beside the factory that creates their
-// converters (TProjectTree::AddDevice).
+// The converter families the program knows (the edition's own list: the older build has one more),
+// in one list beside the factory that creates their converters (TProjectTree::AddDevice).
 
 #include "comm/Converterfamily.h"
 

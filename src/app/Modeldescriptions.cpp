@@ -9,8 +9,9 @@ QString ModelDescription(int typeCode, int maxMeters, int maxDatapoints, int max
     const TModelDescription& row = ModelCatalogue::Entry(typeCode).Description;
     if (!row.Designation)
         return QString();
-    QString text = QString::fromUtf8(row.Designation) + QStringLiteral(" to ") + QString::fromUtf8(row.Interface)
-                   + QLatin1Char(' ') + QString::fromUtf8(row.Word);
+    QString text = QString::fromUtf8(row.Designation);
+    if (row.Interface)
+        text += QStringLiteral(" to ") + QString::fromUtf8(row.Interface) + QLatin1Char(' ') + QString::fromUtf8(row.Word);
     if (row.Capability && *row.Capability)
         text += QLatin1Char(' ') + QString::fromUtf8(row.Capability)
                                        .replace(QStringLiteral("{meters}"), QString::number(maxMeters))

@@ -9,6 +9,8 @@
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatapoint.h"
+#include "mbus/ui/Mbusdatapoint2020.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
@@ -112,13 +114,17 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     std::unique_ptr<TwinMain> window;
     // The dialog windows live as long as the application (the main window's commands use them).
     std::unique_ptr<TwinMBusDatabase> database;
+    std::unique_ptr<TwinMBusDatapoint> datapoint;
     std::unique_ptr<TwinChooseMan> chooseMan;
     std::unique_ptr<TwinEibImport> eibImport;
+    std::unique_ptr<TwinMBusDatapoint2020> datapoint2020;
     std::unique_ptr<TwinMBusDatabase2020> database2020;
     const auto closeDialogs = [&] {
         database2020.reset();
+        datapoint2020.reset();
         eibImport.reset();
         chooseMan.reset();
+        datapoint.reset();
         database.reset();
     };
     auto fail = [&](const QString& message) {
@@ -161,11 +167,15 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         window = std::make_unique<TwinMain>(arguments);
         database = std::make_unique<TwinMBusDatabase>();
         winMBusDatabase = database.get();
+        datapoint = std::make_unique<TwinMBusDatapoint>();
+        winMBusDatapoint = datapoint.get();
         chooseMan = std::make_unique<TwinChooseMan>();
         winChooseMan = chooseMan.get();
         eibImport = std::make_unique<TwinEibImport>();
         winEibImport = eibImport.get();
         if (Edition().HasMBus2020Models) {
+            datapoint2020 = std::make_unique<TwinMBusDatapoint2020>();
+            winMBusDatapoint2020 = datapoint2020.get();
             database2020 = std::make_unique<TwinMBusDatabase2020>();
             winMBusDatabase2020 = database2020.get();
         }

@@ -245,6 +245,13 @@ TBaseConverter* TProjectTree::GetSelectedConverter() const { return GetConverter
 
 TBaseConverter* TProjectTree::GetConverter(int index) const { return ConverterOf(Root()->ChildNode(index)); }
 
+TBaseConverter* TProjectTree::ConverterByIndex(int index) const
+{
+    if (index < 0 || index >= GetConverterCount())
+        throw EProjectError(QStringLiteral("Index exeeds Count!"));
+    return GetConverter(index);
+}
+
 int TProjectTree::GetConverterCount() const { return Root()->rowCount(); }
 
 void TProjectTree::GetConverterCaptions(QStringList& list) const

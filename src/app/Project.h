@@ -100,6 +100,9 @@ public:
     TBaseConverter* GetSelectedConverter() const;
     TBaseConverter* GetConverterOfNode(const TTreeNode* node) const;
     TBaseConverter* GetConverter(int index) const; // null past the last converter
+    // The converter at a position of the project (from 0, in tree order); raises "Index exeeds
+    // Count!" for a position that holds none.
+    TBaseConverter* ConverterByIndex(int index) const;
     int GetConverterCount() const;
     void GetConverterCaptions(QStringList& list) const;
     bool IsConverterSelected() const;

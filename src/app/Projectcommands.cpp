@@ -115,6 +115,18 @@ void TwinMain::BuildProjectCommands()
         connect(action, &QAction::triggered, this, [this, &item] { RunCommand([&] { AddModelExecute(item); }); });
         AddModelActions << action;
     }
+    // Entries of the menu itself stand only where the edition creates their model.
+    for (const TAddModelItem& item : AddModelMenuEntries()) {
+        if (!TProjectTree::IsCreatable(item.TypeCode))
+            continue;
+        QAction* action = MenuAddConverter->addAction(QString::fromLatin1(item.Caption));
+        action->setObjectName(QString::fromLatin1(item.Name));
+        action->setStatusTip(AddModelHint(item));
+        action->setToolTip(AddModelHint(item));
+        action->setVisible(!item.Hidden);
+        connect(action, &QAction::triggered, this, [this, &item] { RunCommand([&] { AddModelExecute(item); }); });
+        AddModelActions << action;
+    }
 }
 
 // ---- project commands -------------------------------------------------------------------------

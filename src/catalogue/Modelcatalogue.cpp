@@ -105,6 +105,8 @@ constexpr TRemoveQuestion Remove10SSR1A{"Do you really want to delete this 10SSR
                                         "REMOVE 10SSR-1A MODULE", nullptr};
 constexpr TRemoveQuestion Remove10SSR3A{"Do you really want to delete this 10SSR-3A module ?",
                                         "REMOVE 10SSR-3A MODULE", nullptr};
+constexpr TRemoveQuestion RemoveZorva{"Do you really want to delete this ZORVA module ?",
+                                      "REMOVE ZORVA MODULE", nullptr};
 constexpr TRemoveQuestion Remove10SSR6A{"Do you really want to delete this 10SSR-6A module ?",
                                         "REMOVE 10SSR-6A MODULE", nullptr};
 
@@ -113,7 +115,8 @@ constexpr TRemoveQuestion Remove10SSR6A{"Do you really want to delete this 10SSR
 // Family and variant as the device reports them in registers 65200 and 65201 (zero-extended),
 // then the model name, then the columns of the models the program creates: family, generation,
 // class, page (kind, flags, title), test mode (group, refresh routines), transport defaults,
-// removal question, description and limits. Row index = type code. Names are compared exactly:
+// removal question, description, limits and the ASCII configuration dialogue. Row index = type
+// code. Names are compared exactly:
 // the suffixes " old", " OLD", "-OLD" and the "x" prefix of the two hidden KNX rows are part of
 // them. Seventeen names occur twice (the BIG IO twins of older module rows, and
 // "TULK-MBUS2-ETH"); the identification pair 0x2000/0x14 occurs in rows 67 and 71, so row 71 is
@@ -133,7 +136,9 @@ constexpr std::array<ModelCatalogueEntry, ModelCatalogue::RowCount> kRows{{
     /*   3 */ {0x1, 0x2, "TULK-DALI-ASCII", F::Dali, G::Original, C::Dali,
                {P::Dali, TestConnectionOn | TestOff}, {T::None},
                {}, &RemoveDali, {"Old DALI", "ASCII", "converter", "for 64 DALI lamps"}},
-    /*   4 */ {0x4, 0x0, "TULK-ZORVA-12DI8RO-40A", F::Legacy, G::OlderBuildOnly},
+    /*   4 */ {0x4, 0x0, "TULK-ZORVA-12DI8RO-40A", F::Legacy, G::OlderBuildOnly, C::Zorva12DI8RO,
+               {P::None, 0}, {T::None},
+               {}, &RemoveZorva, {"MODBUS/RTU IO module with 12 inputs and 8 outputs"}},
     /*   5 */ {0x5, 0x0, "xTULK-KNX-MODBUS", F::Knx, G::Original, C::Eib,
                {P::Eib, 0}, {T::MBus},
                {}, &RemoveKnx, {"Old KNX", "MODBUS/RTU", "module"}},
@@ -163,19 +168,24 @@ constexpr std::array<ModelCatalogueEntry, ModelCatalogue::RowCount> kRows{{
                {}, &Remove2RI, {"2RI", "ASCII", "module", "with 2 relay inputs"}},
     /*  14 */ {0x7, 0x1, "TULK-ENOCEAN-MODBUS", F::Knx, G::Original, C::Enocean,
                {P::ENOCEAN, IoModule, "TULK-ENOCEAN-MODBUS"}, {T::Page, R::RefreshENOCEANValues},
-               {}, &RemoveEnocean, {"ENOCEAN", "MODBUS/RTU", "module"}},
+               {}, &RemoveEnocean, {"ENOCEAN", "MODBUS/RTU", "module"},
+               {}, {false, false, 0x1003, 0x1003, false}},
     /*  15 */ {0x7, 0x2, "TULK-ENOCEAN-ASCII", F::Knx, G::Original, C::Enocean,
                {P::ENOCEAN, IoModule, "TULK-ENOCEAN-ASCII"}, {T::Page, R::RefreshENOCEANValues},
-               {}, &RemoveEnocean, {"ENOCEAN", "ASCII", "module"}},
+               {}, &RemoveEnocean, {"ENOCEAN", "ASCII", "module"},
+               {}, {false, false, 0x1003, 0x1003, false}},
     /*  16 */ {0x8, 0x1, "TULK-KNX-MODBUS", F::Knx, G::Original, C::Knx,
                {P::KNX, IoModule, "TULK-KNX-MODBUS"}, {T::Page, R::RefreshKNXValues},
-               {}, &RemoveKnx, {"KNX", "MODBUS/RTU", "module"}},
+               {}, &RemoveKnx, {"KNX", "MODBUS/RTU", "module"},
+               {}, {true, false, 0x1002, 0x1002, false}},
     /*  17 */ {0x8, 0x2, "TULK-KNX-ASCII", F::Knx, G::Original, C::Knx,
                {P::KNX, IoModule, "TULK-KNX-ASCII"}, {T::Page, R::RefreshKNXValues},
-               {}, &RemoveKnx, {"KNX", "ASCII", "module"}},
+               {}, &RemoveKnx, {"KNX", "ASCII", "module"},
+               {}, {true, false, 0x1002, 0x1002, false}},
     /*  18 */ {0x8, 0x3, "TULK-KNX-MBMASTER", F::Knx, G::Original, C::KnxMbMaster,
                {P::KNX_MBMASTER, IoModule, "TULK-KNX-MBMASTER"}, {T::Page, R::RefreshKNXMBMASTERValues},
-               {}, &RemoveKnx, {"KNX", "MODBUS/RTU MASTER", "module"}},
+               {}, &RemoveKnx, {"KNX", "MODBUS/RTU MASTER", "module"},
+               {}, {false, false, 0, 0x1002, false}},
     /*  19 */ {0x9, 0x1, "TULK-RS232-MODBUS"},
     /*  20 */ {0x9, 0x2, "TULK-RS232-ASCII"},
     /*  21 */ {0xA, 0x1, "TULK-1RO-MODBUS", F::Io, G::Original, C::OneRO,
@@ -284,10 +294,12 @@ constexpr std::array<ModelCatalogueEntry, ModelCatalogue::RowCount> kRows{{
     /*  65 */ {0x2000, 0x5, "TULK-MBUS4-ETH"},
     /*  66 */ {0x2000, 0xA, "TULK-KNX-ETH old", F::Knx, G::Original, C::Knx,
                {P::KNX, IoModule | HideParityStops, "TULK-KNX-ETH old"}, {T::Page, R::RefreshKNXValues},
-               Tcp("192.168.0.220"), &RemoveKnx, {"KNX", "MODBUS/TCP Ethernet", "converter"}},
+               Tcp("192.168.0.220"), &RemoveKnx, {"KNX", "MODBUS/TCP Ethernet", "converter"},
+               {}, {true, false, -1, -1, false}},
     /*  67 */ {0x2000, 0x14, "TULK-ENOCEAN-ETH", F::Knx, G::Original, C::Enocean,
                {P::ENOCEAN, IoModule | HideSpeedParityStops, "TULK-ENOCEAN-ETH"}, {T::Page, R::RefreshENOCEANValues},
-               MbTcp, &RemoveEnocean, {"ENOCEAN", "MODBUS/TCP Ethernet", "module"}},
+               MbTcp, &RemoveEnocean, {"ENOCEAN", "MODBUS/TCP Ethernet", "module"},
+               {}, {false, false, -1, -1, false}},
     /*  68 */ {0x2000, 0x15, "TULK-ENOCEANUS-ETH"},
     /*  69 */ {0x12, 0x1, "TULK-2S0-MODBUS"},
     /*  70 */ {0x12, 0x2, "TULK-2S0-ASCII"},
@@ -402,16 +414,20 @@ constexpr std::array<ModelCatalogueEntry, ModelCatalogue::RowCount> kRows{{
                {"DMX512", "MODBUS/TCP Ethernet", "module", "for up to 512 DMX lamps"}},
     /* 111 */ {0x2120, 0x1000, "TULK-KNX-SIO", F::Knx, G::Original, C::Knx,
                {P::KNX, IoModule, "TULK-KNX-SIO"}, {T::Page, R::RefreshKNXValues},
-               {}, &RemoveKnx, {"KNX", "MODBUS/RTU+ASCII", "module"}},
+               {}, &RemoveKnx, {"KNX", "MODBUS/RTU+ASCII", "module"},
+               {}, {false, true, 0, 0, false}},
     /* 112 */ {0x2120, 0x2000, "TULK-KNX-ETH", F::Knx, G::Original, C::Knx,
                {P::KNX, IoModule, "TULK-KNX-ETH"}, {T::Page, R::RefreshKNXValues},
-               Tcp("192.168.0.220"), &RemoveKnx, {"KNX", "MODBUS/TCP Ethernet", "module"}},
+               Tcp("192.168.0.220"), &RemoveKnx, {"KNX", "MODBUS/TCP Ethernet", "module"},
+               {}, {false, true, 0, 0, false}},
     /* 113 */ {0x2130, 0x1000, "TULK-ENO-SIO", F::Knx, G::Original, C::Enocean,
                {P::ENOCEAN, IoModule, "TULK-ENO-SIO"}, {T::Page, R::RefreshENOCEANValues},
-               {}, &RemoveEnocean, {"ENOCEAN", "MODBUS/RTU+ASCII", "module"}},
+               {}, &RemoveEnocean, {"ENOCEAN", "MODBUS/RTU+ASCII", "module"},
+               {}, {false, true, 0, 0, true}},
     /* 114 */ {0x2130, 0x2000, "TULK-ENO-ETH", F::Knx, G::Original, C::Enocean,
                {P::ENOCEAN, IoModule | HideSpeedParityStops, "TULK-ENO-ETH"}, {T::Page, R::RefreshENOCEANValues},
-               Tcp("192.168.0.225"), &RemoveEnocean, {"ENOCEAN", "MODBUS/TCP Ethernet", "module"}},
+               Tcp("192.168.0.225"), &RemoveEnocean, {"ENOCEAN", "MODBUS/TCP Ethernet", "module"},
+               {}, {false, true, 0, 0, true}},
     /* 115 */ {0x1000, 0x24, "TULK-S16DI8PO-SIO", F::Io, G::Original, C::BigIO,
                {P::BIGIOs, IoModule}, {T::Page, R::RefreshBIGIOValues},
                {}, &Remove16DI8PO,
@@ -777,6 +793,25 @@ const ModelCatalogueEntry* ExtraRow(int typeCode)
     return index >= 0 && index < int(ExtraRows().size()) ? &ExtraRows()[size_t(index)] : nullptr;
 }
 
+// Whether the edition in force builds converters of the model: the current build has none of the
+// older build's own models.
+bool EditionBuilds(const ModelCatalogueEntry& row)
+{
+    return row.Generation != TGeneration::OlderBuildOnly || Edition().HasZorva12DI8RO;
+}
+
+// Every row cut down to what identifies and names its model.
+const std::array<ModelCatalogueEntry, ModelCatalogue::RowCount>& IdentificationOnlyRows()
+{
+    static const auto rows = [] {
+        std::array<ModelCatalogueEntry, ModelCatalogue::RowCount> cut{};
+        for (size_t i = 0; i < kRows.size(); ++i)
+            cut[i] = {kRows[i].FamilyId, kRows[i].VariantId, kRows[i].Name, kRows[i].Family, kRows[i].Generation};
+        return cut;
+    }();
+    return rows;
+}
+
 } // namespace
 
 std::span<const ModelCatalogueEntry> ModelCatalogue::Rows() { return kRows; }
@@ -812,7 +847,9 @@ const ModelCatalogueEntry& ModelCatalogue::Entry(int typeCode)
 {
     if (const ModelCatalogueEntry* extra = ExtraRow(typeCode))
         return *extra;
-    return IsModelTypeCode(typeCode) ? kRows[typeCode] : kRows[CurrentEndRow];
+    if (!IsModelTypeCode(typeCode))
+        return kRows[CurrentEndRow];
+    return EditionBuilds(kRows[typeCode]) ? kRows[typeCode] : IdentificationOnlyRows()[size_t(typeCode)];
 }
 
 QString ModelCatalogue::ModelName(int row)

@@ -28,6 +28,7 @@ enum class TModelClass : uint8_t {
     SlimIO,
     SlimIODmx,   // the DMX gateways built as SLIM IO modules
     BigIO,
+    Zorva12DI8RO,   // the older build's 12-input/8-relay module
 };
 
 // The family page that shows a converter of the model (ts + the name is the page), in the order
@@ -119,7 +120,8 @@ struct TRemoveQuestion {
 };
 
 // The one-line model description: designation, " to ", interface, " ", word and, when there is
-// one, " " and the capability. A capability may name the model's limits: "{meters}",
+// one, " " and the capability. A row without an interface describes its model by the designation
+// alone. A capability may name the model's limits: "{meters}",
 // "{datapoints}" and "{registers}" stand for them.
 struct TModelDescription {
     const char* Designation = nullptr;   // null: the model has no description
@@ -140,6 +142,16 @@ struct TModelLimits {
     int16_t SecondaryRequestRegisters = -1;
 };
 
+// How a gateway configured by ASCII command lines (KNX, KNX Modbus master, EnOcean) runs its
+// configuration dialogue. Firmware versions are major << 12 | minor << 8 | build.
+struct TAsciiDialogueTraits {
+    bool PrefixFollowsAddress = false; // a download's later lines carry the address SMBADR just set
+    bool HasBaudrate = false;          // SMBBAUD, and the upload reads GMBADR and GMBBAUD back
+    int32_t ParityFrom = -1;           // firmware from which SMBPAR/GMBPAR are sent; -1 never
+    int32_t StopBitsFrom = -1;         // the same for SMBSTOP/GMBSTOP
+    bool LongWaits = false;            // the slower settings and record waits of the later EnOcean models
+};
+
 // One row of the model catalogue: what a device of the model reports in identification registers
 // 65200 (family) and 65201 (variant), the model name, and everything else that differs per model.
 // The name is also the default converter name, the model part of the caption and the "typename"
@@ -157,6 +169,7 @@ struct ModelCatalogueEntry {
     const TRemoveQuestion* RemoveQuestion = nullptr;
     TModelDescription Description = {};
     TModelLimits Limits = {};
+    TAsciiDialogueTraits Dialogue = {};
 
     // The program creates converters of the model (through its family's create function).
     constexpr bool IsCreatable() const { return Class != TModelClass::None; }
@@ -181,8 +194,11 @@ struct ModelCatalogueEntry {
 // (old code n is row 282 + n), row 339 the old list's end row.
 //
 // The older build keeps type codes in 8 bits: its view of the current list ends at
-// Edition().LastTypeCode (116), and the code after it stands for an unidentified device. Every
-// lookup below reads the view of the edition in force.
+// Edition().LastTypeCode (116), and the code after it stands for an unidentified device. The
+// current build's view keeps the rows of the older build's own models for identification and
+// captions only: their family's columns (class, page, test mode, transport, removal question,
+// description, limits) read as those of a model the program does not create. Every lookup below
+// reads the view of the edition in force.
 class ModelCatalogue {
 public:
     static constexpr int CurrentEndRow = 281;

@@ -6,18 +6,51 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace {
 
 double WaitScale = 1.0;
 
 } // namespace
 
-long long AsciiInteger(const QString& text)
+const TAsciiStep AsciiVersionStep{"VER", 100, TReplyTest::Contains, "VERSION:", "Cannot read VERSION in %1 converter!",
+                                  "%1 gives no answer!(3)", "Cannot read VERSION in %1 converter!", true};
+
+long long AsciiInteger(const QString& text, bool hexAllowed)
 {
     static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9]{1,18}\\s*$"));
+    static const QRegularExpression hex(QStringLiteral("^\\s*0[xX]([0-9A-Fa-f]{1,15})\\s*$"));
+    if (hexAllowed)
+        if (const auto m = hex.match(text); m.hasMatch())
+            return m.captured(1).toLongLong(nullptr, 16);
     if (!integer.match(text).hasMatch())
         throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(TAsciiDialogue::Printable(text)));
     return text.trimmed().toLongLong();
+}
+
+std::optional<long long> AsciiIntegerAfter(const QString& reply, const char* marker)
+{
+    const qsizetype at = reply.indexOf(QLatin1String(marker));
+    if (at < 0)
+        return std::nullopt;
+    return AsciiInteger(reply.mid(at + qsizetype(std::strlen(marker))).section(QLatin1Char(','), 0, 0));
+}
+
+int ConfigProgress(long long i, long long n)
+{
+    return int(100 + (900 * (i + 1)) / n);
+}
+
+bool PassesGate(TAsciiGate gate, const TAsciiDialogueTraits& model, int version)
+{
+    switch (gate) {
+    case TAsciiGate::Every: return true;
+    case TAsciiGate::Baudrate: return model.HasBaudrate;
+    case TAsciiGate::Parity: return model.ParityFrom >= 0 && version >= model.ParityFrom;
+    case TAsciiGate::StopBits: return model.StopBitsFrom >= 0 && version >= model.StopBitsFrom;
+    }
+    return false;
 }
 
 int AsciiVersion(const QString& reply)
@@ -100,12 +133,39 @@ std::optional<QString> TAsciiDialogue::Receive()
     return reply;
 }
 
+std::optional<QString> TAsciiDialogue::ReadAny()
+{
+    char buffer[TModbus::AsciiLineSize] = {};
+    const bool received = Link.ReceiveAscii(buffer);
+    const QString reply = QString::fromLatin1(buffer);
+    Trace(reply);
+    return received ? std::optional<QString>(reply) : std::nullopt;
+}
+
+void TAsciiDialogue::SendRecords(const TAsciiStep& step, int count, const std::function<QString(int)>& line,
+                                 const std::function<void(int)>& progress)
+{
+    for (int i = 0; i < count; ++i) {
+        progress(ConfigProgress(i, count));
+        Run(step, line(i), i);
+    }
+}
+
+long long TAsciiDialogue::ReadCount(const TAsciiStep& step)
+{
+    const std::optional<long long> n = AsciiIntegerAfter(Run(step), step.Marker);
+    if (!n || *n < 0)
+        Fail(step.CheckFailed);
+    return *n;
+}
+
 QString TAsciiDialogue::Run(const TAsciiStep& step, const QString& argument, int position)
 {
-    const QString line = QStringLiteral("#%1,").arg(Unit) + QLatin1String(step.Command) + argument;
+    const QString line = (step.Bare ? QString() : QStringLiteral("#%1,").arg(Unit)) + QLatin1String(step.Command) + argument;
     const QByteArray bytes = line.toLatin1() + '\r';
+    // A traced line is written as it goes out, carriage return included (escaped).
     if (step.Traced)
-        Trace(line);
+        Trace(line + QLatin1Char('\r'));
     if (!Link.SendAscii(bytes.constData(), int(bytes.size())))
         Fail(step.SendFailed, position);
     if (step.WaitMs < 0)

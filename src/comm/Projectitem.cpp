@@ -29,6 +29,7 @@ constexpr TItemKindRow kKindRows[] = {
      {"Do you really want to delete this DALI 2.0 device ?", "REMOVE DALI 2.0 DEVICE", "Removing dali 2.0 device"}},
     {TItemKind::DaliLampsFolder, ImgDaliLampsFolder, TMainPage::Converter, {}},
     {TItemKind::DaliDevicesFolder, ImgDaliDevicesFolder, TMainPage::Converter, {}},
+    {TItemKind::ModuleFolder, ImgMeterOrGroup, TMainPage::Converter, {}},
 };
 
 constexpr bool RowsInKindOrder()
@@ -36,7 +37,7 @@ constexpr bool RowsInKindOrder()
     for (size_t i = 0; i < std::size(kKindRows); ++i)
         if (size_t(kKindRows[i].Kind) != i)
             return false;
-    return std::size(kKindRows) == size_t(TItemKind::DaliDevicesFolder) + 1;
+    return std::size(kKindRows) == size_t(TItemKind::ModuleFolder) + 1;
 }
 static_assert(RowsInKindOrder(), "one row per kind, in the order of the enumeration");
 

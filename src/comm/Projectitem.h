@@ -26,12 +26,13 @@ enum class TItemKind : uint8_t {
     Dali20Device,      // a DALI-2 device in the "DALI 2.0 devices" folder
     DaliLampsFolder,
     DaliDevicesFolder,
+    ModuleFolder,      // "Inputs" and "Outputs" below a 12-input/8-relay module
 };
 
 // Image indices of the project tree's image list (the main window's tree images).
 enum TTreeImage : int {
     ImgConverter = 1,
-    ImgMeterOrGroup = 2,      // an M-Bus meter or an EIB group
+    ImgMeterOrGroup = 2,      // an M-Bus meter, an EIB group, a module's inputs or outputs
     ImgDaliLampsFolder = 3,   // "DALI 1.0 lamps"
     ImgDaliDevicesFolder = 4, // "DALI 2.0 devices"
     ImgDaliLamp = 5,

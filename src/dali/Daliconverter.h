@@ -3,6 +3,7 @@
 #include "comm/Baseconverter.h"
 #include "comm/Ownedlist.h"
 #include "comm/Projectitem.h"
+#include "dali/Dalideviceops.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@
 
 class QDomElement;
 class QXmlStreamWriter;
+struct TDaliLampStateRow;
+using TDaliLampStateRows = std::vector<TDaliLampStateRow>;
 
 // A DALI value with the width it was read or is to be written with: 8 (levels 0..254, 255 MASK)
 // or 16 (levels 0..65279, 65280..65535 MASK); -1 is no value.
@@ -44,6 +47,7 @@ struct TDaliLampColour {
     std::array<DaliValueWidth, 6> DT8_SystemFailure_RGBWAF, DT8_PowerOn_RGBWAF;    // width 8
 
     TDaliLampColour();
+    bool operator==(const TDaliLampColour&) const = default;
 };
 
 // A DALI lamp (control gear) of a gateway. Shown as a tree node (image 5) whose object is the
@@ -420,8 +424,71 @@ public:
     void DisableDaliMaster();
     void EnableDaliMaster();
 
+    // ---- lamp operations (control gear) ----
+    //
+    // They talk to the lamp at lamps index (a bad index raises the list's index error before any
+    // frame) on a gateway the caller has opened and closes; they never open or close it. Between
+    // bus steps they let window messages run and stop when AbortRequested is raised; progress
+    // and texts go to the status seam. A missing answer is no value (-1, 65535 for the colour
+    // status bytes), never an error; a failed register transfer raises and keeps what was read.
+
+    // Status, level, type and memory banks 0 and 1 of one short address; when the status query
+    // was answered and rows are given, one row more. The status answer word (0x8000 for no
+    // answer), 0 when the user stopped it.
+    int32_t ReadLampIdentification(int shortAddress, TDaliLampStateRows* rows);
+    // True when both group bytes were answered and the user did not stop it.
+    bool QueryGroups(int shortAddress, int32_t* mask);
+    bool WriteGroups(int shortAddress, uint16_t mask);
+    void ReadLampSettings(int lampIndex);
+    void WriteLampSettings(int lampIndex);
+    void ReadScenes(int lampIndex, bool wide);
+    void WriteScenes(int lampIndex, bool wide);
+
+    // Device-type 8 colour: `wide` chooses the gear's 16-bit data mode, else 8-bit.
+    void ReadDt8Settings(int lampIndex, bool wide);
+    void ReadDt8SceneColours(int lampIndex, bool wide);
+    void WriteDt8SceneColours(int lampIndex, bool wide);
+    void ReadDt8InitColours1(int lampIndex, bool wide);
+    void ReadDt8InitColours2(int lampIndex, bool wide);
+    void ReadDt8InitColours3(int lampIndex, bool wide);
+    void ReadDt8InitColours4(int lampIndex, bool wide);
+    void WriteDt8TcLimits(int lampIndex, bool wide);
+    void SetDt8ColourTemperature(int lampIndex, double kelvin, bool wide);
+    void SetDt8Rgb(int lampIndex, uint8_t red, uint8_t green, uint8_t blue, bool wide);
+    void SetDt8Waf(int lampIndex, uint8_t white, uint8_t amber, uint8_t freeColour, bool wide);
+    void SetDt8Rgbwaf(int lampIndex, uint8_t red, uint8_t green, uint8_t blue, uint8_t white, uint8_t amber,
+                      uint8_t freeColour, bool wide);
+    void SetDt8PrimaryDimLevel(int lampIndex, uint8_t primary, uint16_t level, bool wide);
+    void SetDt8Xy(int lampIndex, uint16_t x, uint16_t y, bool wide);
+
     // Reads the catalogue file of the program's folder into `catalogue`.
     void LoadDeviceCatalogue();
+
+    // ---- DALI-2 control devices (the caller of the first two has opened the gateway and started
+    // quiescence; the set operations open, quiesce, stop and close by themselves) ----
+
+    // -1 when no device answers at the address, 0 when ESC stopped it, else the address. With
+    // rows, appends the device's row of the state list.
+    int QueryDali2DeviceInfo(int shortAddress, std::vector<TDaliDeviceStateRow>* rows);
+    // Reads the whole image of device `index` of `devices` into its record, with status texts.
+    void ReadDali2Device(int index);
+    // One line of the DALI trace file.
+    void Trace(const QString& text);
+    // Broadcast START QUIESCENCE MODE twice, then the 1000 ms the devices need to fall silent.
+    void StartQuiescenceMode();
+    void StopQuiescenceMode();
+    // Bit g of the mask = device group g.
+    void SetDali2DeviceGroups(TDaliDevice& device, uint32_t mask);
+    void SetApplicationController(TDaliDevice& device, bool enable);
+    // Group codes: 0 leaves the group, k > 0 sets group k - 1.
+    void SetDali2InstanceGlobals(TDaliDevice& device, int instance, int scheme, int priority, int primaryGroup,
+                                 int group1, int group2, bool enable);
+    // Timer codes: 0 or less leaves the timer, k > 0 writes k - 1; the instance type picks them.
+    void SetDali2InstanceTimers(TDaliDevice& device, int instance, int instanceType, int deadtime, int hold,
+                                int report, int shortTimer, int doubleTimer, int repeat, int stuck,
+                                int hysteresis, int hysteresisMin);
+    // Flag k = event-filter bit k.
+    void SetDali2InstanceEvents(TDaliDevice& device, int instance, int instanceType, const std::array<bool, 8>& flags);
 
     // Settings and copies of the lamps (below the lamp parent node) of a TDaliConverter source,
     // and the monitor context; then the base part. Auto functions, watchdog, device types and
@@ -480,4 +547,13 @@ private:
     // Slots 1..8 to -1, then (when the gateway has the table) each slot asked for over the
     // ASCII channel; raises on a missing or malformed answer.
     void ReadDeviceTypeTable(bool gatewayHasTable);
+    // The frame of the DALI-2 set operations: open, first status, quiescence, the steps, trace
+    // and success text; a failure becomes the communication-error status; then always stop
+    // quiescence and close.
+    void RunDali2Setting(const QString& firstText, const QString& successText, const QString& traceText,
+                         const std::function<void()>& steps);
+    // A query once and its answer word; a DTR write once; a configuration command twice.
+    int Dali2Query(uint32_t frame) { return DirectCommand24(frame, false, true); }
+    void Dali2Send(uint32_t frame) { DirectCommand24(frame, false, false); }
+    void Dali2Configure(uint32_t frame) { DirectCommand24(frame, true, false); }
 };

@@ -2,6 +2,7 @@
 
 #include "comm/Reportwriter.h"
 #include "dali/Daliconverter.h"
+#include "platform/Edition.h"
 
 namespace {
 
@@ -15,6 +16,13 @@ constexpr TTraceModule kTraceModules[] = {DaliTraceModule};
 TBaseConverter* Create(TModelClass modelClass, int typeCode)
 {
     return CreateConverterOfClass(kClasses, modelClass, typeCode);
+}
+
+// A level as the older build's lamp band prints it: the number, and "---" for the mask 255,
+// with which the lamp takes no part in a scene.
+QString LevelCaption(int32_t level)
+{
+    return level == 255 ? QStringLiteral("---") : QString::number(level);
 }
 
 // Every lamp with its parameters, scenes and groups.
@@ -33,17 +41,21 @@ void WriteReportSection(TReportWriter& report, TBaseConverter& converter)
         report.NewBand(252);
         report.AddLine(0, 0, TReportWriter::BandWidth);
         report.AddText(8, 8, lamps[l], S::ItemCaption);
+        const bool plain = Edition().DaliReportPlainLevels;
+        auto level = [plain](int32_t value, int32_t width) {
+            return plain ? QString::number(value) : TDaliLamp::ParameterText(Level, value, width);
+        };
         const struct {
             qreal X, Y;
             const char* Label;
             QString Value;
         } pairs[] = {
             {16, 32, "Short address:", QString::number(lamp.short_address)},
-            {344, 32, "Physical minimum:", TDaliLamp::ParameterText(Level, lamp.physical_min, lamp.physical_min_dt)},
-            {16, 56, "Minimum value:", TDaliLamp::ParameterText(Level, lamp.min_value, lamp.min_value_dt)},
-            {344, 56, "Maximum value:", TDaliLamp::ParameterText(Level, lamp.max_value, lamp.max_value_dt)},
-            {16, 80, "Power up value:", TDaliLamp::ParameterText(Level, lamp.startup_value, lamp.startup_value_dt)},
-            {344, 80, "Bus fault value:", TDaliLamp::ParameterText(Level, lamp.bus_fault_value, lamp.bus_fault_value_dt)},
+            {344, 32, "Physical minimum:", level(lamp.physical_min, lamp.physical_min_dt)},
+            {16, 56, "Minimum value:", level(lamp.min_value, lamp.min_value_dt)},
+            {344, 56, "Maximum value:", level(lamp.max_value, lamp.max_value_dt)},
+            {16, 80, "Power up value:", level(lamp.startup_value, lamp.startup_value_dt)},
+            {344, 80, "Bus fault value:", level(lamp.bus_fault_value, lamp.bus_fault_value_dt)},
             {16, 104, "Fade time [s]:", TDaliLamp::ParameterText(FadeTime, lamp.dimming_time, lamp.dimming_time_dt)},
             {344, 104, "Fade rate [steps/s]:", TDaliLamp::ParameterText(FadeRate, lamp.dimming_rate, lamp.dimming_rate_dt)},
         };
@@ -56,7 +68,7 @@ void WriteReportSection(TReportWriter& report, TBaseConverter& converter)
             const qreal x = 16 + 72 * (s % 8);
             const qreal y = s < 8 ? 152 : 176;
             report.AddText(x, y, QString::number(s) + QLatin1Char(':'), S::Bold);
-            report.AddText(x + 24, y, lamp.SceneText(s, false));
+            report.AddText(x + 24, y, plain ? LevelCaption(lamp.GetScene(s)) : lamp.SceneText(s, false));
         }
         report.AddText(16, 200, QStringLiteral("Groups:"), S::BoldUnderline);
         for (int g = 0; g < 16; ++g) {

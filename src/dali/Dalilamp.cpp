@@ -398,7 +398,10 @@ void TDaliDevice::LoadFromXML(const QDomElement& e)
             for (const auto& f : block)
                 (this->*f.Values)[size_t(n)] = int32_t(ReadDeviceValue(e, QLatin1String(f.Prefix) + QString::number(n), -1));
     for (int b = 0; b < BankCount; ++b) {
-        MEM_LEN[size_t(b)] = int32_t(ReadDeviceValue(e, QStringLiteral("MEM_LEN_%1").arg(b), 0));
+        // A bank ends at location 255; files of older versions may hold an answer word such as
+        // 4351 (a collision), which must not make the bank reach past its cells.
+        const auto length = int32_t(ReadDeviceValue(e, QStringLiteral("MEM_LEN_%1").arg(b), 0));
+        MEM_LEN[size_t(b)] = std::clamp(length, -1, 255);
         for (int i = 0; i < BankSize; ++i)
             memory_bank[size_t(b)][size_t(i)] = uint16_t(ReadDeviceValue(e, QStringLiteral("M_%1_%2").arg(b).arg(i), 0xFFFF));
     }

@@ -1,6 +1,7 @@
 // The texts of DALI values as the DALI pages, the DALI-2 device page and the project report show
 // them.
 #include "dali/Daliconverter.h"
+#include "dali/Dalilampops.h"
 #include "platform/Lookup.h"
 
 #include <QLocale>
@@ -9,12 +10,9 @@
 
 namespace {
 
-// fix(x, d): fixed-point with the user's decimal separator, without digit grouping.
 QString Fix(double value, int decimals)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
+    return DaliFixText(value, decimals);
 }
 
 QString Hex(int32_t value, int digits)
@@ -93,6 +91,13 @@ constexpr TCodeText InstanceTypes[] = {
 };
 
 } // namespace
+
+QString DaliFixText(double value, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', decimals);
+}
 
 QString TDaliLamp::ParameterText(int kind, int32_t v, int32_t width)
 {

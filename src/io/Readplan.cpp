@@ -1,8 +1,8 @@
 #include "io/Readplan.h"
 
 #include "comm/Modbus.h"
-#include "io/Rtdconfig.h"
 #include "platform/Exception.h"
+#include "platform/Lookup.h"
 
 #include <QLocale>
 #include <array>
@@ -21,7 +21,43 @@ uint32_t Long(std::span<const uint16_t> e, TWordOrder order)
     return order == TWordOrder::HighFirst ? (uint32_t(e[0]) << 16) | e[1] : (uint32_t(e[1]) << 16) | e[0];
 }
 
+// The fields of an RTD channel configuration word. On an 8RTD module the unit takes two bits only:
+// the wiring sits in bits 15..14 above it, so a 4-wire channel (0xC...) still reads its own unit.
+using TConfigFieldRow = TCodeTextRow<>;
+constexpr TConfigFieldRow SensorTypes[] = {
+    {0, "PT100"}, {15, "PT100"}, {1, "PT1000"}, {2, "PT1000,Alpha=0.00375"}, {3, "PT10"}, {4, "PT50"},
+    {5, "PT200"}, {6, "PT500"}, {7, "NI120"}, {8, "NI1000-DIN43760"}, {9, "R"},
+};
+constexpr TConfigFieldRow ExcitationCurrents[] = {
+    {0, "500\u00b5A"}, {15, "500\u00b5A"}, {1, "1MA"}, {2, "5\u00b5A"}, {3, "10\u00b5A"},
+    {4, "25\u00b5A"}, {5, "50\u00b5A"}, {6, "100\u00b5A"}, {7, "250\u00b5A"},
+};
+constexpr TConfigFieldRow SensorStandards[] = {
+    {0, "Europe"}, {15, "Europe"}, {1, "America"}, {2, "Japan"}, {3, "ITS-90"}, {4, "DON'T CARE"},
+};
+constexpr TConfigFieldRow Units[] = {
+    {0, "\u00b0Celsius [\u00b0C]"}, {15, "\u00b0Celsius [\u00b0C]"}, {1, "\u00b0Fahrenheit [\u00b0F]"},
+    {2, "\u00b0Kelvin [\u00b0K]"},
+};
+struct TConfigField {
+    int Shift;
+    int Mask;
+    std::span<const TConfigFieldRow> Names;
+};
+constexpr TConfigField ConfigFields[] = {
+    {0, 0xF, SensorTypes}, {4, 0xF, ExcitationCurrents}, {8, 0xF, SensorStandards}, {12, 0x3, Units},
+};
+
 } // namespace
+
+QString ConfigFieldText(uint16_t word, int field, TUnitBits unit)
+{
+    const TConfigField& f = ConfigFields[size_t(field & 3)];
+    const int mask = (field & 3) == 3 && unit == TUnitBits::Wide ? 0xF : f.Mask;
+    const int value = (word >> f.Shift) & mask;
+    const TConfigFieldRow* row = FindRow(f.Names, value);
+    return QStringLiteral("%1:%2").arg(value).arg(row ? QString::fromUtf8(row->Text) : QStringLiteral("UNKNOWN"));
+}
 
 int EntriesOf(TValueKind kind)
 {
@@ -61,7 +97,7 @@ QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder ord
     case TValueKind::StatusBit:
         return QString::number(r);
     case TValueKind::ConfigField:
-        return QString();
+        return ConfigFieldText(r, 0);
     case TValueKind::WordPair32:
         return QStringLiteral("%1,%2,%3").arg(Hex4(e[0]), Hex4(e[1])).arg(Long(e, order));
     case TValueKind::Unsigned32:
@@ -104,7 +140,7 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
     int coilIndex = 0;     // coil rows of the current coil read so far
     uint16_t coilByte = 0; // the received entry the coil rows read from
     uint16_t status = 0;   // the last StatusWord, for the StatusBit rows after it
-    uint16_t config = 0;   // the last Word, for the ConfigField rows after it
+    uint16_t word = 0;     // the last Word, for the ConfigField rows after it
     for (const TPlanStep& step : plan) {
         switch (step.Op) {
         case TStepOp::ReadRegisters:
@@ -112,7 +148,7 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
             const bool ok = step.Op == TStepOp::ReadRegisters ? modbus.ReadHoldingRegisters(step.First, step.Count)
                                                              : modbus.ReadCoils(step.First, step.Count);
             if (!ok)
-                throw Exception(failureText);
+                throw Exception(step.FailureText ? QString::fromLatin1(step.FailureText) : failureText);
             coilIndex = 0;
             break;
         }
@@ -126,13 +162,12 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
                     write(row, FormatValue(TValueKind::CoilBit, std::array<uint16_t, 1>{state}));
                     continue;
                 }
-                if (step.Kind == TValueKind::StatusBit) {
-                    write(row, FormatValue(TValueKind::StatusBit, std::array<uint16_t, 1>{uint16_t((status >> i) & 1)}));
+                if (step.Kind == TValueKind::ConfigField) {
+                    write(row, ConfigFieldText(word, i, step.Unit));
                     continue;
                 }
-                if (step.Kind == TValueKind::ConfigField) {
-                    const auto field = TRtdField(i % 4);
-                    write(row, RtdFieldText(field, RtdFieldValue(TRtdLayout::TwoRtd, field, config)));
+                if (step.Kind == TValueKind::StatusBit) {
+                    write(row, FormatValue(TValueKind::StatusBit, std::array<uint16_t, 1>{uint16_t((status >> i) & 1)}));
                     continue;
                 }
                 std::array<uint16_t, 4> entries{};
@@ -142,7 +177,7 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
                 if (step.Kind == TValueKind::StatusWord)
                     status = entries[0];
                 if (step.Kind == TValueKind::Word)
-                    config = entries[0];
+                    word = entries[0];
                 write(row, FormatValue(step.Kind, std::span<const uint16_t>(entries.data(), size_t(n)), step.Order,
                                        step.Factor, step.Precision, step.HexInRegisterOrder));
             }

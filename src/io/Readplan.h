@@ -25,11 +25,16 @@ enum class TValueKind : uint8_t {
     Scaled32,    // "0x%08x,%ld,%.*lf": pattern, signed value, signed value times factor
     Float32,     // "0x%04x 0x%04x,%.*lf": high word, low word, the single
     Double64,    // "0x%04x 0x%04x 0x%04x 0x%04x,%.*lf": words high to low, the double
-    ConfigField, // "%d:<name>": field i of an RTD configuration word, the Word just before the run;
-                 // consumes nothing
+    ConfigField, // "%d:<name>": field i of a run of four of the Word just before the run (an
+                 // RTD channel's configuration word); consumes nothing
 };
+using BigIoValueKind = TValueKind;
 
 enum class TWordOrder : uint8_t { HighFirst, LowFirst };
+
+// Where an RTD configuration word keeps its unit: the 8RTD word narrows it to bits 13..12 (the
+// wiring sits above it), the 2RTD word gives it bits 15..12.
+enum class TUnitBits : uint8_t { Narrow, Wide };
 
 enum class TStepOp : uint8_t { ReadRegisters, ReadCoils, Values, Skip, Discard };
 
@@ -42,8 +47,10 @@ struct TPlanStep {
     TWordOrder Order = TWordOrder::HighFirst;
     double Factor = 1.0;
     int Precision = 0;
+    const char* FailureText = nullptr; // reads: the failure text of this read, else the run's
     // Float32 and Double64: the hexadecimal words in register order instead of high to low.
     bool HexInRegisterOrder = false;
+    TUnitBits Unit = TUnitBits::Narrow; // ConfigField
 };
 
 constexpr TPlanStep ReadRegs(int first, int count) { return {TStepOp::ReadRegisters, first, count}; }
@@ -53,9 +60,21 @@ constexpr TPlanStep Rows(int count, TValueKind kind, TWordOrder order = TWordOrd
 {
     return {TStepOp::Values, 0, count, kind, order, factor, precision};
 }
+// A read whose failure names the module rather than the converter.
+constexpr TPlanStep WithFailure(TPlanStep read, const char* failureText)
+{
+    read.FailureText = failureText;
+    return read;
+}
 constexpr TPlanStep RegisterOrderHex(TPlanStep step)
 {
     step.HexInRegisterOrder = true;
+    return step;
+}
+// ConfigField rows of a configuration word whose unit takes bits 15..12.
+constexpr TPlanStep WideUnit(TPlanStep step)
+{
+    step.Unit = TUnitBits::Wide;
     return step;
 }
 constexpr TPlanStep SkipRows(int count) { return {TStepOp::Skip, 0, count}; }
@@ -64,8 +83,9 @@ constexpr TPlanStep DiscardEntries(int count) { return {TStepOp::Discard, 0, cou
 // Receives the text of row `row`; rows outside the list are the writer's to judge.
 using TRowWriter = std::function<void(int row, const QString& text)>;
 
-// Runs the plan from row firstRow. A read that fails raises Exception(failureText); running past
-// the received entries raises the Modbus layer's exception. Returns the row after the last one.
+// Runs the plan from row firstRow. A read that fails raises Exception(its own failure text or
+// failureText); running past the received entries raises the Modbus layer's exception. Returns
+// the row after the last one.
 int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, const TRowWriter& write,
                 const QString& failureText);
 
@@ -73,6 +93,9 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
 // formatting, for callers and tests that hold the registers already).
 QString FormatValue(TValueKind kind, std::span<const uint16_t> entries, TWordOrder order = TWordOrder::HighFirst,
                     double factor = 1.0, int precision = 0, bool hexInRegisterOrder = false);
-// Entries a value of the kind takes from the receive queue (CoilBit, StatusBit, ConfigField: 0,
-// they are fed from a shared entry).
+// The text of field `field` (0 sensor type, 1 excitation current, 2 sensor standard, 3 unit) of
+// an RTD channel configuration word.
+QString ConfigFieldText(uint16_t word, int field, TUnitBits unit = TUnitBits::Narrow);
+// Entries a value of the kind takes from the receive queue (CoilBit and StatusBit: 0, they are
+// fed from a shared entry).
 int EntriesOf(TValueKind kind);

@@ -24,14 +24,8 @@ constexpr const char* StandardEntries[] = {"Europe", "America", "Japan", "ITS-90
 constexpr const char* UnitEntries[] = {"°C", "°F", "°K"};
 constexpr const char* WiringEntries[] = {"2 wire", "3 wire", "4 wire-K", "4 wire"};
 
-constexpr const char* SensorTexts[] = {"PT100", "PT1000", "PT1000,Alpha=0.00375", "PT10", "PT50",
-                                       "PT200", "PT500",  "NI120",                "NI1000-DIN43760", "R"};
-constexpr const char* CurrentTexts[] = {"500µA", "1MA", "5µA", "10µA", "25µA", "50µA", "100µA", "250µA"};
-constexpr const char* UnitTexts[] = {"°Celsius [°C]", "°Fahrenheit [°F]", "°Kelvin [°K]"};
-
 // One field of the configuration word: where it sits in each layout (width 0: not there), its
-// entries, the register view's texts, what an unset setting is written as, and whether all bits
-// set read as entry 0.
+// entries, what an unset setting is written as, and whether all bits set read as entry 0.
 struct TFieldRow {
     TRtdField Field;
     int Shift;
@@ -39,17 +33,16 @@ struct TFieldRow {
     int Width8Rtd;
     std::span<const char* const> Entries;
     std::span<const char* const> Entries8;
-    std::span<const char* const> Texts;
     int UnsetCode;
     bool AllSetIsFirst;
 };
 
 constexpr TFieldRow Fields[] = {
-    {TRtdField::SensorType, 0, 4, 4, SensorEntries, SensorEntries8, SensorTexts, 1, true},
-    {TRtdField::Current, 4, 4, 4, CurrentEntries, CurrentEntries, CurrentTexts, 1, true},
-    {TRtdField::Standard, 8, 4, 4, StandardEntries, StandardEntries, StandardEntries, 1, true},
-    {TRtdField::Unit, 12, 4, 2, UnitEntries, UnitEntries, UnitTexts, 0, true},
-    {TRtdField::Wiring, 14, 0, 2, WiringEntries, WiringEntries, {}, 0, false},
+    {TRtdField::SensorType, 0, 4, 4, SensorEntries, SensorEntries8, 1, true},
+    {TRtdField::Current, 4, 4, 4, CurrentEntries, CurrentEntries, 1, true},
+    {TRtdField::Standard, 8, 4, 4, StandardEntries, StandardEntries, 1, true},
+    {TRtdField::Unit, 12, 4, 2, UnitEntries, UnitEntries, 0, true},
+    {TRtdField::Wiring, 14, 0, 2, WiringEntries, WiringEntries, 0, false},
 };
 
 const TFieldRow& Row(TRtdField field) { return Fields[size_t(field)]; }
@@ -197,9 +190,9 @@ constexpr TPlanStep Plan[] = {
     ReadRegs(0, 8),
     Rows(6, Temperature), Rows(1, StatusWord), Rows(8, StatusBit), Rows(1, StatusWord), Rows(8, StatusBit),
     SkipRows(2), ReadRegs(6020, 5),
-    Rows(1, Word), Rows(4, ConfigField), Rows(1, Scaled32, TWordOrder::LowFirst, 0.00001, 5), Rows(1, Signed32, TWordOrder::LowFirst),
+    Rows(1, Word), WideUnit(Rows(4, ConfigField)), Rows(1, Scaled32, TWordOrder::LowFirst, 0.00001, 5), Rows(1, Signed32, TWordOrder::LowFirst),
     SkipRows(1), ReadRegs(6040, 5),
-    Rows(1, Word), Rows(4, ConfigField), Rows(1, Scaled32, TWordOrder::LowFirst, 0.00001, 5), Rows(1, Signed32, TWordOrder::LowFirst),
+    Rows(1, Word), WideUnit(Rows(4, ConfigField)), Rows(1, Scaled32, TWordOrder::LowFirst, 0.00001, 5), Rows(1, Signed32, TWordOrder::LowFirst),
     SkipRows(2), ReadRegs(100, 16),
     Rows(6, Scaled32, TWordOrder::HighFirst, 0.00001, 5), Rows(2, Signed32, TWordOrder::HighFirst),
     SkipRows(2), ReadRegs(200, 16),
@@ -241,15 +234,6 @@ std::optional<int> RtdEntryOf(TRtdLayout layout, TRtdField field, int value)
     return std::nullopt;
 }
 
-QString RtdFieldText(TRtdField field, int value)
-{
-    const TFieldRow& row = Row(field);
-    const std::optional<int> entry = RtdEntryOf(TRtdLayout::TwoRtd, field, value);
-    const QString name = entry && size_t(*entry) < row.Texts.size() ? QString::fromUtf8(row.Texts[size_t(*entry)])
-                                                                    : QStringLiteral("UNKNOWN");
-    return QStringLiteral("%1:%2").arg(value).arg(name);
-}
-
 uint16_t RtdConfigWord(TRtdLayout layout, const std::array<int, RtdFieldCount>& codes)
 {
     uint16_t word = 0;
@@ -288,7 +272,12 @@ std::array<uint16_t, RtdBlockSize> RtdBlock(uint16_t configWord, int32_t offsetC
             High(uint32_t(interval))};
 }
 
-QString RtdOffsetText(double offset) { return QLocale().toString(offset, 'f', 5); }
+QString RtdOffsetText(double offset)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(offset, 'f', 5);
+}
 
 std::optional<double> RtdParseOffset(const QString& text)
 {

@@ -44,8 +44,6 @@ int RtdFieldValue(TRtdLayout layout, TRtdField field, uint16_t word);
 // The entry a field value stands for: all bits set reads as entry 0 (not for the wiring); a value
 // with no entry gives nullopt.
 std::optional<int> RtdEntryOf(TRtdLayout layout, TRtdField field, int value);
-// The register view's text of a field value: "%d:PT100" .. "%d:UNKNOWN" (15 shows entry 0's text).
-QString RtdFieldText(TRtdField field, int value);
 
 // The configuration word of entry codes (one per field; codes of fields the layout lacks count 0).
 uint16_t RtdConfigWord(TRtdLayout layout, const std::array<int, RtdFieldCount>& codes);
@@ -57,7 +55,8 @@ int32_t RtdIntervalOf(uint16_t low, uint16_t high);
 // The five register values of a block.
 std::array<uint16_t, RtdBlockSize> RtdBlock(uint16_t configWord, int32_t offsetCount, int32_t interval);
 
-// Offset and interval texts of the edits: five decimals in the user's locale, and decimal. A text
+// Offset and interval texts of the edits: five decimals in the user's locale (no group
+// separators), and decimal. A text
 // that does not convert reads as 0.
 QString RtdOffsetText(double offset);
 std::optional<double> RtdParseOffset(const QString& text);

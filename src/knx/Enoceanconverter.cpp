@@ -1,12 +1,17 @@
 #include "knx/Enoceanconverter.h"
 
 #include "catalogue/Reconst.h"
+#include "comm/Asciidialogue.h"
 #include "comm/Valuegrid.h"
+#include "knx/Knxfamily.h"
+#include "platform/Sleep.h"
 #include "platform/Exception.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
+#include <algorithm>
+#include <memory>
 #include <typeinfo>
 
 namespace {
@@ -89,15 +94,190 @@ void TENOCEANConverter::Assign(const TSerialPort& source)
     TBaseConverter::Assign(source);
 }
 
+// ---- value writes ----------------------------------------------------------------------------
+
+int TENOCEANConverter::WriteEntryValue(int i, const QString& text)
+{
+    if (i < 0 || i >= EntryCount)
+        return -1;
+    const ENOCEANConfigStruct& e = Entries[size_t(i)];
+    if (e.ENOCEANDirection != 2)
+        return -2;
+    if (e.MODBUSDataType < 1 || e.MODBUSDataType > 10)
+        return -3;
+    WriteGatewayValue(*this, e.MODBUSRegister, CheckEntryValue(i, text));
+    return 0;
+}
+
+std::vector<uint16_t> TENOCEANConverter::CheckEntryValue(int i, const QString& text) const
+{
+    return GatewayValueRegisters(Entries[size_t(i)].MODBUSDataType, text);
+}
+
+// ---- configuration dialogue ----------------------------------------------------------------
+
+namespace {
+
+using TConverter = TENOCEANConverter;
+
+// What one upload reads, taken into the converter only when all of it arrived.
+struct TEnoceanImage {
+    TCommSettings Settings;
+    std::array<ENOCEANConfigStruct, TENOCEANConverter::MaxEntryCount> Entries{};
+};
+
+// The waits are those of the older models; the later ones (catalogue column) take longer.
+const TAsciiSetStep<TConverter> DownloadSteps[] = {
+    {{"SMBADR:", 100, TReplyTest::Ok, nullptr, "Cannot set MODBUS address in %1 converter!",
+      "%1 gives no answer!", "Cannot set MODBUS address in %1 converter!"},
+     TAsciiGate::Every, [](const TConverter& c) { return QString::number(c.ModbusAddress); }, true, 1000},
+    {{"SMBBAUD:", 1000, TReplyTest::Ok, nullptr, "Cannot set MODBUS baudrate in %1 converter!",
+      "%1 gives no answer!", "Cannot set MODBUS baudrate in %1 converter!"},
+     TAsciiGate::Baudrate, [](const TConverter& c) { return QString::number(c.ModbusBaudrate); }},
+    {{"SMBPAR:", 100, TReplyTest::Ok, nullptr, "Cannot set MODBUS parity in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot set MODBUS parity in %1 converter!", true},
+     TAsciiGate::Parity, [](const TConverter& c) { return GatewayParityWord(c.ModbusParity); }, false, 1000},
+    {{"SMBSTOP:", 100, TReplyTest::Ok, nullptr, "Cannot set MODBUS stop in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot set MODBUS stops in %1 converter!", true},
+     TAsciiGate::StopBits, [](const TConverter& c) { return GatewayStopWord(c.ModbusTwoStopBits); }, false, 1000},
+    {{"CC", 100, TReplyTest::Ok, nullptr, "Cannot clear config in %1 converter!",
+      "%1 gives no answer!", "Cannot clear config in %1 converter!"},
+     TAsciiGate::Every, nullptr, false, 1000},
+};
+constexpr TAsciiStep EntryStep{"AC:", 100, TReplyTest::Ok, nullptr, "Download error record %2 to %1!",
+                               "Download error record %2 to %1 - no answer!",
+                               "Download error record %2 to %1 - wrong answer!"};
+constexpr int EntryLongWaitMs = 400;
+constexpr TAsciiStep ResetStep{"RST", -1, TReplyTest::None, nullptr, "Cannot RESET %1 converter!", nullptr, nullptr, true};
+constexpr int ResetPauseMs = 5000;
+constexpr int BeforeRecordsMs = 50;
+
+const TAsciiGetStep<TEnoceanImage> UploadSteps[] = {
+    {{"GMBADR", 100, TReplyTest::None, nullptr, "Cannot read MODBUS address in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot read MODBUS address in %1 converter!", true},
+     TAsciiGate::Baudrate, [](TEnoceanImage& image, const QString& reply) { return ReadGatewayAddress(image.Settings, reply); }},
+    {{"GMBBAUD", 100, TReplyTest::None, nullptr, "Cannot read MODBUS baudrate in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot read MODBUS baudrate in %1 converter!", true},
+     TAsciiGate::Baudrate, [](TEnoceanImage& image, const QString& reply) { return ReadGatewayBaudrate(image.Settings, reply); }},
+    {{"GMBPAR", 100, TReplyTest::None, nullptr, "Cannot read MODBUS parity in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot read MODBUS parity in %1 converter!", true},
+     TAsciiGate::Parity, [](TEnoceanImage& image, const QString& reply) { return ReadGatewayParity(image.Settings, reply); }},
+    {{"GMBSTOP", 100, TReplyTest::None, nullptr, "Cannot read MODBUS stopbits in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot read MODBUS stopbits in %1 converter!", true},
+     TAsciiGate::StopBits, [](TEnoceanImage& image, const QString& reply) { return ReadGatewayStopBits(image.Settings, reply); }},
+};
+constexpr TAsciiStep SizeStep{"GCS", 100, TReplyTest::Contains, "GCS:", "Cannot check config size in %1 converter!",
+                              "%1 gives no answer!", "Cannot check config size in %1 converter!"};
+constexpr TAsciiStep RecordStep{"RC:", 100, TReplyTest::Contains, "ENOCEAN:", "Upload error record %2 from %1!",
+                                "Upload error record %2 from %1 - no answer!",
+                                "Upload error record %2 from %1 - wrong answer!"};
+constexpr const char* RecordFormat = "Upload error record %2 from %1 - wrong format!";
+// The separators after the fields of a record: register, Modbus type, (unused), interval,
+// factor, ID, RORG, start:length, in-min:in-max, out-min:out-max, data type,
+// interpretation:enumeration value, direction.
+constexpr const char* RecordSeparators = ",,,,,,,:,:,:,,:,";
+
+bool ReadRecord(const QString& reply, int expectedIndex, ENOCEANConfigStruct& e)
+{
+    const std::optional<QStringList> fields = RecordFields(reply, "ENOCEAN:", expectedIndex, RecordSeparators);
+    if (!fields)
+        return false;
+    const QStringList& f = *fields;
+    const auto integer = [&](int k) { return AsciiInteger(f[k], true); };
+    e.MODBUSRegister = uint16_t(integer(0) - 1);
+    e.MODBUSDataType = uint8_t(TConverter::StrToModbusDatatype(f[1]));
+    e.MODBUSInterval = uint16_t(integer(3));
+    e.MODBUSFactor = AsciiFloat(f[4]);
+    e.ENOCEANID = uint32_t(integer(5));
+    e.ENOCEANRorgType = uint16_t(TConverter::StrToRorg(f[6]));
+    e.ENOCEANStart = uint16_t(integer(7));
+    e.ENOCEANLength = uint16_t(integer(8));
+    e.ENOCEANInScaleMin = AsciiFloat(f[9]);
+    e.ENOCEANInScaleMax = AsciiFloat(f[10]);
+    e.ENOCEANOutScaleMin = AsciiFloat(f[11]);
+    e.ENOCEANOutScaleMax = AsciiFloat(f[12]);
+    e.ENOCEANDataType = uint8_t(TConverter::StrToEnoceanDatatype(f[13]));
+    e.ENOCEANInterpretation = uint8_t(TConverter::StrToInterpretation(f[14]));
+    e.ENOCEANEnumValue = int32_t(integer(15));
+    e.ENOCEANDirection = uint8_t(TConverter::StrToDirection(f[16]));
+    e.Comment = QStringLiteral("no comment");
+    return true;
+}
+
+} // namespace
+
+QString TENOCEANConverter::EntryLine(const ENOCEANConfigStruct& e)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7:%8,%9:%10,%11:%12,%13,%14:%15,%16")
+        .arg(int(e.MODBUSRegister) + 1)
+        .arg(ModbusDatatypeToStr(e.MODBUSDataType))
+        .arg(e.MODBUSInterval)
+        .arg(FloatText(e.MODBUSFactor), HexText(e.ENOCEANID, 8), RorgToStr(e.ENOCEANRorgType))
+        .arg(e.ENOCEANStart)
+        .arg(e.ENOCEANLength)
+        .arg(FloatText(e.ENOCEANInScaleMin), FloatText(e.ENOCEANInScaleMax), FloatText(e.ENOCEANOutScaleMin),
+             FloatText(e.ENOCEANOutScaleMax), EnoceanDatatypeToStr(e.ENOCEANDataType),
+             InterpretationToStr(e.ENOCEANInterpretation))
+        .arg(e.ENOCEANEnumValue)
+        .arg(DirectionToStr(e.ENOCEANDirection));
+}
+
 void TENOCEANConverter::DownloadConfig()
 {
-    ThrowNotInThisVersion("Downloading", GetCaption());
+    const QString progressText = QStringLiteral("Downloading data to ") + Title + QStringLiteral(" converter ...");
+    DoStatus(progressText, 0);
+    const TAsciiDialogueTraits& model = ModelCatalogue::Entry(TypeCode).Dialogue;
+    TAsciiDialogue dialogue(*this, UnitAddress, Title);
+    dialogue.SetTraceModule(EnOceanTraceModule);
+    const int version = AsciiVersion(dialogue.Run(AsciiVersionStep));
+    dialogue.Send<TConverter>(DownloadSteps, *this, model, version);
+    DoStatus(progressText, 100);
+    Sleep(BeforeRecordsMs);
+    TAsciiStep entryStep = EntryStep;
+    if (model.LongWaits)
+        entryStep.WaitMs = EntryLongWaitMs;
+    dialogue.SendRecords(entryStep, std::clamp(EntryCount, 0, MaxEntryCount),
+                         [&](int i) { return EntryLine(Entries[size_t(i)]); },
+                         [&](int progress) { DoStatus(progressText, progress); });
+    dialogue.Run(ResetStep);
+    Sleep(ResetPauseMs);
+    DoStatus(QStringLiteral("SUCCESS in downloading config to ") + Title + QStringLiteral(" converter"), 1000);
 }
 
 void TENOCEANConverter::UploadConfig()
 {
-    ThrowNotInThisVersion("Uploading", GetCaption());
+    const QString progressText = QStringLiteral("Uploading data from ") + Title + QStringLiteral(" converter ...");
+    DoStatus(progressText, 0);
+    const TAsciiDialogueTraits& model = ModelCatalogue::Entry(TypeCode).Dialogue;
+    TAsciiDialogue dialogue(*this, UnitAddress, Title);
+    dialogue.SetTraceModule(EnOceanTraceModule);
+    auto image = std::make_unique<TEnoceanImage>();
+    image->Settings = DeviceSettings;
+    const int version = AsciiVersion(dialogue.Run(AsciiVersionStep));
+    dialogue.Read<TEnoceanImage>(UploadSteps, *image, model, version);
+    const long long n = dialogue.ReadCount(SizeStep);
+    DoStatus(progressText, 100);
+    Sleep(BeforeRecordsMs);
+    const int records = dialogue.ReadRecords(RecordStep, RecordFormat, n, image->Entries, ReadRecord,
+                                             [&](int progress) { DoStatus(progressText, progress); });
+    // Only a complete reading replaces what the converter held; the unused fields an entry
+    // carries along stay as they were.
+    ModbusAddress = image->Settings.Address;
+    SetModbusBaudrate(image->Settings.BaudRate);
+    SetModbusParity(image->Settings.Parity);
+    SetModbusTwoStopBits(image->Settings.StopBits);
+    for (int i = 0; i < records; ++i) {
+        ENOCEANConfigStruct& e = Entries[size_t(i)];
+        const uint16_t reserved = e.Reserved;
+        const double reservedValue = e.ReservedValue;
+        e = image->Entries[size_t(i)];
+        e.Reserved = reserved;
+        e.ReservedValue = reservedValue;
+    }
+    EntryCount = records;
+    DoStatus(QStringLiteral("SUCCESS in uploading config from ") + Title + QStringLiteral(" converter"), 1000);
 }
+
 
 void TENOCEANConverter::SaveToXML(QXmlStreamWriter& element)
 {

@@ -78,8 +78,21 @@ public:
 
     // Settings and table of a TENOCEANConverter source (not Title), then the base part.
     void Assign(const TSerialPort& source) override;
+
+    // Writes a typed value into entry i's registers: -1 no such entry, -2 not a WRITE entry, -3
+    // no number type; 0 when written. A text that is not a value of the type is refused before
+    // anything is opened.
+    int WriteEntryValue(int i, const QString& text);
+    // The registers entry i's value text gives (see GatewayValueRegisters); i must be an entry.
+    std::vector<uint16_t> CheckEntryValue(int i, const QString& text) const;
+
+    // The line dialogue with the device; the caller opens and closes the connection. The
+    // version, framing and restart lines and their replies go to the family's trace file. The
+    // upload replaces settings and table only when every reply arrived and read.
     void DownloadConfig() override;
     void UploadConfig() override;
+    // The sixteen fields of an "AC:" line.
+    static QString EntryLine(const ENOCEANConfigStruct& e);
     // Base attributes, "modbus_adr", "modbus_br", "parity" and "stops" (replacing the port's),
     // "enocean_config_max" (100), "enocean_config_size", one "ENOCEAN" child per used entry.
     void SaveToXML(QXmlStreamWriter& element) override;

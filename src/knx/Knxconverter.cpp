@@ -41,12 +41,6 @@ QStringList GatewayModbusLines(int address, const QString& baudrate, const TComm
             QStringLiteral("Modbus stop bits: ") + (settings.StopBits == 1 ? "TWO" : "ONE")};
 }
 
-void ThrowNotInThisVersion(const char* operation, const QString& caption)
-{
-    throw Exception(QStringLiteral("%1 the configuration of %2 is not available in this version!")
-                        .arg(QLatin1String(operation), caption));
-}
-
 std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QChar separator)
 {
     std::array<long long, 3> numbers{};
@@ -381,82 +375,31 @@ void TKNXConverter::Assign(const TSerialPort& source)
 
 namespace {
 
-// What each model does in the dialogue. The older models take the new Modbus address at once
-// (the prefix follows it), have no baud-rate command and learnt parity and stop bits with
-// firmware 1.0.2 (the old Ethernet model never did).
-struct TKnxModel {
-    int16_t TypeCode;
-    bool FollowsNewAddress;
-    bool SetsBaudrate;
-    int PortFramingFrom; // firmware version that takes SMBPAR/SMBSTOP; -1 never
-};
-constexpr TKnxModel KnxModels[] = {
-    {16, true, false, 0x1002}, {17, true, false, 0x1002}, {66, true, false, -1},
-    {111, false, true, 0}, {112, false, true, 0},
-};
-
-const TKnxModel& KnxModelOf(int16_t typeCode)
-{
-    const TKnxModel* row = FindRow(KnxModels, typeCode, &TKnxModel::TypeCode);
-    return row ? *row : KnxModels[3];
-}
-
-enum class TKnxGate { Every, Baudrate, PortFraming };
-
-bool Passes(TKnxGate gate, const TKnxModel& model, int version)
-{
-    switch (gate) {
-    case TKnxGate::Every: return true;
-    case TKnxGate::Baudrate: return model.SetsBaudrate;
-    case TKnxGate::PortFraming: return model.PortFramingFrom >= 0 && version >= model.PortFramingFrom;
-    }
-    return false;
-}
-
 // What one run of the dialogue reads, taken into the converter only when all of it arrived.
 struct TKnxImage {
     TCommSettings Settings;
     int32_t PhysicalAddress = 0xFFFF;
     std::array<KNXConfigStruct, TKNXConverter::MaxEntryCount> Entries{};
-    int32_t EntryCount = 0;
 };
 
-constexpr const char* ParityWords[] = {"NONE", "EVEN", "ODD"};
-constexpr const char* StopWords[] = {"ONE", "TWO"};
-
-// What the download does with an acknowledged step besides going on.
-enum class TKnxThen { Next, ReadVersion, FollowAddress };
-
-struct TKnxDownloadStep {
-    TAsciiStep Step;
-    TKnxGate Gate;
-    QString (*Argument)(const TKNXConverter&);
-    TKnxThen Then = TKnxThen::Next;
-};
-
-const TKnxDownloadStep KnxDownloadSteps[] = {
-    {{"VER", 100, TReplyTest::Contains, "VERSION:", "Cannot read VERSION in %1 converter!",
-      "%1 gives no answer!(3)", "Cannot read VERSION in %1 converter!"},
-     TKnxGate::Every, nullptr, TKnxThen::ReadVersion},
+const TAsciiSetStep<TKNXConverter> KnxDownloadSteps[] = {
     {{"SMBADR:", 1000, TReplyTest::Ok, nullptr, "Cannot set MODBUS address in %1 converter!",
       "%1 gives no answer!", "Cannot set MODBUS address in %1 converter!"},
-     TKnxGate::Every, [](const TKNXConverter& c) { return QString::number(c.ModbusAddress); },
-     TKnxThen::FollowAddress},
+     TAsciiGate::Every, [](const TKNXConverter& c) { return QString::number(c.ModbusAddress); }, true},
     {{"SMBBAUD:", 1000, TReplyTest::Ok, nullptr, "Cannot set MODBUS baudrate in %1 converter!",
       "%1 gives no answer!", "Cannot set MODBUS baudrate in %1 converter!"},
-     TKnxGate::Baudrate, [](const TKNXConverter& c) { return QString::number(int32_t(c.ModbusBaudrate)); }},
+     TAsciiGate::Baudrate, [](const TKNXConverter& c) { return QString::number(int32_t(c.ModbusBaudrate)); }},
     {{"SMBPAR:", 100, TReplyTest::Ok, nullptr, "Cannot set MODBUS parity in %1 converter!",
       "%1 gives no answer!(3)", "Cannot set MODBUS parity in %1 converter!"},
-     TKnxGate::PortFraming, [](const TKNXConverter& c) { return QString::fromLatin1(ParityWords[std::min<int>(c.ModbusParity, 2)]); }},
+     TAsciiGate::Parity, [](const TKNXConverter& c) { return GatewayParityWord(c.ModbusParity); }},
     {{"SMBSTOP:", 100, TReplyTest::Ok, nullptr, "Cannot set MODBUS stop in %1 converter!",
       "%1 gives no answer!(3)", "Cannot set MODBUS stops in %1 converter!"},
-     TKnxGate::PortFraming, [](const TKNXConverter& c) { return QString::fromLatin1(StopWords[c.ModbusTwoStopBits == 1]); }},
+     TAsciiGate::StopBits, [](const TKNXConverter& c) { return GatewayStopWord(c.ModbusTwoStopBits); }},
     {{"SKNXADR:", 300, TReplyTest::Ok, nullptr, "Cannot set KNX address in %1 converter!",
       "%1 gives no answer!", "Cannot set KNX address in %1 converter!"},
-     TKnxGate::Every, [](const TKNXConverter& c) { return c.PhysicalAddressToStr(); }},
+     TAsciiGate::Every, [](const TKNXConverter& c) { return c.PhysicalAddressToStr(); }},
     {{"CC", 1000, TReplyTest::Ok, nullptr, "Cannot clear config in %1 converter!",
-      "%1 gives no answer!", "Cannot clear config in %1 converter!"},
-     TKnxGate::Every, nullptr},
+      "%1 gives no answer!", "Cannot clear config in %1 converter!"}},
 };
 constexpr TAsciiStep KnxEntryStep{"AC:", 0, TReplyTest::Ok, nullptr, "Download error record %2 to %1!",
                                   "Download error record %2 to %1 - no answer!",
@@ -465,83 +408,23 @@ constexpr TAsciiStep KnxResetStep{"RST", -1, TReplyTest::None, nullptr, "Cannot 
 constexpr int ResetPauseMs = 5000;
 constexpr int BeforeRecordsMs = 50;
 
-// The text after a marker up to the next "," or the end; nullopt without the marker.
-std::optional<QString> FieldAfter(const QString& reply, const char* marker)
-{
-    const qsizetype at = reply.indexOf(QLatin1String(marker));
-    if (at < 0)
-        return std::nullopt;
-    const QString rest = reply.mid(at + qsizetype(std::strlen(marker)));
-    return rest.section(QLatin1Char(','), 0, 0);
-}
-
-struct TKnxUploadStep {
-    TAsciiStep Step;
-    TKnxGate Gate;
-    // Reads the reply into the image; false: the reply fails the step's check.
-    bool (*Read)(TKnxImage&, const QString& reply);
-};
-
-const TKnxUploadStep KnxUploadSteps[] = {
+const TAsciiGetStep<TKnxImage> KnxUploadSteps[] = {
     {{"GMBADR", 100, TReplyTest::None, nullptr, "Cannot read MODBUS address in %1 converter!",
       "%1 gives no answer!(3)", "Cannot read MODBUS address in %1 converter!"},
-     TKnxGate::Baudrate,
-     [](TKnxImage& image, const QString& reply) {
-         const qsizetype at = reply.indexOf(QLatin1String("GMBADR:"));
-         const QStringList fields = reply.mid(at + 7).split(QLatin1Char(','));
-         if (at < 0 || fields.size() < 3 || fields[0].isEmpty())
-             return false;
-         image.Settings.Address = uint8_t(AsciiInteger(fields[2]) & 0xFF);
-         return true;
-     }},
+     TAsciiGate::Baudrate, [](TKnxImage& image, const QString& reply) { return ReadGatewayAddress(image.Settings, reply); }},
     {{"GMBBAUD", 100, TReplyTest::None, nullptr, "Cannot read MODBUS baudrate in %1 converter!",
       "%1 gives no answer!(3)", "Cannot read MODBUS baudrate in %1 converter!"},
-     TKnxGate::Baudrate,
-     [](TKnxImage& image, const QString& reply) {
-         const qsizetype at = reply.indexOf(QLatin1String("GMBBAUD:"));
-         if (at < 0)
-             return false;
-         image.Settings.SetBaudRate(uint32_t(AsciiInteger(reply.mid(at + 8))));
-         return true;
-     }},
+     TAsciiGate::Baudrate, [](TKnxImage& image, const QString& reply) { return ReadGatewayBaudrate(image.Settings, reply); }},
     {{"GMBPAR", 100, TReplyTest::None, nullptr, "Cannot read MODBUS parity in %1 converter!",
       "%1 gives no answer!(3)", "Cannot read MODBUS parity in %1 converter!"},
-     TKnxGate::PortFraming,
-     [](TKnxImage& image, const QString& reply) {
-         for (uint8_t p = 0; p < 3; ++p)
-             if (reply.contains(QStringLiteral("GMBPAR:") + QLatin1String(ParityWords[p]))) {
-                 image.Settings.SetParity(p);
-                 return true;
-             }
-         return false;
-     }},
+     TAsciiGate::Parity, [](TKnxImage& image, const QString& reply) { return ReadGatewayParity(image.Settings, reply); }},
     {{"GMBSTOP", 100, TReplyTest::None, nullptr, "Cannot read MODBUS stopbits in %1 converter!",
       "%1 gives no answer!(3)", "Cannot read MODBUS stopbits in %1 converter!"},
-     TKnxGate::PortFraming,
-     [](TKnxImage& image, const QString& reply) {
-         for (uint8_t s = 0; s < 2; ++s)
-             if (reply.contains(QStringLiteral("GMBSTOP:") + QLatin1String(StopWords[s]))) {
-                 image.Settings.SetTwoStopBits(s);
-                 return true;
-             }
-         return false;
-     }},
+     TAsciiGate::StopBits, [](TKnxImage& image, const QString& reply) { return ReadGatewayStopBits(image.Settings, reply); }},
     {{"GKNXADR", 100, TReplyTest::Contains, "GKNXADR", "Cannot get KNX address in %1 converter!",
       "%1 gives no answer!", "Cannot get KNX address in %1 converter!"},
-     TKnxGate::Every,
-     [](TKnxImage& image, const QString& reply) {
-         const std::optional<QString> field = FieldAfter(reply, "GKNXADR:");
-         if (!field)
-             return false;
-         const long long value = AsciiInteger(*field);
-         if (value < 0 || value > 0xFFFF)
-             return false;
-         image.PhysicalAddress = int32_t(value);
-         return true;
-     }},
+     TAsciiGate::Every, [](TKnxImage& image, const QString& reply) { return ReadKnxAddress(image.PhysicalAddress, reply); }},
 };
-constexpr TAsciiStep KnxVersionRead{"VER", 100, TReplyTest::Contains, "VERSION:", "Cannot read VERSION in %1 converter!",
-                                    "%1 gives no answer!(3)", "Cannot read VERSION in %1 converter!"};
 constexpr TAsciiStep KnxSizeStep{"GCS", 100, TReplyTest::Contains, "GCS:", "Cannot check config size in %1 converter!",
                                  "%1 gives no answer!", "Cannot check config size in %1 converter!"};
 constexpr TAsciiStep KnxRecordStep{"RC:", 100, TReplyTest::Contains, "KNX:", "Upload error record %2 from %1!",
@@ -554,34 +437,115 @@ constexpr const char* KnxRecordFormat = "Upload error record %2 from %1 - wrong 
 // index is not the one asked for.
 bool ReadKnxRecord(const QString& reply, int expectedIndex, KNXConfigStruct& e)
 {
-    const QString record = reply.mid(reply.indexOf(QLatin1String("KNX:")) + 6);
-    const qsizetype equals = record.indexOf(QLatin1Char('='));
-    if (equals < 0)
+    const std::optional<QStringList> fields = RecordFields(reply, "KNX:", expectedIndex, ",,,,,,,");
+    if (!fields)
         return false;
-    const QStringList fields = record.mid(equals + 1).split(QLatin1Char(','));
-    if (fields.size() < 8)
-        return false;
-    if (AsciiInteger(record.left(equals)) != expectedIndex)
-        return false;
-    const std::optional<double> factor = ParseFloatText(fields.mid(7).join(QLatin1Char(',')).trimmed());
-    if (!factor)
-        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(TAsciiDialogue::Printable(fields[7])));
-    e.MODBUSRegister = int32_t(AsciiInteger(fields[0]) - 1);
-    e.MODBUSDatatype = uint8_t(TKNXConverter::StrToModbusDatatype(fields[1]));
-    e.MODBUSInterval = int32_t(AsciiInteger(fields[3]));
-    e.KNXGroup = TKNXConverter::ParseGroupAddress(fields[4]);
-    e.KNXDatatype = uint8_t(TKNXConverter::StrToKnxDatatype(fields[5]));
-    e.KNXDirection = uint8_t(TKNXConverter::StrToKnxDirection(fields[6]));
-    e.Factor = *factor;
+    const QStringList& f = *fields;
+    e.MODBUSRegister = int32_t(AsciiInteger(f[0]) - 1);
+    e.MODBUSDatatype = uint8_t(TKNXConverter::StrToModbusDatatype(f[1]));
+    e.MODBUSInterval = int32_t(AsciiInteger(f[3]));
+    e.KNXGroup = TKNXConverter::ParseGroupAddress(f[4]);
+    e.KNXDatatype = uint8_t(TKNXConverter::StrToKnxDatatype(f[5]));
+    e.KNXDirection = uint8_t(TKNXConverter::StrToKnxDirection(f[6]));
+    e.Factor = AsciiFloat(f[7]);
     e.Comment = QStringLiteral("no comment");
     return true;
 }
 
 } // namespace
 
-int ConfigProgress(long long i, long long n)
+// ---- pieces the three ASCII-configured gateways share ----------------------------------------
+
+QString GatewayParityWord(uint8_t parity)
 {
-    return int(100 + (900 * (i + 1)) / n);
+    return QString::fromLatin1(GatewayParityWords[std::min<int>(parity, 2)]);
+}
+
+QString GatewayStopWord(uint8_t twoStopBits)
+{
+    return QString::fromLatin1(GatewayStopWords[twoStopBits == 1]);
+}
+
+bool ReadGatewayAddress(TCommSettings& settings, const QString& reply)
+{
+    // "GMBADR:" and fields; the address is the third.
+    const qsizetype at = reply.indexOf(QLatin1String("GMBADR:"));
+    const QStringList fields = reply.mid(at + 7).split(QLatin1Char(','));
+    if (at < 0 || fields.size() < 3 || fields[0].isEmpty())
+        return false;
+    settings.Address = uint8_t(AsciiInteger(fields[2]) & 0xFF);
+    return true;
+}
+
+bool ReadGatewayBaudrate(TCommSettings& settings, const QString& reply)
+{
+    const qsizetype at = reply.indexOf(QLatin1String("GMBBAUD:"));
+    if (at < 0)
+        return false;
+    settings.SetBaudRate(uint32_t(AsciiInteger(reply.mid(at + 8))));
+    return true;
+}
+
+bool ReadGatewayParity(TCommSettings& settings, const QString& reply)
+{
+    for (uint8_t p = 0; p < 3; ++p)
+        if (reply.contains(QStringLiteral("GMBPAR:") + QLatin1String(GatewayParityWords[p]))) {
+            settings.SetParity(p);
+            return true;
+        }
+    return false;
+}
+
+bool ReadGatewayStopBits(TCommSettings& settings, const QString& reply)
+{
+    for (uint8_t s = 0; s < 2; ++s)
+        if (reply.contains(QStringLiteral("GMBSTOP:") + QLatin1String(GatewayStopWords[s]))) {
+            settings.SetTwoStopBits(s);
+            return true;
+        }
+    return false;
+}
+
+bool ReadKnxAddress(int32_t& address, const QString& reply)
+{
+    const std::optional<long long> value = AsciiIntegerAfter(reply, "GKNXADR:");
+    if (!value || *value < 0 || *value > 0xFFFF)
+        return false;
+    address = int32_t(*value);
+    return true;
+}
+
+std::optional<QStringList> RecordFields(const QString& reply, const char* marker, int expectedIndex,
+                                        const char* separators)
+{
+    const qsizetype at = reply.indexOf(QLatin1String(marker));
+    if (at < 0)
+        return std::nullopt;
+    const QString record = reply.mid(at + qsizetype(std::strlen(marker)) + 2);
+    const qsizetype equals = record.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    QStringList fields;
+    qsizetype from = equals + 1;
+    for (const char* s = separators; *s; ++s) {
+        const qsizetype end = record.indexOf(QLatin1Char(*s), from);
+        if (end < 0)
+            return std::nullopt;
+        fields << record.mid(from, end - from);
+        from = end + 1;
+    }
+    fields << record.mid(from);
+    if (AsciiInteger(record.left(equals)) != expectedIndex)
+        return std::nullopt;
+    return fields;
+}
+
+double AsciiFloat(const QString& text)
+{
+    const std::optional<double> value = ParseFloatText(text.trimmed());
+    if (!value)
+        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(TAsciiDialogue::Printable(text)));
+    return *value;
 }
 
 QString TKNXConverter::EntryLine(const KNXConfigStruct& e)
@@ -598,25 +562,15 @@ void TKNXConverter::DownloadConfig()
 {
     const QString progressText = QStringLiteral("Downloading data to ") + Title + QStringLiteral(" converter ...");
     DoStatus(progressText, 0);
-    const TKnxModel& model = KnxModelOf(TypeCode);
+    const TAsciiDialogueTraits& model = ModelCatalogue::Entry(TypeCode).Dialogue;
     TAsciiDialogue dialogue(*this, UnitAddress, Title);
-    int version = 0;
-    for (const TKnxDownloadStep& row : KnxDownloadSteps) {
-        if (!Passes(row.Gate, model, version))
-            continue;
-        const QString reply = dialogue.Run(row.Step, row.Argument ? row.Argument(*this) : QString());
-        if (row.Then == TKnxThen::ReadVersion)
-            version = AsciiVersion(reply);
-        if (row.Then == TKnxThen::FollowAddress && model.FollowsNewAddress)
-            dialogue.SetUnit(ModbusAddress);
-    }
+    const int version = AsciiVersion(dialogue.Run(AsciiVersionStep));
+    dialogue.Send<TKNXConverter>(KnxDownloadSteps, *this, model, version);
     DoStatus(progressText, 100);
     Sleep(BeforeRecordsMs);
-    const int count = std::clamp(EntryCount, 0, MaxEntryCount);
-    for (int i = 0; i < count; ++i) {
-        DoStatus(progressText, ConfigProgress(i, count));
-        dialogue.Run(KnxEntryStep, EntryLine(Entries[size_t(i)]), i);
-    }
+    dialogue.SendRecords(KnxEntryStep, std::clamp(EntryCount, 0, MaxEntryCount),
+                         [&](int i) { return EntryLine(Entries[size_t(i)]); },
+                         [&](int progress) { DoStatus(progressText, progress); });
     dialogue.Run(KnxResetStep);
     Sleep(ResetPauseMs);
     DoStatus(QStringLiteral("SUCCESS in downloading config to ") + Title + QStringLiteral(" converter"), 1000);
@@ -626,32 +580,18 @@ void TKNXConverter::UploadConfig()
 {
     const QString progressText = QStringLiteral("Uploading data from ") + Title + QStringLiteral(" converter ...");
     DoStatus(progressText, 0);
-    const TKnxModel& model = KnxModelOf(TypeCode);
+    const TAsciiDialogueTraits& model = ModelCatalogue::Entry(TypeCode).Dialogue;
     TAsciiDialogue dialogue(*this, UnitAddress, Title);
     auto image = std::make_unique<TKnxImage>();
     image->Settings = DeviceSettings;
     image->PhysicalAddress = KnxPhysicalAddress;
-    const int version = AsciiVersion(dialogue.Run(KnxVersionRead));
-    for (const TKnxUploadStep& row : KnxUploadSteps) {
-        if (!Passes(row.Gate, model, version))
-            continue;
-        if (!row.Read(*image, dialogue.Run(row.Step)))
-            dialogue.Fail(row.Step.CheckFailed);
-    }
-    const std::optional<QString> size = FieldAfter(dialogue.Run(KnxSizeStep), "GCS:");
-    const long long n = AsciiInteger(size.value_or(QString()));
-    if (n < 0)
-        dialogue.Fail(KnxSizeStep.CheckFailed);
+    const int version = AsciiVersion(dialogue.Run(AsciiVersionStep));
+    dialogue.Read<TKnxImage>(KnxUploadSteps, *image, model, version);
+    const long long n = dialogue.ReadCount(KnxSizeStep);
     DoStatus(progressText, 100);
     Sleep(BeforeRecordsMs);
-    const int records = int(std::min<long long>(n, MaxEntryCount));
-    for (int i = 0; i < records; ++i) {
-        DoStatus(progressText, ConfigProgress(i, n));
-        const QString reply = dialogue.Run(KnxRecordStep, QString::number(i + 1), i);
-        if (!ReadKnxRecord(reply, i + 1, image->Entries[size_t(i)]))
-            dialogue.Fail(KnxRecordFormat, i);
-    }
-    image->EntryCount = records;
+    const int records = dialogue.ReadRecords(KnxRecordStep, KnxRecordFormat, n, image->Entries, ReadKnxRecord,
+                                             [&](int progress) { DoStatus(progressText, progress); });
     // Only a complete reading replaces what the converter held.
     ModbusAddress = image->Settings.Address;
     SetModbusBaudrate(image->Settings.BaudRate);
@@ -666,6 +606,7 @@ void TKNXConverter::UploadConfig()
     EntryCount = records;
     DoStatus(QStringLiteral("SUCCESS in uploading config from ") + Title + QStringLiteral(" converter"), 1000);
 }
+
 
 void TKNXConverter::SaveToXML(QXmlStreamWriter& element)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/Baseconverter.h"
+#include "comm/Devicesettings.h"
 #include "platform/Lookup.h"
 
 #include <QString>
@@ -36,7 +37,6 @@ QStringList GatewayModbusLines(int address, const QString& baudrate, const TComm
 
 // Raises "<operation> the configuration of <caption> is not available in this version!" for the
 // device operations a gateway family does not offer ("Downloading", "Uploading", "Verifying").
-[[noreturn]] void ThrowNotInThisVersion(const char* operation, const QString& caption);
 
 // The Modbus datatypes of the KNX and EnOcean gateways' mapping tables (1 "UINT16" .. 12
 // "ASCII"), and the registers each takes (index = code).
@@ -62,8 +62,27 @@ private:
     T Saved;
 };
 
-// Progress of a configuration transfer before record i of n: 100 + 900 * (i + 1) / n.
-int ConfigProgress(long long i, long long n);
+// ---- pieces of the configuration dialogues of the three ASCII-configured gateways ----
+inline constexpr const char* GatewayParityWords[] = {"NONE", "EVEN", "ODD"};
+inline constexpr const char* GatewayStopWords[] = {"ONE", "TWO"};
+// "NONE", "EVEN", "ODD" for 0, 1, 2 (2 also above); "ONE", "TWO" for 0, 1.
+QString GatewayParityWord(uint8_t parity);
+QString GatewayStopWord(uint8_t twoStopBits);
+// Readers of the settings replies; false when the reply lacks what they read (the step's check
+// fails), the number error for a field that is no number.
+bool ReadGatewayAddress(TCommSettings& settings, const QString& reply);  // "GMBADR:" x,y,address
+bool ReadGatewayBaudrate(TCommSettings& settings, const QString& reply); // "GMBBAUD:" rate
+bool ReadGatewayParity(TCommSettings& settings, const QString& reply);   // "GMBPAR:" NONE/EVEN/ODD
+bool ReadGatewayStopBits(TCommSettings& settings, const QString& reply); // "GMBSTOP:" ONE/TWO
+bool ReadKnxAddress(int32_t& address, const QString& reply);             // "GKNXADR:" 0..65535
+// The fields of a record reply: after the marker two characters, the record number, "=", then
+// one field before each of the separators in order and a last one that runs to the end of the
+// reply. nullopt when the marker, the "=" or a separator is missing, or the number is not
+// expectedIndex.
+std::optional<QStringList> RecordFields(const QString& reply, const char* marker, int expectedIndex,
+                                        const char* separators);
+// A floating field of a reply ("." as decimal point); raises the number error otherwise.
+double AsciiFloat(const QString& text);
 
 // The registers, in write order, that a value text gives for a Modbus datatype of the gateways'
 // tables (1..10): one whole number of the type's form and range (decimal, "0x" with at most the

@@ -1,8 +1,12 @@
 #include "knx/Knxmbmasterconverter.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "comm/Asciidialogue.h"
 #include "comm/Valuegrid.h"
+#include "knx/Knxfamily.h"
+#include "platform/Sleep.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -162,15 +166,235 @@ void TKNXMBMASTERConverter::Assign(const TSerialPort& source)
     TBaseConverter::Assign(source);
 }
 
+int TKNXMBMASTERConverter::WriteEntryValue(int i, const QString& text)
+{
+    if (i < 0 || i >= KnxEntryCount)
+        return -1;
+    const KNXMBMASTERConfigStruct& e = KnxEntries[size_t(i)];
+    if (e.KNXDirection != 2 && e.KNXDirection != 3)
+        return -2;
+    if (e.MODBUSDatatype < 2 || e.MODBUSDatatype > 11)
+        return -3;
+    WriteGatewayValue(*this, e.MODBUSRegister, CheckEntryValue(i, text));
+    return 0;
+}
+
+std::vector<uint16_t> TKNXMBMASTERConverter::CheckEntryValue(int i, const QString& text) const
+{
+    // The number types follow "BIT" here: one code above those of the other gateways.
+    return GatewayValueRegisters(KnxEntries[size_t(i)].MODBUSDatatype - 1, text);
+}
+
+// ---- configuration dialogue ----------------------------------------------------------------
+
+namespace {
+
+// What one upload reads, taken into the converter only when all of it arrived.
+struct TMbMasterImage {
+    TCommSettings Settings;
+    int32_t PhysicalAddress = 0xFFFF;
+    std::array<KNXMBMASTERConfigStruct, TKNXMBMASTERConverter::MaxEntryCount> KnxEntries{};
+    std::array<KNXMBMASTERPollConfigStruct, TKNXMBMASTERConverter::MaxEntryCount> PollEntries{};
+};
+
+using TConverter = TKNXMBMASTERConverter;
+
+// The gateway's polling of its slaves must stop before its configuration changes; the line goes
+// twice and unprefixed, so that a device busy polling takes at least one.
+constexpr TAsciiStep BreakStep{"#BRK", -1, TReplyTest::None, nullptr, "Cannot stop MB MASTER in %1 converter!",
+                               nullptr, nullptr, true, true};
+constexpr int BreakPausesMs[] = {1, 2};
+
+// Every line of a download and every reply goes to the trace file.
+const TAsciiSetStep<TConverter> DownloadSteps[] = {
+    {{"SMBADR:", 100, TReplyTest::Ok, nullptr, "Cannot set MODBUS address in %1 converter!",
+      "%1 gives no answer(1)!", "Cannot set MODBUS address in %1 converter!", true},
+     TAsciiGate::Every, [](const TConverter& c) { return QString::number(c.GetMasterAddress()); }},
+    {{"SKNXADR:", 100, TReplyTest::Ok, nullptr, "Cannot set KNX address in %1 converter!",
+      "%1 gives no answer(2)!", "Cannot set KNX address in %1 converter!", true},
+     TAsciiGate::Every, [](const TConverter& c) { return c.PhysicalAddressToStr(); }},
+    {{"SMBPAR:", 100, TReplyTest::Ok, nullptr, "Cannot set MODBUS parity in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot set MODBUS parity in %1 converter!", true},
+     TAsciiGate::Parity, [](const TConverter& c) { return GatewayParityWord(c.ModbusParity); }},
+    {{"SMBSTOP:", 100, TReplyTest::Ok, nullptr, "Cannot set MODBUS stop in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot set MODBUS stops in %1 converter!", true},
+     TAsciiGate::StopBits, [](const TConverter& c) { return GatewayStopWord(c.ModbusTwoStopBits); }},
+    {{"CC", 100, TReplyTest::Ok, nullptr, "Cannot clear config in %1 converter!",
+      "%1 gives no answer!(4)", "Cannot clear config in %1 converter!", true}},
+};
+constexpr TAsciiStep EntryStep{"AC:", 100, TReplyTest::Ok, nullptr, "Download error record %2 to %1!",
+                               "Download error record %2 to %1 - no answer!",
+                               "Download error record %2 to %1 - wrong answer!", true};
+constexpr TAsciiStep PollStep{"APC:", 100, TReplyTest::Ok, nullptr, "Download error MODBUS poll record %2 to %1!",
+                              "Download error MODBUS poll record %2 to %1 - no answer!",
+                              "Download error MODBUS poll record %2 to %1 - wrong answer!", true};
+constexpr TAsciiStep ResetStep{"RST", -1, TReplyTest::None, nullptr, "Cannot RESET %1 converter!", nullptr, nullptr, true};
+constexpr TAsciiStep PollStartStep{"MBPOLLSTART", -1, TReplyTest::None, nullptr,
+                                   "Cannot start MBMASTER activity in %1 converter!", nullptr, nullptr, true};
+constexpr int ResetPauseMs = 5000;
+constexpr int PollStartPauseMs = 100;
+constexpr int BeforeRecordsMs = 50;
+
+// Of an upload only the version and the framing steps are traced.
+const TAsciiGetStep<TMbMasterImage> UploadSteps[] = {
+    {{"GMBPAR", 100, TReplyTest::None, nullptr, "Cannot read MODBUS parity in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot read MODBUS parity in %1 converter!", true},
+     TAsciiGate::Parity, [](TMbMasterImage& image, const QString& reply) { return ReadGatewayParity(image.Settings, reply); }},
+    {{"GMBSTOP", 100, TReplyTest::None, nullptr, "Cannot read MODBUS stopbits in %1 converter!",
+      "%1 gives no answer!(3)", "Cannot read MODBUS stopbits in %1 converter!", true},
+     TAsciiGate::StopBits, [](TMbMasterImage& image, const QString& reply) { return ReadGatewayStopBits(image.Settings, reply); }},
+    {{"GKNXADR", 100, TReplyTest::None, nullptr, "Cannot get KNX address in %1 converter!",
+      "%1 gives no answer!", "Cannot get KNX address in %1 converter!"},
+     TAsciiGate::Every, [](TMbMasterImage& image, const QString& reply) { return ReadKnxAddress(image.PhysicalAddress, reply); }},
+};
+constexpr TAsciiStep SizeStep{"GCS", 100, TReplyTest::Contains, "GCS:", "Cannot check config size in %1 converter!",
+                              "%1 gives no answer!", "Cannot check config size in %1 converter!"};
+constexpr TAsciiStep PollSizeStep{"GPCS", 100, TReplyTest::Contains, "GPCS:", "Cannot check poll config size in %1 converter!",
+                                  "%1 gives no answer!", "Cannot check config size in %1 converter!"};
+constexpr TAsciiStep RecordStep{"RC:", 100, TReplyTest::Contains, "KNX:", "Upload error record %2 from %1!",
+                                "Upload error record %2 from %1 - no answer!",
+                                "Upload error record %2 from %1 - wrong answer!"};
+constexpr const char* RecordFormat = "Upload error record %2 from %1 - wrong format!";
+constexpr TAsciiStep PollRecordStep{"RPC:", 100, TReplyTest::Contains, "POLL:", "Upload error poll record %2 from %1!",
+                                    "Upload error poll record %2 from %1 - no answer!",
+                                    "Upload error poll record %2 from %1 - wrong answer!"};
+constexpr const char* PollRecordFormat = "Upload error poll record %2 from %1 - wrong format!";
+
+// "KNX:" two characters, the record number, "=", then unit, register (as stored), Modbus type,
+// the device's value, group, KNX type, direction, delta, interval, factor.
+bool ReadMappingRecord(const QString& reply, int expectedIndex, KNXMBMASTERConfigStruct& e)
+{
+    const std::optional<QStringList> fields = RecordFields(reply, "KNX:", expectedIndex, ",,,,,,,,,");
+    if (!fields)
+        return false;
+    const QStringList& f = *fields;
+    e.MODBUSUnitID = int32_t(AsciiInteger(f[0]));
+    e.MODBUSRegister = int32_t(AsciiInteger(f[1]));
+    e.MODBUSDatatype = uint8_t(TConverter::StrToModbusDatatype(f[2]));
+    e.MODBUSUploadValue = int32_t(AsciiInteger(f[3]));
+    e.KNXGroup = TConverter::ParseGroupAddress(f[4]);
+    e.KNXDatatype = uint8_t(TConverter::StrToKnxDatatype(f[5]));
+    e.KNXDirection = uint8_t(TConverter::StrToKnxDirection(f[6]));
+    e.KNXDelta = AsciiFloat(f[7]);
+    e.KNXInterval = int32_t(AsciiInteger(f[8]));
+    e.Factor = AsciiFloat(f[9]);
+    e.Comment = QStringLiteral("no comment");
+    return true;
+}
+
+// "POLL:" two characters, the record number, "=", then unit, trigger, command, start (as
+// stored), length, timeout, repeats, pause.
+bool ReadPollRecord(const QString& reply, int expectedIndex, KNXMBMASTERPollConfigStruct& e)
+{
+    const std::optional<QStringList> fields = RecordFields(reply, "POLL:", expectedIndex, ",,,,,,,");
+    if (!fields)
+        return false;
+    const QStringList& f = *fields;
+    e.UnitID = int32_t(AsciiInteger(f[0]));
+    e.Trigger = uint8_t(TConverter::CodeToTrigger(f[1]));
+    e.Command = uint8_t(TConverter::CodeToCommand(f[2]));
+    e.Start = int32_t(AsciiInteger(f[3]));
+    e.Length = int32_t(AsciiInteger(f[4]));
+    e.Timeout = int32_t(AsciiInteger(f[5]));
+    e.Repeats = int32_t(AsciiInteger(f[6]));
+    e.Pause = int32_t(AsciiInteger(f[7]));
+    e.Comment = QStringLiteral("no comment");
+    return true;
+}
+
+} // namespace
+
+QString TKNXMBMASTERConverter::EntryLine(const KNXMBMASTERConfigStruct& e)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
+        .arg(e.MODBUSUnitID)
+        .arg(e.MODBUSRegister)
+        .arg(ModbusDatatypeToStr(e.MODBUSDatatype), GroupAddressToStr(e.KNXGroup),
+             KnxDatatypeToStr(e.KNXDatatype), KnxDirectionToStr(e.KNXDirection), FloatText(e.KNXDelta))
+        .arg(e.KNXInterval)
+        .arg(FloatText(e.Factor));
+}
+
+QString TKNXMBMASTERConverter::PollLine(const KNXMBMASTERPollConfigStruct& e)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8")
+        .arg(e.UnitID)
+        .arg(TriggerToCode(e.Trigger), CommandToCode(e.Command))
+        .arg(e.Start)
+        .arg(e.Length)
+        .arg(e.Timeout)
+        .arg(e.Repeats)
+        .arg(e.Pause);
+}
+
 void TKNXMBMASTERConverter::DownloadConfig()
 {
-    ThrowNotInThisVersion("Downloading", GetCaption());
+    const auto status = [this](const char* text, int progress) {
+        DoStatus(QLatin1String(text) + Title + QStringLiteral(" converter ..."), progress);
+    };
+    status("Downloading data to ", 0);
+    const TAsciiDialogueTraits& model = ModelCatalogue::Entry(TypeCode).Dialogue;
+    TAsciiDialogue dialogue(*this, UnitAddress, Title);
+    dialogue.SetTraceModule(KnxMbMasterTraceModule);
+    for (const int pause : BreakPausesMs) {
+        dialogue.Run(BreakStep);
+        Sleep(unsigned(pause));
+    }
+    dialogue.ReadAny();
+    const int version = AsciiVersion(dialogue.Run(AsciiVersionStep));
+    dialogue.Send<TConverter>(DownloadSteps, *this, model, version);
+    status("Downloading data to ", 100);
+    Sleep(BeforeRecordsMs);
+    dialogue.SendRecords(EntryStep, std::clamp(KnxEntryCount, 0, MaxEntryCount),
+                         [&](int i) { return EntryLine(KnxEntries[size_t(i)]); },
+                         [&](int progress) { status("Downloading KNX config data to ", progress); });
+    status("Downloading MODBUS poll data to ", 100);
+    Sleep(BeforeRecordsMs);
+    dialogue.SendRecords(PollStep, std::clamp(PollEntryCount, 0, MaxEntryCount),
+                         [&](int i) { return PollLine(PollEntries[size_t(i)]); },
+                         [&](int progress) { status("Downloading MODBUS poll config data to ", progress); });
+    dialogue.Run(ResetStep);
+    Sleep(ResetPauseMs);
+    dialogue.Run(PollStartStep);
+    Sleep(PollStartPauseMs);
+    DoStatus(QStringLiteral("SUCCESS in downloading config to ") + Title + QStringLiteral(" converter"), 1000);
 }
 
 void TKNXMBMASTERConverter::UploadConfig()
 {
-    ThrowNotInThisVersion("Uploading", GetCaption());
+    const auto status = [this](const char* text, int progress) {
+        DoStatus(QLatin1String(text) + Title + QStringLiteral(" converter ..."), progress);
+    };
+    status("Uploading data from ", 0);
+    const TAsciiDialogueTraits& model = ModelCatalogue::Entry(TypeCode).Dialogue;
+    TAsciiDialogue dialogue(*this, UnitAddress, Title);
+    dialogue.SetTraceModule(KnxMbMasterTraceModule);
+    auto image = std::make_unique<TMbMasterImage>();
+    image->Settings = DeviceSettings;
+    image->PhysicalAddress = int32_t(KnxPhysicalAddress);
+    const int version = AsciiVersion(dialogue.Run(AsciiVersionStep));
+    dialogue.Read<TMbMasterImage>(UploadSteps, *image, model, version);
+    const long long n = dialogue.ReadCount(SizeStep);
+    status("Uploading data from ", 100);
+    Sleep(BeforeRecordsMs);
+    const int entries = dialogue.ReadRecords(RecordStep, RecordFormat, n, image->KnxEntries, ReadMappingRecord,
+                                             [&](int progress) { status("Uploading data from ", progress); });
+    const long long m = dialogue.ReadCount(PollSizeStep);
+    status("Uploading poll data from ", 100);
+    Sleep(BeforeRecordsMs);
+    const int polls = dialogue.ReadRecords(PollRecordStep, PollRecordFormat, m, image->PollEntries, ReadPollRecord,
+                                           [&](int progress) { status("Uploading poll data from ", progress); });
+    // Only a complete reading replaces what the converter held.
+    SetModbusParity(image->Settings.Parity);
+    SetModbusTwoStopBits(image->Settings.StopBits);
+    KnxPhysicalAddress = uint32_t(image->PhysicalAddress);
+    std::copy_n(image->KnxEntries.begin(), entries, KnxEntries.begin());
+    KnxEntryCount = entries;
+    std::copy_n(image->PollEntries.begin(), polls, PollEntries.begin());
+    PollEntryCount = polls;
+    DoStatus(QStringLiteral("SUCCESS in uploading poll config from ") + Title + QStringLiteral(" converter"), 1000);
 }
+
 
 void TKNXMBMASTERConverter::SaveToXML(QXmlStreamWriter& element)
 {

@@ -92,8 +92,24 @@ public:
     // Settings (MasterAddress included) and both tables of a TKNXMBMASTERConverter source (not
     // the physical address, not Title), then the base part.
     void Assign(const TSerialPort& source) override;
+
+    // Writes a typed value into entry i's registers of the gateway itself (not the slave the
+    // entry names): -1 no such entry, -2 not writable, -3 no number type ("BIT", "GENERIC",
+    // "ASCII"); 0 when written. A text that is not a value of the type is refused before
+    // anything is opened.
+    int WriteEntryValue(int i, const QString& text);
+    // The registers entry i's value text gives (see GatewayValueRegisters); i must be an entry.
+    std::vector<uint16_t> CheckEntryValue(int i, const QString& text) const;
+
+    // The line dialogue with the device; the caller opens and closes the connection. The
+    // download stops the gateway's polling, writes settings and both tables, restarts it and
+    // starts polling again; every line and reply goes to the family's trace file. The upload
+    // replaces settings and tables only when every reply arrived and read.
     void DownloadConfig() override;
     void UploadConfig() override;
+    // The fields of an "AC:" line (registers as stored) and of an "APC:" line.
+    static QString EntryLine(const KNXMBMASTERConfigStruct& e);
+    static QString PollLine(const KNXMBMASTERPollConfigStruct& e);
     // Base attributes, then "modbus_adr" (MasterAddress), "modbus_br" (the baud code), "parity"
     // and "stops" (replacing the port's), "knx_adr", the two tables' sizes, one "KNX" child per
     // mapping entry, then one "POLL" child per poll entry.

@@ -67,13 +67,6 @@ void ClearColumn(TStringGrid& grid, int col)
         grid.SetCell(col, row, QString());
 }
 
-void WriteColumn(TStringGrid& grid, int col, const QStringList& texts)
-{
-    ClearColumn(grid, col);
-    for (int row = 0; row < texts.size(); ++row)
-        grid.SetCell(col, row, texts[row]);
-}
-
 QString WordValue(uint16_t v) { return QStringLiteral("%1,0x%2").arg(v).arg(Hex4(v)); }
 
 } // namespace
@@ -211,7 +204,7 @@ void TMBusConverter::ReadValues(TStringGrid& grid)
             for (int i = 0; i < rows; ++i)
                 column << QStringLiteral("????");
         }
-        WriteColumn(grid, 4, column);
+        grid.SetColumns(4, {column});
         return;
     }
 
@@ -281,6 +274,6 @@ void TMBusConverter::ReadValues(TStringGrid& grid)
         for (int i = GetRegisterCount(); i > 0; --i)
             add(QStringLiteral("???"), QStringLiteral("???"));
     }
-    WriteColumn(grid, 5, hex);
-    WriteColumn(grid, 6, value);
+    // Swapped in together: a refresh never shows new hex texts beside old values.
+    grid.SetColumns(5, {hex, value});
 }

@@ -14,6 +14,7 @@ constexpr TEditionProfile kCurrent{
     /*TestBenchRightAlignsColumn4*/ false,
     /*DaliGatewayReadBack*/ true, /*DaliWritePauseMs*/ 20, /*DaliTraceWritten*/ true,
     /*DaliAnswerPollMs*/ 200,
+    /*DaliReportPlainLevels*/ false,
     /*LastTypeCode*/ 280,
 };
 
@@ -29,6 +30,7 @@ constexpr TEditionProfile kOlder{
     true,
     false, 0, false,
     100,
+    true,
     116,
 };
 

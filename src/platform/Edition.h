@@ -38,6 +38,8 @@ struct TEditionProfile {
     int DaliWritePauseMs;
     bool DaliTraceWritten;
     int DaliAnswerPollMs;
+    // The report's DALI lamp band prints the levels as plain numbers and a masked scene as "---".
+    bool DaliReportPlainLevels;
 
     // The older build keeps type codes in 8 bits: its catalogue view ends at this code.
     int LastTypeCode;

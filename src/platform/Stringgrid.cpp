@@ -42,6 +42,19 @@ void TStringGrid::SetRow(int row, const QStringList& texts)
         SetCell(col, row, texts.at(col));
 }
 
+void TStringGrid::SetColumns(int firstCol, const QList<QStringList>& columns)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        const int col = firstCol + i;
+        if (col < 0 || col >= Cols)
+            continue;
+        const QStringList& texts = columns.at(i);
+        for (int row = 0; row < Rows; ++row)
+            Cells[row][col] = row < texts.size() ? texts.at(row) : QString();
+    }
+    ++Changes;
+}
+
 void TStringGrid::Clear()
 {
     for (QVector<QString>& row : Cells)

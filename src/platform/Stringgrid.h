@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // A grid of texts for the register values of the test bench, kept apart from any widget: the
@@ -23,6 +25,10 @@ public:
     // A whole row from column 0 on; grows nothing.
     void SetRow(int row, const QStringList& texts);
     void Clear(); // empties every cell, keeps the size
+    // Replaces whole columns from firstCol on, in one change: row i of a column gets text i of
+    // its list, rows past the list are emptied. A view refreshing on Revision() sees the new
+    // columns together, never one filled and the next still old.
+    void SetColumns(int firstCol, const QList<QStringList>& columns);
 
     // Display hints for the frame: width in pixels (0 = the frame decides) and alignment.
     enum class TAlign { Left, Right, Center };

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -18,18 +20,41 @@ TXmlFileWriter::TXmlFileWriter(const QString& comment) : W(&Body)
 
 QByteArray TXmlFileWriter::ToUtf16()
 {
-    // The declaration is ours: the writer would name the encoding of its QString target.
-    QString text = Body;
-    while (text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    text.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"));
-    if (!text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    // Attribute values carry their line breaks as character references, so every raw line
-    // feed left is one of the layout's.
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    return encoder.encode(text);
+    // One pass from the writer's text to the file's bytes: BOM, our declaration (the writer would
+    // name the encoding of its QString target), the body without its leading line feeds, a final
+    // line feed, every line feed as CR LF, all in UTF-16 LE. A project of many gateways is tens
+    // of megabytes, so no intermediate copy of the text is made.
+    static const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n");
+    const QChar* begin = Body.constData();
+    const QChar* end = begin + Body.size();
+    while (begin != end && *begin == QLatin1Char('\n'))
+        ++begin;
+    // An empty body leaves the declaration's line feed as the last one.
+    const bool endsWithLineFeed = begin == end || end[-1] == QLatin1Char('\n');
+    // Attribute values carry their line breaks as character references, so every raw line feed
+    // left is one of the layout's.
+    const qsizetype lineFeeds = std::count(begin, end, QLatin1Char('\n')) + (endsWithLineFeed ? 0 : 1);
+    const qsizetype units = 1 + declaration.size() + 1 + (end - begin) + (endsWithLineFeed ? 0 : 1) + lineFeeds;
+    QByteArray bytes(2 * units, Qt::Uninitialized);
+    char* out = bytes.data();
+    const auto put = [&out](char16_t unit) {
+        *out++ = char(unit & 0xFF);
+        *out++ = char(unit >> 8);
+    };
+    const auto putText = [&put](const QChar* from, const QChar* to) {
+        for (; from != to; ++from) {
+            if (*from == QLatin1Char('\n'))
+                put(u'\r');
+            put(from->unicode());
+        }
+    };
+    put(0xFEFF);
+    putText(declaration.constData(), declaration.constData() + declaration.size());
+    putText(begin, end);
+    if (!endsWithLineFeed)
+        putText(declaration.constData() + declaration.size() - 1, declaration.constData() + declaration.size());
+    Q_ASSERT(out == bytes.data() + bytes.size());
+    return bytes;
 }
 
 void TXmlFileWriter::SaveToFile(const QString& path)

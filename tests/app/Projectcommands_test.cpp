@@ -19,6 +19,7 @@
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
+#include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
@@ -720,18 +721,32 @@ TEST_P(MainWindowDeviceCommands, EscapeDuringTheCommandLeavesTheConverterClosed)
     AbortRequested = false;
 }
 
+// Requests of the gateway that read the identification block at 65200.
+size_t IdentificationReads(const TFakeGateway& gateway)
+{
+    const size_t function = gateway.Link() == TFakeLink::ModbusTcp ? 7 : 1;
+    size_t reads = 0;
+    for (const std::vector<uint8_t>& frame : gateway.Requests())
+        if (frame.size() > function + 2 && frame[0] != '#' && frame[function] == 3
+            && (frame[function + 1] << 8 | frame[function + 2]) == 65200)
+            ++reads;
+    return reads;
+}
+
 TEST_P(MainWindowDeviceCommands, RenamedModbusMasterIsStillOnlyConnected)
 {
+    TFakeClock clock;
     TFakeGateway gateway(GetParam());
     gateway.Unit().SetModel(0); // a full open would refuse this device
     TBaseConverter* master = AddAttached("TULKKNXMBMASTER", gateway);
     master->SetName("Hall master");
+    master->SetFrameTimeout(300);
     Window->actConverterDownload->trigger();
-    // The family's download itself is not available: what matters is that no identification
-    // was asked for before it.
+    // The device here does not take the family's configuration lines: what matters is that no
+    // identification was asked for before them.
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
     EXPECT_NE(Dialogs.Boxes[0].Text, LoadResString(SWrongConvType));
-    EXPECT_EQ(gateway.RequestCount(), 0u);
+    EXPECT_EQ(IdentificationReads(gateway), 0u);
     EXPECT_FALSE(master->IsOpen());
 }
 

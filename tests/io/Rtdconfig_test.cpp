@@ -44,8 +44,7 @@ TEST(RtdConfig, FieldTextsOfConfigurationWords)
     };
     for (const auto& c : cases)
         for (int f = 0; f < 4; ++f)
-            EXPECT_EQ(RtdFieldText(TRtdField(f), RtdFieldValue(TRtdLayout::TwoRtd, TRtdField(f), c.Word)),
-                      QString::fromUtf8(c.Texts[f]))
+            EXPECT_EQ(ConfigFieldText(c.Word, f, TUnitBits::Wide), QString::fromUtf8(c.Texts[f]))
                 << std::hex << c.Word << " field " << f;
 }
 

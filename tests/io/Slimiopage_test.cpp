@@ -488,7 +488,11 @@ TEST(SlimIOPage, RequestsOfThePlans)
         SCOPED_TRACE(c.TypeCode);
         TBench b(c.TypeCode);
         b.Gateway.ClearRequests();
-        b.Refresh();
+        // The DMX models' own registers are the next routine's; this one only opens and closes.
+        if (TSLIMIOConverter::IsDMXType(c.TypeCode))
+            b.Page->RefreshSLIMIOValues();
+        else
+            b.Refresh();
         auto registers = b.Reads(3);
         // The open reads the identification and, on a SLIM IO converter, the settings block.
         const bool slim = dynamic_cast<TSLIMIOConverter*>(b.Module.get()) != nullptr;
@@ -597,15 +601,16 @@ TEST(SlimIOPage, HeldFlagPausesTheRefresh)
 
 TEST(SlimIOPage, DmxRefreshOpensAndClosesOnly)
 {
+    // The register rows' routine alone: the DMX registers are read by the routine after it.
     TBench b(109);
     auto& dmx = static_cast<TSLIMIOConverter&>(*b.Module);
-    b.Refresh();
+    b.Page->RefreshSLIMIOValues();
     EXPECT_EQ(b.List().Value(0), "0x0000,0");
     EXPECT_EQ(b.List().Value(513), "0x????,?");
     EXPECT_TRUE(b.Status.isEmpty());
     // The module does not open: the rows go back to unread, the converter keeps its texts.
     b.Gateway.Unit().SetModel(96);
-    b.Refresh();
+    b.Page->RefreshSLIMIOValues();
     for (int row : {0, 511, 513, 522})
         EXPECT_EQ(b.List().Value(row), "0x????,?") << row;
     EXPECT_EQ(b.List().Value(512), "");

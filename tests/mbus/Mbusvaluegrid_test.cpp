@@ -180,3 +180,22 @@ TEST(MBusValueGrid, OlderRowsAndLiveValues)
         EXPECT_EQ(b.Grid.Cell(4, row), QStringLiteral("????"));
     EXPECT_EQ(b.Grid.Cell(0, 1), QStringLiteral("4x00001"));
 }
+
+TEST(MBusValueGrid, LiveColumnsArriveInOneGridUpdate)
+{
+    for (const int typeCode : {121, 8}) {
+        SCOPED_TRACE(typeCode);
+        TGridBench b(typeCode);
+        TMBusMeter* m = b.Converter.Meters.AddMeter(nullptr, 3);
+        m->Datapoints.AddDatapoint(0)->MBDatatype = mdtUInt16;
+        m->Datapoints.AddDatapoint(1)->MBDatatype = mdtUInt16;
+        b.Layout();
+        ASSERT_TRUE(b.Converter.Open(true));
+        for (const bool silent : {false, true}) {
+            b.Gateway.Unit().SetSilent(silent);
+            const quint64 before = b.Grid.Revision();
+            b.Converter.ReadValues(b.Grid);
+            EXPECT_EQ(b.Grid.Revision(), before + 1) << "silent " << silent;
+        }
+    }
+}

@@ -43,3 +43,19 @@ TEST(StringGrid, OutsideCellsReadEmptyAndIgnoreWrites)
     EXPECT_EQ(grid.Cell(1, 1), "");
     EXPECT_EQ(grid.RowCount(), 2);
 }
+
+TEST(StringGrid, ColumnsAreReplacedWholeInOneChange)
+{
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(4);
+    for (int row = 0; row < 4; ++row)
+        grid.SetRow(row, {"a", "old", "old"});
+    const quint64 before = grid.Revision();
+    grid.SetColumns(1, {{"h1", "x"}, {"h2", "y", "z", "w", "past the last row"}, {"beyond the grid"}});
+    EXPECT_EQ(grid.Revision(), before + 1);
+    const QStringList expected[] = {{"a", "h1", "h2"}, {"a", "x", "y"}, {"a", "", "z"}, {"a", "", "w"}};
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(grid.Cell(col, row), expected[row][col]) << col << "," << row;
+}

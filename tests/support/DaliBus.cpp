@@ -3,46 +3,11 @@
 #include "support/DaliMonitorSource.h"
 
 #include "platform/Clock.h"
+#include "support/DaliControlDevice.h"
 
 namespace {
 
 constexpr uint16_t NoAnswer = 0x8000;
-constexpr uint8_t Yes = 0xFF;
-
-// Queries of control gear that answer one field (IEC 62386-102).
-struct TGearQuery {
-    uint8_t Opcode;
-    uint8_t TDaliBus::TGear::*Field;
-};
-constexpr TGearQuery GearQueries[] = {
-    {144, &TDaliBus::TGear::Status},       {152, &TDaliBus::TGear::Dtr0},
-    {153, &TDaliBus::TGear::DeviceType},   {154, &TDaliBus::TGear::PhysicalMin},
-    {156, &TDaliBus::TGear::Dtr1},         {157, &TDaliBus::TGear::Dtr2},
-    {160, &TDaliBus::TGear::ActualLevel},  {161, &TDaliBus::TGear::MaxLevel},
-    {162, &TDaliBus::TGear::MinLevel},     {163, &TDaliBus::TGear::PowerOnLevel},
-    {164, &TDaliBus::TGear::SystemFailureLevel},
-};
-
-// Configuration commands that store DTR0 into one field; like all of 32..129 they act only when
-// received twice.
-constexpr TGearQuery GearStores[] = {
-    {42, &TDaliBus::TGear::MaxLevel},     {43, &TDaliBus::TGear::MinLevel},
-    {44, &TDaliBus::TGear::SystemFailureLevel}, {45, &TDaliBus::TGear::PowerOnLevel},
-    {46, &TDaliBus::TGear::FadeTime},     {47, &TDaliBus::TGear::FadeRate},
-};
-
-bool IsConfigurationCommand(uint8_t opcode) { return opcode >= 32 && opcode <= 129; }
-
-// Control device queries (IEC 62386-103), instance byte 0xFE.
-struct TDeviceQuery {
-    uint8_t Opcode;
-    uint8_t TDaliBus::TControlDevice::*Field;
-};
-constexpr TDeviceQuery DeviceQueries[] = {
-    {0x30, &TDaliBus::TControlDevice::Status},
-    {0x35, &TDaliBus::TControlDevice::InstanceCount},
-    {0x36, &TDaliBus::TControlDevice::Dtr0},
-};
 
 double Now() { return ClockSeconds(); }
 
@@ -68,6 +33,12 @@ TDaliBus::TGear TDaliBus::Gear(size_t i) const
 {
     std::lock_guard guard(Lock);
     return Gears.at(i);
+}
+
+TDaliBus::TControlDevice TDaliBus::Device(size_t i) const
+{
+    std::lock_guard guard(Lock);
+    return Devices.at(i);
 }
 
 std::vector<TDaliBus::TFrame> TDaliBus::Frames() const
@@ -230,6 +201,11 @@ std::vector<uint8_t> TDaliBus::Frame16(uint16_t frame, bool twice)
                 gear.*field = data;
             return answers;
         }
+    if (addressByte == 0xC1) {
+        for (TGear& gear : Gears)
+            gear.EnabledType = data;
+        return answers;
+    }
     if (addressByte >= 0xA0 && addressByte <= 0xCB)
         return answers;
 
@@ -240,49 +216,11 @@ std::vector<uint8_t> TDaliBus::Frame16(uint16_t frame, bool twice)
                                                       : addressByte >= 0xFC;
         if (!reached)
             continue;
-        if ((addressByte & 1) == 0) {
-            if (data != 0xFF)
-                gear.ActualLevel = data;
-            continue;
-        }
-        if (IsConfigurationCommand(data) && !twice)
-            continue;
-        if (data == 0) {
-            gear.ActualLevel = 0;
-        } else if (data == 5) {
-            gear.ActualLevel = gear.MaxLevel;
-        } else if (data == 6) {
-            gear.ActualLevel = gear.MinLevel;
-        } else if (data >= 16 && data <= 31) {
-            if (gear.Scene[data - 16] != 255)
-                gear.ActualLevel = gear.Scene[data - 16];
-        } else if (data >= 64 && data <= 79) {
-            gear.Scene[data - 64] = gear.Dtr0;
-        } else if (data >= 80 && data <= 95) {
-            gear.Scene[data - 80] = 255;
-        } else if (data >= 96 && data <= 111) {
-            gear.Groups |= uint16_t(1u << (data - 96));
-        } else if (data >= 112 && data <= 127) {
-            gear.Groups &= uint16_t(~(1u << (data - 112)));
-        } else if (data == 128) {
-            gear.ShortAddress = gear.Dtr0 == 0xFF ? 255 : uint8_t((gear.Dtr0 >> 1) & 0x3F);
-        } else if (data == 145) {
-            answers.push_back(Yes);
-        } else if (data == 165) {
-            answers.push_back(uint8_t(gear.FadeTime << 4 | (gear.FadeRate & 0x0F)));
-        } else if (data >= 176 && data <= 191) {
-            answers.push_back(gear.Scene[data - 176]);
-        } else if (data == 192 || data == 193) {
-            answers.push_back(uint8_t(gear.Groups >> (data == 192 ? 0 : 8)));
-        } else {
-            for (const auto& store : GearStores)
-                if (store.Opcode == data)
-                    gear.*store.Field = gear.Dtr0;
-            for (const auto& query : GearQueries)
-                if (query.Opcode == data)
-                    answers.push_back(gear.*query.Field);
-        }
+        GearFrame(gear, addressByte, data, twice, answers);
     }
+    // ENABLE DEVICE TYPE holds for the one command that follows it.
+    for (TGear& gear : Gears)
+        gear.EnabledType = -1;
     return answers;
 }
 
@@ -291,26 +229,7 @@ std::vector<uint8_t> TDaliBus::Frame24(uint32_t frame, bool twice)
     Log.push_back({24, frame});
     if (twice)
         Log.push_back({24, frame});
-    const uint8_t addressByte = uint8_t(frame >> 16), instance = uint8_t(frame >> 8), opcode = uint8_t(frame);
-    std::vector<uint8_t> answers;
-    if (addressByte == 0xC1) {
-        if (instance == 0x30) // DTR0
-            for (TControlDevice& device : Devices)
-                device.Dtr0 = opcode;
-        return answers;
-    }
-    if (instance != 0xFE)
-        return answers;
-    for (TControlDevice& device : Devices) {
-        const bool reached = addressByte == 0xFF || addressByte == 0xFD
-                             || ((addressByte & 0x81) == 0x01 && (addressByte >> 1) == device.ShortAddress);
-        if (!reached)
-            continue;
-        for (const auto& query : DeviceQueries)
-            if (query.Opcode == opcode)
-                answers.push_back(device.*query.Field);
-    }
-    return answers;
+    return ControlDeviceFrame(Devices, frame, twice);
 }
 
 void TDaliBus::SetDeviceTypeReply(int slot, const std::string& reply)

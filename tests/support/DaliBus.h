@@ -28,6 +28,7 @@ class TDaliMonitorSource;
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <mutex>
@@ -48,13 +49,76 @@ public:
         std::array<uint8_t, 16> Scene{255, 255, 255, 255, 255, 255, 255, 255,
                                       255, 255, 255, 255, 255, 255, 255, 255};
         uint8_t Dtr0 = 0, Dtr1 = 0, Dtr2 = 0;
+
+        // Memory banks 0 and 1 (READ MEMORY LOCATION: bank in DTR1, location in DTR0, which
+        // moves on after each read); a location of -1 or past the end gives no answer.
+        std::array<std::vector<int>, 2> Banks;
+        // The type ENABLE DEVICE TYPE named for the next command (-1 none): device-type
+        // commands 224..254 act only right after it names the gear's own type.
+        int EnabledType = -1;
+        // The gateway's data mode of the gear, switched by 243 after ENABLE DEVICE TYPE of the
+        // gear's own type (sent twice; DTR0 0 for 16-bit, 1 for 8-bit). In 16-bit mode the level
+        // stores take DTR1:DTR0 and the level queries answer the high byte, leaving the low byte
+        // in DTR0 for QUERY CONTENT DTR.
+        bool Wide = false;
+        std::map<uint8_t, uint16_t> WideLevels;  // by the query that answers them (161..164, 176..)
+        // Device type 6 answers (IEC 62386-207): 237..241, 252..254.
+        std::array<uint8_t, 8> Dt6{};
+        // Device type 8 (IEC 62386-209): status bytes, and colours by colour index (0 x, 1 y,
+        // 2 Tc in mirek, 3..8 primaries, 9..14 RGBWAF channels held as their high byte, 15 RGBWAF
+        // control, 16 colour type), 0xFFFF MASK. The level queries choose which colour the report
+        // selectors 224..240 give: -1 actual, 0..15 a scene, 16 power on, 17 system failure.
+        uint8_t GearFeatures = 0, ColourStatus = 0, ColourTypeFeatures = 0, RgbwafControl = 0;
+        using TColour = std::array<uint16_t, 17>;
+        static TColour MaskColour() { TColour c; c.fill(0xFFFF); return c; }
+        TColour ActualColour = MaskColour(), TemporaryColour = MaskColour(), PowerOnColour = MaskColour(),
+                FailureColour = MaskColour();
+        std::array<TColour, 16> SceneColour = [] { std::array<TColour, 16> a; a.fill(MaskColour()); return a; }();
+        uint16_t TcCoolest = 0xFFFF, TcWarmest = 0xFFFF, TcPhysicalCoolest = 0xFFFF, TcPhysicalWarmest = 0xFFFF;
+        int ReportState = -1;
+        // Queries this gear leaves unanswered (a faulty gear of a test).
+        std::vector<uint8_t> Unanswered;
+    };
+    // One instance of a control device (IEC 62386-103) with the variables of its type: push
+    // button 1 (part 301), absolute input 2 (302), occupancy sensor 3 (303), light sensor 4 (304).
+    // Timer and hysteresis values are the raw bytes of the set commands.
+    struct TInstance {
+        uint8_t Type = 0;
+        uint8_t Status = 0;            // bit 0 instance error, bit 1 instance active
+        uint8_t Error = 0;
+        uint8_t Resolution = 8;
+        uint8_t Priority = 4;          // 2..5
+        bool Enabled = true;
+        uint8_t PrimaryGroup = 0xFF;   // 0..31, 0xFF none
+        uint8_t Group1 = 0xFF, Group2 = 0xFF;
+        uint8_t Scheme = 0;            // 0..4
+        uint32_t Filter = 0xFFFFFF;    // 24 bits
+        uint8_t ShortTimer = 25, ShortTimerMin = 10, DoubleTimer = 0, DoubleTimerMin = 10,
+                RepeatTimer = 8, StuckTimer = 20;                     // type 1
+        uint8_t DeadtimeTimer = 0, ReportTimer = 30, HoldTimer = 90; // types 2, 3, 4
+        uint8_t Switch = 0;                                          // type 2
+        uint8_t Hysteresis = 5, HysteresisMin = 10;                  // type 4
     };
     // One control device; 255 = no short address.
     struct TControlDevice {
         uint8_t ShortAddress = 255;
-        uint8_t Status = 0;
-        uint8_t InstanceCount = 1;
-        uint8_t Dtr0 = 0;
+        uint8_t Status = 0;            // quiescent mode bit 1 and application active bit 3 follow
+                                       // the commands
+        uint8_t InstanceCount = 1;     // the answer of QUERY NUMBER OF INSTANCES
+        uint8_t Capabilities = 0;      // bit 0 application controller, bit 1 instances present
+        uint32_t Groups = 0;           // device groups 0..31
+        uint8_t Dtr0 = 0, Dtr1 = 0, Dtr2 = 0;
+        // Memory banks by number: entry 0 is the last accessible location, the vector holds
+        // locations 0 up to it. A bank that is not here is not implemented.
+        std::map<uint8_t, std::vector<uint8_t>> Banks;
+        std::vector<TInstance> Instances;
+        // Whether the device answers a query (instance byte, opcode); unset: every query it knows.
+        std::function<bool(uint8_t instanceByte, uint8_t opcode)> Answers;
+
+        // Appends an instance of the type and counts it in InstanceCount.
+        TInstance& AddInstance(uint8_t type);
+        // Bank b with locations 1..last holding the values first, first + 1, ... (mod 256).
+        void SetBank(uint8_t bank, uint8_t last, uint8_t first);
     };
     // A forward frame as it went over the line.
     struct TFrame {
@@ -67,6 +131,8 @@ public:
     TControlDevice& AddDevice(uint8_t shortAddress);
     // A copy of gear i as it stands now.
     TGear Gear(size_t i) const;
+    // A copy of control device i as it stands now.
+    TControlDevice Device(size_t i) const;
 
     // Every forward frame, in order (a frame sent twice appears twice).
     std::vector<TFrame> Frames() const;
@@ -103,6 +169,9 @@ private:
     std::vector<uint8_t> Frame24(uint32_t frame, bool twice);
     void Deliver(int answerRegister, const std::vector<uint8_t>& answers);
     void Written(int address, const std::vector<uint16_t>& values);
+    // One addressed command or level reaching a control gear (DaliGear.cpp).
+    static void GearFrame(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
+    static void GearCommand(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
     void WrittenNBit(const std::vector<uint16_t>& values);
     // Hands the frames logged since the last call to the monitor source.
     void FlushToMonitor();

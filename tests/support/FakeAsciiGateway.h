@@ -3,7 +3,10 @@
 // A simulated ASCII-configured gateway (KNX, KNX Modbus master, EnOcean) as a behaviour of a
 // fake-gateway device: it keeps the settings and table a configuration download writes, answers
 // the command set the devices document (VERSION:x.y.z, OK, GMBPAR:NONE, record lines), follows
-// SMBADR to its new address (at once or at RST), records every line it receives, and can be scripted per command.
+// SMBADR to its new address (at once or at RST), records every line it receives, and can be
+// scripted per command. Each family knows its own commands; others get "ERROR". The KNX Modbus
+// master also keeps a poll table (APC, GPCS, RPC), stops its polling on an unprefixed "#BRK"
+// (answering the first one while it polls) and polls again after MBPOLLSTART.
 //
 //   TFakeGateway gateway(TFakeLink::Rtu);
 //   auto& sim = gateway.Unit().AddBehaviour<TFakeAsciiGateway>(TAsciiFamily::Knx);
@@ -37,6 +40,9 @@ public:
         std::string Stops = "ONE";
         int KnxAddress = 0xFFFF;
         std::vector<std::string> Records;  // the text after "AC:" of each record, in order
+        std::vector<std::string> Polls;    // the text after "APC:" of each poll record
+        bool Polling = true;               // the Modbus master polls its slaves
+        int UploadValue = 0;               // the value a mapping record of the Modbus master reads back
         std::vector<std::string> Lines;    // every line taken, without the carriage return
         std::map<std::string, std::optional<std::string>> Scripted; // by command word
         int Resets = 0;
@@ -55,6 +61,7 @@ public:
 
 private:
     std::optional<std::string> Answer(const std::string& command);
-    std::string Record(int index) const;
+    std::string Record(const std::vector<std::string>& records, const std::string& argument, const char* marker,
+                       int insertAt, const std::string& inserted) const;
     std::shared_ptr<TState> State;
 };

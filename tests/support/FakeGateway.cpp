@@ -7,10 +7,13 @@
 
 #include <modbus.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -31,11 +34,13 @@ uint16_t Word(const std::vector<uint8_t>& bytes, size_t at)
     return uint16_t((bytes[at] << 8) | bytes[at + 1]);
 }
 
-// "#", a digit: an ASCII command line. No Modbus function code is an ASCII digit, so an RTU
-// frame for unit 35 ("#") is still told apart by its second byte.
+// "#", a digit: an ASCII command line; "#", a capital: one without a unit ("#BRK"). No Modbus
+// function code the converters use is an ASCII digit or capital, so an RTU frame for unit 35
+// ("#") is still told apart by its second byte.
 bool IsAsciiLine(const std::vector<uint8_t>& bytes)
 {
-    return bytes.size() >= 2 && bytes[0] == '#' && bytes[1] >= '0' && bytes[1] <= '9';
+    return bytes.size() >= 2 && bytes[0] == '#'
+        && ((bytes[1] >= '0' && bytes[1] <= '9') || (bytes[1] >= 'A' && bytes[1] <= 'Z'));
 }
 
 // The function, range and written values of a request whose PDU starts at pdu. The values are
@@ -501,6 +506,13 @@ void TFakeGateway::Serve()
             }
             continue;
         }
+        // A line that gets no reply is acknowledged at once, as a device does: a delayed
+        // acknowledgement would hold the converter's next short line back for tens of
+        // milliseconds (Nagle), longer than the tests' skipped waits give a reply.
+        if (LinkKind != TFakeLink::Rtu) {
+            const int on = 1;
+            ::setsockopt(Fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        }
         pending.insert(pending.end(), chunk, chunk + count);
         lastByte = std::chrono::steady_clock::now();
         for (;;) {
@@ -547,8 +559,9 @@ void TFakeGateway::HandleAscii(const std::vector<uint8_t>& frame)
     Record(frame);
     TFakeRequest request;
     request.Line.assign(frame.begin(), frame.end() - 1); // without the carriage return
-    const int unit = std::atoi(request.Line.c_str() + 1);
-    TFakeDevice* device = DeviceFor(unit);
+    // A line without a unit is heard by every device on the line; the first answers for them.
+    const bool unitless = request.Line.size() > 1 && !std::isdigit(static_cast<unsigned char>(request.Line[1]));
+    TFakeDevice* device = unitless ? Devices.at(FirstUnit).get() : DeviceFor(std::atoi(request.Line.c_str() + 1));
     if (!device || !device->Answers(request) || !AnswerDue(guard))
         return;
     device->BeforeAnswer(request);

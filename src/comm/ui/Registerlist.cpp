@@ -30,22 +30,21 @@ void TRegisterList::EndBuild()
 
 void TRegisterList::AddRow(const QString& reference, const QString& value, const QString& description)
 {
+    AddRow(reference, value, description, Counter % 2 == 0);
+}
+
+void TRegisterList::AddRow(const QString& reference, const QString& value, const QString& description, bool stripe)
+{
     const int at = int(Rows.size());
     if (!Building)
         beginInsertRows(QModelIndex(), at, at);
-    Rows.push_back({reference, value, description, Counter % 2 == 0});
+    Rows.push_back({reference, value, description, stripe});
     ++Counter;
     if (!Building)
         endInsertRows();
 }
 
 void TRegisterList::AddBlank() { AddRow(QString(), QString(), QString()); }
-
-void TRegisterList::AddOpeningBlank()
-{
-    AddBlank();
-    Rows.back().Stripe = false;
-}
 
 QString TRegisterList::Value(int row) const
 {

@@ -28,9 +28,9 @@ public:
     void BeginBuild();
     void EndBuild();
     void AddRow(const QString& reference, const QString& value, const QString& description);
+    // A row whose stripe its map sets (the row still counts for the rows after it).
+    void AddRow(const QString& reference, const QString& value, const QString& description, bool stripe);
     void AddBlank();
-    // A blank that opens a block of a map: it counts in the stripe but is never striped itself.
-    void AddOpeningBlank();
 
     int RowCount() const { return int(Rows.size()); }
     QString Value(int row) const;

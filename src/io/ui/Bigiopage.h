@@ -2,16 +2,64 @@
 
 #include "comm/ui/Familypage.h"
 
-// The BIG IO modules' family page (tsBIGIOs): the register map with the live values of test
-// mode.
+#include <QBoxLayout>
+#include <QList>
+#include <array>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QToolBar;
+class QTreeView;
+class T8RTDConfig;
+class TRegisterList;
+struct TBigIOFamily;
+
+// The BIG IO modules' family page (tsBIGIOs): the FRAM unit address, the command panel of the
+// module's family (with the 8RTD channel configuration), and the module's register map with the
+// live values of test mode.
+//
+// The older build's page lacks the later families' controls (pnl60DO, tb4LED2, the BIG IO tool
+// bar) and leaves hiding the panels to each family, so a code without a family leaves them as
+// they were.
 class TBIGIOPage : public TConverterFamilyPage {
     Q_OBJECT
 public:
     static TConverterFamilyPage* Create(TPageHost& host, QWidget* parent);
     TBIGIOPage(TPageHost& host, QWidget* parent);
 
-    void Fill() override { tsBIGIOsShow(); }
+    // A failure of the rebuild reaches the shell's command frame.
+    void Fill() override;
+    // Rebuilds the page for the selected converter.
     void tsBIGIOsShow();
     QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
     void RefreshBIGIOValues();
+    // The 12AOU output commands: the action's tag names the output (122 + 3(n - 1)); the menu
+    // offers the output in percent (tag + 1) and in volt (tag + 2).
+    void ShowAnalogOutputMenu(QAction* action);
+    void AnalogOutputCommandClick(int tag);
+
+    TRegisterList& List() const { return *Rows; }
+    QTreeView* ListView() const { return View; }
+
+private:
+    QWidget* AddPanel(const char* name, const char* toolBarName, QToolBar** toolBar = nullptr,
+                      QBoxLayout::Direction direction = QBoxLayout::LeftToRight);
+    void BuildFramGroup();
+    void HidePanels();
+    void RunPreamble(const TBigIOFamily& family, TBaseConverter& converter);
+    void RebuildAnalogToolBar(bool withOutputs);
+
+    TRegisterList* Rows = nullptr;
+    QTreeView* View = nullptr;
+    QLabel* FramAddress = nullptr;
+    QToolBar* AnalogToolBar = nullptr;     // ActionToolBarBIGIOs (current build)
+    QList<QAction*> AnalogActions;         // the outputs' commands of the last 12AOU rebuild
+    QWidget* LedColours = nullptr;         // tb4LED2 (current build)
+    QToolBar* LedToolBar = nullptr;        // tb4LED
+    T8RTDConfig* Rtd8 = nullptr;           // pnl8RTD and grp8RTD
+    QComboBox* Relays = nullptr;           // cbROs
+    std::array<QAction*, 6> RelayActions{};   // act16DI8PO, in their order
+    // The panels by family (null: the build has none).
+    std::array<QWidget*, 11> Panels{};
 };

@@ -49,6 +49,12 @@ void RefreshRegisterList(TPageHost& host, TRegisterList& list, const TIOModuleMa
     }
 }
 
+TLiveRows LiveRows(TRegisterList& list)
+{
+    return {[&list] { return list.RowCount(); }, [&list](int row, const QString& text) { list.SetValue(row, text); },
+            [&list] { list.ResetValues(); }};
+}
+
 bool WriteModuleRegisters(TPageHost& host, const TIOModuleMap& map, int first, std::span<const int> values,
                           const QString& successText)
 {

@@ -3,6 +3,7 @@
 // The device side of the I/O-module pages: open and close the selected module, refresh a
 // register list by its map's plan, and the writes of the page commands with their status texts.
 
+#include "io/Bigioplans.h"
 #include "io/Iomodulemaps.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ void BuildRegisterList(TRegisterList& list, std::span<const TRegisterRow> rows);
 // every read value back to "0x????,?" and shows the map's error text at progress 1000. Rows the
 // list does not hold are skipped.
 void RefreshRegisterList(TPageHost& host, TRegisterList& list, const TIOModuleMap& map);
+
+// The value column of a register list as the live-value refreshes of the model write it.
+TLiveRows LiveRows(TRegisterList& list);
 
 // A page command's write of values from `first` (function 6 for one value, else 16) on the
 // selected module, opened and closed around it: on failure the map's error text at 1000, on

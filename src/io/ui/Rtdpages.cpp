@@ -175,7 +175,7 @@ void T2RTDPage::ts2RTDShow()
         case TRtdMapRow::Register: Rows->AddRow(row.Reference, QString::fromLatin1(UnreadValue), row.Description); break;
         case TRtdMapRow::Header: Rows->AddRow(QString(), QString(), row.Description); break;
         case TRtdMapRow::Blank: Rows->AddBlank(); break;
-        case TRtdMapRow::OpeningBlank: Rows->AddOpeningBlank(); break;
+        case TRtdMapRow::OpeningBlank: Rows->AddRow({}, {}, {}, false); break;
         }
     }
     Rows->EndBuild();
@@ -363,6 +363,7 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
     for (const auto& c : commands) {
         auto* action = new QAction(QString::fromUtf8(c.Caption), Panel8RTD);
         action->setObjectName(QLatin1String(c.Name));
+        action->setStatusTip(QString::fromUtf8(c.Hint));
         action->setToolTip(QString::fromUtf8(c.Hint));
         Bar->addAction(action);
         Host.RegisterCommand(action);

@@ -2,6 +2,7 @@
 
 #include "catalogue/Modelcatalogue.h"
 #include "comm/ui/Registerlist.h"
+#include "io/Bigioplans.h"
 #include "io/Slimiomaps.h"
 #include "io/_slimioconverter.h"
 #include "io/ui/Iocommandkit.h"
@@ -132,8 +133,13 @@ void TSLIMIOPage::RefreshSLIMIOValues()
     RefreshRegisterList(Host(), *Rows, {{}, map->Plan, SlimIORefreshErrorText});
 }
 
-// The DMX registers of the SLIM IO DMX models: its unit fills it.
-void TSLIMIOPage::RefreshDMXValues() {}
+void TSLIMIOPage::RefreshDMXValues()
+{
+    auto* module = dynamic_cast<TSLIMIOConverter*>(Host().SelectedConverter());
+    if (!module || !module->IsDMXModel())
+        return;
+    RefreshDMXModule(*module, LiveRows(*Rows));
+}
 
 // The command menus of the buttons: their unit fills it.
 void TSLIMIOPage::SLIMIOActionExecute(int) {}

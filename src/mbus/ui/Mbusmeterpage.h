@@ -2,10 +2,19 @@
 
 #include "comm/ui/Familypage.h"
 
+class QAction;
+class QButtonGroup;
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QTableWidget;
+class QToolBar;
+class TMBusConverter;
+class TMBusMeter;
 
-// The page of an M-Bus meter (tsMBusMeter): its name and primary address.
+// The page of an M-Bus meter (tsMBusMeter): its name, addresses, manufacturer, status and poll
+// values, and its datapoints with their commands. Every edit goes to the meter at once.
 class TMBusMeterPage : public TFamilyPage {
     Q_OBJECT
 public:
@@ -14,7 +23,52 @@ public:
 
     void Fill() override { tsMBusMeterShow(); }
     void tsMBusMeterShow();
+    // The list of the meter's datapoints in its group's layout; row i is datapoint i.
+    void FillDatapointList(const TMBusMeter& meter);
+
+    void MeterComboChange(QComboBox* sender);
+    void grpMBusMeterAdrModeClick();
+    // Leaving one of the four secondary-address edits (not Enter): the meter takes the joined
+    // text, or keeps its address with an error box when the text is not 16 hex digits.
+    void MBusMeterSecAdrExit();
+    void MeterDatapointsDblClick();
+    void actAddValueExecute();
+    void actDeleteValueExecute();
+    void actValueFromLibraryExecute();
+    void actAddToLibraryExecute();
 
     QLineEdit* txtMeterName = nullptr;   // renames the meter when left or on Enter
     QComboBox* cmbMeterAdr = nullptr;    // "0" .. "255"
+    QGroupBox* grpMBusMeterAdrMode = nullptr;
+    QButtonGroup* MBusMeterAdrModeButtons = nullptr; // id = AddressMode
+    QLineEdit* txtMBusMeterMedium = nullptr;
+    QLineEdit* txtMBusMeterGeneration = nullptr;
+    QLineEdit* txtMBusMeterMan = nullptr;
+    QLineEdit* txtMBusMeterIdentNr = nullptr;
+    QLineEdit* txtMBusMeterManufacturerTxt = nullptr;
+    QLineEdit* txtMBusMeterStatus = nullptr;
+    QLabel* txtMBusMeterStatusTxt = nullptr;
+    QLineEdit* txtMBUSPollPreDelay1 = nullptr;
+    QLineEdit* txtMBUSPollPreDelay2 = nullptr;
+    QLineEdit* txtMBUSPollPostDelay1 = nullptr;
+    QLineEdit* txtMBUSPollPostDelay2 = nullptr;
+    QLineEdit* txtMBUSPollRepeats1 = nullptr;
+    QLineEdit* txtMBUSPollRepeats2 = nullptr;
+    QToolBar* MBusDatapointsToolBar = nullptr;
+    QAction* actAddValue = nullptr;
+    QAction* actDeleteValue = nullptr;
+    QAction* actValueFromLibrary = nullptr;
+    QAction* actAddToLibrary = nullptr;
+    QTableWidget* MeterDatapoints = nullptr;
+
+private:
+    // The meter of the selected node and its converter; null when the node shows none.
+    TMBusMeter* SelectedMeter();
+    TMBusConverter* SelectedMBusConverter();
+    bool NewerGroup();
+    void ClearStatus();
+    void LogLine(const TBaseConverter* converter, const QString& text);
+    // Keeps a column inside the width limits of the layout shown.
+    void ClampColumn(int column, int width);
+    bool Newer = false;
 };

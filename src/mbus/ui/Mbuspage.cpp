@@ -3,6 +3,16 @@
 #include "catalogue/Modelcatalogue.h"
 #include "comm/ui/Frametestbench.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/Mbusmeterediting.h"
+#include "mbus/Mbusparser.h"
+#include "mbus/ui/Chooseman.h"
+#include "platform/Exception.h"
+#include "platform/Textfile.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -78,12 +88,86 @@ TMBusPage::TMBusPage(TPageHost& host, QWidget* parent)
     MBusTestBench = new TfrmTestBench(widget());
     MBusTestBench->setObjectName(QStringLiteral("MBusTestBench"));
     Content()->addWidget(MBusTestBench, 1);
+
+    Button14 = new QPushButton(QStringLiteral("Test MBUS Frame"), widget());
+    Button14->setObjectName(QStringLiteral("Button14"));
+    Button14->setVisible(false);
+    connect(Button14, &QPushButton::clicked, this, [this] { Run([this] { Button14Click(); }); });
+
+    actImoprtMeter = AddCommand("actImoprtMeter", QStringLiteral("Import meter"), QStringLiteral("Import meter"));
+    actImoprtMeter->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    // On no tool bar, so the window carries it: its short-cut works whatever page shows.
+    if (parent)
+        parent->window()->addAction(actImoprtMeter);
+    connect(actImoprtMeter, &QAction::triggered, this, [this] { Run([this] { actImoprtMeterExecute(); }); });
 }
 
 void TMBusPage::tsMBusShow()
 {
     Host().SetProjectActions(true, true);
+    auto* mbus = dynamic_cast<TMBusConverter*>(Host().SelectedConverter());
+    if (mbus) {
+        // The older serial gateways keep a speed code; the list shows the speed it stands for.
+        uint32_t baud = mbus->ModbusBaudrate;
+        if (IsOlderSerialMBus(mbus->GetTypeCode()))
+            baud = baud < std::size(kOlderMBusSpeedCodes) ? uint32_t(kOlderMBusSpeedCodes[baud]) : 0;
+        ShowModbusSettings(mbus->ModbusAddress, baud, mbus->ModbusParity, mbus->ModbusTwoStopBits);
+        const bool newer = mbus->IsNewerGroup();
+        // The older codes have no 900 bit/s entry: codes from 2 on sit one further down the list.
+        const int position = newer || mbus->MBusBaudCode <= 1 ? mbus->MBusBaudCode : mbus->MBusBaudCode + 1;
+        cmbMBusBr->setCurrentIndex(position < cmbMBusBr->count() ? position : -1);
+        for (QAction* level : {actMBUSActivateLEVEL, actMBUSDeactivateLEVEL})
+            if (level)
+                level->setEnabled(newer);
+        txtMBusTimeout->setText(QString::number(mbus->MBusTimeout));
+        txtMBusPollTimeout->setText(QString::number(mbus->MBusPollTimeout));
+    }
     Host().BindTestBench(MBusTestBench);
+}
+
+void TMBusPage::actImoprtMeterExecute()
+{
+    auto* converter = dynamic_cast<TMBusConverter*>(Host().SelectedConverter());
+    if (!converter || !ModelCatalogue::Entry(converter->GetTypeCode()).IsMBus())
+        return;
+    TFileDialogRequest request;
+    request.Kind = TFileDialogKind::Open;
+    request.Title = QStringLiteral("M-Bus meter import");
+    request.Filter = QStringLiteral("Meter configuration file (*.mcf)|*.mcf");
+    request.DefaultExt = QStringLiteral("csv");
+    request.FileMustExist = true;
+    const QString fileName = ShowFileDialog(Host().DialogParent(), request);
+    if (fileName.isEmpty())
+        return;
+    TTextFileContent content;
+    QString error;
+    if (!ReadTextLines(fileName, content, &error))
+        throw Exception(error);
+    const std::optional<TMeterConfig> config = ParseMeterConfig(content.Lines);
+    if (!config)
+        return;
+    if (TwinChooseMan* choose = winChooseMan) {
+        const int found = choose->cmbChooseExisting->findText(config->Manufacturer, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        choose->cmbChooseExisting->setCurrentIndex(found);
+        choose->txtEnterNew->setText(config->Manufacturer);
+        if (found >= 0) {
+            choose->optExisting->setChecked(true);
+            choose->optExistingClick();
+        } else {
+            choose->optNew->setChecked(true);
+            choose->optNewClick();
+        }
+    }
+    ImportMeterConfig(*converter, *config);
+}
+
+void TMBusPage::Button14Click()
+{
+    const TTreeNode* node = Host().SelectedNode();
+    if (!node || node->Level() != 1)
+        return;
+    const std::vector<uint8_t> frame = TestLongFrame();
+    GlobalMBusParser.ParseLongFrame(frame.data(), int(frame.size()));
 }
 
 void TMBusPage::ShowDeviceSettings(TBaseConverter& converter)

@@ -5,6 +5,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 // The M-Bus gateways' family page (tsMBus): the gateway's own Modbus settings, its M-Bus line
 // settings, the range of the primary scan and the value grid of test mode.
@@ -27,6 +28,12 @@ public:
 
     static QStringList MBusSpeedItems();   // "300" .. "57600" (ten; the index is the speed code)
 
+    // "Import meter": a meter and its datapoint captions from a meter configuration file, added
+    // to the selected M-Bus converter; the manufacturer choice is preset from the file.
+    void actImoprtMeterExecute();
+    // The hidden frame test: the parser decodes a telegram of our own into its record list.
+    void Button14Click();
+
     QComboBox* cmbMBusBr = nullptr;
     QLineEdit* txtMBusTimeout = nullptr;
     QLineEdit* txtMBusPollTimeout = nullptr;
@@ -41,6 +48,8 @@ public:
     QAction* actMBUSAppReset = nullptr;
     QAction* actMBUSActivateLEVEL = nullptr;
     QAction* actMBUSDeactivateLEVEL = nullptr;
+    QAction* actImoprtMeter = nullptr;   // on no tool bar: Ctrl+Alt+I in the main window
+    QPushButton* Button14 = nullptr;     // "Test MBUS Frame", never shown
 
 protected:
     // cmbMBusBr: the M-Bus speed code of the item (the older models have no 900 bit/s code).
