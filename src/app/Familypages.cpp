@@ -6,6 +6,7 @@
 #include "io/ui/Bigiopage.h"
 #include "io/ui/Dmxpage.h"
 #include "io/ui/Iomodulepages.h"
+#include "io/ui/Rtdpages.h"
 #include "io/ui/Slimiopage.h"
 #include "knx/ui/Eibpage.h"
 #include "knx/ui/Knxpages.h"

@@ -34,6 +34,8 @@ public:
     std::array<uint8_t, ChannelCount> SensorWiring{};  // 4 on a new 8RTD module
     std::array<double, ChannelCount> ZeroOffset{};
     std::array<int32_t, ChannelCount> AvgInterval{};   // 10 on a new 8RTD module
+    // A failed Read Config zeroed the channel's SensorType: not written until read or chosen again.
+    std::array<bool, ChannelCount> SensorTypeLost{};
 
     // Address and baud code from a TBIGIOConverter (not the channels), then the base part.
     void Assign(const TSerialPort& source) override;

@@ -21,8 +21,8 @@ uint32_t Long(std::span<const uint16_t> e, TWordOrder order)
     return order == TWordOrder::HighFirst ? (uint32_t(e[0]) << 16) | e[1] : (uint32_t(e[1]) << 16) | e[0];
 }
 
-// The fields of an 8RTD channel configuration word. The unit takes two bits only: the wiring
-// sits in bits 15..14 above it, so a 4-wire channel (0xC...) still reads its own unit.
+// The fields of an RTD channel configuration word. On an 8RTD module the unit takes two bits only:
+// the wiring sits in bits 15..14 above it, so a 4-wire channel (0xC...) still reads its own unit.
 using TConfigFieldRow = TCodeTextRow<>;
 constexpr TConfigFieldRow SensorTypes[] = {
     {0, "PT100"}, {15, "PT100"}, {1, "PT1000"}, {2, "PT1000,Alpha=0.00375"}, {3, "PT10"}, {4, "PT50"},
@@ -50,10 +50,11 @@ constexpr TConfigField ConfigFields[] = {
 
 } // namespace
 
-QString ConfigFieldText(uint16_t word, int field)
+QString ConfigFieldText(uint16_t word, int field, TUnitBits unit)
 {
     const TConfigField& f = ConfigFields[size_t(field & 3)];
-    const int value = (word >> f.Shift) & f.Mask;
+    const int mask = (field & 3) == 3 && unit == TUnitBits::Wide ? 0xF : f.Mask;
+    const int value = (word >> f.Shift) & mask;
     const TConfigFieldRow* row = FindRow(f.Names, value);
     return QStringLiteral("%1:%2").arg(value).arg(row ? QString::fromUtf8(row->Text) : QStringLiteral("UNKNOWN"));
 }
@@ -78,7 +79,8 @@ int EntriesOf(TValueKind kind)
     }
 }
 
-QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder order, double factor, int precision)
+QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder order, double factor, int precision,
+                    bool hexInRegisterOrder)
 {
     const uint16_t r = e.empty() ? 0 : e[0];
     const auto s16 = int(int16_t(r));
@@ -110,6 +112,8 @@ QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder ord
         const uint32_t bits = Long(e, order);
         float f;
         std::memcpy(&f, &bits, sizeof f);
+        if (hexInRegisterOrder)
+            return QStringLiteral("%1 %2,%3").arg(Hex4(e[0]), Hex4(e[1]), Fixed(double(f), precision));
         return QStringLiteral("%1 %2,%3").arg(Hex4(bits >> 16), Hex4(bits & 0xFFFF), Fixed(double(f), precision));
     }
     case TValueKind::Double64: {
@@ -121,6 +125,8 @@ QString FormatValue(TValueKind kind, std::span<const uint16_t> e, TWordOrder ord
             bits = (bits << 16) | word;
         double d;
         std::memcpy(&d, &bits, sizeof d);
+        if (hexInRegisterOrder)
+            w = {e[0], e[1], e[2], e[3]};
         return QStringLiteral("%1 %2 %3 %4,%5").arg(Hex4(w[0]), Hex4(w[1]), Hex4(w[2]), Hex4(w[3]), Fixed(d, precision));
     }
     }
@@ -157,7 +163,7 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
                     continue;
                 }
                 if (step.Kind == TValueKind::ConfigField) {
-                    write(row, ConfigFieldText(word, i));
+                    write(row, ConfigFieldText(word, i, step.Unit));
                     continue;
                 }
                 if (step.Kind == TValueKind::StatusBit) {
@@ -173,7 +179,7 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
                 if (step.Kind == TValueKind::Word)
                     word = entries[0];
                 write(row, FormatValue(step.Kind, std::span<const uint16_t>(entries.data(), size_t(n)), step.Order,
-                                       step.Factor, step.Precision));
+                                       step.Factor, step.Precision, step.HexInRegisterOrder));
             }
             break;
         case TStepOp::Skip:

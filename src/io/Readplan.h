@@ -26,11 +26,15 @@ enum class TValueKind : uint8_t {
     Float32,     // "0x%04x 0x%04x,%.*lf": high word, low word, the single
     Double64,    // "0x%04x 0x%04x 0x%04x 0x%04x,%.*lf": words high to low, the double
     ConfigField, // "%d:<name>": field i of a run of four of the Word just before the run (an
-                 // 8RTD channel's configuration word); consumes nothing
+                 // RTD channel's configuration word); consumes nothing
 };
 using BigIoValueKind = TValueKind;
 
 enum class TWordOrder : uint8_t { HighFirst, LowFirst };
+
+// Where an RTD configuration word keeps its unit: the 8RTD word narrows it to bits 13..12 (the
+// wiring sits above it), the 2RTD word gives it bits 15..12.
+enum class TUnitBits : uint8_t { Narrow, Wide };
 
 enum class TStepOp : uint8_t { ReadRegisters, ReadCoils, Values, Skip, Discard };
 
@@ -44,6 +48,9 @@ struct TPlanStep {
     double Factor = 1.0;
     int Precision = 0;
     const char* FailureText = nullptr; // reads: the failure text of this read, else the run's
+    // Float32 and Double64: the hexadecimal words in register order instead of high to low.
+    bool HexInRegisterOrder = false;
+    TUnitBits Unit = TUnitBits::Narrow; // ConfigField
 };
 
 constexpr TPlanStep ReadRegs(int first, int count) { return {TStepOp::ReadRegisters, first, count}; }
@@ -58,6 +65,17 @@ constexpr TPlanStep WithFailure(TPlanStep read, const char* failureText)
 {
     read.FailureText = failureText;
     return read;
+}
+constexpr TPlanStep RegisterOrderHex(TPlanStep step)
+{
+    step.HexInRegisterOrder = true;
+    return step;
+}
+// ConfigField rows of a configuration word whose unit takes bits 15..12.
+constexpr TPlanStep WideUnit(TPlanStep step)
+{
+    step.Unit = TUnitBits::Wide;
+    return step;
 }
 constexpr TPlanStep SkipRows(int count) { return {TStepOp::Skip, 0, count}; }
 constexpr TPlanStep DiscardEntries(int count) { return {TStepOp::Discard, 0, count}; }
@@ -74,10 +92,10 @@ int RunReadPlan(TModbus& modbus, std::span<const TPlanStep> plan, int firstRow, 
 // The text of one value of a multi-entry kind from its entries in register order (the engine's
 // formatting, for callers and tests that hold the registers already).
 QString FormatValue(TValueKind kind, std::span<const uint16_t> entries, TWordOrder order = TWordOrder::HighFirst,
-                    double factor = 1.0, int precision = 0);
+                    double factor = 1.0, int precision = 0, bool hexInRegisterOrder = false);
 // The text of field `field` (0 sensor type, 1 excitation current, 2 sensor standard, 3 unit) of
-// an 8RTD channel configuration word.
-QString ConfigFieldText(uint16_t word, int field);
+// an RTD channel configuration word.
+QString ConfigFieldText(uint16_t word, int field, TUnitBits unit = TUnitBits::Narrow);
 // Entries a value of the kind takes from the receive queue (CoilBit and StatusBit: 0, they are
 // fed from a shared entry).
 int EntriesOf(TValueKind kind);

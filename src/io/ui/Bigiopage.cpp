@@ -6,49 +6,23 @@
 #include "io/Bigiomaps.h"
 #include "io/Bigioplans.h"
 #include "io/ui/Iocommandkit.h"
+#include "io/ui/Rtdpages.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
-#include "platform/Numbertext.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSignalBlocker>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
-
-using TRtdField = std::array<uint8_t, TBIGIOConverter::ChannelCount> TBIGIOConverter::*;
-
-// The selectors of the 8RTD group: heading, control name part, the field they show (value v
-// selects entry v - 1) and their entries.
-struct TRtdSelector {
-    const char* Heading;
-    const char* Name;   // cb8RTD<n><Name>
-    TRtdField Field;
-    std::initializer_list<const char*> Entries;
-};
-const TRtdSelector RtdSelectorRows[] = {
-    {"Sensor:", "Type", &TBIGIOConverter::SensorType,
-     {"PT100", "PT1000", "PT1000 alpha=0.00375", "PT10", "PT50", "PT200", "PT500", "NI120", "NI1000 DIN43760", "R"}},
-    {"Current:", "Current", &TBIGIOConverter::ExcitationCurrent,
-     {"500\u00b5A", "1mA", "5\u00b5A", "10\u00b5A", "25\u00b5A", "50\u00b5A", "100\u00b5A", "250\u00b5A"}},
-    {"Standard:", "Standard", &TBIGIOConverter::SensorStandard, {"Europe", "America", "Japan", "ITS-90", "DON'T CARE"}},
-    {"Unit:", "Unit", &TBIGIOConverter::SensorUnit, {"\u00b0C", "\u00b0F", "\u00b0K"}},
-    // The empty fifth entry is never chosen by a value.
-    {"Wiring:", "Wire", &TBIGIOConverter::SensorWiring, {"2 wire", "3 wire", "4 wire-K", "4 wire", ""}},
-};
-constexpr int RtdWireValues = 4;
 
 // The page's panels in their places from top to bottom: name, tool bar, family.
 struct TPanelRow {
@@ -96,14 +70,6 @@ QToolBar* MakeToolBar(const char* name, QWidget* parent)
     return bar;
 }
 
-// The offset as the user reads numbers, five decimals, no group separators.
-QString OffsetText(double value)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', 5);
-}
-
 } // namespace
 
 TConverterFamilyPage* TBIGIOPage::Create(TPageHost& host, QWidget* parent) { return new TBIGIOPage(host, parent); }
@@ -134,21 +100,17 @@ TBIGIOPage::TBIGIOPage(TPageHost& host, QWidget* parent)
     Panels[size_t(TBigIOPanel::DI16RO8)] = relays;
 
     Panels[size_t(TBigIOPanel::DI32)] = AddPanel("pnl32DI", "ActionToolBar5");
-    Build8RTDGroup();
+    // One 8RTD configuration: its group sits under the input panels, its panel among the others.
+    Rtd8 = new T8RTDConfig(host, widget(), [this] { tsBIGIOsShow(); });
+    Content()->addWidget(Rtd8->Group());
     Panels[size_t(TBigIOPanel::CO8)] = AddPanel("pnl8CO", "ActionToolBar7");
     Panels[size_t(TBigIOPanel::DO30)] = AddPanel("pnl30DO", "ActionToolBar30DO");
     if (later)
         Panels[size_t(TBigIOPanel::DO60)] = AddPanel("pnl60DO", "ActionToolBar60DO");
 
-    QToolBar* rtdBar = nullptr;
-    Panels[size_t(TBigIOPanel::RTD8)] = AddPanel("pnl8RTD", "ActionToolBar8RTD", &rtdBar);
-    RtdShowHide = AddCommand("act8RTDSHSensorCfg", QStringLiteral("&Show/Hide sensor config"),
-                             QStringLiteral("Show/Hide sensor config"));
-    RtdShowHide->setCheckable(true);
-    connect(RtdShowHide, &QAction::triggered, this, [this] { Run([this] { act8RTDSHSensorCfgExecute(); }); });
-    rtdBar->addAction(RtdShowHide);
-    rtdBar->addAction(AddCommand("act8RTDReadConfig", QStringLiteral("&Read Config"), QStringLiteral("Read Config")));
-    rtdBar->addAction(AddCommand("act8RTDWriteConfig", QStringLiteral("&Write Config"), QStringLiteral("Write Config")));
+    Content()->addWidget(Rtd8->Panel());
+    Panels[size_t(TBigIOPanel::RTD8)] = Rtd8->Panel();
+    Rtd8->Hide();
 
     Panels[size_t(TBigIOPanel::RI14)] = AddPanel("pnl14RI", "ActionToolBar6");
     Panels[size_t(TBigIOPanel::RI48)] = AddPanel("pnl48RI", "ActionToolBar48RI");
@@ -226,55 +188,6 @@ void TBIGIOPage::BuildFramGroup()
     Content()->addWidget(group);
 }
 
-void TBIGIOPage::Build8RTDGroup()
-{
-    const bool wiring = Edition().HasLaterSlimBigIO;
-    Rtd = new QGroupBox(QStringLiteral("8RTD channel configuration"), widget());
-    Rtd->setObjectName(QStringLiteral("grp8RTD"));
-    auto* grid = new QGridLayout(Rtd);
-    int column = 1;
-    for (const TRtdSelector& selector : RtdSelectorRows)
-        if (wiring || selector.Field != &TBIGIOConverter::SensorWiring)
-            grid->addWidget(new QLabel(QString::fromUtf8(selector.Heading), Rtd), 0, column++);
-    grid->addWidget(new QLabel(QStringLiteral("Offset [\u00b0C]:"), Rtd), 0, column++);
-    grid->addWidget(new QLabel(QStringLiteral("Interval [s]:"), Rtd), 0, column++);
-    auto* copy = new QPushButton(QStringLiteral("Copy all from TEMP1"), Rtd);
-    copy->setObjectName(QStringLiteral("Button17"));
-    grid->addWidget(copy, 0, column);
-
-    for (int c = 0; c < TBIGIOConverter::ChannelCount; ++c) {
-        const int row = c + 1;
-        grid->addWidget(new QLabel(QStringLiteral("TEMP%1:").arg(row), Rtd), row, 0);
-        column = 1;
-        for (int kind = 0; kind < RtdColumnCount; ++kind) {
-            const TRtdSelector& selector = RtdSelectorRows[kind];
-            if (!wiring && kind == RtdWire)
-                continue;
-            QComboBox* combo = AddCombo(Rtd, QStringLiteral("cb8RTD%1%2").arg(row).arg(selector.Name).toLatin1().constData());
-            for (const char* entry : selector.Entries)
-                combo->addItem(QString::fromUtf8(entry));
-            combo->setCurrentIndex(-1);
-            OnActivated(combo, [this, kind, c] { RtdSelectorChange(kind, c); });
-            RtdSelectors[size_t(c)][size_t(kind)] = combo;
-            grid->addWidget(combo, row, column++);
-        }
-        RtdOffsets[size_t(c)] = AddEdit(Rtd, QStringLiteral("cb8RTD%1Offset").arg(row).toLatin1().constData());
-        RtdOffsets[size_t(c)]->setText(QStringLiteral("0.00000"));
-        OnExit(RtdOffsets[size_t(c)], [this, c] { RtdOffsetExit(c); });
-        grid->addWidget(RtdOffsets[size_t(c)], row, column++);
-        RtdIntervals[size_t(c)] = AddEdit(Rtd, QStringLiteral("cb8RTD%1Interval").arg(row).toLatin1().constData());
-        RtdIntervals[size_t(c)]->setText(QStringLiteral("10"));
-        OnExit(RtdIntervals[size_t(c)], [this, c] { RtdIntervalExit(c); });
-        grid->addWidget(RtdIntervals[size_t(c)], row, column++);
-        auto* write = new QPushButton(QStringLiteral("Write"), Rtd);
-        write->setObjectName(QStringLiteral("btn8RTD%1Write").arg(row));
-        grid->addWidget(write, row, column);
-    }
-    grid->setColumnStretch(column + 1, 1);
-    Rtd->hide();
-    Content()->addWidget(Rtd);
-}
-
 void TBIGIOPage::Fill()
 {
     Run([this] { tsBIGIOsShow(); });
@@ -289,10 +202,9 @@ void TBIGIOPage::HidePanels()
     for (TBigIOPanel panel : order)
         if (QWidget* widget = Panels[size_t(panel)])
             widget->hide();
-    Rtd->hide();
+    Rtd8->Hide();
     if (LedColours)
         LedColours->hide();
-    RtdShowHide->setChecked(false);
     if (AnalogToolBar)
         AnalogToolBar->hide();
 }
@@ -344,9 +256,7 @@ void TBIGIOPage::RunPreamble(const TBigIOFamily& family, TBaseConverter& convert
         const auto* module = dynamic_cast<const TBIGIOConverter*>(&converter);
         if (!module)
             throw Exception(QStringLiteral("Type code %1 is no BIG IO module").arg(converter.GetTypeCode()));
-        Rtd->show();
-        RtdShowHide->setChecked(true);
-        Show8RTDConfiguration(*module);
+        Rtd8->ShowFor(*module);
         break;
     }
     case TBigIOPreamble::AnalogInputs:
@@ -359,26 +269,6 @@ void TBIGIOPage::RunPreamble(const TBigIOFamily& family, TBaseConverter& convert
         if (LedColours)
             LedColours->setVisible(family.Preamble == TBigIOPreamble::LedsWithColours);
         break;
-    }
-}
-
-void TBIGIOPage::Show8RTDConfiguration(const TBIGIOConverter& module)
-{
-    // Showing the fields stores nothing back: no change or exit handler runs meanwhile.
-    for (int c = 0; c < TBIGIOConverter::ChannelCount; ++c) {
-        for (int kind = 0; kind < RtdColumnCount; ++kind) {
-            QComboBox* combo = RtdSelectors[size_t(c)][size_t(kind)];
-            if (!combo)
-                continue;
-            const int value = (module.*RtdSelectorRows[kind].Field)[size_t(c)];
-            const int count = kind == RtdWire ? RtdWireValues : combo->count();
-            const QSignalBlocker blocker(combo);
-            combo->setCurrentIndex(value >= 1 && value <= count ? value - 1 : -1);
-        }
-        const QSignalBlocker offset(RtdOffsets[size_t(c)]);
-        RtdOffsets[size_t(c)]->setText(OffsetText(module.ZeroOffset[size_t(c)]));
-        const QSignalBlocker interval(RtdIntervals[size_t(c)]);
-        RtdIntervals[size_t(c)]->setText(QString::number(module.AvgInterval[size_t(c)]));
     }
 }
 
@@ -441,41 +331,6 @@ void TBIGIOPage::AnalogOutputCommandClick(int tag)
     const std::array<int, 1> word{int(uint16_t(*value))};
     WriteModuleRegisters(Host(), AnalogOutputWrites, (percent ? AnalogPercentRegister : AnalogVoltRegister) + n - 1,
                          word);
-}
-
-void TBIGIOPage::act8RTDSHSensorCfgExecute() { Rtd->setVisible(RtdShowHide->isChecked()); }
-
-TBIGIOConverter* TBIGIOPage::Own8RTD()
-{
-    auto* module = dynamic_cast<TBIGIOConverter*>(OwnConverter(true));
-    return module && TBIGIOConverter::Is8RTDType(module->GetTypeCode()) ? module : nullptr;
-}
-
-void TBIGIOPage::RtdSelectorChange(int column, int channel)
-{
-    TBIGIOConverter* module = Own8RTD();
-    if (!module)
-        return;
-    const int index = RtdSelectors[size_t(channel)][size_t(column)]->currentIndex();
-    (module->*RtdSelectorRows[column].Field)[size_t(channel)] = uint8_t(index + 1);
-}
-
-void TBIGIOPage::RtdOffsetExit(int channel)
-{
-    TBIGIOConverter* module = Own8RTD();
-    if (!module)
-        return;
-    module->ZeroOffset[size_t(channel)] = StrToFloat(RtdOffsets[size_t(channel)]->text());
-    RtdOffsets[size_t(channel)]->setText(OffsetText(module->ZeroOffset[size_t(channel)]));
-}
-
-void TBIGIOPage::RtdIntervalExit(int channel)
-{
-    TBIGIOConverter* module = Own8RTD();
-    if (!module)
-        return;
-    module->AvgInterval[size_t(channel)] = StrToInt(RtdIntervals[size_t(channel)]->text());
-    RtdIntervals[size_t(channel)]->setText(QString::number(module->AvgInterval[size_t(channel)]));
 }
 
 QList<TConverterFamilyPage::TRefreshStep> TBIGIOPage::RefreshSteps(const TBaseConverter&)

@@ -9,12 +9,10 @@
 
 class QAction;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QToolBar;
 class QTreeView;
-class TBIGIOConverter;
+class T8RTDConfig;
 class TRegisterList;
 struct TBigIOFamily;
 struct TLedMenu;
@@ -42,8 +40,6 @@ public:
     void tsBIGIOsShow();
     QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
     void RefreshBIGIOValues();
-    // Shows the channel configuration group while its action is checked.
-    void act8RTDSHSensorCfgExecute();
     // The 12AOU output commands: the action's tag names the output (122 + 3(n - 1)); the menu
     // offers the output in percent (tag + 1) and in volt (tag + 2).
     void ShowAnalogOutputMenu(QAction* action);
@@ -70,23 +66,13 @@ public:
     void LED4HSVEffectMenuItemClick(int tag);
     void LedTimeExecute(const TLedTimeCommand& command);
 
-    // The 8RTD channel selectors and fields by column.
-    enum TRtdColumn { RtdType, RtdCurrent, RtdStandard, RtdUnit, RtdWire, RtdColumnCount };
-
 private:
     QWidget* AddPanel(const char* name, const char* toolBarName, QToolBar** toolBar = nullptr,
                       QBoxLayout::Direction direction = QBoxLayout::LeftToRight);
     void BuildFramGroup();
-    void Build8RTDGroup();
     void HidePanels();
     void RunPreamble(const TBigIOFamily& family, TBaseConverter& converter);
-    void Show8RTDConfiguration(const TBIGIOConverter& module);
     void RebuildAnalogToolBar(bool withOutputs);
-    // The 8RTD group's handlers: each stores into the field of its channel.
-    void RtdSelectorChange(int column, int channel);
-    void RtdOffsetExit(int channel);
-    void RtdIntervalExit(int channel);
-    TBIGIOConverter* Own8RTD();
     // The commands' actions and buttons, connected to their handlers.
     void BuildCommands();
     // Opens the selected module, runs the writes and closes it again, the action flag raised
@@ -100,13 +86,9 @@ private:
     QList<QAction*> AnalogActions;         // the outputs' commands of the last 12AOU rebuild
     QWidget* LedColours = nullptr;         // tb4LED2 (current build)
     QToolBar* LedToolBar = nullptr;        // tb4LED
-    QGroupBox* Rtd = nullptr;              // grp8RTD
-    QAction* RtdShowHide = nullptr;        // act8RTDSHSensorCfg
+    T8RTDConfig* Rtd8 = nullptr;           // pnl8RTD and grp8RTD
     QComboBox* Relays = nullptr;           // cbROs
     std::array<QAction*, 6> RelayActions{};   // act16DI8PO, in their order
     // The panels by family (null: the build has none).
     std::array<QWidget*, 11> Panels{};
-    std::array<std::array<QComboBox*, RtdColumnCount>, 8> RtdSelectors{};
-    std::array<QLineEdit*, 8> RtdOffsets{};
-    std::array<QLineEdit*, 8> RtdIntervals{};
 };

@@ -20,7 +20,6 @@ namespace {
 constexpr TModbusSettings k2RISettings = IoModuleSettings("2RI");
 constexpr TModbusSettings k4DISettings = IoModuleSettings("4DI");
 constexpr TModbusSettings k1ROSettings = IoModuleSettings("1RO");
-constexpr TModbusSettings k2RTDSettings = IoModuleSettings("2RTD");
 constexpr TModbusSettings k1LEDSettings = IoModuleSettings("1LED");
 
 constexpr int ResetCountersRegister = 99;
@@ -157,25 +156,6 @@ void T1ROPage::actOffdelayROExecute()
                                                     QLatin1String(in.Prompt), in.Minimum, in.Maximum))
         WriteCommandRegister(in.Register, *value);
 }
-
-// ---- 2RTD --------------------------------------------------------------------------------------
-
-TConverterFamilyPage* T2RTDPage::Create(TPageHost& host, QWidget* parent) { return new T2RTDPage(host, parent); }
-
-T2RTDPage::T2RTDPage(TPageHost& host, QWidget* parent)
-    : TConverterFamilyPage(host, QStringLiteral("ts2RTD"), &k2RTDSettings, parent)
-{
-}
-
-void T2RTDPage::ts2RTDShow() { Host().SetProjectActions(false, true); }
-
-QList<TConverterFamilyPage::TRefreshStep> T2RTDPage::RefreshSteps(const TBaseConverter&)
-{
-    return {{"Refresh2RTDValues", [this] { Refresh2RTDValues(); }}};
-}
-
-// The 2RTD module's live values: its unit fills it.
-void T2RTDPage::Refresh2RTDValues() {}
 
 // ---- 1LED --------------------------------------------------------------------------------------
 

@@ -100,18 +100,6 @@ public:
     void actOffdelayROExecute();
 };
 
-// 2RTD modules (ts2RTD).
-class T2RTDPage : public TConverterFamilyPage {
-    Q_OBJECT
-public:
-    static TConverterFamilyPage* Create(TPageHost& host, QWidget* parent);
-    T2RTDPage(TPageHost& host, QWidget* parent);
-    void Fill() override { ts2RTDShow(); }
-    void ts2RTDShow();
-    QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
-    void Refresh2RTDValues();
-};
-
 // 1LED modules (ts1LED).
 class T1LEDPage : public TIOModulePage {
     Q_OBJECT
