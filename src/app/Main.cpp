@@ -53,19 +53,7 @@
 
 TwinMain* winMain = nullptr;
 
-TENOCEANConverter* EnOceanTableClipboard = nullptr;
-TKNXConverter* KnxTableClipboard = nullptr;
-TKNXMBMASTERConverter* KnxMbMasterTableClipboard = nullptr;
-
-void CreateTableClipboards()
-{
-    if (!EnOceanTableClipboard)
-        EnOceanTableClipboard = new TENOCEANConverter(113);
-    if (!KnxTableClipboard)
-        KnxTableClipboard = new TKNXConverter(111);
-    if (!KnxMbMasterTableClipboard)
-        KnxMbMasterTableClipboard = new TKNXMBMASTERConverter(18);
-}
+bool TwinMain::IsTestModeOn() const { return actConverterTest && actConverterTest->isChecked(); }
 
 namespace {
 

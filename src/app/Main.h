@@ -3,6 +3,7 @@
 #include "app/Familypages.h"
 #include "app/Mainflags.h"
 #include "comm/ui/Pagehost.h"
+#include "knx/Knxclipboard.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHash>
@@ -112,6 +113,7 @@ public:
     TPageLog* Log() override;
     void RegisterCommand(QAction* action) override;
     bool IsAbortRequested() const override { return AbortRequested; }
+    bool IsTestModeOn() const override;
     void LowerAbortFlag() override { AbortRequested = false; }
     bool IsPageFilling() const override { return PageFilling; }
     void SetPageFilling(bool filling) override { PageFilling = filling; }
@@ -302,14 +304,6 @@ private:
 // The one main window; null before it is created and after it is gone.
 extern TwinMain* winMain;
 
-// Clipboards of the mapping-table copy and paste commands of the KNX, KNX Modbus-master and
-// EnOcean pages: one converter of each class (type codes 113, 111 and 18), made when the program
-// starts, before any window, and kept until the process ends. Null until CreateTableClipboards.
-extern TENOCEANConverter* EnOceanTableClipboard;
-extern TKNXConverter* KnxTableClipboard;
-extern TKNXMBMASTERConverter* KnxMbMasterTableClipboard;
-// Makes the three, in this order; a second call keeps the ones there are.
-void CreateTableClipboards();
 
 // The application title ("TULK'S Brimlet" once start-up set it): caption of the error box of
 // unhandled errors. Kept apart from Qt's display name, which some platforms append to window titles.

@@ -63,8 +63,10 @@ public:
     void LowerAbortFlag() override {}
     bool IsPageFilling() const override { return false; }
     void SetPageFilling(bool) override {}
+    bool IsTestModeOn() const override { return TestMode; }
 
     bool Busy = false;
+    bool TestMode = false;
     TBaseConverter* Selected = nullptr;
     TConverterFamilyPage* Shown = nullptr;
     TConverterNode Node;

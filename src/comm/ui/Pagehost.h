@@ -42,6 +42,9 @@ public:
     // filler's changes test it.
     virtual bool IsPageFilling() const = 0;
     virtual void SetPageFilling(bool filling) = 0;
+    // Test mode runs (the Test command is checked): list pages then write values instead of
+    // editing entries.
+    virtual bool IsTestModeOn() const { return false; }
 
 protected:
     ~TPageHost() = default;

@@ -133,6 +133,12 @@ protected:
 QTreeView* MakeRegisterListView(TRegisterList* list, const char* objectName, std::initializer_list<int> widths,
                                 QWidget* parent)
 {
+    return MakeListView(list, objectName, widths, parent);
+}
+
+QTreeView* MakeListView(QAbstractItemModel* list, const char* objectName, std::initializer_list<int> widths,
+                        QWidget* parent)
+{
     auto* view = new TGridTreeView(parent);
     view->setObjectName(QLatin1String(objectName));
     view->setModel(list);

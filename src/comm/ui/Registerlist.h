@@ -59,3 +59,6 @@ private:
 // focus, and inert headers; column widths in pixels.
 QTreeView* MakeRegisterListView(TRegisterList* list, const char* objectName, std::initializer_list<int> widths,
                                 QWidget* parent);
+// The same view over any table model (the gateways' mapping lists).
+QTreeView* MakeListView(QAbstractItemModel* list, const char* objectName, std::initializer_list<int> widths,
+                        QWidget* parent);

@@ -52,17 +52,13 @@ TKNXPage::TKNXPage(TPageHost& host, QWidget* parent)
     connect(tbKNXAddress, &QLineEdit::returnPressed, this, [this] { Run([this] { ConverterTextChange(tbKNXAddress); }); });
     form->addRow(QStringLiteral("KNX physical address:"), tbKNXAddress);
     Content()->addLayout(form);
+    BuildMappingList();
 }
-
-void TKNXPage::tsKNXShow() { Host().SetProjectActions(false, true); }
 
 QList<TConverterFamilyPage::TRefreshStep> TKNXPage::RefreshSteps(const TBaseConverter&)
 {
     return {{"RefreshKNXValues", [this] { RefreshKNXValues(); }}};
 }
-
-// The KNX mapping list's live values: its unit fills it.
-void TKNXPage::RefreshKNXValues() {}
 
 void TKNXPage::SetConverterTitle(TBaseConverter& converter, const QString& title)
 {

@@ -1,0 +1,580 @@
+// The KNX gateway page's mapping list: its commands, entry editor, upload and test-mode values.
+
+#include "knx/ui/Knxpages.h"
+
+#include "catalogue/Reconst.h"
+#include "comm/ui/Registerlist.h"
+#include "comm/ui/Useraction.h"
+#include "knx/Knxclipboard.h"
+#include "knx/Knxconverter.h"
+#include "platform/Exception.h"
+#include "platform/Numbertext.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ValueColumn = 7;
+constexpr int LastRegister = 65535;
+constexpr int32_t LastGroup = 0xFFFF; // 31.7.255
+
+const TListCommand<TKNXPage> KnxCommands[] = {
+    {"Edit entry...", "EditKNXList", &TKNXPage::EditKNXListClick},
+    {"Add entry...", "AddToKNXList", &TKNXPage::AddToKNXListClick},
+    {"Insert entry...", "InsertKNXentry", &TKNXPage::InsertKNXentryClick},
+    {"Copy entry...", "CopyKNXentry", &TKNXPage::CopyKNXentryClick},
+    {"Delete selected entries", "DeleteKNXList", &TKNXPage::DeleteKNXListClick},
+    {"Clear complete list", "ClearAllKNXList", &TKNXPage::ClearAllKNXListClick},
+    {"Renumber MODBUS registers", "RenumberKNXMODBUSregisters", &TKNXPage::RenumberKNXMODBUSregistersClick},
+    {"Renumber KNX groups", "RenumberKNXgroups", &TKNXPage::RenumberKNXgroupsClick},
+    {"Sort MODBUS register", "SortKNXMODBUSregister", &TKNXPage::SortKNXMODBUSregisterClick},
+    {"Sort KNX group", "SortKNXgroup", &TKNXPage::SortKNXgroupClick},
+    {"Find MODBUS register", "FindKNXMODBUSregister", &TKNXPage::FindKNXMODBUSregisterClick},
+    {"Find KNX Group", "FindKNXGroup", &TKNXPage::FindKNXGroupClick},
+    {"Find comment", "FindKNXcomment", &TKNXPage::FindKNXcommentClick},
+    {"Copy to clipboard", "Copytoclipboard2", &TKNXPage::Copytoclipboard2Click},
+    {"Paste from clipboard", "Pastefromclipboard2", &TKNXPage::Pastefromclipboard2Click},
+};
+
+QStringList Items(std::span<const TCodeText> table)
+{
+    QStringList items{QStringLiteral("ERR")};
+    for (const TCodeText& row : table)
+        items << QLatin1String(row.Text);
+    return items;
+}
+
+QString RegisterText(int32_t reg) { return QStringLiteral("4x%1").arg(int64_t(reg) + 1); }
+
+// "0x<raw hex>,<value>" with the hex width of the registers read.
+QString LiveValueText(const TKNXConverter::TDecodedValue& value)
+{
+    return QStringLiteral("0x") + QString::number(value.Raw, 16).toUpper().rightJustified(value.Registers * 4, QLatin1Char('0')) +
+           QLatin1Char(',') + ReportFloatText(value.Value);
+}
+
+} // namespace
+
+void TKNXPage::BuildMappingList()
+{
+    auto* toolbar = new QToolBar(widget());
+    actKNXUpload = AddCommand("actKNXUpload", QStringLiteral("Upload config"), QStringLiteral("Upload config"));
+    connect(actKNXUpload, &QAction::triggered, this, [this] { Run([this] { actKNXUploadExecute(); }); });
+    toolbar->addAction(actKNXUpload);
+    Content()->insertWidget(0, toolbar);
+
+    KNXEditPanel = new QGroupBox(widget());
+    KNXEditPanel->setObjectName(QStringLiteral("KNXEditPanel"));
+    auto* panel = new QHBoxLayout(KNXEditPanel);
+    auto* modbus = new QGroupBox(QStringLiteral("MODBUS/RTU"), KNXEditPanel);
+    auto* modbusGrid = new QGridLayout(modbus);
+    KNX_MODBUS_Register = AddPanelEdit(modbusGrid, 0, "KNX_MODBUS_Register", QStringLiteral("Register"), QStringLiteral("0"));
+    KNX_MODBUS_Datatype = AddPanelList(modbusGrid, 1, "KNX_MODBUS_Datatype", QStringLiteral("Datatype"),
+                                       Items(TKNXConverter::ModbusDatatypes));
+    KNX_MODBUS_Interval = AddPanelEdit(modbusGrid, 2, "KNX_MODBUS_Interval", QStringLiteral("Interval"), QStringLiteral("0"));
+    KNX_MODBUS_Factor = AddPanelEdit(modbusGrid, 3, "KNX_MODBUS_Factor", QStringLiteral("Factor"), QStringLiteral("0"));
+    auto* knx = new QGroupBox(QStringLiteral("KNX"), KNXEditPanel);
+    auto* knxGrid = new QGridLayout(knx);
+    KNX_MODBUS_KNXGroup = AddPanelEdit(knxGrid, 0, "KNX_MODBUS_KNXGroup", QStringLiteral("Group"), QStringLiteral("0"));
+    KNX_MODBUS_KNXDatatype = AddPanelList(knxGrid, 1, "KNX_MODBUS_KNXDatatype", QStringLiteral("Datatype"),
+                                          Items(TKNXConverter::KnxDatatypes));
+    // The editor spells the third direction with an underscore; the list shows the converter's text.
+    KNX_MODBUS_KNXDirection = AddPanelList(knxGrid, 2, "KNX_MODBUS_KNXDirection", QStringLiteral("Direction"),
+                                           {"ERR", "READ", "WRITE", "READ_WRITE"});
+    KNX_MODBUS_Comment = AddPanelEdit(knxGrid, 3, "KNX_MODBUS_Comment", QStringLiteral("Comment"), QStringLiteral("no comment"));
+    auto* buttons = new QVBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), KNXEditPanel);
+    ok->setObjectName(QStringLiteral("KNXEditOK"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), KNXEditPanel);
+    cancel->setObjectName(QStringLiteral("KNXEditCANCEL"));
+    connect(ok, &QPushButton::clicked, this, [this] { Run([this] { KNXEditOKClick(); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Run([this] { KNXEditCANCELClick(); }); });
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    panel->addWidget(modbus);
+    panel->addWidget(knx);
+    panel->addLayout(buttons);
+    panel->addStretch(1);
+    KNXEditPanel->hide();
+    Content()->addWidget(KNXEditPanel);
+
+    KNXList = new TEntryList({"MODBUS register", "MODBUS datatype", "MODBUS interval", "KNX group", "KNX datatype",
+                              "KNX direction", "Factor", "Value", "Comment"},
+                             this);
+    _KNXList = MakeListView(KNXList, "_KNXList", {130, 150, 130, 120, 120, 120, 80, 300, 300}, widget());
+    _KNXList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_KNXList, &QWidget::customContextMenuRequested, this, [this] { Run([this] { ShowPopupMenu(); }); });
+    connect(_KNXList, &QAbstractItemView::doubleClicked, this, [this] { Run([this] { _KNXListDblClick(); }); });
+    Content()->addWidget(_KNXList);
+}
+
+TKNXConverter* TKNXPage::Knx()
+{
+    TBaseConverter* converter = OwnConverter();
+    return converter ? static_cast<TKNXConverter*>(converter) : nullptr;
+}
+
+void TKNXPage::ShowPopupMenu() { RunListPopup(*this, Host().DialogParent(), QStringLiteral("KNXPopupMenu"), KnxCommands); }
+
+QStringList TKNXPage::RowTexts(const TKNXConverter& knx, int i) const
+{
+    const KNXConfigStruct& e = knx.Entries[size_t(i)];
+    return {RegisterText(e.MODBUSRegister),
+            TKNXConverter::ModbusDatatypeToStr(e.MODBUSDatatype),
+            QString::number(e.MODBUSInterval),
+            TKNXConverter::GroupAddressToStr(e.KNXGroup),
+            TKNXConverter::KnxDatatypeToStr(e.KNXDatatype),
+            TKNXConverter::KnxDirectionToStr(e.KNXDirection),
+            ReportFloatText(e.Factor),
+            QStringLiteral("????"),
+            e.Comment};
+}
+
+void TKNXPage::AppendEntryRow(const TKNXConverter& knx, int i) { KNXList->AppendRow(RowTexts(knx, i)); }
+
+void TKNXPage::tsKNXShow()
+{
+    Host().SetProjectActions(false, true);
+    KNXEditPanel->hide();
+    TKNXConverter* knx = Knx();
+    if (!knx) {
+        KNXList->Clear();
+        return;
+    }
+    ShowModbusSettings(knx->ModbusAddress, knx->ModbusBaudrate, knx->ModbusParity, knx->ModbusTwoStopBits);
+    tbKNXAddress->setText(knx->PhysicalAddressToStr());
+    KNXList->Clear();
+    for (int i = 0; i < knx->EntryCount; ++i)
+        AppendEntryRow(*knx, i);
+    KNXList->SetStripes();
+}
+
+// No Modbus register lies beyond 4x65536, and a group beyond 31.7.255 reloads as 0.0.0: a command
+// that would count past them stops at that entry, once, with a message.
+bool TKNXPage::RegisterFits(int64_t reg, int entry)
+{
+    if (reg <= LastRegister)
+        return true;
+    ShowErrorBox(Host().DialogParent(),
+                 QStringLiteral("The MODBUS register of entry %1 would lie beyond 4x65536!").arg(entry + 1),
+                 QStringLiteral("REGISTER ERROR"));
+    return false;
+}
+
+bool TKNXPage::GroupFits(int64_t group, int entry)
+{
+    if (group <= LastGroup)
+        return true;
+    ShowErrorBox(Host().DialogParent(),
+                 QStringLiteral("The KNX group of entry %1 would lie beyond 31.7.255!").arg(entry + 1),
+                 QStringLiteral("KNX GROUP ERROR"));
+    return false;
+}
+
+void TKNXPage::AddToKNXListClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx || KNXList->RowCount() >= TKNXConverter::MaxEntries())
+        return;
+    const int at = knx->EntryCount;
+    if (at > 0 && !RegisterFits(int64_t(knx->Entries[size_t(at - 1)].MODBUSRegister) + knx->RegisterCountOfEntry(at - 1), at))
+        return;
+    if (knx->InitEntry(at) == at) {
+        QStringList texts = RowTexts(*knx, at);
+        // A new row shows its factor with two decimals until the page is filled again.
+        texts[6] = QString::asprintf("%.2lf", knx->Entries[size_t(at)].Factor);
+        KNXList->AppendRow(texts);
+    }
+    KNXList->SetStripes();
+}
+
+void TKNXPage::InsertKNXentryClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const std::vector<int> selected = SelectedRows(_KNXList);
+    for (auto p = selected.rbegin(); p != selected.rend(); ++p) {
+        if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
+            break;
+        if (!RegisterFits(int64_t(knx->Entries[size_t(*p)].MODBUSRegister) + knx->RegisterCountOfEntry(*p), *p + 1))
+            break;
+        for (int k = knx->EntryCount; k > *p + 1; --k)
+            knx->Entries[size_t(k)] = knx->Entries[size_t(k - 1)];
+        // Entry p + 1 takes its defaults behind entry p; the table grows by one.
+        const int32_t count = knx->EntryCount;
+        knx->EntryCount = *p + 1;
+        knx->InitEntry(*p + 1);
+        knx->EntryCount = count + 1;
+        AppendEntryRow(*knx, knx->EntryCount - 1);
+    }
+    tsKNXShow();
+}
+
+void TKNXPage::CopyKNXentryClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    for (int p : SelectedRows(_KNXList)) {
+        if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
+            break;
+        const KNXConfigStruct source = knx->Entries[size_t(p)];
+        const int64_t reg = int64_t(source.MODBUSRegister) + knx->RegisterCountOfEntry(p);
+        if (!RegisterFits(reg, p) || !GroupFits(int64_t(source.KNXGroup) + 1, p))
+            break;
+        const int at = knx->InitEntry(knx->EntryCount);
+        if (at < 0)
+            break;
+        knx->Entries[size_t(at)] = source;
+        knx->Entries[size_t(at)].MODBUSRegister = int32_t(reg);
+        knx->Entries[size_t(at)].KNXGroup = source.KNXGroup + 1;
+        AppendEntryRow(*knx, at);
+    }
+    KNXList->SetStripes();
+}
+
+void TKNXPage::DeleteKNXListClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const std::vector<int> selected = SelectedRows(_KNXList);
+    for (auto p = selected.rbegin(); p != selected.rend(); ++p) {
+        KNXList->RemoveRow(*p);
+        knx->DeleteEntry(*p);
+    }
+    KNXList->SetStripes();
+}
+
+void TKNXPage::ClearAllKNXListClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const TMsgResult answer = ShowMessageBox(
+        Host().DialogParent(), {QStringLiteral("Do you really want to delete the complete KNX configuration in the list ?"),
+                                QStringLiteral("DELETE COMPLETE CONFIGURATION"), TMsgIcon::Question, TMsgButtons::YesNo,
+                                TMsgResult::Yes});
+    if (answer != TMsgResult::Yes)
+        return;
+    for (int p = KNXList->RowCount() - 1; p >= 0; --p) {
+        KNXList->RemoveRow(p);
+        knx->DeleteEntry(p);
+    }
+}
+
+void TKNXPage::RenumberKNXMODBUSregistersClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const std::vector<int> selected = SelectedRows(_KNXList);
+    if (selected.empty())
+        return;
+    int64_t next = int64_t(knx->Entries[size_t(selected[0])].MODBUSRegister) + knx->RegisterCountOfEntry(selected[0]);
+    for (size_t s = 1; s < selected.size(); ++s) {
+        const int p = selected[s];
+        if (!RegisterFits(next, p))
+            return;
+        knx->Entries[size_t(p)].MODBUSRegister = int32_t(next);
+        KNXList->SetCell(p, 0, RegisterText(int32_t(next)));
+        next += knx->RegisterCountOfEntry(p);
+    }
+}
+
+void TKNXPage::RenumberKNXgroupsClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const std::vector<int> selected = SelectedRows(_KNXList);
+    if (selected.empty())
+        return;
+    int64_t group = knx->Entries[size_t(selected[0])].KNXGroup;
+    for (size_t s = 1; s < selected.size(); ++s) {
+        const int p = selected[s];
+        if (!GroupFits(group + 1, p))
+            return;
+        ++group;
+        knx->Entries[size_t(p)].KNXGroup = int32_t(group);
+        KNXList->SetCell(p, 3, TKNXConverter::GroupAddressToStr(int32_t(group)));
+    }
+}
+
+void TKNXPage::SortBy(int32_t (*key)(const TKNXConverter&, int), const QString& text, const QString& caption)
+{
+    TKNXConverter* knx = Knx();
+    if (!knx || !ConfirmWarning(Host().DialogParent(), text, caption))
+        return;
+    const int rows = std::min<int>(KNXList->RowCount(), knx->EntryCount);
+    for (int i = 0; i + 1 < rows; ++i)
+        for (int j = i + 1; j < rows; ++j)
+            if (key(*knx, j) < key(*knx, i)) {
+                std::swap(knx->Entries[size_t(i)], knx->Entries[size_t(j)]);
+                KNXList->SwapTexts(i, j);
+            }
+}
+
+void TKNXPage::SortKNXMODBUSregisterClick()
+{
+    SortBy([](const TKNXConverter& k, int i) { return k.Entries[size_t(i)].MODBUSRegister; },
+           QStringLiteral("Do you really want to sort the list with MODBUS Registers as sort index ?"),
+           QStringLiteral("SORT LIST MODBUS REGISTERS"));
+}
+
+void TKNXPage::SortKNXgroupClick()
+{
+    SortBy([](const TKNXConverter& k, int i) { return k.Entries[size_t(i)].KNXGroup; },
+           QStringLiteral("Do you really want to sort the list with KNX groups as sort index ?"),
+           QStringLiteral("SORT LIST KNX GROUPS"));
+}
+
+void TKNXPage::FindKNXMODBUSregisterClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const QString answer = InputQuery(Host().DialogParent(), QStringLiteral("Search for MODBUS register"),
+                                      QStringLiteral("Enter a MODBUS register between 1 and 65536 (base=1)"), QString())
+                               .value_or(QString());
+    if (answer.isEmpty())
+        return;
+    const int n = StrToInt(answer);
+    if (n < 1 || n > 65536)
+        return;
+    const int a = n - 1;
+    SelectMatchingRows(_KNXList, [&](int row) {
+        const int32_t reg = knx->Entries[size_t(row)].MODBUSRegister;
+        return row < knx->EntryCount && reg <= a && a < reg + knx->RegisterCountOfEntry(row);
+    });
+}
+
+void TKNXPage::FindKNXGroupClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const QString answer = InputQuery(Host().DialogParent(), QStringLiteral("Search for KNX group"),
+                                      QStringLiteral("Enter a KNX group between 0.0.0 and 31.7.255"), QString())
+                               .value_or(QString());
+    if (answer.isEmpty() || !TKNXConverter::IsValidGroupAddress(answer))
+        return;
+    const int32_t group = TKNXConverter::ParseGroupAddress(answer);
+    SelectMatchingRows(_KNXList, [&](int row) { return row < knx->EntryCount && knx->Entries[size_t(row)].KNXGroup == group; });
+}
+
+void TKNXPage::FindKNXcommentClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const QString answer = InputQuery(Host().DialogParent(), QStringLiteral("Search for comment"),
+                                      QStringLiteral("Enter a part of the comment"), QString())
+                               .value_or(QString());
+    if (answer.isEmpty())
+        return;
+    SelectMatchingRows(_KNXList, [&](int row) {
+        return row < knx->EntryCount && knx->Entries[size_t(row)].Comment.contains(answer, Qt::CaseSensitive);
+    });
+}
+
+void TKNXPage::Copytoclipboard2Click()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx || !KnxTableClipboard)
+        return;
+    ListClipboardKind = ListClipboardKnx;
+    KnxTableClipboard->EntryCount = 0;
+    for (int p : SelectedRows(_KNXList)) {
+        const int at = KnxTableClipboard->InitEntry(KnxTableClipboard->EntryCount);
+        if (at >= 0)
+            KnxTableClipboard->Entries[size_t(at)] = knx->Entries[size_t(p)];
+    }
+}
+
+void TKNXPage::Pastefromclipboard2Click()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx || !KnxTableClipboard || ListClipboardKind != ListClipboardKnx)
+        return;
+    for (int c = 0; c < KnxTableClipboard->EntryCount; ++c) {
+        if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
+            break;
+        const int at = knx->EntryCount;
+        const int64_t reg = at == 0 ? 0 : int64_t(knx->Entries[size_t(at - 1)].MODBUSRegister) + knx->RegisterCountOfEntry(at - 1);
+        if (!RegisterFits(reg, at))
+            break;
+        if (knx->InitEntry(at) != at)
+            break;
+        knx->Entries[size_t(at)] = KnxTableClipboard->Entries[size_t(c)];
+        knx->Entries[size_t(at)].MODBUSRegister = int32_t(reg);
+        AppendEntryRow(*knx, at);
+    }
+    KNXList->SetStripes();
+}
+
+void TKNXPage::_KNXListDblClick()
+{
+    if (Host().IsTestModeOn())
+        SetNewValues();
+    else
+        OpenEditor();
+}
+
+void TKNXPage::OpenEditor()
+{
+    KNXEditPanel->hide();
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    for (int p : SelectedRows(_KNXList)) {
+        if (p >= knx->EntryCount)
+            continue;
+        const KNXConfigStruct& e = knx->Entries[size_t(p)];
+        KNXEditPanel->show();
+        KNX_MODBUS_Register->setText(QString::number(int64_t(e.MODBUSRegister) + 1));
+        ShowListCode(KNX_MODBUS_Datatype, e.MODBUSDatatype);
+        KNX_MODBUS_Interval->setText(QString::number(e.MODBUSInterval));
+        KNX_MODBUS_KNXGroup->setText(TKNXConverter::GroupAddressToStr(e.KNXGroup));
+        ShowListCode(KNX_MODBUS_KNXDatatype, e.KNXDatatype);
+        ShowListCode(KNX_MODBUS_KNXDirection, e.KNXDirection);
+        KNX_MODBUS_Factor->setText(ReportFloatText(e.Factor));
+        KNX_MODBUS_Comment->setText(e.Comment);
+    }
+}
+
+void TKNXPage::KNXEditOKClick()
+{
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    // Every number is read before anything is stored: a bad factor leaves all entries as they were.
+    const double factor = StrToFloat(KNX_MODBUS_Factor->text());
+    bool ok = false;
+    int reg = KNX_MODBUS_Register->text().toInt(&ok);
+    reg = ok ? reg - 1 : -1;
+    int interval = KNX_MODBUS_Interval->text().toInt(&ok);
+    if (!ok)
+        interval = 0;
+    const QString groupText = KNX_MODBUS_KNXGroup->text();
+    const bool groupValid = TKNXConverter::IsValidGroupAddress(groupText);
+    const int32_t group = groupValid ? TKNXConverter::ParseGroupAddress(groupText) : 0;
+    QWidget* parent = Host().DialogParent();
+    bool shown = false;
+    for (int p : SelectedRows(_KNXList)) {
+        if (p >= knx->EntryCount)
+            continue;
+        KNXConfigStruct& e = knx->Entries[size_t(p)];
+        if (reg < 0 || reg > LastRegister) {
+            ShowErrorBox(parent, QStringLiteral("REGISTER must be between 1 and 65536! Automatic adjust to 1!"),
+                         QStringLiteral("REGISTER ERROR"));
+            shown = true;
+            e.MODBUSRegister = 0;
+        } else {
+            e.MODBUSRegister = reg;
+        }
+        e.MODBUSDatatype = uint8_t(ListCode(KNX_MODBUS_Datatype, e.MODBUSDatatype));
+        if (interval < 0 || interval > 86400) {
+            ShowErrorBox(parent, QStringLiteral("INTERVAL must be between 0 and 86400! Automatic adjust to 0!"),
+                         QStringLiteral("INTERVAL ERROR"));
+            shown = true;
+            e.MODBUSInterval = 0;
+        } else {
+            e.MODBUSInterval = interval;
+        }
+        if (!groupValid) {
+            ShowErrorBox(parent, QStringLiteral("KNX GROUP must be between 0.0.0 and 31.7.255! Automatic adjust to 0.0.0!"),
+                         QStringLiteral("KNX GROUP ERROR"));
+            shown = true;
+        }
+        e.KNXGroup = group;
+        e.KNXDatatype = uint8_t(ListCode(KNX_MODBUS_KNXDatatype, e.KNXDatatype));
+        e.KNXDirection = uint8_t(ListCode(KNX_MODBUS_KNXDirection, e.KNXDirection));
+        e.Factor = factor;
+        e.Comment = KNX_MODBUS_Comment->text();
+        QStringList texts = RowTexts(*knx, p);
+        texts[ValueColumn] = KNXList->Cell(p, ValueColumn);
+        KNXList->SetRow(p, texts);
+    }
+    if (!shown)
+        KNXEditPanel->hide();
+}
+
+void TKNXPage::KNXEditCANCELClick() { KNXEditPanel->hide(); }
+
+void TKNXPage::actKNXUploadExecute() { RunUploadCommand(Host(), [this] { tsKNXShow(); }); }
+
+// ---- test mode ---------------------------------------------------------------------------------
+
+void TKNXPage::RefreshKNXValues()
+{
+    if (UserActionActive)
+        return;
+    KNXEditPanel->hide();
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    try {
+        knx->Open(false);
+        for (int i = 0; i < knx->EntryCount; ++i) {
+            const int n = knx->RegisterCountOfEntry(i);
+            if (n == 0) {
+                KNXList->SetCell(i, ValueColumn, QStringLiteral("0x????,????"));
+                continue;
+            }
+            const std::vector<uint16_t> words = knx->ReadRegisters(knx->Entries[size_t(i)].MODBUSRegister, n);
+            KNXList->SetCell(i, ValueColumn,
+                             LiveValueText(TKNXConverter::DecodeRegisters(knx->Entries[size_t(i)].MODBUSDatatype, words.data())));
+        }
+        knx->Close();
+    } catch (const std::exception&) {
+        for (int i = 0; i < std::min<int>(knx->EntryCount, KNXList->RowCount()); ++i)
+            KNXList->SetCell(i, ValueColumn, QLatin1String(UnreadValue));
+        knx->DoStatus(QStringLiteral("Error in communication with KNX converter"), 1000);
+        knx->Close();
+    }
+    UserActionActive = false;
+}
+
+void TKNXPage::SetNewValues()
+{
+    TUserActionHold hold;
+    KNXEditPanel->hide();
+    TKNXConverter* knx = Knx();
+    if (!knx)
+        return;
+    const std::optional<QString> answer =
+        InputQuery(Host().DialogParent(), QStringLiteral("SET NEW VALUES"),
+                   QStringLiteral("Enter a new value to set this modbus registers"), QString());
+    // No answer is no value: nothing is written.
+    if (!answer || answer->isEmpty())
+        return;
+    const std::vector<int> selected = SelectedRows(_KNXList);
+    // The answer has to fit every writable entry before the first register is written.
+    for (int p : selected) {
+        if (p >= knx->EntryCount)
+            continue;
+        const KNXConfigStruct& e = knx->Entries[size_t(p)];
+        if ((e.KNXDirection != 2 && e.KNXDirection != 3) || e.MODBUSDatatype < 1 || e.MODBUSDatatype > 10)
+            continue;
+        try {
+            knx->CheckEntryValue(p, *answer);
+        } catch (const std::exception& error) {
+            throw Exception(QStringLiteral("%1: %2").arg(RegisterText(e.MODBUSRegister), ExceptionText(error)));
+        }
+    }
+    for (int p : selected)
+        knx->WriteEntryValue(p, *answer);
+}
