@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <utility>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -204,12 +206,59 @@ public:
     void FillDatapointFromRecord(TMBusDatapoint& datapoint, const TVariableDataBlock& record) const;
     // Text of the next value of an older value type from the receive queue.
     QString FormatValue(uint8_t valueType);
+    // --- The transparent M-Bus channel (mode 2, set by the caller on an open gateway): one link
+    // frame through registers 7000..7001+n, the meter's answer read back from 7001/7002.
+    static constexpr int MaxReadoutTelegrams = 255; // a meter announcing more beyond this is refused
+    bool TransferDone();
+    bool ProcessAnswer();
+    // 0 nothing, 1 a long frame parsed, 2 one acknowledge, 3 a collision or garbled answer.
+    int CheckAnswer();
+    bool SendSlaveInit(uint8_t address, int tries);
+    bool RequestUserData(uint8_t address, int tries);
+    bool SelectSecondary(uint32_t identification, uint32_t high, int tries);
+    bool SendSelectWildcard(uint32_t pattern);
+    void SendApplicationReset(uint8_t address);
+    // Raises "Couldn't change address of meter with secondary address ..." on failure.
+    void ChangePrimaryAddress(int meterIndex);
+    // Every telegram of the meter at the address into ScratchMeter; null when no telegram was
+    // accepted, a configured meter is refused, the readout never ends or ESC stopped it.
+    TMBusMeter* ReadMeter(uint8_t address, int resetTries, int requestTries, bool refuseConfigured);
+    void Trace(const QString& text);
+
+    // --- The search by secondary address: a state machine the caller steps until 9999 (8999: a
+    // meter was read; ContinueSecondarySearch goes on with the next pattern).
+    void StartSecondarySearch();
+    int32_t SecondarySearchStep();
+    void ContinueSecondarySearch() { SearchState = 140; }
+    std::pair<QString, int32_t> GetSearchStatus() const { return {SearchText, SearchProgress}; }
+    static QString PatternText(const std::array<uint8_t, 8>& digits);
+    // The caption a meter found by a scan gets (the older group names the manufacturer's code).
+    QString FoundMeterCaption(const TMBusMeter& meter, bool bySecondary) const;
+
     // M-Bus line speed in bit/s of a code (newer or older column), 0 for none.
     static uint32_t MBusSpeedOfCode(uint8_t code, bool newer);
     // Code of a speed in bit/s by the newer column, -1 for a speed not in the table.
     static int MBusCodeOfSpeed(uint32_t speed);
 
 private:
+    enum class TChannelFrame { Short, ApplicationReset, Selection, AddressChange };
+    enum class TChannelWrite { Done, LengthFailed, TriggerFailed };
+    template <typename Build>
+    TChannelWrite SendChannelFrame(TChannelFrame kind, Build build);
+    void WaitForTransfer(int milliseconds);
+    // The answer bytes as received; false when there is none.
+    bool ReadChannelAnswer(std::vector<uint8_t>& bytes);
+    // A long frame from the meter last addressed (or, after a selection, the selected one).
+    bool FromAddressedMeter(const std::vector<uint8_t>& bytes);
+    uint8_t RequestAddress = 0;   // address of the REQ_UD2 in progress
+    uint32_t SelectedPattern = 0; // identification digits of the last selection (F: any)
+
+    void NarrowSearch();
+    void SearchSelectPattern();
+    void SearchReadMeter();
+    std::array<uint8_t, 8> SearchDigits{};
+    int SearchDepth = 0;
+
     // Registers from 3000 that the largest older image of the model can occupy.
     int OlderImageCapacity() const;
     // Check, configuration mode, erase and blank check (progress 200 to 600).

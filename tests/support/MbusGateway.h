@@ -14,6 +14,45 @@
 #include "support/FakeGateway.h"
 
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A meter on the simulated M-Bus behind the gateway's transparent channel, answering as
+// EN 13757-2/-3 describe: SND_NKE resets its frame-count bit and readout, REQ_UD2 with a toggled
+// FCB gets the next telegram (the same FCB repeats the last one), a selection by secondary
+// address (F digits, manufacturer FFFFh, version and medium FFh as wildcards) selects or
+// deselects it for address 253, application reset and address change (CI 50h, 51h with
+// DIF 01h VIF 7Ah) are acknowledged with E5h.
+struct TSimMeter {
+    enum class TFault {
+        None,
+        Silent,         // answers nothing
+        AckOnly,        // acknowledges, but never sends a telegram
+        ForeignAddress, // its telegrams carry address Primary + 1
+        ForeignId,      // its telegrams carry another identification number
+    };
+    uint8_t Primary = 0;
+    uint32_t Id = 0;           // BCD digits as on the wire
+    uint16_t Manufacturer = 0;
+    uint8_t Version = 0;
+    uint8_t Medium = 0;
+    TFault Fault = TFault::None;
+    std::vector<std::vector<uint8_t>> UserData; // per telegram: CI 72h onward, without checksum
+
+    // A meter whose telegrams carry the 12-byte header and, per telegram, the record bytes given;
+    // every telegram but the last ends with DIF 1Fh (more records follow).
+    static TSimMeter Make(uint8_t primary, uint64_t secondary, const std::vector<std::vector<uint8_t>>& records);
+    // A meter that answers with a captured RSP_UD frame (address and header taken from it).
+    static TSimMeter FromFrame(const std::vector<uint8_t>& frame);
+
+    uint64_t SecondaryAddress() const;
+
+    bool Selected = false;
+    int NextTelegram = 0;
+    int LastTelegram = -1;
+    int LastFcb = 0; // after a link reset the first request carries FCB 1
+};
 
 class TMBusGatewayModel : public TFakeDeviceBehaviour {
 public:
@@ -36,11 +75,38 @@ public:
     // Fills the whole image area of the group and the checksum registers as an erase does.
     void Erase(TFakeDevice& device);
 
+    // --- transparent channel (7000 trigger, 7001 length, 7002.. bytes) with a simulated bus.
+    static constexpr int TriggerRegister = 7000;
+    static constexpr int LengthRegister = 7001;
+    static constexpr int DataRegister = 7002;
+    void AddMeter(const TSimMeter& meter);
+    TSimMeter Meter(int index) const;
+    // The trigger reads back 0 from the n-th read after a transfer (1: at once); 0: never.
+    void ClearTriggerOnRead(int n) { TriggerClearRead = n; }
+    // Answers the next transfers with these bytes instead of the bus (one entry per transfer).
+    void ScriptAnswers(std::vector<std::vector<uint8_t>> answers);
+    // Writes 7001 with this length whatever the answer holds (newer group), once.
+    void ScriptAnswerLength(int length) { ForcedLength = length; }
+    // Every frame the bus received, in order.
+    std::vector<std::vector<uint8_t>> Frames() const;
+    int Transfers() const;
+
     void BeforeAnswer(TFakeDevice& device, const TFakeRequest& request) override;
     void AfterWrite(TFakeDevice& device, int address, const std::vector<uint16_t>& values) override;
 
 private:
     void Commit(TFakeDevice& device);
+    void Transfer(TFakeDevice& device);
+    std::vector<uint8_t> BusAnswer(const std::vector<uint8_t>& frame);
+
+    mutable std::mutex BusLock;
+    std::vector<TSimMeter> Meters;
+    std::vector<std::vector<uint8_t>> Received;
+    std::vector<std::vector<uint8_t>> Scripted;
+    int ForcedLength = -1;
+    int TriggerClearRead = 1;
+    int TriggerReads = 0;
+    bool TriggerPending = false;
 
     bool Newer;
     int MeterSlots;
