@@ -164,8 +164,11 @@ TZorvaPage::TZorvaPage(TPageHost& host, const TKind& kind, QWidget* parent)
     if (kind.Outputs)
         RowList->setColumnWidth(1, OutputNameColumnWidth);
     RowList->horizontalHeader()->setStretchLastSection(true);
-    RowList->verticalHeader()->setDefaultSectionSize(RowList->fontMetrics().height() + 6);
-    RowList->setFixedHeight(ListHeight);
+    const int rowHeight = RowList->fontMetrics().height() + 6;
+    RowList->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // Every row in sight without scrolling, however large the font.
+    RowList->setFixedHeight(std::max(ListHeight, RowList->horizontalHeader()->sizeHint().height() +
+                                                     kind.Rows * rowHeight + 2 * RowList->frameWidth() + 2));
     connect(RowList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 if (Rebuilding)
@@ -395,6 +398,8 @@ TZorvaOutputsPage::TZorvaOutputsPage(TPageHost& host, QWidget* parent) : TZorvaP
     txtOutputDuration->setFixedWidth(305);
     form->addRow(QStringLiteral("Output type:"), cmbOutputType);
     form->addRow(QStringLiteral("Duration [ms]:"), txtOutputDuration);
+    // The page scrolls sideways rather than hide commands behind the tool bar's overflow button.
+    Bar->setMinimumWidth(Bar->sizeHint().width());
 }
 
 void TZorvaOutputsPage::tsZorva12DI8ROOutputsShow()
