@@ -8,10 +8,13 @@
 #include "io/ui/Iomodulepages.h"
 #include "io/ui/Rtdpages.h"
 #include "io/ui/Slimiopage.h"
+#include "io/ui/Zorvapages.h"
 #include "knx/ui/Eibpage.h"
 #include "knx/ui/Knxpages.h"
 #include "mbus/ui/Mbuspage.h"
 #include "mbus/ui/Mbusmeterpage.h"
+
+#include <iterator>
 
 namespace {
 
@@ -65,4 +68,14 @@ TFamilyPage* CreateNodePage(TNodePageKind kind, TPageHost& host, QWidget* parent
         if (row.Kind == kind)
             return row.Create(host, parent);
     return nullptr;
+}
+
+TFamilyPage* CreateModuleFolderPage(int folderIndex, TPageHost& host, QWidget* parent)
+{
+    constexpr TFamilyPage* (*kFactories[])(TPageHost&, QWidget*) = {&TZorvaInputsPage::Create,
+                                                                     &TZorvaOutputsPage::Create};
+    static_assert(std::size(kFactories) == ModuleFolderPageCount);
+    if (folderIndex < 0 || folderIndex >= ModuleFolderPageCount)
+        return nullptr;
+    return kFactories[folderIndex](host, parent);
 }

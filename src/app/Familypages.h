@@ -22,3 +22,8 @@ enum class TNodePageKind { MBusMeter, DaliLamp, EibGroup, DaliDevice };
 constexpr int NodePageKindCount = int(TNodePageKind::DaliDevice) + 1;
 
 TFamilyPage* CreateNodePage(TNodePageKind kind, TPageHost& host, QWidget* parent);
+
+// The pages of a 12-input/8-relay module's folders, by the folder's place: "Inputs" 0,
+// "Outputs" 1. Null for another place and in a build without the module.
+constexpr int ModuleFolderPageCount = 2;
+TFamilyPage* CreateModuleFolderPage(int folderIndex, TPageHost& host, QWidget* parent);

@@ -240,6 +240,9 @@ TwinMain::~TwinMain()
             page->DetachHost();
     for (TFamilyPage* page : NodePages)
         page->DetachHost();
+    for (TFamilyPage* page : ModuleFolderPages)
+        if (page)
+            page->DetachHost();
     for (QAction* action : std::as_const(CommandActions))
         action->disconnect(this);
     // Shut-down in its order: communication settings (they record the project file), the
@@ -452,6 +455,12 @@ void TwinMain::BuildNodePages()
         MainPage->addWidget(page);
         NodePages[size_t(kind)] = page;
     }
+    for (int index = 0; index < ModuleFolderPageCount; ++index) {
+        TFamilyPage* page = CreateModuleFolderPage(index, *this, MainPage);
+        if (page)
+            MainPage->addWidget(page);
+        ModuleFolderPages[size_t(index)] = page;
+    }
 }
 
 void TwinMain::FillLists()
@@ -612,6 +621,11 @@ TConverterFamilyPage* TwinMain::FamilyPage(TPageKind kind) const { return Family
 
 TFamilyPage* TwinMain::NodePage(TNodePageKind kind) const { return NodePages[size_t(kind)]; }
 
+TFamilyPage* TwinMain::ModuleFolderPage(int folderIndex) const
+{
+    return folderIndex >= 0 && folderIndex < ModuleFolderPageCount ? ModuleFolderPages[size_t(folderIndex)] : nullptr;
+}
+
 void TwinMain::StopPageMonitors()
 {
     for (TConverterFamilyPage* page : FamilyPages)
@@ -678,6 +692,12 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
     }
     if (!SelectedConverter())
         return;
+    // A module's "Inputs" and "Outputs" folders show the module's own pages, by their place.
+    if (node->Kind() == TItemKind::ModuleFolder) {
+        if (TFamilyPage* page = ModuleFolderPage(node->Index()))
+            ShowPage(page);
+        return;
+    }
     // The node's kind decides its page; a DALI-2 gateway's folders show the gateway itself, with
     // Add for a new lamp or device and nothing to remove.
     switch (ItemKindPage(node->Kind())) {

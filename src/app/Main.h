@@ -102,6 +102,8 @@ public:
     // The family pages (one per kind, TPageKind::None has none) and the item pages.
     TConverterFamilyPage* FamilyPage(TPageKind kind) const;
     TFamilyPage* NodePage(TNodePageKind kind) const;
+    // The page of a module folder by its place; null where the build has none.
+    TFamilyPage* ModuleFolderPage(int folderIndex) const;
 
     // ---- the window as the pages see it (TPageHost) ------------------------------------------
 
@@ -299,6 +301,7 @@ private:
     QHash<QObject*, void (TwinMain::*)(QLineEdit*)> ExitHandlers;
     std::array<TConverterFamilyPage*, PageKindCount> FamilyPages{};
     std::array<TFamilyPage*, NodePageKindCount> NodePages{};
+    std::array<TFamilyPage*, ModuleFolderPageCount> ModuleFolderPages{};
 };
 
 // The one main window; null before it is created and after it is gone.

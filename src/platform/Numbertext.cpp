@@ -49,6 +49,15 @@ int32_t StrToInt(const QString& text)
     return int32_t(negative ? -value : value);
 }
 
+int32_t StrToIntDef(const QString& text, int32_t fallback)
+{
+    try {
+        return StrToInt(text);
+    } catch (const Exception&) {
+        return fallback;
+    }
+}
+
 double StrToFloat(const QString& text)
 {
     bool ok = false;

@@ -12,6 +12,9 @@
 // Otherwise raises "'<text>' is not a valid integer value".
 int32_t StrToInt(const QString& text);
 
+// The same reading, with fallback for a text that is no number (the empty text too).
+int32_t StrToIntDef(const QString& text, int32_t fallback);
+
 // A decimal number with the user's decimal separator (the system locale's); leading and trailing
 // blanks are allowed (QLocale::setDefault changes it). Otherwise raises "'<text>' is not a valid floating point value".
 double StrToFloat(const QString& text);

@@ -45,6 +45,28 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
     }
 }
 
+bool RunModuleCommand(TDeviceCommandHost& host, TBaseConverter& converter, const std::function<void()>& steps)
+{
+    struct TBusyOff {
+        TDeviceCommandHost& Host;
+        ~TBusyOff() { Host.SetBusy(false); }
+    };
+    host.SetBusy(true);
+    TBusyOff busyOff{host};
+    // Declared after busyOff: the converter is closed before busy mode ends.
+    TDeviceSession session(converter);
+    try {
+        steps();
+        return true;
+    } catch (const std::exception& error) {
+        const QString text = ExceptionText(error);
+        ShowErrorBox(host.DialogParent(), text, LoadResString(SError));
+        if (TPageLog* log = host.Log())
+            log->LogError(&converter, text);
+        return false;
+    }
+}
+
 void TestConnectionOperation(TDeviceCommandHost& host, TBaseConverter& converter)
 {
     converter.Open(false);

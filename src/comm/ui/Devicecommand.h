@@ -36,6 +36,13 @@ using TDeviceOperation = std::function<void(TDeviceCommandHost& host, TBaseConve
 // Exceptions other than std::exception pass through after the final step.
 bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation);
 
+// The frame of the older build's own page commands: busy mode, the steps (which open the
+// converter themselves), a failure shown in the "Error" box and only then logged as "ERROR", the
+// converter closed and busy mode left on every path. The box comes while the converter is still
+// open and the window busy; the status bar is left as the steps left it. The caller writes its
+// own log line first. True when the steps ended without failure.
+bool RunModuleCommand(TDeviceCommandHost& host, TBaseConverter& converter, const std::function<void()>& steps);
+
 // "Test connection": full open with the family's settings read, "Connection test successful".
 void TestConnectionOperation(TDeviceCommandHost& host, TBaseConverter& converter);
 // "Download config": the KNX Modbus-master gateway (its row's class) is only connected, every other
