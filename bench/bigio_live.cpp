@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "Fakelinks.h"
 #include "comm/ui/Registerlist.h"
 #include "comm/ui/Useraction.h"
 #include "io/Bigioconverter.h"
@@ -24,13 +25,6 @@
 namespace {
 
 constexpr int Rounds = 5;
-
-struct TLinkRow {
-    TFakeLink Link;
-    const char* Name;
-    int FloorMs; // per request, as in the Modbus benchmark
-};
-constexpr TLinkRow Links[] = {{TFakeLink::ModbusTcp, "MB/TCP", 50}, {TFakeLink::Rtu, "pty RTU", 10}};
 
 double Ms(qint64 ns) { return double(ns) / 1e6; }
 

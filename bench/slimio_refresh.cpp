@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "catalogue/Modelcatalogue.h"
+#include "Fakelinks.h"
 #include "comm/ui/Registerlist.h"
 #include "comm/ui/Useraction.h"
 #include "io/_1roconverter.h"
@@ -20,13 +21,6 @@
 namespace {
 
 constexpr int Rounds = 5;
-
-struct TLinkRow {
-    TFakeLink Link;
-    const char* Name;
-    int FloorMs; // per request, as in the Modbus benchmark
-};
-constexpr TLinkRow Links[] = {{TFakeLink::ModbusTcp, "MB/TCP", 50}, {TFakeLink::Rtu, "pty RTU", 10}};
 
 struct TFamilyRow {
     int TypeCode;

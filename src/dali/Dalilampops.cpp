@@ -195,6 +195,24 @@ public:
         lamp.DT8_DataMode = width;
         DataMode(width, ColourType);
     }
+    // A level in DTR: 16-bit as DTR1 (high) then DTR0 (low), 8-bit in DTR0 alone.
+    void Level(int value, bool wide)
+    {
+        if (wide) {
+            Dtr1(value >> 8);
+            Dtr0(value & 0xFF);
+        } else {
+            Dtr0(value);
+        }
+    }
+    // A 16-bit temporary colour value (low byte first) sent with colour command K.
+    void TemporaryColour(int value, int k)
+    {
+        Dtr0(value & 0xFF);
+        Dtr1(value >> 8);
+        Enable(ColourType);
+        Command(k);
+    }
     // A 16-bit level stored in 16-bit data mode, then back to 8-bit.
     void Store16(int k, int32_t value, int type)
     {
@@ -512,10 +530,7 @@ bool SetTemporaryColour(TLampSteps& step, const TColourFeatures& f, const DaliVa
         return false;
     if (f.Xy) {
         for (const auto& [value, command] : {std::pair{Wide(x), SetTemporaryX}, std::pair{Wide(y), SetTemporaryY}}) {
-            step.Dtr0(value & 0xFF);
-            step.Dtr1(value >> 8);
-            step.Enable(ColourType);
-            step.Command(command);
+            step.TemporaryColour(value, command);
         }
     }
     if (AbortCheck())
@@ -670,12 +685,7 @@ void TDaliConverter::WriteScenes(int lampIndex, bool wide)
         if (lamp.GetSceneDt(s) != width || level < 0 || level > (wide ? 0xFFFF : 0xFF))
             continue;
         Status(QStringLiteral("Write DALI scene level for scene %1").arg(s + 1), s * 1000 / 15);
-        if (wide) {
-            step.Dtr1(level >> 8);
-            step.Dtr0(level & 0xFF);
-        } else {
-            step.Dtr0(level);
-        }
+        step.Level(level, wide);
         step.Command(StoreScene + s, true);
     }
     Status(QStringLiteral("Finished writing of DALI scene for scenes 1-16"), 1000);
@@ -813,12 +823,7 @@ void TDaliConverter::WriteDt8SceneColours(int lampIndex, bool wide)
         }
         const int32_t level = lamp.GetScene(s);
         if (changed && lamp.GetSceneDt(s) == width && level >= 0 && level <= largest) {
-            if (wide) {
-                step.Dtr1(level >> 8);
-                step.Dtr0(level & 0xFF);
-            } else {
-                step.Dtr0(level);
-            }
+            step.Level(level, wide);
             step.Command(StoreScene + s, true);
         }
     }
@@ -1041,10 +1046,7 @@ void TDaliConverter::SetDt8Xy(int lampIndex, uint16_t x, uint16_t y, bool wide)
     TLampSteps step(*this, lamp.short_address);
     step.Dt8DataMode(lamp, wide ? 16 : 8);
     for (const auto& [value, command] : {std::pair{x, SetTemporaryX}, std::pair{y, SetTemporaryY}}) {
-        step.Dtr0(value & 0xFF);
-        step.Dtr1(value >> 8);
-        step.Enable(ColourType);
-        step.Command(command);
+        step.TemporaryColour(value, command);
     }
     ActivateColour(step);
 }

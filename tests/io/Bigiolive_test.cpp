@@ -3,6 +3,7 @@
 // gateway over Modbus TCP and a pty (requests, values, the failure path, both builds).
 
 #include "comm/ui/Registerlist.h"
+#include "io/Iomodulebench.h"
 #include "comm/ui/Useraction.h"
 #include "io/Bigioconverter.h"
 #include "io/Bigiomaps.h"
@@ -81,13 +82,7 @@ struct TBigIOBench {
     {
         Module = std::make_unique<TBIGIOConverter>(int16_t(typeCode));
         Module->SetName(QStringLiteral("Hall"));
-        Gateway.Unit().SetModel(typeCode);
-        Gateway.Attach(*Module);
-        Module->OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
-            if (progress == 1000)
-                Status << text;
-        };
-        Host.Selected = Module.get();
+        AttachSelectedModule(Gateway, *Module, typeCode, Host, Status);
     }
     void Tick() { Page->RefreshValues(*Module); }
     TRegisterList& List() { return Page->List(); }
@@ -416,13 +411,7 @@ struct TDmxBench {
     explicit TDmxBench(int typeCode = 109, TFakeLink link = TFakeLink::ModbusTcp) : Gateway(link)
     {
         Module = std::make_unique<TSLIMIOConverter>(int16_t(typeCode));
-        Gateway.Unit().SetModel(typeCode);
-        Gateway.Attach(*Module);
-        Module->OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
-            if (progress == 1000)
-                Status << text;
-        };
-        Host.Selected = Module.get();
+        AttachSelectedModule(Gateway, *Module, typeCode, Host, Status);
         Page = std::make_unique<TSLIMIOPage>(Host, nullptr);
         Host.Shown = Page.get();
         Page->Fill();

@@ -4,6 +4,7 @@
 #include "app/Familypages.h"
 #include "catalogue/Modelcatalogue.h"
 #include "comm/ui/Registerlist.h"
+#include "io/Iomodulebench.h"
 #include "comm/ui/Useraction.h"
 #include "io/Slimiomaps.h"
 #include "io/_1roconverter.h"
@@ -50,13 +51,7 @@ struct TBench {
     void Select(int typeCode)
     {
         Module = MakeModule(typeCode);
-        Gateway.Unit().SetModel(typeCode);
-        Gateway.Attach(*Module);
-        Module->OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
-            if (progress == 1000)
-                Status << text;
-        };
-        Host.Selected = Module.get();
+        AttachSelectedModule(Gateway, *Module, typeCode, Host, Status);
     }
     TRegisterList& List() { return Page->List(); }
     QString Cell(int row, int column) { return List().data(List().index(row, column), Qt::DisplayRole).toString(); }

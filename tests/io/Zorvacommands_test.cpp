@@ -51,6 +51,15 @@ protected:
         Module.SetFrameTimeout(300);
     }
     TFakeDevice& Device() { return Gateway.Unit(); }
+    // Every output plain, then the case's modes; the gateway's request record starts afresh.
+    void StartCase(const TCalls& modes)
+    {
+        for (int o = 0; o < 8; ++o)
+            Module.SetOutputType(o, 0);
+        for (const auto& [output, mode] : modes)
+            Module.SetOutputType(output, uint8_t(mode));
+        Gateway.ClearRequests();
+    }
 
     TFakeClock Clock;
     TFakeGateway Gateway;
@@ -89,11 +98,7 @@ TEST_P(ZorvaCommands, EachCommandIsOneWriteOfOneRegister)
     session.Open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        for (int o = 0; o < 8; ++o)
-            Module.SetOutputType(o, 0);
-        for (const auto& [output, mode] : c.Modes)
-            Module.SetOutputType(output, uint8_t(mode));
-        Gateway.ClearRequests();
+        StartCase(c.Modes);
         Device().ClearWrites();
         c.Command(Module);
         EXPECT_EQ(Device().Writes(), (TWrites{{c.Register, {c.Value}}}));
@@ -129,11 +134,7 @@ TEST_P(ZorvaCommands, RefusedCommandsSendNothing)
     session.Open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        for (int o = 0; o < 8; ++o)
-            Module.SetOutputType(o, 0);
-        for (const auto& [output, mode] : c.Modes)
-            Module.SetOutputType(output, uint8_t(mode));
-        Gateway.ClearRequests();
+        StartCase(c.Modes);
         EXPECT_EQ(ExceptionOf([&] { c.Command(Module); }), QString::fromLatin1(c.Error));
         EXPECT_EQ(Gateway.RequestCount(), 0u);
     }
@@ -183,11 +184,7 @@ TEST_P(ZorvaCommands, ASilentModuleGivesEachCommandsOwnFailure)
     Device().SetSilent(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Error);
-        for (int o = 0; o < 8; ++o)
-            Module.SetOutputType(o, 0);
-        for (const auto& [output, mode] : c.Modes)
-            Module.SetOutputType(output, uint8_t(mode));
-        Gateway.ClearRequests();
+        StartCase(c.Modes);
         EXPECT_EQ(ExceptionOf([&] { c.Command(Module); }), QString::fromLatin1(c.Error));
         // Tried as often as the Modbus master tries a write, and nothing reached the module.
         EXPECT_GE(Gateway.RequestCount(), 1u);

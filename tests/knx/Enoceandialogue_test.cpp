@@ -147,18 +147,13 @@ TEST_P(EnoceanDialogue, EachDownloadStepFailsWithItsTextAndStopsThere)
         {"AC", "NOK", "Download error record 0 to TULK-ENO - wrong answer!", 7},
         {"AC", std::nullopt, "Download error record 0 to TULK-ENO - no answer!", 7},
     };
-    for (const TFailure& f : failures) {
+    for (const auto& f : failures) {
         SCOPED_TRACE(testing::Message() << f.Command << " -> " << f.Reply.value_or("(silence)"));
         auto bench = MakeBench(GetParam());
         ASSERT_TRUE(bench->Open);
         FillTable(bench->Converter);
         bench->Sim.Script(f.Command, f.Reply);
-        try {
-            bench->Converter.DownloadConfig();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(ExceptionText(e).toStdString(), f.Text);
-        }
+        ExpectFailureText([&] { bench->Converter.DownloadConfig(); }, f.Text);
         bench->Settle();
         if (f.LinesSent > 0)
             EXPECT_EQ(bench->Sim.Lines().size(), f.LinesSent);
@@ -168,12 +163,7 @@ TEST_P(EnoceanDialogue, EachDownloadStepFailsWithItsTextAndStopsThere)
 
 TEST_P(EnoceanDialogue, AFailedUploadLeavesTheConverterAsItWas)
 {
-    struct TFailure {
-        const char* Command;
-        std::optional<std::string> Reply;
-        const char* Text;
-    };
-    const TFailure failures[] = {
+    const TScriptedFailure failures[] = {
         {"GMBADR", "GMBADR:RTU", "Cannot read MODBUS address in TULK-ENO converter!"},
         {"GMBBAUD", "BAUD:9600", "Cannot read MODBUS baudrate in TULK-ENO converter!"},
         {"GMBBAUD", std::nullopt, "TULK-ENO gives no answer!(3)"},
@@ -190,7 +180,7 @@ TEST_P(EnoceanDialogue, AFailedUploadLeavesTheConverterAsItWas)
         {"RC", "ENOCEAN:R:1=1,UINT16,1,0,1,ID,4BS,0:8,0:0,0:0,UINT,VALUE:1,READ", "'ID' is not a valid integer value"},
         {"RC", std::nullopt, "Upload error record 0 from TULK-ENO - no answer!"},
     };
-    for (const TFailure& f : failures) {
+    for (const auto& f : failures) {
         SCOPED_TRACE(testing::Message() << f.Command << " -> " << f.Reply.value_or("(silence)"));
         auto bench = MakeBench(GetParam());
         ASSERT_TRUE(bench->Open);
@@ -200,12 +190,7 @@ TEST_P(EnoceanDialogue, AFailedUploadLeavesTheConverterAsItWas)
         bench->Sim.Script(f.Command, f.Reply);
         FillTable(bench->Converter);
         const QString before = [&] { QStringList l; bench->Converter.GetInfoText(l); return l.join('\n'); }();
-        try {
-            bench->Converter.UploadConfig();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(ExceptionText(e).toStdString(), f.Text);
-        }
+        ExpectFailureText([&] { bench->Converter.UploadConfig(); }, f.Text);
         QStringList after;
         bench->Converter.GetInfoText(after);
         EXPECT_EQ(after.join('\n'), before);

@@ -5,6 +5,7 @@
 // recorded; the program's sleeps skipped. Helpers for the trace files and the Modbus writes.
 
 #include "comm/Trace.h"
+#include "platform/Exception.h"
 #include "support/FakeAsciiGateway.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
@@ -17,6 +18,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,24 @@ inline TLines JoinLines(TLines head, const TLines& tail)
 {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
+}
+
+// A step of the dialogue scripted to answer wrongly (or not at all) and the text that must end it.
+struct TScriptedFailure {
+    const char* Command;
+    std::optional<std::string> Reply;
+    const char* Text;
+};
+
+// OP must fail, with exactly TEXT.
+template <class TOp> void ExpectFailureText(TOp&& op, const char* text)
+{
+    try {
+        op();
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(ExceptionText(e).toStdString(), text);
+    }
 }
 
 class TCommaLocale {

@@ -4,6 +4,7 @@
 #include "comm/Asciidialogue.h"
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
+#include "knx/Knxasciibench.h"
 #include "knx/Knxmbmasterconverter.h"
 #include "platform/Exception.h"
 #include "support/FakeAsciiGateway.h"
@@ -20,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-using TLines = std::vector<std::string>;
-
-
-class TCommaLocale {
-public:
-    TCommaLocale() : Saved(QLocale()) { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-    ~TCommaLocale() { QLocale::setDefault(Saved); }
-private:
-    QLocale Saved;
-};
 
 // A gateway with the simulated KNX device at unit 1, also reachable as unit 5 (the address the
 // tests download), and a converter of the type attached and open.
@@ -187,18 +177,13 @@ TEST_P(KnxDialogue, EachDownloadStepFailsWithItsTextAndStopsThere)
         {"AC", "NOK", "Download error record 0 to TULK-KNX - wrong answer!", 8},
         {"AC", std::nullopt, "Download error record 0 to TULK-KNX - no answer!", 8},
     };
-    for (const TFailure& f : failures) {
+    for (const auto& f : failures) {
         SCOPED_TRACE(testing::Message() << f.Command << " -> " << f.Reply.value_or("(silence)"));
         TKnxBench bench(GetParam(), 111);
         ASSERT_TRUE(bench.Open);
         FillThreeEntries(bench.Converter);
         bench.Sim.Script(f.Command, f.Reply);
-        try {
-            bench.Converter.DownloadConfig();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(ExceptionText(e).toStdString(), f.Text);
-        }
+        ExpectFailureText([&] { bench.Converter.DownloadConfig(); }, f.Text);
         bench.Settle();
         EXPECT_EQ(bench.Sim.Lines().size(), f.LinesSent);
         EXPECT_EQ(bench.Sim.Data().Resets, 0);
@@ -207,12 +192,7 @@ TEST_P(KnxDialogue, EachDownloadStepFailsWithItsTextAndStopsThere)
 
 TEST_P(KnxDialogue, AFailedUploadLeavesTheConverterAsItWas)
 {
-    struct TFailure {
-        const char* Command;
-        std::optional<std::string> Reply;
-        const char* Text;
-    };
-    const TFailure failures[] = {
+    const TScriptedFailure failures[] = {
         {"VER", "VERSION:1.0", "'VERSION:1.0' is not a valid version"},
         {"VER", "VERSION:1.x.2", "'x' is not a valid integer value"},
         {"GMBADR", "GMBADR:RTU", "Cannot read MODBUS address in TULK-KNX converter!"},
@@ -230,7 +210,7 @@ TEST_P(KnxDialogue, AFailedUploadLeavesTheConverterAsItWas)
         {"RC", std::nullopt, "Upload error record 0 from TULK-KNX - no answer!"},
         {"RC", "KNX:R:1=1,UINT16,1,0,0.0.0,BIT,READ,1x", "'1x' is not a valid floating point value"},
     };
-    for (const TFailure& f : failures) {
+    for (const auto& f : failures) {
         SCOPED_TRACE(testing::Message() << f.Command << " -> " << f.Reply.value_or("(silence)"));
         TKnxBench bench(GetParam(), 111);
         ASSERT_TRUE(bench.Open);
@@ -240,12 +220,7 @@ TEST_P(KnxDialogue, AFailedUploadLeavesTheConverterAsItWas)
         bench.Sim.Script(f.Command, f.Reply);
         FillThreeEntries(bench.Converter);
         const QString before = [&] { QStringList l; bench.Converter.GetInfoText(l); return l.join('\n'); }();
-        try {
-            bench.Converter.UploadConfig();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(ExceptionText(e).toStdString(), f.Text);
-        }
+        ExpectFailureText([&] { bench.Converter.UploadConfig(); }, f.Text);
         QStringList after;
         bench.Converter.GetInfoText(after);
         EXPECT_EQ(after.join('\n'), before);

@@ -156,18 +156,13 @@ TEST_P(KnxMbMasterDialogue, EachDownloadStepFailsWithItsTextAndStopsThere)
         {"APC", "NOK", "Download error MODBUS poll record 0 to TULK-KNX-MBMASTER - wrong answer!", 11},
         {"APC", std::nullopt, "Download error MODBUS poll record 0 to TULK-KNX-MBMASTER - no answer!", 11},
     };
-    for (const TFailure& f : failures) {
+    for (const auto& f : failures) {
         SCOPED_TRACE(testing::Message() << f.Command << " -> " << f.Reply.value_or("(silence)"));
         auto bench = MakeBench(GetParam());
         ASSERT_TRUE(bench->Open);
         FillTables(bench->Converter);
         bench->Sim.Script(f.Command, f.Reply);
-        try {
-            bench->Converter.DownloadConfig();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(ExceptionText(e).toStdString(), f.Text);
-        }
+        ExpectFailureText([&] { bench->Converter.DownloadConfig(); }, f.Text);
         bench->Settle();
         EXPECT_EQ(bench->Sim.Lines().size(), f.LinesSent);
         EXPECT_EQ(bench->Sim.Data().Resets, 0);
@@ -176,12 +171,7 @@ TEST_P(KnxMbMasterDialogue, EachDownloadStepFailsWithItsTextAndStopsThere)
 
 TEST_P(KnxMbMasterDialogue, AFailedUploadLeavesTheConverterAsItWas)
 {
-    struct TFailure {
-        const char* Command;
-        std::optional<std::string> Reply;
-        const char* Text;
-    };
-    const TFailure failures[] = {
+    const TScriptedFailure failures[] = {
         {"VER", "VERSION:1.0", "'VERSION:1.0' is not a valid version"},
         {"GMBPAR", "GMBPAR:MARK", "Cannot read MODBUS parity in TULK-KNX-MBMASTER converter!"},
         {"GMBPAR", std::nullopt, "TULK-KNX-MBMASTER gives no answer!(3)"},
@@ -202,7 +192,7 @@ TEST_P(KnxMbMasterDialogue, AFailedUploadLeavesTheConverterAsItWas)
         {"RPC", "POLL:R:1=1,C,3:RMHR,0,1,1000,1", "Upload error poll record 0 from TULK-KNX-MBMASTER - wrong format!"},
         {"RPC", std::nullopt, "Upload error poll record 0 from TULK-KNX-MBMASTER - no answer!"},
     };
-    for (const TFailure& f : failures) {
+    for (const auto& f : failures) {
         SCOPED_TRACE(testing::Message() << f.Command << " -> " << f.Reply.value_or("(silence)"));
         auto bench = MakeBench(GetParam());
         ASSERT_TRUE(bench->Open);
@@ -213,12 +203,7 @@ TEST_P(KnxMbMasterDialogue, AFailedUploadLeavesTheConverterAsItWas)
         bench->Sim.Script(f.Command, f.Reply);
         FillTables(bench->Converter);
         const QString before = [&] { QStringList l; bench->Converter.GetInfoText(l); return l.join('\n'); }();
-        try {
-            bench->Converter.UploadConfig();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(ExceptionText(e).toStdString(), f.Text);
-        }
+        ExpectFailureText([&] { bench->Converter.UploadConfig(); }, f.Text);
         QStringList after;
         bench->Converter.GetInfoText(after);
         EXPECT_EQ(after.join('\n'), before);

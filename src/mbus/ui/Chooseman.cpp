@@ -1,6 +1,7 @@
 #include "mbus/ui/Chooseman.h"
 
 #include "comm/Projectitem.h"
+#include "mbus/ui/Mbusdialogparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,11 +32,7 @@ TwinChooseMan::TwinChooseMan(QWidget* owner) : QDialog(owner)
     auto* captionLabel = new QLabel(QStringLiteral("Meter caption:"), this);
     txtMeterCaption = new QLineEdit(this);
     txtMeterCaption->setObjectName(QStringLiteral("txtMeterCaption"));
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    MakeOkCancelButtons(this, btnOk, btnCancel);
 
     auto* grid = new QGridLayout;
     grid->addWidget(optExisting, 0, 0);
@@ -49,10 +46,7 @@ TwinChooseMan::TwinChooseMan(QWidget* owner) : QDialog(owner)
     buttons->addStretch(1);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    StackFieldsAndButtons(this, grid, buttons);
 
     connect(optExisting, &QRadioButton::toggled, this, [this](bool on) {
         if (on)

@@ -3,6 +3,7 @@
 #include "catalogue/Reconst.h"
 #include "mbus/Mbusconverter.h"
 #include "mbus/Mbusmeterediting.h"
+#include "mbus/ui/Mbusdialogparts.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
@@ -75,11 +76,7 @@ TwinMBusDatapoint::TwinMBusDatapoint(QWidget* owner) : QDialog(owner)
     }
     grid->setColumnStretch(1, 1);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    MakeOkCancelButtons(this, btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -87,10 +84,7 @@ TwinMBusDatapoint::TwinMBusDatapoint(QWidget* owner) : QDialog(owner)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    StackFieldsAndButtons(this, grid, buttons);
     resize(606, 241);
     FormCreate();
 }

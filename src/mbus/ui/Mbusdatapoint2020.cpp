@@ -3,6 +3,7 @@
 #include "mbus/Mbusconverter.h"
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/ui/Mbusdatapoint.h"
+#include "mbus/ui/Mbusdialogparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -69,11 +70,7 @@ TwinMBusDatapoint2020::TwinMBusDatapoint2020(QWidget* owner) : QDialog(owner)
     grid->setColumnMinimumWidth(3, 40);
     grid->setColumnStretch(5, 1);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    MakeOkCancelButtons(this, btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -81,10 +78,7 @@ TwinMBusDatapoint2020::TwinMBusDatapoint2020(QWidget* owner) : QDialog(owner)
     buttons->addStretch(1);
     buttons->addWidget(btnCancel);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    StackFieldsAndButtons(this, grid, buttons);
     resize(889, 340);
     FormCreate();
 }

@@ -342,27 +342,20 @@ void TMBusMeterPage::MeterDatapointsDblClick()
         row = std::min(row, index.row());
     TMBusDatapoint* datapoint = meter->Datapoints.GetDatapoint(row);
     const QString caption = QStringLiteral("Edit M-Bus datapoint...");
-    if (NewerGroup()) {
-        TwinMBusDatapoint2020* dialog = winMBusDatapoint2020;
+    // Both dialog generations share the show / run / store steps; only the type differs.
+    const auto edit = [&](auto* dialog) {
         if (!dialog)
-            return;
+            return false;
         dialog->setWindowTitle(caption);
         dialog->ShowDatapoint(*datapoint);
         LogInt(Host().SelectedConverter(), QStringLiteral("Editing m-bus datapoint"), row);
         if (ExecDialog(*dialog) != QDialog::Accepted)
-            return;
+            return false;
         dialog->StoreDatapoint(*datapoint);
-    } else {
-        TwinMBusDatapoint* dialog = winMBusDatapoint;
-        if (!dialog)
-            return;
-        dialog->setWindowTitle(caption);
-        dialog->ShowDatapoint(*datapoint);
-        LogInt(Host().SelectedConverter(), QStringLiteral("Editing m-bus datapoint"), row);
-        if (ExecDialog(*dialog) != QDialog::Accepted)
-            return;
-        dialog->StoreDatapoint(*datapoint);
-    }
+        return true;
+    };
+    if (!(NewerGroup() ? edit(winMBusDatapoint2020) : edit(winMBusDatapoint)))
+        return;
     FillDatapointList(*meter);
 }
 
