@@ -147,7 +147,7 @@ const TOwnedControl kOwnedControls[] = {
     {"cmb2RTDModbusSt", "ts2RTD"},         {"cmb1ROModbusPa", "ts1RO"},
     {"cmbSLIMIOsModbusBr", "tsSLIMIOs"},   {"cmb1LEDModbusAdr", "ts1LED"},
     {"txtMeterName", "tsMBusMeter"},       {"cmbMeterAdr", "tsMBusMeter"},
-    {"txtDaliLampName", "tsDaliLamp"},     {"cmbDaliShortAdr", "tsDaliLamp"},
+    {"txtDaliLampName", "tsDaliLamp"},     {"cmbDaliLampAdr", "tsDaliLamp"},
     {"chkDaliGroup0", "tsDaliLamp"},       {"chkDaliGroup15", "tsDaliLamp"},
     {"txtEibGroupName", "tsEibGroup"},     {"cmbEibDpt", "tsEibGroup"},
     {"cmbDALI20ShortAdr", "tsDaliDevice"},
