@@ -337,11 +337,18 @@ int TKNXConverter::RegisterCountOfEntry(int i) const
     return ModbusDatatypeRegisters(Entries[size_t(i)].MODBUSDatatype);
 }
 
+int64_t TKNXConverter::RegisterAfterEntry(int i) const
+{
+    if (i < 0 || size_t(i) >= Entries.size())
+        return 0;
+    return int64_t(Entries[size_t(i)].MODBUSRegister) + RegisterCountOfEntry(i);
+}
+
 int TKNXConverter::InitEntry(int i)
 {
     return InitTableRow(Entries, EntryCount, i, [&](KNXConfigStruct& e) {
         const KNXConfigStruct* previous = i > 0 ? &Entries[size_t(i - 1)] : nullptr;
-        e.MODBUSRegister = previous ? previous->MODBUSRegister + RegisterCountOfEntry(i - 1) : 0;
+        e.MODBUSRegister = int32_t(RegisterAfterEntry(i - 1));
         e.MODBUSDatatype = 1;
         e.MODBUSInterval = 0;
         // The last group address, 31.7.255, repeats rather than count into a text that does not

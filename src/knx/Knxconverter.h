@@ -169,6 +169,9 @@ public:
     int DeleteEntry(int i);
     // Registers of entry i's Modbus datatype; 0 when i is not a used entry.
     int RegisterCountOfEntry(int i) const;
+    // The first register behind entry i: its register plus its datatype's registers; 0 before
+    // the first entry (i < 0). It may lie beyond 65535: callers judge whether it still fits.
+    int64_t RegisterAfterEntry(int i) const;
 
     // ---- code tables and text forms (shared with the KNX Modbus-master gateway) ----
     static const std::span<const TCodeText> ModbusDatatypes; // 1 "UINT16" .. 12 "ASCII"

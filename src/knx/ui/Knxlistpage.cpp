@@ -188,7 +188,7 @@ void TKNXPage::AddToKNXListClick()
     if (!knx || KNXList->RowCount() >= TKNXConverter::MaxEntries())
         return;
     const int at = knx->EntryCount;
-    if (at > 0 && !RegisterFits(int64_t(knx->Entries[size_t(at - 1)].MODBUSRegister) + knx->RegisterCountOfEntry(at - 1), at))
+    if (at > 0 && !RegisterFits(knx->RegisterAfterEntry(at - 1), at))
         return;
     if (knx->InitEntry(at) == at) {
         QStringList texts = RowTexts(*knx, at);
@@ -208,7 +208,7 @@ void TKNXPage::InsertKNXentryClick()
     for (auto p = selected.rbegin(); p != selected.rend(); ++p) {
         if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
             break;
-        if (!RegisterFits(int64_t(knx->Entries[size_t(*p)].MODBUSRegister) + knx->RegisterCountOfEntry(*p), *p + 1))
+        if (!RegisterFits(knx->RegisterAfterEntry(*p), *p + 1))
             break;
         for (int k = knx->EntryCount; k > *p + 1; --k)
             knx->Entries[size_t(k)] = knx->Entries[size_t(k - 1)];
@@ -231,7 +231,7 @@ void TKNXPage::CopyKNXentryClick()
         if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
             break;
         const KNXConfigStruct source = knx->Entries[size_t(p)];
-        const int64_t reg = int64_t(source.MODBUSRegister) + knx->RegisterCountOfEntry(p);
+        const int64_t reg = knx->RegisterAfterEntry(p);
         if (!RegisterFits(reg, p) || !GroupFits(int64_t(source.KNXGroup) + 1, p))
             break;
         const int at = knx->InitEntry(knx->EntryCount);
@@ -283,7 +283,7 @@ void TKNXPage::RenumberKNXMODBUSregistersClick()
     const std::vector<int> selected = SelectedRows(_KNXList);
     if (selected.empty())
         return;
-    int64_t next = int64_t(knx->Entries[size_t(selected[0])].MODBUSRegister) + knx->RegisterCountOfEntry(selected[0]);
+    int64_t next = knx->RegisterAfterEntry(selected[0]);
     for (size_t s = 1; s < selected.size(); ++s) {
         const int p = selected[s];
         if (!RegisterFits(next, p))
@@ -413,7 +413,7 @@ void TKNXPage::Pastefromclipboard2Click()
         if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
             break;
         const int at = knx->EntryCount;
-        const int64_t reg = at == 0 ? 0 : int64_t(knx->Entries[size_t(at - 1)].MODBUSRegister) + knx->RegisterCountOfEntry(at - 1);
+        const int64_t reg = knx->RegisterAfterEntry(at - 1);
         if (!RegisterFits(reg, at))
             break;
         if (knx->InitEntry(at) != at)
