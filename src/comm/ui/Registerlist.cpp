@@ -51,6 +51,25 @@ QString TRegisterList::Value(int row) const
     return row >= 0 && row < RowCount() ? Rows[size_t(row)].Value : QString();
 }
 
+QString TRegisterList::Reference(int row) const
+{
+    return row >= 0 && row < RowCount() ? Rows[size_t(row)].Reference : QString();
+}
+
+QString TRegisterList::Description(int row) const
+{
+    return row >= 0 && row < RowCount() ? Rows[size_t(row)].Description : QString();
+}
+
+void TRegisterList::SetDescription(int row, const QString& text)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    Rows[size_t(row)].Description = text;
+    if (!Building)
+        emit dataChanged(index(row, 2), index(row, 2), {Qt::DisplayRole});
+}
+
 void TRegisterList::SetValue(int row, const QString& text)
 {
     if (row < 0 || row >= RowCount())

@@ -36,6 +36,10 @@ public:
     QString Value(int row) const;
     // Value-only write; a row outside the list is ignored.
     void SetValue(int row, const QString& text);
+    QString Reference(int row) const;
+    QString Description(int row) const;
+    // A row's comment (the DMX lists edit theirs); a row outside the list is ignored.
+    void SetDescription(int row, const QString& text);
     // Every non-empty value back to "0x????,?" (blank rows keep their empty value).
     void ResetValues();
 
