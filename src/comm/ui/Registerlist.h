@@ -21,7 +21,8 @@ public:
     // The stripe flag of a row (bool) under this role.
     static constexpr int StripeRole = Qt::UserRole + 1;
 
-    explicit TRegisterList(QStringList headers, QObject* parent = nullptr);
+    // leading: empty columns before the reference (the DMX gateway's caption column).
+    explicit TRegisterList(QStringList headers, QObject* parent = nullptr, int leading = 0);
 
     // Starts a build: removes every row and sets the stripe counter to 0. Rows added until
     // EndBuild reach views in one go.
@@ -57,6 +58,7 @@ private:
     std::vector<TRow> Rows;
     int Counter = 0;
     bool Building = false;
+    int Leading = 0;
 };
 
 // A read-only view with grid lines, whole-row multi-selection that stays visible without the
