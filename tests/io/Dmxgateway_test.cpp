@@ -367,3 +367,18 @@ TEST(DmxGatewayConverter, OlderFirmwareReconnectsAndFailedVerifyReadDiffers)
         d.Close();
     }
 }
+
+// The page drawn for a look by eye (IO_PAGE_SHOTS names a folder; skipped otherwise).
+TEST(DmxGatewayPage, Screenshots)
+{
+    const QByteArray folder = qgetenv("IO_PAGE_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    TDmxBench bench(TFakeLink::ModbusTcp);
+    bench.Converter.ChannelComments[1] = "Moving head, pan";
+    bench.Page->Fill();
+    bench.Select({1, 2});
+    bench.Page->resize(1100, 700);
+    bench.Page->show();
+    bench.Page->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/tsDMX.png"));
+}

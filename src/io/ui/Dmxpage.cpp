@@ -67,6 +67,7 @@ TDMXPage::TDMXPage(TPageHost& host, QWidget* parent)
 
     auto* group = new QGroupBox(QStringLiteral("DMX"), widget());
     auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     DMXLen = AddCombo(group, "DMXLen");
     for (int i = 1; i <= DmxRegisters; ++i)
         DMXLen->addItem(QString::number(i));
