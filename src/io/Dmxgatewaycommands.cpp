@@ -9,6 +9,8 @@
 #include "platform/Numbertext.h"
 #include "platform/Sleep.h"
 
+#include <QScopeGuard>
+
 #include <exception>
 
 namespace {
@@ -113,6 +115,11 @@ QString DMXChannelText(int value)
 bool RunDMXGatewayCommand(TDMXConverter& gateway, TDMXGatewayCommand command, int& length, const TDMXChannelRows& rows)
 {
     const TCommandTexts* texts = FindRow(CommandTexts, command, &TCommandTexts::Code);
+    // On Modbus TCP a line goes in one tunnel request, which the frame size bounds: a block of 32
+    // three-digit values needs 70 registers, more than the usual 50.
+    const int frameSize = gateway.GetMaxRegsPerFrame();
+    gateway.SetMaxRegsPerFrame(TModbus::MaxWriteRegsPerFrame);
+    const auto restore = qScopeGuard([&] { gateway.SetMaxRegsPerFrame(frameSize); });
     TDeviceSession session(gateway);
     try {
         if (!session.Open(false))

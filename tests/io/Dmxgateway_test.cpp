@@ -137,6 +137,20 @@ TEST_P(DmxGatewayLinks, WriteSendsSixteenBlocksFromTheList)
     EXPECT_EQ(bench.Converter.ChannelValues[0], "0,0x00");
 }
 
+// Blocks of the longest values fit their line on every link (one tunnel request on Modbus TCP).
+TEST_P(DmxGatewayLinks, WriteOfTheLongestValues)
+{
+    TDmxBench bench(GetParam(), 255);
+    for (int row = 0; row < 512; ++row)
+        bench.Page->List().SetValue(row, "255,0xFF");
+    bench.Trigger("actWriteDMX");
+    EXPECT_EQ(bench.Last(), LoadResString(SDMXSendDataOK));
+    ASSERT_EQ(bench.Sim.Lines.size(), 16u);
+    EXPECT_EQ(bench.Sim.Lines[15].size(), std::string("#255,D:480=").size() + 32 * 3 + 31);
+    EXPECT_EQ(bench.Sim.Values[511], 255);
+    EXPECT_EQ(bench.Converter.GetMaxRegsPerFrame(), TModbus::DefaultMaxRegsPerFrame);
+}
+
 TEST_P(DmxGatewayLinks, ReadFillsTheListOnly)
 {
     TDmxBench bench(GetParam());
