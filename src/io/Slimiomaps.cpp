@@ -475,16 +475,17 @@ constexpr TSlimIOAction ActionsDMX[] = {
 
 // ---- the families ---------------------------------------------------------------------------------
 
-constexpr TSlimIOMap Map1RO{Blocks1RO, Actions1RO, Plan1RO};
-constexpr TSlimIOMap Map2RO{Blocks2RO, Actions2RO, Plan2RO};
-constexpr TSlimIOMap Map4DO{Blocks4DO, Actions4DO, Plan4DO};
+constexpr TSlimIOMap Map1RO{Blocks1RO, Actions1RO, Plan1RO, false, TSlimIOCommandSet::OneRO};
+constexpr TSlimIOMap Map2RO{Blocks2RO, Actions2RO, Plan2RO, false, TSlimIOCommandSet::TwoRO};
+constexpr TSlimIOMap Map4DO{Blocks4DO, Actions4DO, Plan4DO, false, TSlimIOCommandSet::FourDO};
 constexpr TSlimIOMap Map4AIU{Blocks4AIU, {}, Plan4AIU};
-constexpr TSlimIOMap Map4AOU{Blocks4AOU, Actions4AOU, Plan4AOU};
-constexpr TSlimIOMap Map2AIU2AOU{Blocks2AIU2AOU, Actions2AIU2AOU, Plan2AIU2AOU};
+constexpr TSlimIOMap Map4AOU{Blocks4AOU, Actions4AOU, Plan4AOU, false, TSlimIOCommandSet::FourAOU};
+constexpr TSlimIOMap Map2AIU2AOU{Blocks2AIU2AOU, Actions2AIU2AOU, Plan2AIU2AOU, false,
+                                 TSlimIOCommandSet::TwoAIU2AOU};
 constexpr TSlimIOMap Map1S0{std::span(BlocksS0).first(6), std::span(ActionsS0).first(2),
-                        std::span(PlanS0).first(S0ChannelSteps)};
-constexpr TSlimIOMap Map2S0{BlocksS0, ActionsS0, PlanS0};
-constexpr TSlimIOMap MapDMX{BlocksDMX, ActionsDMX, {}, true};
+                        std::span(PlanS0).first(S0ChannelSteps), false, TSlimIOCommandSet::OneS0};
+constexpr TSlimIOMap Map2S0{BlocksS0, ActionsS0, PlanS0, false, TSlimIOCommandSet::TwoS0};
+constexpr TSlimIOMap MapDMX{BlocksDMX, ActionsDMX, {}, true, TSlimIOCommandSet::DMX};
 
 // The SLIM IO families by the family id their modules identify with (register 65200).
 struct TFamilyMap {

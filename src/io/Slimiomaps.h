@@ -64,11 +64,15 @@ struct TSlimIOAction {
     int Tag;
 };
 
+// Which command menus a family's tool-bar buttons open (io/Slimiocommands.h).
+enum class TSlimIOCommandSet : uint8_t { None, OneRO, TwoRO, FourDO, FourAOU, TwoAIU2AOU, OneS0, TwoS0, DMX, TwelveAOU };
+
 struct TSlimIOMap {
     std::span<const TRegisterBlock> Blocks;
     std::span<const TSlimIOAction> Actions;
     std::span<const TPlanStep> Plan; // empty: the refresh opens and closes the module only
     bool DMXRegisterRows = false;     // the module's 512 DMX registers come before the blocks
+    TSlimIOCommandSet Commands = TSlimIOCommandSet::None;
 };
 
 // A row as the list shows it: reference and description, both empty on a blank row.

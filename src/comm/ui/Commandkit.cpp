@@ -30,7 +30,7 @@ std::optional<int> PopupMenu(QWidget* parent, const QString& menuName, const std
     menu.setObjectName(menuName);
     std::vector<QAction*> actions;
     for (const TPopupItem& item : items) {
-        QAction* action = menu.addAction(item.Caption);
+        QAction* action = item.Caption == QLatin1String("-") ? menu.addSeparator() : menu.addAction(item.Caption);
         action->setObjectName(item.Name);
         actions.push_back(action);
     }

@@ -25,7 +25,8 @@ private:
     bool Previous;
 };
 
-// One entry of a command menu: caption and object name; entries are told apart by position.
+// One entry of a command menu: caption and object name; entries are told apart by position. The
+// caption "-" is a separator (it keeps its position).
 struct TPopupItem {
     QString Caption;
     QString Name;

@@ -214,11 +214,13 @@ void TConverterFamilyPage::SetModbusControlsVisible(std::initializer_list<TModbu
 void TConverterFamilyPage::ShowModbusSettings(int address, uint32_t baud, int parity, int stops)
 {
     ModbusCombo(TModbusKind::Adr)->setCurrentIndex(address - 1);
-    QComboBox* speed = ModbusCombo(TModbusKind::Br);
-    speed->setCurrentIndex(0);
-    const int at = speed->findText(QString::number(baud), Qt::MatchExactly);
-    if (at >= 0)
-        speed->setCurrentIndex(at);
+    // A family without a speed control (the DMX gateway keeps a speed code) shows none.
+    if (QComboBox* speed = ModbusCombo(TModbusKind::Br)) {
+        speed->setCurrentIndex(0);
+        const int at = speed->findText(QString::number(baud), Qt::MatchExactly);
+        if (at >= 0)
+            speed->setCurrentIndex(at);
+    }
     ModbusCombo(TModbusKind::Pa)->setCurrentIndex(ModbusParityIndex(parity));
     ModbusCombo(TModbusKind::St)->setCurrentIndex(ModbusStopsIndex(stops));
 }

@@ -7,8 +7,8 @@
 #include <QPalette>
 #include <QTreeView>
 
-TRegisterList::TRegisterList(QStringList headers, QObject* parent)
-    : QAbstractTableModel(parent), Headers(std::move(headers))
+TRegisterList::TRegisterList(QStringList headers, QObject* parent, int leading)
+    : QAbstractTableModel(parent), Headers(std::move(headers)), Leading(leading)
 {
 }
 
@@ -51,13 +51,32 @@ QString TRegisterList::Value(int row) const
     return row >= 0 && row < RowCount() ? Rows[size_t(row)].Value : QString();
 }
 
+QString TRegisterList::Reference(int row) const
+{
+    return row >= 0 && row < RowCount() ? Rows[size_t(row)].Reference : QString();
+}
+
+QString TRegisterList::Description(int row) const
+{
+    return row >= 0 && row < RowCount() ? Rows[size_t(row)].Description : QString();
+}
+
+void TRegisterList::SetDescription(int row, const QString& text)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    Rows[size_t(row)].Description = text;
+    if (!Building)
+        emit dataChanged(index(row, Leading + 2), index(row, Leading + 2), {Qt::DisplayRole});
+}
+
 void TRegisterList::SetValue(int row, const QString& text)
 {
     if (row < 0 || row >= RowCount())
         return;
     Rows[size_t(row)].Value = text;
     if (!Building)
-        emit dataChanged(index(row, 1), index(row, 1), {Qt::DisplayRole});
+        emit dataChanged(index(row, Leading + 1), index(row, Leading + 1), {Qt::DisplayRole});
 }
 
 void TRegisterList::ResetValues()
@@ -78,7 +97,7 @@ QVariant TRegisterList::data(const QModelIndex& index, int role) const
     const TRow& row = Rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
+        switch (index.column() - Leading) {
         case 0: return row.Reference;
         case 1: return row.Value;
         case 2: return row.Description;

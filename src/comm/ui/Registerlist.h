@@ -21,7 +21,8 @@ public:
     // The stripe flag of a row (bool) under this role.
     static constexpr int StripeRole = Qt::UserRole + 1;
 
-    explicit TRegisterList(QStringList headers, QObject* parent = nullptr);
+    // leading: empty columns before the reference (the DMX gateway's caption column).
+    explicit TRegisterList(QStringList headers, QObject* parent = nullptr, int leading = 0);
 
     // Starts a build: removes every row and sets the stripe counter to 0. Rows added until
     // EndBuild reach views in one go.
@@ -36,6 +37,10 @@ public:
     QString Value(int row) const;
     // Value-only write; a row outside the list is ignored.
     void SetValue(int row, const QString& text);
+    QString Reference(int row) const;
+    QString Description(int row) const;
+    // A row's comment (the DMX lists edit theirs); a row outside the list is ignored.
+    void SetDescription(int row, const QString& text);
     // Every non-empty value back to "0x????,?" (blank rows keep their empty value).
     void ResetValues();
 
@@ -53,6 +58,7 @@ private:
     std::vector<TRow> Rows;
     int Counter = 0;
     bool Building = false;
+    int Leading = 0;
 };
 
 // A read-only view with grid lines, whole-row multi-selection that stays visible without the

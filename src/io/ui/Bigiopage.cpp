@@ -5,6 +5,7 @@
 #include "io/Bigioconverter.h"
 #include "io/Bigiomaps.h"
 #include "io/Bigioplans.h"
+#include "io/Slimiocommands.h"
 #include "io/ui/Iocommandkit.h"
 #include "io/ui/Rtdpages.h"
 #include "platform/Edition.h"
@@ -51,15 +52,7 @@ constexpr TActionRow LedColourActionRows[] = {
     {"actSetRGB", "Set &RGB"}, {"actSetHSV", "Set &HSV"}, {"actSetHSVEFFECTS", "Set HSV &EFFECTS"},
 };
 
-constexpr int AnalogOutputCount = 12;
-// The output commands tell their output by the tag: 122 + 3(n - 1); their menu items take + 1, + 2.
-constexpr int AnalogOutputTag(int n) { return 122 + 3 * (n - 1); }
-constexpr int AnalogOutputOf(int tag) { return (tag - AnalogOutputTag(1)) / 3 + 1; }
-// The written percent and millivolt values of output n: registers 100 + (n - 1), 200 + (n - 1).
-constexpr int AnalogPercentRegister = 100;
-constexpr int AnalogVoltRegister = 200;
-constexpr int AnalogLimit = 10240;
-// The register writes of the output commands: no rows, no plan, their failure text.
+// The register writes of the 12AOU output commands: no rows, no plan, their failure text.
 const TIOModuleMap AnalogOutputWrites{{}, {}, "Error in communication with IO module"};
 
 QToolBar* MakeToolBar(const char* name, QWidget* parent)
@@ -282,7 +275,7 @@ void TBIGIOPage::RebuildAnalogToolBar(bool withOutputs)
     AnalogActions.clear();
     if (!withOutputs)
         return;
-    for (int n = 1; n <= AnalogOutputCount; ++n) {
+    for (int n = 1; n <= TwelveAnalogOutputs; ++n) {
         auto* action = new QAction(this);
         action->setObjectName(QStringLiteral("actAO%1").arg(n));
         action->setVisible(true);
@@ -302,35 +295,28 @@ void TBIGIOPage::ShowAnalogOutputMenu(QAction* action)
     TBaseConverter* module = Host().SelectedConverter();
     const TBigIOFamily* family = module ? BigIOFamilyOf(module->GetTypeCode()) : nullptr;
     const int tag = action->data().toInt();
-    const int n = AnalogOutputOf(tag);
-    if (!family || family->Preamble != TBigIOPreamble::AnalogOutputs || tag < AnalogOutputTag(1) ||
-        tag > AnalogOutputTag(AnalogOutputCount) || AnalogOutputTag(n) != tag)
+    if (!family || family->Preamble != TBigIOPreamble::AnalogOutputs)
+        return;
+    const std::vector<TSlimIOCommand> commands = CommandsOfMenu(TSlimIOCommandSet::TwelveAOU, tag);
+    if (commands.empty())
         return;
     TUserActionHold hold;
-    const std::vector<TPopupItem> items{
-        {QStringLiteral("Set AO%1 in percent").arg(n), QStringLiteral("AO%1Percent").arg(n)},
-        {QStringLiteral("Set AO%1 in Volt").arg(n), QStringLiteral("AO%1Volt").arg(n)},
-    };
+    std::vector<TPopupItem> items;
+    for (const TSlimIOCommand& command : commands)
+        items.push_back({command.Caption, QStringLiteral("AnalogOutputItem%1").arg(command.Code)});
     if (const std::optional<int> chosen = PopupMenu(Host().DialogParent(), QStringLiteral("AnalogOutputMenu"), items))
-        AnalogOutputCommandClick(tag + 1 + *chosen);
+        AnalogOutputCommandClick(commands[size_t(*chosen)].Code);
 }
 
 void TBIGIOPage::AnalogOutputCommandClick(int tag)
 {
-    const int n = AnalogOutputOf(tag);
-    const bool percent = tag == AnalogOutputTag(n) + 1;
     TUserActionHold hold;
-    const QString caption = percent ? QStringLiteral("SET AO%1 PERCENT").arg(n) : QStringLiteral("SET AO%1 VOLT").arg(n);
-    const QString prompt =
-        percent ? QStringLiteral("Enter a new value to set the AO%1 in percent (-10000..10000 -> -100.00%..+100.00%)").arg(n)
-                : QStringLiteral("Enter a new value to set the AO%1 in Volt (-10000..10000 -> -10.00V..+10.00V)").arg(n);
-    // The module is opened only for an entry that is written.
-    const std::optional<int> value = AskInteger(Host().DialogParent(), caption, prompt, -AnalogLimit, AnalogLimit);
-    if (!value)
+    const std::optional<TSlimIOCommand> command = CommandOf(TSlimIOCommandSet::TwelveAOU, tag);
+    if (!command)
         return;
-    const std::array<int, 1> word{int(uint16_t(*value))};
-    WriteModuleRegisters(Host(), AnalogOutputWrites, (percent ? AnalogPercentRegister : AnalogVoltRegister) + n - 1,
-                         word);
+    // The module is opened only for an entry that is written.
+    if (const std::optional<std::vector<int>> words = AskCommandWords(Host().DialogParent(), *command))
+        WriteModuleRegisters(Host(), AnalogOutputWrites, command->Register, *words);
 }
 
 QList<TConverterFamilyPage::TRefreshStep> TBIGIOPage::RefreshSteps(const TBaseConverter&)

@@ -4,7 +4,10 @@
 #include "comm/Devicesession.h"
 #include "comm/ui/Pagehost.h"
 #include "comm/ui/Registerlist.h"
+#include "comm/ui/Commandkit.h"
+#include "io/Slimiocommands.h"
 #include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <exception>
 
@@ -75,4 +78,23 @@ bool WriteModuleRegisters(TPageHost& host, const TIOModuleMap& map, int first, s
     if (!successText.isEmpty())
         module->DoStatus(successText, 1000);
     return true;
+}
+
+std::optional<std::vector<int>> AskCommandWords(QWidget* parent, const TSlimIOCommand& command)
+{
+    switch (command.Kind) {
+    case TSlimIOCommandKind::Write:
+        return std::vector<int>{command.Value};
+    case TSlimIOCommandKind::Confirm:
+        if (ShowMessageBox(parent, {command.Prompt, command.Title, TMsgIcon::Question, TMsgButtons::YesNo,
+                                    TMsgResult::Yes}) != TMsgResult::Yes)
+            return std::nullopt;
+        return std::vector<int>{command.Value};
+    case TSlimIOCommandKind::Entry:
+        if (const std::optional<int> number =
+                AskInteger(parent, command.Title, command.Prompt, command.Minimum, command.Maximum))
+            return CommandWords(command, *number);
+        return std::nullopt;
+    }
+    return std::nullopt;
 }

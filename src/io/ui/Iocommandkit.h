@@ -7,9 +7,13 @@
 #include "io/Iomodulemaps.h"
 
 #include <QString>
+#include <optional>
 #include <span>
+#include <vector>
 
+class QWidget;
 class TBaseConverter;
+struct TSlimIOCommand;
 class TPageHost;
 class TRegisterList;
 
@@ -34,3 +38,8 @@ TLiveRows LiveRows(TRegisterList& list);
 // success successText (after the close) unless it is empty. True when written.
 bool WriteModuleRegisters(TPageHost& host, const TIOModuleMap& map, int first, std::span<const int> values,
                           const QString& successText = QString());
+
+// What a menu command of the I/O pages writes after its question or entry: the words for its
+// register, nullopt when the user said No, left the entry empty or entered a number out of
+// range. A text that is no number raises the conversion error.
+std::optional<std::vector<int>> AskCommandWords(QWidget* parent, const TSlimIOCommand& command);

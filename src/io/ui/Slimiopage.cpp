@@ -49,6 +49,9 @@ TSLIMIOPage::TSLIMIOPage(TPageHost& host, QWidget* parent)
     // The value column holds the widest value text, four words and a double with 13 decimals.
     View = MakeRegisterListView(Rows, "_SLIMIOsList", {200, 380, 900}, widget());
     Content()->addWidget(View, 1);
+    View->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(View, &QWidget::customContextMenuRequested, this, [this] { Run([this] { _SLIMIOsListContextPopup(); }); });
+    connect(View, &QAbstractItemView::doubleClicked, this, [this] { Run([this] { _SLIMIOsListDblClick(); }); });
     // The list, up to 523 rows, fills the page and scrolls itself (the page's closing stretch
     // gives way to it).
     if (auto* outer = qobject_cast<QVBoxLayout*>(widget()->layout())) {
@@ -140,6 +143,3 @@ void TSLIMIOPage::RefreshDMXValues()
         return;
     RefreshDMXModule(*module, LiveRows(*Rows));
 }
-
-// The command menus of the buttons: their unit fills it.
-void TSLIMIOPage::SLIMIOActionExecute(int) {}

@@ -28,14 +28,24 @@ public:
     // One test-mode cycle of the family's read plan; a failure sets every value back to unread.
     void RefreshSLIMIOValues();
     void RefreshDMXValues();
-    // The command of a tool-bar button, chosen by the button's tag.
+    // The command of a tool-bar button, chosen by the button's tag: the menu of its output or
+    // channel, or on the DMX models the DMX command at once.
     void SLIMIOActionExecute(int tag);
+    // A chosen menu item (its command code): the SLIM IO commands and the DMX list's menu.
+    void SLIMIOCommandClick(int code);
+    // Right click and double click on the list of a DMX model: the command of a lone control
+    // row, else the list menu of the DMX rows.
+    void _SLIMIOsListContextPopup();
+    void _SLIMIOsListDblClick() { _SLIMIOsListContextPopup(); }
 
     TRegisterList& List() const { return *Rows; }
     QTreeView* ListView() const { return View; }
     QToolBar* ToolBar() const { return Bar; }
 
 private:
+    void DMXToolBarCommand(TBaseConverter& converter, int tag);
+    void DMXControlCommand(TBaseConverter& converter, int row);
+
     TRegisterList* Rows;
     QTreeView* View;
     QToolBar* Bar;
