@@ -51,21 +51,21 @@ int32_t InstanceValue(const TDaliDevice& device, int instance)
 using D = TDaliDevice;
 using U = TDali2TimerUnit;
 constexpr TDali2TimerRow TimerRows[] = {
-    {1, "lIT1ShortTimer", "cbIT1ShortTimer", "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_short_timer>},
-    {1, "lIT1ShortTimerMin", nullptr, "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_short_timer_min>},
-    {1, "lIT1DoubleTimer", "cbIT1DoubleTimer", "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_double_timer>},
-    {1, "lIT1DoubleTimerMin", nullptr, "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_double_timer_min>},
-    {1, "lIT1RepeatTimer", "cbIT1RepeatTimer", "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_repeat_timer>},
-    {1, "lIT1StuckTimer", "cbIT1StuckTimer", "*1s -> ", 1000, U::Time, InstanceValue<&D::IT1_stuck_timer>},
-    {2, "lIT2DeadTimeTimer", "cbIT2DeadTimeTimer", "*50ms -> ", 50, U::Time, InstanceValue<&D::IT2_deadtime_timer>},
-    {2, "lIT2ReportTimer", "cbIT2ReportTimer", "*1s -> ", 1000, U::Time, InstanceValue<&D::IT2_report_timer>},
-    {3, "lIT3DeadTimeTimer", "cbIT3DeadTimeTimer", "*50ms -> ", 50, U::Time, InstanceValue<&D::IT3_deadtime_timer>},
-    {3, "lIT3HoldTimer", "cbIT3HoldTimer", "*10s -> ", 10000, U::Time, InstanceValue<&D::IT3_hold_timer>},
-    {3, "lIT3ReportTimer", "cbIT3ReportTimer", "*1s -> ", 1000, U::Time, InstanceValue<&D::IT3_report_timer>},
-    {4, "lIT4DeadTimeTimer", "cbIT4DeadTimeTimer", "*50ms -> ", 50, U::Time, InstanceValue<&D::IT4_deadtime_timer>},
-    {4, "lIT4ReportTimer", "cbIT4ReportTimer", "*1s -> ", 1000, U::Time, InstanceValue<&D::IT4_report_timer>},
-    {4, "lIT4HysteresisMin", "cbIT4HysteresisMin", "*1Lux -> ", 0, U::Lux, InstanceValue<&D::IT4_hysteresis_min>},
-    {4, "lIT4Hysteresis", "cbIT4Hysteresis", "*1% -> ", 0, U::Percent, InstanceValue<&D::IT4_hysteresis>},
+    {1, "Short timer:", "lIT1ShortTimer", "cbIT1ShortTimer", "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_short_timer>},
+    {1, "Short timer min:", "lIT1ShortTimerMin", nullptr, "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_short_timer_min>},
+    {1, "Double timer:", "lIT1DoubleTimer", "cbIT1DoubleTimer", "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_double_timer>},
+    {1, "Double timer min:", "lIT1DoubleTimerMin", nullptr, "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_double_timer_min>},
+    {1, "Repeat timer:", "lIT1RepeatTimer", "cbIT1RepeatTimer", "*20ms -> ", 20, U::Time, InstanceValue<&D::IT1_repeat_timer>},
+    {1, "Stuck timer:", "lIT1StuckTimer", "cbIT1StuckTimer", "*1s -> ", 1000, U::Time, InstanceValue<&D::IT1_stuck_timer>},
+    {2, "Deadtime timer:", "lIT2DeadTimeTimer", "cbIT2DeadTimeTimer", "*50ms -> ", 50, U::Time, InstanceValue<&D::IT2_deadtime_timer>},
+    {2, "Report timer:", "lIT2ReportTimer", "cbIT2ReportTimer", "*1s -> ", 1000, U::Time, InstanceValue<&D::IT2_report_timer>},
+    {3, "Deadtime timer:", "lIT3DeadTimeTimer", "cbIT3DeadTimeTimer", "*50ms -> ", 50, U::Time, InstanceValue<&D::IT3_deadtime_timer>},
+    {3, "Hold timer:", "lIT3HoldTimer", "cbIT3HoldTimer", "*10s -> ", 10000, U::Time, InstanceValue<&D::IT3_hold_timer>},
+    {3, "Report timer:", "lIT3ReportTimer", "cbIT3ReportTimer", "*1s -> ", 1000, U::Time, InstanceValue<&D::IT3_report_timer>},
+    {4, "Deadtime timer:", "lIT4DeadTimeTimer", "cbIT4DeadTimeTimer", "*50ms -> ", 50, U::Time, InstanceValue<&D::IT4_deadtime_timer>},
+    {4, "Report timer:", "lIT4ReportTimer", "cbIT4ReportTimer", "*1s -> ", 1000, U::Time, InstanceValue<&D::IT4_report_timer>},
+    {4, "Hysteresis min:", "lIT4HysteresisMin", "cbIT4HysteresisMin", "*1Lux -> ", 0, U::Lux, InstanceValue<&D::IT4_hysteresis_min>},
+    {4, "Hysteresis:", "lIT4Hysteresis", "cbIT4Hysteresis", "*1% -> ", 0, U::Percent, InstanceValue<&D::IT4_hysteresis>},
 };
 
 // What follows " -> " (or the unit text) for the value n.

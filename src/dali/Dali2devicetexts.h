@@ -37,6 +37,7 @@ enum class TDali2TimerUnit : uint8_t { Time, Lux, Percent };
 // its unit text, the milliseconds per step, and the value it shows.
 struct TDali2TimerRow {
     int InstanceType;
+    const char* Caption;      // the row's name beside its label
     const char* Label;
     const char* List;         // nullptr: no list
     const char* UnitText;

@@ -265,15 +265,17 @@ void TDaliDevicePage::BuildInstanceTab(QWidget* parent)
         QGroupBox* box = grpITBox[size_t(row.InstanceType)];
         QGridLayout* grid = boxLayouts[size_t(row.InstanceType)];
         const int r = grid->rowCount();
+        grid->addWidget(new QLabel(QLatin1String(row.Caption), box), r, 0);
         auto* l = Named(new QLabel(box), QLatin1String(row.Label));
-        grid->addWidget(l, r, 0);
+        l->setMinimumWidth(200);
+        grid->addWidget(l, r, 1);
         TimerLabels.push_back(l);
         QComboBox* list = nullptr;
         if (row.List) {
             list = Named(new QComboBox(box), QLatin1String(row.List));
             list->setMinimumContentsLength(24);
             list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            grid->addWidget(list, r, 1);
+            grid->addWidget(list, r, 2);
         }
         TimerLists.push_back(list);
     }
@@ -282,7 +284,7 @@ void TDaliDevicePage::BuildInstanceTab(QWidget* parent)
         auto* check = Named(new QCheckBox(QLatin1String(e.Caption), box), QLatin1String(e.Name));
         auto& boxes = EventBoxes[size_t(e.InstanceType)];
         const int n = int(boxes.size());
-        boxLayouts[size_t(e.InstanceType)]->addWidget(check, 100 + n / 4, n % 4 == 0 ? 2 : 2 + n % 4);
+        boxLayouts[size_t(e.InstanceType)]->addWidget(check, 100 + n / 4, n % 4);
         boxes.push_back(check);
     }
     for (int t = 0; t < 5; ++t) {
