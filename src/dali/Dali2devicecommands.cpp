@@ -54,8 +54,7 @@ TDali2SearchEnd SearchDali2Devices(TDaliConverter& gateway, const std::function<
         if (gateway.QueryDali2DeviceInfo(s, nullptr) != -1 && !AbortRequested) {
             if (found)
                 found(s);
-            TDaliDevice* device = gateway.devices->Add(gateway.DeviceParentNode(), uint8_t(s));
-            (void)device;
+            gateway.devices->Add(gateway.DeviceParentNode(), uint8_t(s));
             gateway.DoStatus(QStringLiteral("Reading setting of DALI2.0 device with short address %1 (hit [Esc] to cancel)...")
                                  .arg(s + 1),
                              progress);

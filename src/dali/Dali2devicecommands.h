@@ -2,8 +2,9 @@
 
 // What the DALI-2 device page asks of the line: finding devices address by address, letting a
 // device identify itself, and giving a device a new short address (swapping with the device
-// that holds it). The caller opens the gateway (and starts quiescence where the command needs
-// it) and closes it; these raise on a failed transfer.
+// that holds it). The caller opens and closes the gateway and, for the search, starts quiescence;
+// every caller of the search and of the address change stops quiescence in the end. These raise
+// on a failed transfer.
 
 #include <QString>
 
@@ -32,7 +33,8 @@ TDali2SearchEnd SearchDali2Devices(TDaliConverter& gateway, const std::function<
 void IdentifyDali2Device(TDaliConverter& gateway, int shortAddress);
 
 enum class TDali2AddressChange { Moved, Swapped, NoSpare };
-// Gives the device the new short address (0..63, not its own). A free address is set through
+// Gives the device the new short address (0..63, not its own); starts quiescence after its first
+// status. A free address is set through
 // DTR0; a taken one is swapped with its holder through a spare of 63, 62 or 61; with none free
 // nothing changes. The project's devices follow the line's.
 TDali2AddressChange ChangeDali2ShortAddress(TDaliConverter& gateway, TDaliDevice& device, int newAddress);
