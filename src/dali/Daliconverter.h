@@ -281,6 +281,9 @@ private:
 // lamps", 2..17 groups 1..16, 18..81 addresses 1..64), action (0 "No action", 1 "Set brightness",
 // 2 "Recall minimum", 3 "Recall maximum", 4..19 scenes 1..16) and brightness (level n at n).
 uint16_t MakeDaliActionWord(int targetIndex, int actionIndex);
+// Whether a firmware version text "major.minor.build" is at least the given one, compared as
+// numbers ("10.1.0" is above "5.0.0"); a text of another form ("????") is not.
+bool FirmwareVersionAtLeast(const QString& version, int major, int minor, int build);
 int DaliActionTargetIndex(int32_t actionWord);
 int DaliActionCommand(int32_t actionWord);
 int DaliLevelOrZero(int32_t levelWord);

@@ -2,6 +2,8 @@
 // and the DALI frames written to its command registers and polled from its answer registers.
 #include "dali/Daliconverter.h"
 
+#include "dali/Dali2slots.h"
+
 #include "comm/Trace.h"
 #include "dali/Dalifamily.h"
 #include "platform/Edition.h"
@@ -103,9 +105,22 @@ void TDaliConverter::ReadOldSettings(uint16_t address, uint16_t codeWord)
 
 bool TDaliConverter::FirmwareAtLeast(int major, int minor, int build) const
 {
+    return FirmwareVersionAtLeast(FirmwareVersionText(Identification.FirmwareVersion()), major, minor, build);
+}
+
+bool FirmwareVersionAtLeast(const QString& version, int major, int minor, int build)
+{
     // Major, minor and build are numbers: a text comparison put 10.x below 5.x.
-    const uint16_t word = Identification.FirmwareVersion();
-    const std::array<int, 3> have{word >> 12, (word >> 8) & 0x0F, word & 0xFF};
+    const QStringList parts = version.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return false;
+    std::array<int, 3> have{};
+    for (size_t i = 0; i < have.size(); ++i) {
+        bool ok = false;
+        have[i] = parts[qsizetype(i)].toInt(&ok);
+        if (!ok)
+            return false;
+    }
     return have >= std::array<int, 3>{major, minor, build};
 }
 
@@ -198,33 +213,22 @@ void TDaliConverter::ReadDeviceTypeTable(bool gatewayHasTable)
         if (!ReceiveAscii(line))
             throw Exception(Name + QStringLiteral(" gives no answer!"));
         const QByteArray answer(line);
-        if (answer.startsWith(QStringLiteral("#%1,ERR:NO DALI20 DEVICE DATA").arg(modbus_adr).toLatin1()))
+        const TDali2SlotReply reply = ParseDali2SlotReply(answer, modbus_adr, slot);
+        switch (reply.Kind) {
+        case TDali2SlotReply::NoDeviceData:
             continue;
-        const QByteArray prefix = QStringLiteral("#%1,D20DEVICE:I:%2=").arg(modbus_adr).arg(slot).toLatin1();
-        if (!answer.startsWith(prefix))
+        case TDali2SlotReply::WrongAnswer:
             throw Exception(Name + QStringLiteral(" gives wrong answer!") + Printable(answer) + QLatin1Char(':')
-                            + QString::fromLatin1(prefix));
-        // The key, then up to eight parameters the gateway keeps for the slot: each "0x" and
-        // hex digits, of which the first eight count. The parameters are checked, not kept.
-        const QList<QByteArray> values = answer.mid(prefix.size()).split(',');
-        auto number = [](const QByteArray& text) -> std::optional<uint32_t> {
-            if (!text.startsWith("0x"))
-                return std::nullopt;
-            qsizetype digits = 2;
-            while (digits < text.size() && digits < 10 && std::isxdigit(uchar(text[digits])))
-                ++digits;
-            if (digits == 2)
-                return std::nullopt;
-            return text.mid(2, digits - 2).toUInt(nullptr, 16);
-        };
-        const auto key = number(values[0]);
-        if (!key)
+                            + QString::fromLatin1(Dali2SlotReplyHead(modbus_adr, slot)));
+        case TDali2SlotReply::BadKey:
             throw Exception(Name + QStringLiteral(" wrong KEY value!"));
-        for (qsizetype k = 1; k < values.size() && k <= 8; ++k)
-            if (!number(values[k]))
-                throw Exception(Name + QStringLiteral(" wrong parameter value!"));
+        case TDali2SlotReply::BadValue:
+            throw Exception(Name + QStringLiteral(" wrong parameter value!"));
+        case TDali2SlotReply::Key:
+            break;
+        }
         int index = -1;
-        if (!catalogue->FindByKey(int32_t(*key), &index))
+        if (!catalogue->FindByKey(int32_t(reply.KeyValue), &index))
             index = catalogue->Count();
         D20DeviceCfg(slot) = index;
     }

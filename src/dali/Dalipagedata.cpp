@@ -1,5 +1,7 @@
 #include "dali/Dalipagedata.h"
 
+#include "dali/Daliconverter.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <iterator>
@@ -480,9 +482,8 @@ QString DaliCommandItemText(const DaliCommandEntry& row)
 
 bool ShowsDali2Settings(const QString& version)
 {
-    // Ordinal comparison as the gateway firmware texts were always compared: "10.0.0" counts as
-    // below "5.0.0".
-    return version != QLatin1String("????") && QString::compare(version, QLatin1String("5.0.0")) >= 0;
+    // The same comparison as the gateway's settings read-back on opening.
+    return FirmwareVersionAtLeast(version, 5, 0, 0);
 }
 
 QStringList WatchdogTargetItems()

@@ -31,8 +31,8 @@ QString DaliCommandItemText(const DaliCommandEntry& row);
 
 // The watchdog action-word functions live with the gateway model (dali/Daliconverter.h).
 
-// "5.0.0" rule of the DALI-2 gateway's settings groups: shown when the version text is not below
-// "5.0.0" in an ordinal character-by-character comparison and is not "????".
+// "5.0.0" rule of the DALI-2 gateway's settings groups: shown from firmware 5.0.0 on, compared
+// as numbers; "????" (never identified) is not a version.
 bool ShowsDali2Settings(const QString& version);
 
 // The fixed item lists of the DALI-2 gateway's watchdog actions (82, 20 and 255 items).

@@ -926,9 +926,11 @@ TEST_F(MainWindow, Dali2GatewayNeverIdentifiedShowsDefaults)
     for (const char* version : {"4.9.1", "10.1.0"}) {
         dali->SetVersionText(version);
         w.ShowConverterInfo(dali);
-        EXPECT_TRUE(DaliPage(w).grpDALIAutoFunctions->isHidden()) << version;
-        EXPECT_TRUE(DaliPage(w).grpDALIWatchdogTimer->isHidden()) << version;
-        EXPECT_TRUE(DaliPage(w).gD20DeviceConfig->isHidden()) << version;
+        // Firmware versions compare as numbers, as on opening: 10.1.0 has the settings.
+        const bool shown = version == std::string("10.1.0");
+        EXPECT_EQ(DaliPage(w).grpDALIAutoFunctions->isHidden(), !shown) << version;
+        EXPECT_EQ(DaliPage(w).grpDALIWatchdogTimer->isHidden(), !shown) << version;
+        EXPECT_EQ(DaliPage(w).gD20DeviceConfig->isHidden(), !shown) << version;
     }
 }
 

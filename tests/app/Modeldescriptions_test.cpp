@@ -121,7 +121,7 @@ TEST(ModelDescriptions, Dali2SettingsShowFromVersion5InOrdinalOrder)
     EXPECT_TRUE(ShowsDali2Settings("5.1.3"));
     EXPECT_TRUE(ShowsDali2Settings("9.0.0"));
     EXPECT_FALSE(ShowsDali2Settings("4.9.1"));
-    EXPECT_FALSE(ShowsDali2Settings("10.1.0"));   // compared as text
+    EXPECT_TRUE(ShowsDali2Settings("10.1.0"));    // compared as numbers
     EXPECT_FALSE(ShowsDali2Settings("????"));
 }
 

@@ -244,15 +244,70 @@ std::vector<std::string> TDaliBus::DeviceTypeRequests() const
     return TypeRequests;
 }
 
+std::vector<std::string> TDaliBus::DeviceTypeTable() const
+{
+    std::lock_guard guard(Lock);
+    return TypeTable;
+}
+
+void TDaliBus::ClearDeviceTypeTable()
+{
+    std::lock_guard guard(Lock);
+    TypeTable.clear();
+    TypeTableWritten = true;
+}
+
+std::vector<std::string> TDaliBus::AsciiLines() const
+{
+    std::lock_guard guard(Lock);
+    return Lines;
+}
+
+void TDaliBus::ScriptAsciiReply(const std::string& command, const std::string& reply)
+{
+    std::lock_guard guard(Lock);
+    ScriptedAscii.emplace_back(command, reply);
+}
+
 std::optional<std::string> TDaliBus::AsciiLine(TFakeDevice& device, const std::string& line)
 {
     std::lock_guard guard(Lock);
-    const std::string prefix = "#" + std::to_string(device.UnitAddress()) + ",RD20D:";
-    if (line.rfind(prefix, 0) != 0)
+    const std::string unit = "#" + std::to_string(device.UnitAddress()) + ",";
+    if (line.rfind(unit, 0) != 0)
+        return std::nullopt;
+    Lines.push_back(line);
+    const std::string command = line.substr(unit.size());
+    for (auto s = ScriptedAscii.begin(); s != ScriptedAscii.end(); ++s)
+        if (command.rfind(s->first, 0) == 0) {
+            const std::string reply = s->second;
+            ScriptedAscii.erase(s);
+            if (reply.empty())
+                return std::nullopt;
+            return reply;
+        }
+    if (command == "VERSION")
+        return unit + "VERSION:5.0.0";
+    if (command == "CD20D") {
+        TypeTable.clear();
+        TypeTableWritten = true;
+        return unit + "OK";
+    }
+    if (command.rfind("AD20D:", 0) == 0) {
+        if (TypeTable.size() >= 8)
+            return unit + "ERR:TABLE FULL";
+        TypeTable.push_back(command.substr(6));
+        return unit + "OK:" + std::to_string(TypeTable.size());
+    }
+    if (command.rfind("RD20D:", 0) != 0)
         return std::nullopt;
     TypeRequests.push_back(line);
-    const auto reply = TypeReplies.find(std::atoi(line.c_str() + prefix.size()));
-    if (reply == TypeReplies.end())
+    const int slot = std::atoi(command.c_str() + 6);
+    const auto reply = TypeReplies.find(slot);
+    if (reply != TypeReplies.end())
+        return reply->second;
+    if (!TypeTableWritten)
         return std::nullopt;
-    return reply->second;
+    if (slot < 1 || size_t(slot) > TypeTable.size() || TypeTable[size_t(slot - 1)].rfind("0x00000000,0xFFFFFFFF", 0) == 0)
+        return unit + "ERR:NO DALI20 DEVICE DATA";
+    return unit + "D20DEVICE:I:" + std::to_string(slot) + "=" + TypeTable[size_t(slot - 1)];
 }

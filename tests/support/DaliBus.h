@@ -112,6 +112,7 @@ public:
         // locations 0 up to it. A bank that is not here is not implemented.
         std::map<uint8_t, std::vector<uint8_t>> Banks;
         std::vector<TInstance> Instances;
+        int Identifies = 0;            // IDENTIFY DEVICE commands that took effect
         // Whether the device answers a query (instance byte, opcode); unset: every query it knows.
         std::function<bool(uint8_t instanceByte, uint8_t opcode)> Answers;
 
@@ -155,6 +156,18 @@ public:
     void SetDeviceTypeReply(int slot, const std::string& reply);
     // The RD20D lines received.
     std::vector<std::string> DeviceTypeRequests() const;
+    // The device-type table as the gateway keeps it: "CD20D" empties it ("#<unit>,OK"), each
+    // "AD20D:<fields>" appends a slot ("#<unit>,OK:<slot>", at most 8) and "RD20D:<slot>" reads
+    // one back as "#<unit>,D20DEVICE:I:<slot>=<fields>" once the table was written this way
+    // (a reply set with SetDeviceTypeReply wins). "VERSION" answers "#<unit>,VERSION:5.0.0".
+    std::vector<std::string> DeviceTypeTable() const;
+    // An empty table, as after "CD20D": every slot reads back "ERR:NO DALI20 DEVICE DATA".
+    void ClearDeviceTypeTable();
+    // Every ASCII line received, in order, without its carriage return.
+    std::vector<std::string> AsciiLines() const;
+    // The reply to the next line that starts with "#<unit>," + command (instead of the table's),
+    // once; an empty reply is none.
+    void ScriptAsciiReply(const std::string& command, const std::string& reply);
 
     void BeforeAnswer(TFakeDevice& device, const TFakeRequest& request) override;
     std::optional<std::string> AsciiLine(TFakeDevice& device, const std::string& line) override;
@@ -189,4 +202,8 @@ private:
     std::optional<uint16_t> Scripted;
     std::map<int, std::string> TypeReplies;
     std::vector<std::string> TypeRequests;
+    std::vector<std::string> TypeTable;
+    bool TypeTableWritten = false;
+    std::vector<std::string> Lines;
+    std::vector<std::pair<std::string, std::string>> ScriptedAscii;
 };

@@ -75,9 +75,9 @@ constexpr TTypeVariable TypeVariables[] = {
     {4, 0x32, 0x3D, &TInstance::DeadtimeTimer}, {4, 0x33, 0x3C, &TInstance::HysteresisMin},
 };
 
-// Configuration commands act only when received twice: the device ones of 0x01..0x2F and the
+// Configuration commands act only when received twice: the device ones of 0x00..0x2F and the
 // instance ones of 0x61..0x6F and the instance types' set commands.
-bool IsDeviceConfiguration(uint8_t opcode) { return opcode >= 0x01 && opcode <= 0x2F; }
+bool IsDeviceConfiguration(uint8_t opcode) { return opcode <= 0x2F; }
 bool IsInstanceConfiguration(uint8_t opcode)
 {
     return (opcode >= 0x61 && opcode <= 0x6F)
@@ -102,6 +102,13 @@ std::optional<uint8_t> DeviceCommand(TDevice& device, uint8_t opcode)
 {
     const uint32_t pair = uint32_t(device.Dtr2) << 8 | device.Dtr1;
     switch (opcode) {
+    case 0x00: // IDENTIFY DEVICE
+        ++device.Identifies;
+        return std::nullopt;
+    case 0x14: // SET SHORT ADDRESS from DTR0: 0..63, or MASK to remove it
+        if (device.Dtr0 < 64 || device.Dtr0 == 0xFF)
+            device.ShortAddress = device.Dtr0;
+        return std::nullopt;
     case 0x16: // ENABLE APPLICATION CONTROLLER: application active, when there is a controller
         if (device.Capabilities & 1)
             device.Status |= 0x08;

@@ -183,6 +183,7 @@ TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
     Content()->addWidget(bench, 1);
 
     BuildGeneralTab();
+    ConnectDali2Commands();
     BuildTestBenchTab();
     DaliLampStateList = MakeList(TabDALILampStatus, "DaliLampStateList", kLampStateColumns);
     DaliDeviceStateList = MakeList(TabDALIDeviceStatus, "DaliDeviceStateList", kDeviceStateColumns);
@@ -203,69 +204,6 @@ TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
         PageDALITest->removeTab(PageDALITest->indexOf(tsDALIMonitor));
     cbDALIPulseSA->setVisible(Edition().HasDaliPulseTest);
     cbDALIPulseGA->setVisible(Edition().HasDaliPulseTest);
-}
-
-void TDaliPage::BuildGeneralTab()
-{
-    QWidget* parent = tabDALIGeneral;
-    auto* general = new QVBoxLayout(parent);
-    auto* row = new QHBoxLayout;
-    grpDALIAutoFunctions = Named(new QGroupBox(QStringLiteral("Auto functions"), parent), "grpDALIAutoFunctions");
-    auto* af = new QFormLayout(grpDALIAutoFunctions);
-    auto check = [](QWidget* owner, const char* name, const QString& text) {
-        return Named(new QCheckBox(text, owner), name);
-    };
-    cbDALIAutoFunctionsRun = check(grpDALIAutoFunctions, "cbDALIAutoFunctionsRun", QStringLiteral("Auto functions running"));
-    cbDALI10AFLampLevel = check(grpDALIAutoFunctions, "cbDALI10AFLampLevel", QStringLiteral("DALI 1.0 lamp level polling"));
-    cbDALI10AFLampStatus = check(grpDALIAutoFunctions, "cbDALI10AFLampStatus", QStringLiteral("DALI 1.0 lamp status polling"));
-    cbDALI20AFInstancePolling = check(grpDALIAutoFunctions, "cbDALI20AFInstancePolling", QStringLiteral("DALI 2.0 instance polling"));
-    eDALI10AFPollingPause = AddEdit(grpDALIAutoFunctions, "eDALI10AFPollingPause");
-    eDALI20AFPollingPause = AddEdit(grpDALIAutoFunctions, "eDALI20AFPollingPause");
-    af->addRow(cbDALIAutoFunctionsRun);
-    af->addRow(cbDALI10AFLampLevel);
-    af->addRow(cbDALI10AFLampStatus);
-    af->addRow(cbDALI20AFInstancePolling);
-    af->addRow(QStringLiteral("DALI 1.0 polling pause:"), eDALI10AFPollingPause);
-    af->addRow(QStringLiteral("DALI 2.0 polling pause:"), eDALI20AFPollingPause);
-    row->addWidget(grpDALIAutoFunctions);
-
-    grpDALIWatchdogTimer = Named(new QGroupBox(QStringLiteral("Watchdog timer"), parent), "grpDALIWatchdogTimer");
-    auto* wd = new QGridLayout(grpDALIWatchdogTimer);
-    eDALIWDTime = AddEdit(grpDALIWatchdogTimer, "eDALIWDTime");
-    wd->addWidget(new QLabel(QStringLiteral("Watchdog time (s):"), grpDALIWatchdogTimer), 0, 0);
-    wd->addWidget(eDALIWDTime, 0, 1);
-    for (int n = 0; n < 4; ++n) {
-        auto make = [&](const QString& name) {
-            auto* c = new QComboBox(grpDALIWatchdogTimer);
-            c->setObjectName(name);
-            c->setMinimumContentsLength(10);
-            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            return c;
-        };
-        cbDALIWDTCmdAdr[size_t(n)] = make(QStringLiteral("cbDALIWDTCmd%1Adr").arg(n + 1));
-        cbDALIWDTCmdCmd[size_t(n)] = make(QStringLiteral("cbDALIWDTCmd%1Cmd").arg(n + 1));
-        cbDALIWDTCmdBrightness[size_t(n)] = make(QStringLiteral("cbDALIWDTCmd%1Brightness").arg(n + 1));
-        wd->addWidget(new QLabel(QStringLiteral("Action %1:").arg(n + 1), grpDALIWatchdogTimer), n + 1, 0);
-        wd->addWidget(cbDALIWDTCmdAdr[size_t(n)], n + 1, 1);
-        wd->addWidget(cbDALIWDTCmdCmd[size_t(n)], n + 1, 2);
-        wd->addWidget(cbDALIWDTCmdBrightness[size_t(n)], n + 1, 3);
-    }
-    row->addWidget(grpDALIWatchdogTimer, 1);
-    general->addLayout(row);
-
-    gD20DeviceConfig = Named(new QGroupBox(QStringLiteral("DALI 2.0 input devices"), parent), "gD20DeviceConfig");
-    auto* d20 = new QGridLayout(gD20DeviceConfig);
-    for (int i = 0; i < 8; ++i) {
-        auto* c = new QComboBox(gD20DeviceConfig);
-        c->setObjectName(QStringLiteral("cbD20DeviceType%1").arg(i + 1));
-        c->setMinimumContentsLength(16);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        cbD20DeviceType[size_t(i)] = c;
-        d20->addWidget(new QLabel(QStringLiteral("Input %1:").arg(i + 1), gD20DeviceConfig), i / 2, (i % 2) * 2);
-        d20->addWidget(c, i / 2, (i % 2) * 2 + 1);
-    }
-    general->addWidget(gD20DeviceConfig);
-    general->addStretch(1);
 }
 
 void TDaliPage::BuildTestBenchTab()
@@ -494,6 +432,7 @@ void TDaliPage::tsDaliShow()
     DALIResult->clear();
     cmbDaliCommand->setCurrentIndex(0);
     DaliLampStateList->clear();
+    PageDALITestChange();
 }
 
 // ---- test bench -------------------------------------------------------------------------------

@@ -58,6 +58,20 @@ public:
     void eDALIShortAddressChange();
     void cbDALIPulseClick(QCheckBox* clicked);
 
+    // The General tab's settings commands and the DALI-2 device commands (Dalisettingstab.cpp).
+    void btnDALIAFSetClick();
+    void btnD20PauseAFClick();
+    void btnD20ContinueAFClick();
+    void Button71Click();
+    void Button69Click();
+    void Button70Click();
+    // The single-register write of the tab; false when it failed (the status says so).
+    bool WriteDaliGatewayRegister(int reg, uint16_t value);
+    // Switching tabs has no effect of its own: test mode refreshes the tab shown on its next tick.
+    void PageDALITestChange();
+    void actDALI20SearchDevicesExecute();
+    void actDaliDeviceStateQueryExecute();
+
     QToolBar* DaliConverterToolBar = nullptr;
     QAction* actDaliLampInitNew = nullptr;
     QAction* actDaliLampSearch = nullptr;
@@ -89,8 +103,14 @@ public:
     std::array<QComboBox*, 4> cbDALIWDTCmdAdr{};         // cbDALIWDTCmd1Adr .. 4
     std::array<QComboBox*, 4> cbDALIWDTCmdCmd{};         // cbDALIWDTCmd1Cmd .. 4
     std::array<QComboBox*, 4> cbDALIWDTCmdBrightness{};  // cbDALIWDTCmd1Brightness .. 4
+    QPushButton* btnDALIAFSet = nullptr;
+    QPushButton* btnD20PauseAF = nullptr;
+    QPushButton* btnD20ContinueAF = nullptr;
+    QPushButton* Button71 = nullptr;                     // write the watchdog settings
     QGroupBox* gD20DeviceConfig = nullptr;
     std::array<QComboBox*, 8> cbD20DeviceType{};         // cbD20DeviceType1 .. 8
+    QPushButton* Button69 = nullptr;                     // write the device types
+    QPushButton* Button70 = nullptr;                     // read the device types
 
     // Test bench tab. The lamp-address list keeps its object name "cmbDaliShortAdr": the lamp
     // page's list already goes by "cmbDaliLampAdr" in the same window.
@@ -153,6 +173,7 @@ public:
 
 private:
     void BuildGeneralTab();
+    void ConnectDali2Commands();
     void BuildTestBenchTab();
     void BuildMonitorTab();
     void FillDaliCommandList();

@@ -1,0 +1,61 @@
+#pragma once
+
+// A DALI-2 gateway (firmware 5.0.0, an empty device-type table) on a fake gateway with its
+// simulated DALI line, its statuses recorded, in a fresh current folder for the trace files.
+
+#include "dali/Daliconverter.h"
+#include "support/DaliBus.h"
+#include "support/FakeGateway.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
+
+struct TDali2Line {
+    QTemporaryDir Dir;
+    QString Previous = QDir::currentPath();
+    TFakeGateway Gateway;
+    TDaliBus& Bus;
+    TDaliConverter Converter;
+    std::vector<std::pair<QString, int>> Statuses;
+
+    explicit TDali2Line(TFakeLink link = TFakeLink::ModbusTcp, int typeCode = 127)
+        : Gateway(link), Bus(Gateway.Unit().AddBehaviour<TDaliBus>()), Converter(int16_t(typeCode))
+    {
+        QDir::setCurrent(Dir.path());
+        Gateway.Unit().SetModel(typeCode, 0x5000);
+        TCommSettings settings;
+        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
+        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Attach(Converter);
+        Converter.SetFrameTimeout(200);
+        Bus.ClearDeviceTypeTable();
+        Converter.OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
+            Statuses.emplace_back(text, progress);
+        };
+        if (Converter.catalogue)
+            Converter.catalogue->Clear();
+    }
+    ~TDali2Line() { QDir::setCurrent(Previous); }
+
+    std::vector<int> Progress(const QString& text) const
+    {
+        std::vector<int> values;
+        for (const auto& [t, p] : Statuses)
+            if (t == text)
+                values.push_back(p);
+        return values;
+    }
+    std::pair<QString, int> LastStatus() const { return Statuses.empty() ? std::pair<QString, int>{} : Statuses.back(); }
+    // The catalogue entry with the key and parameter texts.
+    TDali20DeviceData* AddEntry(int32_t key, const QStringList& parameters)
+    {
+        TDali20DeviceData* entry = Converter.catalogue->Add(key, "Maker", "Sensor", "1", "2", "1.0", "I", int(parameters.size()));
+        for (int i = 0; i < parameters.size(); ++i)
+            TDali20DevicesData::SetParameter(entry, i, parameters[i]);
+        return entry;
+    }
+};
