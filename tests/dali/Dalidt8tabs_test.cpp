@@ -583,3 +583,29 @@ TEST_F(DaliDt8Tabs, PowerOnCoordinateEntry)
     Click("Button58");
     EXPECT_TRUE(Page->eDaliPowerUp->text() == TDaliLamp::ParameterText(0, Lamp->startup_value, Lamp->startup_value_dt));
 }
+
+// Pictures of the colour tabs for a look by eye (run under a display with DALI_DT8_SHOTS set to
+// a folder).
+TEST_F(DaliDt8Tabs, Screenshots)
+{
+    const QByteArray folder = qgetenv("DALI_DT8_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    for (int k = 0; k < 15; ++k)
+        Lamp->SetSceneColour(2, k, 1000 + k, 16);
+    Lamp->SetScene(0, 127, 8);
+    Page->ShowDaliLamp(*Lamp);
+    Slider("stDT8sliderTc")->setValue(2700);
+    Slider("stDT8sliderCH0red")->setValue(255);
+    Slider("stDT8sliderPNCH0")->setValue(65279);
+    Slider("stDT8sliderX")->setValue(32768);
+    Slider("stDALIsliderBrightness")->setValue(127);
+    Page->resize(1400, 1900);
+    Page->show();
+    QTest::qWaitForWindowExposed(Page.get());
+    for (const char* tab : {"Colour", "TabDT8Scenes", "TabDT8InitLevels"}) {
+        Page->PageControlDALI_DT8->setCurrentWidget(Find<QWidget>(tab));
+        QTest::qWait(50);
+        Page->widget()->grab().save(QString::fromLocal8Bit(folder) + "/" + tab + ".png");
+    }
+}

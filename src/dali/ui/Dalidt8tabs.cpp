@@ -262,7 +262,9 @@ QTableWidget* TDaliDt8Tabs::BuildScenesTab(QTabWidget* control)
     lDALI_DT8Scenes->setShowGrid(true);
     lDALI_DT8Scenes->horizontalHeader()->setDefaultSectionSize(67);
     lDALI_DT8Scenes->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    lDALI_DT8Scenes->setMinimumHeight(lDALI_DT8Scenes->verticalHeader()->defaultSectionSize() * 8);
+    // All sixteen scenes in view.
+    lDALI_DT8Scenes->setMinimumHeight(lDALI_DT8Scenes->verticalHeader()->defaultSectionSize() * 16
+                                      + lDALI_DT8Scenes->horizontalHeader()->sizeHint().height() + 4);
     lDALI_DT8Scenes->viewport()->installEventFilter(this);
     layout->addWidget(lDALI_DT8Scenes, 1);
 
