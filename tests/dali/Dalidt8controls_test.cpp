@@ -70,8 +70,9 @@ TEST(Dt8Controls, SliderTextsAndSwatches)
     for (const Case& c : cases) {
         const TDt8SliderRow& row = Dt8Slider(c.Slider);
         EXPECT_EQ(Dt8SliderText(row, c.Position), QString::fromLatin1(c.Text)) << c.Slider << " " << c.Position;
-        if (row.Swatch)
+        if (row.Swatch) {
             EXPECT_EQ(Dt8SliderColour(row, c.Position), c.Colour) << c.Slider << " " << c.Position;
+        }
     }
     // Percentages follow the user's separator.
     TLocaleScope german(QLocale(QLocale::German, QLocale::Germany));

@@ -464,8 +464,9 @@ TEST_F(DaliDt8Tabs, ScenesReadThenWrittenUnchangedStayAsTheyWere)
         // Every answered scene went out again with its own level; the unanswered one did not.
         std::vector<int> stored = Dtr0Values();
         for (int s = 0; s < 16; ++s)
-            if (s != 5)
+            if (s != 5) {
                 EXPECT_NE(std::ranges::find(stored, levels[s]), stored.end()) << s;
+            }
         EXPECT_EQ(Lamp->GetScene(5), -1);
     }
     QLocale::setDefault(QLocale::c());
@@ -602,7 +603,7 @@ TEST_F(DaliDt8Tabs, Screenshots)
     Slider("stDALIsliderBrightness")->setValue(127);
     Page->resize(1400, 1900);
     Page->show();
-    QTest::qWaitForWindowExposed(Page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
     for (const char* tab : {"Colour", "TabDT8Scenes", "TabDT8InitLevels"}) {
         Page->PageControlDALI_DT8->setCurrentWidget(Find<QWidget>(tab));
         QTest::qWait(50);
