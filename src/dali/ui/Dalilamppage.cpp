@@ -7,6 +7,7 @@
 #include "dali/Dalilampentry.h"
 #include "dali/Dalilampops.h"
 #include "dali/Dalilamptexts.h"
+#include "dali/ui/Dalidt8tabs.h"
 #include "dali/ui/Dalipage.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
@@ -139,6 +140,7 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     : TFamilyPage(host, QStringLiteral("tsDaliLamp"), parent)
 {
     QWidget* page = widget();
+    Dt8Tabs = new TDaliDt8Tabs(*this);
     auto* title = new QLabel(QStringLiteral("Dali lamp settings"), page);
     title->setStyleSheet(QStringLiteral("font-weight: bold"));
     Content()->addWidget(title);
@@ -210,19 +212,12 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     brightness->addWidget(Button36);
     brightness->addStretch();
     form->addRow(QStringLiteral("Brightness:"), brightness);
+    form->addRow(QStringLiteral("New brightness:"), Dt8Tabs->BuildBrightness(page));
     form->addRow(QString(), Button37);
     top->addLayout(form, 1);
 
     auto* right = new QVBoxLayout;
-    auto* scenes = new QGroupBox(QStringLiteral("Scene values:"), page);
-    auto* sceneGrid = new QGridLayout(scenes);
-    for (int s = 0; s < 16; ++s) {
-        auto* edit = AddEdit(scenes, QStringLiteral("eDaliScene%1").arg(s).toLatin1().constData());
-        eDaliScene[size_t(s)] = edit;
-        sceneGrid->addWidget(new QLabel(QStringLiteral("%1:").arg(s + 1), scenes), s % 8, (s / 8) * 2);
-        sceneGrid->addWidget(edit, s % 8, (s / 8) * 2 + 1);
-    }
-    right->addWidget(scenes);
+    right->addWidget(Dt8Tabs->BuildSceneBox(page, eDaliScene));
     auto* groups = new QGroupBox(QStringLiteral("Groups:"), page);
     auto* grid = new QGridLayout(groups);
     for (int g = 0; g < 16; ++g) {
@@ -335,46 +330,11 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     addValue(QStringLiteral("Colour type:"), QStringLiteral("stDT8actColourtype"), false);
     colourGrid->setColumnStretch(3, 1);
     colourGrid->setRowStretch(colourRow, 1);
+    Dt8Tabs->BuildColourControls(colour, colourGrid);
     PageControlDALI_DT8->addTab(colour, QStringLiteral("Colour"));
 
-    auto* scenesTab = new QWidget(PageControlDALI_DT8);
-    scenesTab->setObjectName(QStringLiteral("TabDT8Scenes"));
-    lDALI_DT8Scenes = new QTableWidget(16, 15, scenesTab);
-    lDALI_DT8Scenes->setObjectName(QStringLiteral("lDALI_DT8Scenes"));
-    lDALI_DT8Scenes->setHorizontalHeaderLabels({"X", "Y", "Tc", "N Ch 0", "N Ch 1", "N Ch 2", "N Ch 3", "N Ch 4",
-                                                "N Ch 5", "R", "G", "B", "W", "A", "F"});
-    QStringList sceneCaptions;
-    for (int s = 1; s <= 16; ++s)
-        sceneCaptions << QString::number(s);
-    lDALI_DT8Scenes->setVerticalHeaderLabels(sceneCaptions);
-    lDALI_DT8Scenes->verticalHeader()->setToolTip(QStringLiteral("Scene"));
-    lDALI_DT8Scenes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lDALI_DT8Scenes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    (new QVBoxLayout(scenesTab))->addWidget(lDALI_DT8Scenes);
-    PageControlDALI_DT8->addTab(scenesTab, QStringLiteral("Scenes"));
-
-    auto* init = new QWidget(PageControlDALI_DT8);
-    init->setObjectName(QStringLiteral("TabDT8InitLevels"));
-    auto* initGrid = new QGridLayout(init);
-    int initRow = 0;
-    for (const TInitEdit& e : InitEdits) {
-        initGrid->addWidget(new QLabel(QString::fromLatin1(e.Name + 1) + QLatin1Char(':'), init), initRow % 5, (initRow / 5) * 2);
-        initGrid->addWidget(AddEdit(init, e.Name), initRow % 5, (initRow / 5) * 2 + 1);
-        ++initRow;
-    }
-    for (int k = 0; k < 6; ++k) {
-        const int row = 5 + k;
-        const std::pair<QString, int> columns[] = {
-            {QStringLiteral("eNSystemFailureCH%1").arg(k), 0}, {QStringLiteral("eNPowerOnCH%1").arg(k), 2},
-            {QStringLiteral("eRGBWAFSystemFailure%1").arg(QLatin1Char(RgbwafLetters[k])), 4},
-            {QStringLiteral("eRGBWAFPowerOn%1").arg(QLatin1Char(RgbwafLetters[k])), 6}};
-        for (const auto& [name, column] : columns) {
-            initGrid->addWidget(new QLabel(name.mid(1) + QLatin1Char(':'), init), row, column);
-            initGrid->addWidget(AddEdit(init, name.toLatin1().constData()), row, column + 1);
-        }
-    }
-    initGrid->setRowStretch(11, 1);
-    PageControlDALI_DT8->addTab(init, QStringLiteral("Init parameters"));
+    lDALI_DT8Scenes = Dt8Tabs->BuildScenesTab(PageControlDALI_DT8);
+    Dt8Tabs->BuildInitTab(PageControlDALI_DT8);
 
     for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8}) {
         control->setMinimumHeight(420);

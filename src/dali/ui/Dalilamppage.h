@@ -14,6 +14,7 @@ class QTabWidget;
 class QTableWidget;
 class QToolBar;
 class TDaliConverter;
+class TDaliDt8Tabs;
 class TDaliLamp;
 
 // The page of a DALI lamp (tsDaliLamp): what the lamp object holds, with the device-type 6 and 8
@@ -21,6 +22,9 @@ class TDaliLamp;
 // the device type or the fast fade time, take typed parameters).
 class TDaliLampPage : public TFamilyPage {
     Q_OBJECT
+    // The colour, scene and power-on controls run on the page's selected lamp.
+    friend class TDaliDt8Tabs;
+
 public:
     static TFamilyPage* Create(TPageHost& host, QWidget* parent);
     TDaliLampPage(TPageHost& host, QWidget* parent);
@@ -74,6 +78,7 @@ public:
     QComboBox* cbDT6FadeTime = nullptr;
     QComboBox* cbDT6MinFadeTime = nullptr;   // kept hidden
     QTableWidget* lDALI_DT8Scenes = nullptr;
+    TDaliDt8Tabs* Dt8Tabs = nullptr;
 
 private:
     // The lamp of the selected tree node and its gateway; raise when the node holds no lamp.
