@@ -78,6 +78,13 @@ public:
         int ReportState = -1;
         // Queries this gear leaves unanswered (a faulty gear of a test).
         std::vector<uint8_t> Unanswered;
+        // Commissioning (IEC 62386-102 special commands): the 24-bit random and search addresses,
+        // the initialisation state, withdrawal from the search, physical selection mode and
+        // whether the installer has selected this gear's lamp. RANDOMISE takes the next scripted
+        // address (the last one again when the script is used up).
+        uint32_t RandomAddress = 0xFFFFFF, SearchAddress = 0xFFFFFF;
+        std::deque<uint32_t> NextRandom;
+        bool Initialising = false, Withdrawn = false, PhysicalSelection = false, Selected = false;
     };
     // One instance of a control device (IEC 62386-103) with the variables of its type: push
     // button 1 (part 301), absolute input 2 (302), occupancy sensor 3 (303), light sensor 4 (304).
@@ -114,6 +121,10 @@ public:
         std::vector<TInstance> Instances;
         // Whether the device answers a query (instance byte, opcode); unset: every query it knows.
         std::function<bool(uint8_t instanceByte, uint8_t opcode)> Answers;
+        // Commissioning (IEC 62386-103), as for the gear.
+        uint32_t RandomAddress = 0xFFFFFF, SearchAddress = 0xFFFFFF;
+        std::deque<uint32_t> NextRandom;
+        bool Initialising = false, Withdrawn = false;
 
         // Appends an instance of the type and counts it in InstanceCount.
         TInstance& AddInstance(uint8_t type);
@@ -133,6 +144,12 @@ public:
     TGear Gear(size_t i) const;
     // A copy of control device i as it stands now.
     TControlDevice Device(size_t i) const;
+    // The installer takes gear i's lamp out of its socket: in physical selection mode that gear
+    // alone answers and takes a programmed short address.
+    void SelectPhysically(size_t i);
+    // Changes gear or device i in place (the line's lock held).
+    void EditGear(size_t i, const std::function<void(TGear&)>& edit);
+    void EditDevice(size_t i, const std::function<void(TControlDevice&)>& edit);
 
     // Every forward frame, in order (a frame sent twice appears twice).
     std::vector<TFrame> Frames() const;
@@ -172,6 +189,9 @@ private:
     // One addressed command or level reaching a control gear (DaliGear.cpp).
     static void GearFrame(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
     static void GearCommand(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
+    // A commissioning special command (address bytes 0xA1..0xBD) to every gear (DaliGear.cpp);
+    // false for an address byte that is not one.
+    bool GearSpecial(uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
     void WrittenNBit(const std::vector<uint16_t>& values);
     // Hands the frames logged since the last call to the monitor source.
     void FlushToMonitor();
