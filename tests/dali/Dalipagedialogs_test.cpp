@@ -10,6 +10,8 @@
 #include "platform/Edition.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QTreeWidget>
 
 using namespace dalitest;
 
@@ -96,4 +98,25 @@ TEST(DaliPageDialogs, TheOlderBuildCommissionsLampsOnly)
     line.Dialogs.RunDialog([](QDialog&) { return int(QDialog::Rejected); });
     page.actDaliLampInitNew->trigger();
     EXPECT_EQ(line.Dialogs.Dialogs.size(), 1u);
+}
+
+// Pictures of the four dialogs for a look by eye (under a real display server).
+TEST(DaliPageDialogs, Screenshots)
+{
+    const QByteArray folder = qgetenv("DALI_DIALOG_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    TDaliLineFixture line;
+    THost host;
+    TwinInitDaliLamp lamps;
+    TwinInitDaliLamp24 devices;
+    TwinReorderDaliLamps reorder;
+    TwinEditDaliGroups groups(host);
+    groups.Row(0)->setText(TwinEditDaliGroups::ColumnDesired, QStringLiteral("1,3-5"));
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&lamps, &devices, &reorder, &groups}) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        dialog->grab().save(QString::fromLocal8Bit(folder) + "/" + dialog->objectName() + ".png");
+        dialog->hide();
+    }
 }

@@ -70,7 +70,8 @@ TwinEditDaliGroups::TwinEditDaliGroups(TDeviceCommandHost& host, QWidget* parent
     DaliLampList->setHeaderLabels({QStringLiteral("Short Address"), QStringLiteral("Status"),
                                    QStringLiteral("Desired Groups"), QStringLiteral("Actual Groups")});
     DaliLampList->header()->setSectionsClickable(false);
-    const int widths[] = {123, 123, 431, 431};
+    // The group columns share what the side panel leaves of the window, so both stay in view.
+    const int widths[] = {123, 123, 300, 300};
     for (int c = 0; c < 4; ++c)
         DaliLampList->setColumnWidth(c, widths[c]);
     for (int a = 0; a < Rows; ++a)

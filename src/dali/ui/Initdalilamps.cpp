@@ -226,7 +226,7 @@ TDaliAddressingDialog::TDaliAddressingDialog(TDaliUnitKind kind, QWidget* parent
     const auto addRow = [&](const char* label, QWidget* field) {
         auto* caption = new QLabel(QLatin1String(label), this);
         caption->setBuddy(field);
-        form->addWidget(caption, row, 0);
+        form->addWidget(caption, row, 0, Qt::AlignTop);
         form->addWidget(field, row++, 1);
     };
     addRow("Choose specific short address:", cmbShortAddress);
