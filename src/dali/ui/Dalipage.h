@@ -3,8 +3,12 @@
 #include "comm/ui/Familypage.h"
 #include "dali/Dalitestpage.h"
 
+#include <QDialog>
+
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -58,7 +62,7 @@ public:
     void actDaliLampInit24NewExecute();
     void acReorderLampsExecute();
     void acEditGroupsExecute();
-    // Made once with the page and reused.
+    // Made once with the page and reused; windows of their own, owned by the page.
     TwinInitDaliLamp* winInitDaliLamp = nullptr;
     TwinInitDaliLamp24* winInitDaliLamp24 = nullptr;
     TwinReorderDaliLamps* winReorderDaliLamps = nullptr;
@@ -170,6 +174,7 @@ private:
     void BuildGeneralTab();
     // The four dialogs and the handlers of their commands.
     void BuildCommissioningDialogs();
+    std::vector<std::unique_ptr<QDialog>> CommissioningDialogs;
     void BuildTestBenchTab();
     void BuildMonitorTab();
     void FillDaliCommandList();

@@ -36,17 +36,23 @@ template <class TDialog> void ShowCommissioningDialog(TPageHost& host, TDialog& 
 
 } // namespace
 
+// No parent: they are windows centred on the screen, and widgets looked up by name in the main
+// window must not find the dialogs' controls.
 void TDaliPage::BuildCommissioningDialogs()
 {
-    winInitDaliLamp = new TwinInitDaliLamp(this);
-    winReorderDaliLamps = new TwinReorderDaliLamps(this);
-    winEditDaliGroups = new TwinEditDaliGroups(Host(), this);
+    const auto own = [this](auto* dialog) {
+        CommissioningDialogs.emplace_back(dialog);
+        return dialog;
+    };
+    winInitDaliLamp = own(new TwinInitDaliLamp);
+    winReorderDaliLamps = own(new TwinReorderDaliLamps);
+    winEditDaliGroups = own(new TwinEditDaliGroups(Host()));
     connect(actDaliLampInitNew, &QAction::triggered, this, [this] { actDaliLampInitNewExecute(); });
     connect(acReorderLamps, &QAction::triggered, this, [this] { acReorderLampsExecute(); });
     connect(acEditGroups, &QAction::triggered, this, [this] { acEditGroupsExecute(); });
     // The older build commissions lamps only: it has no 24-bit frames.
     if (Edition().HasDali2Devices) {
-        winInitDaliLamp24 = new TwinInitDaliLamp24(this);
+        winInitDaliLamp24 = own(new TwinInitDaliLamp24);
         connect(actDaliLampInit24New, &QAction::triggered, this, [this] { actDaliLampInit24NewExecute(); });
     }
 }
