@@ -1,6 +1,6 @@
 #pragma once
 
-// The project page's widgets: the radio group now lives with the platform's widgets.
+// The project page's radio groups are the platform's (platform/ui/Radiogroup.h).
 
 #include "platform/ui/Radiogroup.h"
 

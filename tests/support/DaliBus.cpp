@@ -211,7 +211,7 @@ std::vector<uint8_t> TDaliBus::Frame16(uint16_t frame, bool twice)
     const uint8_t addressByte = uint8_t(frame >> 8), data = uint8_t(frame & 0xFF);
     std::vector<uint8_t> answers;
 
-    // Special commands: the data registers (more come with the commissioning simulators).
+    // Special commands: the data registers, then the commissioning commands (DaliGear.cpp).
     const std::pair<uint8_t, uint8_t TGear::*> dataRegisters[] = {
         {0xA3, &TGear::Dtr0}, {0xC3, &TGear::Dtr1}, {0xC5, &TGear::Dtr2}};
     for (const auto& [special, field] : dataRegisters)

@@ -18,6 +18,10 @@
 // the gateway sends them twice. 10094..10099 take a raw frame of any bit count (value bits
 // 15-0 .. 63-48, then the count in 10098 for once or in 10099 for twice); 16- and 24-bit ones
 // reach the units and are answered in 541/542, others only go over the line.
+// The commissioning special commands act as IEC 62386-102/103 describe them: INITIALISE (all,
+// without short address, one address), RANDOMISE (scripted random addresses), SEARCHADDRH/M/L,
+// COMPARE, WITHDRAW, PROGRAM SHORT ADDRESS, VERIFY and QUERY SHORT ADDRESS, TERMINATE and, for
+// the gear, PHYSICAL SELECTION (a test takes a lamp out with SelectPhysically).
 // With a monitor source set, every frame on the line enters its record queue as a TX record
 // and every answer as an 8-bit RX record (RX collision when several units answer).
 

@@ -55,7 +55,7 @@ struct TAddressingTraits {
     // The start sequence by target (all, one short address, without short address) and the
     // frames before it.
     std::vector<TStartFrame> Prologue;
-    std::vector<TStartFrame> Targets3[3];
+    std::vector<TStartFrame> StartByTarget[3];
     const char* RandomiseSuffix;    // trace suffix of RANDOMISE (none: no trace)
     const char* ProgramTrace;       // "Programming short address N to new ..."
     const char* TemporaryTrace;     // the found unit first goes to short address 63
@@ -560,7 +560,7 @@ bool TDaliAddressingDialog::StepStart()
     if (cbSwitchOff && cbSwitchOff->isChecked())
         for (int a = 0; a < TemporaryAddress; ++a)
             SendTraced(uint32_t(a) << 9, false, ":SWITCH OFF");
-    run(Traits.Targets3[std::clamp(InitTarget, 0, 2)]);
+    run(Traits.StartByTarget[std::clamp(InitTarget, 0, 2)]);
     SearchState = InitMode == 1 ? 3 : 1;
     return true;
 }
