@@ -24,36 +24,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-// ---- radio group ------------------------------------------------------------------------------
-
-TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), Buttons(new QButtonGroup(this))
-{
-    auto* layout = new QVBoxLayout(this);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items[i], this);
-        Buttons->addButton(button, i);
-        layout->addWidget(button);
-    }
-}
-
-int TRadioGroup::ItemIndex() const { return Buttons->checkedId(); }
-
-void TRadioGroup::SetItemIndex(int index)
-{
-    if (QAbstractButton* button = Buttons->button(index)) {
-        button->setChecked(true);
-        return;
-    }
-    // No item of that index: none is chosen.
-    Buttons->setExclusive(false);
-    for (QAbstractButton* button : Buttons->buttons())
-        button->setChecked(false);
-    Buttons->setExclusive(true);
-}
-
-int TRadioGroup::Count() const { return int(Buttons->buttons().size()); }
-
 // ---- page ---------------------------------------------------------------------------------------
 
 namespace {

@@ -1,21 +1,9 @@
 #pragma once
 
-// Widgets of the project page that Qt has no direct counterpart for.
+// The project page's radio groups are the platform's (platform/ui/Radiogroup.h).
+
+#include "platform/ui/Radiogroup.h"
 
 #include <QGroupBox>
 #include <QStringList>
 
-class QButtonGroup;
-
-// A group box of radio buttons read and set by item index (-1: none chosen).
-class TRadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
-    int ItemIndex() const;
-    void SetItemIndex(int index);
-    int Count() const;
-
-private:
-    QButtonGroup* Buttons;
-};

@@ -41,6 +41,25 @@ TDaliBus::TControlDevice TDaliBus::Device(size_t i) const
     return Devices.at(i);
 }
 
+void TDaliBus::SelectPhysically(size_t i)
+{
+    std::lock_guard guard(Lock);
+    for (size_t k = 0; k < Gears.size(); ++k)
+        Gears[k].Selected = k == i;
+}
+
+void TDaliBus::EditGear(size_t i, const std::function<void(TGear&)>& edit)
+{
+    std::lock_guard guard(Lock);
+    edit(Gears.at(i));
+}
+
+void TDaliBus::EditDevice(size_t i, const std::function<void(TControlDevice&)>& edit)
+{
+    std::lock_guard guard(Lock);
+    edit(Devices.at(i));
+}
+
 std::vector<TDaliBus::TFrame> TDaliBus::Frames() const
 {
     std::lock_guard guard(Lock);
@@ -192,7 +211,7 @@ std::vector<uint8_t> TDaliBus::Frame16(uint16_t frame, bool twice)
     const uint8_t addressByte = uint8_t(frame >> 8), data = uint8_t(frame & 0xFF);
     std::vector<uint8_t> answers;
 
-    // Special commands: the data registers (more come with the commissioning simulators).
+    // Special commands: the data registers, then the commissioning commands (DaliGear.cpp).
     const std::pair<uint8_t, uint8_t TGear::*> dataRegisters[] = {
         {0xA3, &TGear::Dtr0}, {0xC3, &TGear::Dtr1}, {0xC5, &TGear::Dtr2}};
     for (const auto& [special, field] : dataRegisters)
@@ -201,6 +220,8 @@ std::vector<uint8_t> TDaliBus::Frame16(uint16_t frame, bool twice)
                 gear.*field = data;
             return answers;
         }
+    if (GearSpecial(addressByte, data, twice, answers))
+        return answers;
     if (addressByte == 0xC1) {
         for (TGear& gear : Gears)
             gear.EnabledType = data;

@@ -18,6 +18,10 @@
 // the gateway sends them twice. 10094..10099 take a raw frame of any bit count (value bits
 // 15-0 .. 63-48, then the count in 10098 for once or in 10099 for twice); 16- and 24-bit ones
 // reach the units and are answered in 541/542, others only go over the line.
+// The commissioning special commands act as IEC 62386-102/103 describe them: INITIALISE (all,
+// without short address, one address), RANDOMISE (scripted random addresses), SEARCHADDRH/M/L,
+// COMPARE, WITHDRAW, PROGRAM SHORT ADDRESS, VERIFY and QUERY SHORT ADDRESS, TERMINATE and, for
+// the gear, PHYSICAL SELECTION (a test takes a lamp out with SelectPhysically).
 // With a monitor source set, every frame on the line enters its record queue as a TX record
 // and every answer as an 8-bit RX record (RX collision when several units answer).
 
@@ -78,6 +82,13 @@ public:
         int ReportState = -1;
         // Queries this gear leaves unanswered (a faulty gear of a test).
         std::vector<uint8_t> Unanswered;
+        // Commissioning (IEC 62386-102 special commands): the 24-bit random and search addresses,
+        // the initialisation state, withdrawal from the search, physical selection mode and
+        // whether the installer has selected this gear's lamp. RANDOMISE takes the next scripted
+        // address (the last one again when the script is used up).
+        uint32_t RandomAddress = 0xFFFFFF, SearchAddress = 0xFFFFFF;
+        std::deque<uint32_t> NextRandom;
+        bool Initialising = false, Withdrawn = false, PhysicalSelection = false, Selected = false;
     };
     // One instance of a control device (IEC 62386-103) with the variables of its type: push
     // button 1 (part 301), absolute input 2 (302), occupancy sensor 3 (303), light sensor 4 (304).
@@ -115,6 +126,10 @@ public:
         int Identifies = 0;            // IDENTIFY DEVICE commands that took effect
         // Whether the device answers a query (instance byte, opcode); unset: every query it knows.
         std::function<bool(uint8_t instanceByte, uint8_t opcode)> Answers;
+        // Commissioning (IEC 62386-103), as for the gear.
+        uint32_t RandomAddress = 0xFFFFFF, SearchAddress = 0xFFFFFF;
+        std::deque<uint32_t> NextRandom;
+        bool Initialising = false, Withdrawn = false;
 
         // Appends an instance of the type and counts it in InstanceCount.
         TInstance& AddInstance(uint8_t type);
@@ -134,6 +149,12 @@ public:
     TGear Gear(size_t i) const;
     // A copy of control device i as it stands now.
     TControlDevice Device(size_t i) const;
+    // The installer takes gear i's lamp out of its socket: in physical selection mode that gear
+    // alone answers and takes a programmed short address.
+    void SelectPhysically(size_t i);
+    // Changes gear or device i in place (the line's lock held).
+    void EditGear(size_t i, const std::function<void(TGear&)>& edit);
+    void EditDevice(size_t i, const std::function<void(TControlDevice&)>& edit);
 
     // Every forward frame, in order (a frame sent twice appears twice).
     std::vector<TFrame> Frames() const;
@@ -185,6 +206,9 @@ private:
     // One addressed command or level reaching a control gear (DaliGear.cpp).
     static void GearFrame(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
     static void GearCommand(TGear& gear, uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
+    // A commissioning special command (address bytes 0xA1..0xBD) to every gear (DaliGear.cpp);
+    // false for an address byte that is not one.
+    bool GearSpecial(uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers);
     void WrittenNBit(const std::vector<uint16_t>& values);
     // Hands the frames logged since the last call to the monitor source.
     void FlushToMonitor();

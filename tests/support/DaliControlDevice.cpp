@@ -97,6 +97,75 @@ bool Reached(const TDevice& device, uint8_t addressByte)
     return false;
 }
 
+// Commissioning special commands (address byte 0xC1, instance byte 0x00..0x0A): what each does
+// to one device, and its answer.
+uint32_t NextRandomAddress(std::deque<uint32_t>& script, uint32_t current)
+{
+    if (script.empty())
+        return current;
+    const uint32_t next = script.front() & 0xFFFFFF;
+    if (script.size() > 1)
+        script.pop_front();
+    return next;
+}
+
+void SetSearchByte(TDevice& d, int shift, uint8_t data)
+{
+    d.SearchAddress = (d.SearchAddress & ~(0xFFu << shift)) | uint32_t(data) << shift;
+}
+
+bool Found(const TDevice& d) { return d.Initialising && d.RandomAddress == d.SearchAddress; }
+
+using TDeviceSpecialHandler = std::optional<uint8_t> (*)(TDevice& d, uint8_t data, bool twice);
+constexpr TDeviceSpecialHandler DeviceSpecials[] = {
+    [](TDevice& d, uint8_t, bool) -> std::optional<uint8_t> { // 0x00 TERMINATE
+        d.Initialising = d.Withdrawn = false;
+        return std::nullopt;
+    },
+    [](TDevice& d, uint8_t data, bool twice) -> std::optional<uint8_t> { // 0x01 INITIALISE
+        const bool reached = data == 0xFF || (data == 0x7F && d.ShortAddress == 255) || data == d.ShortAddress;
+        if (twice && reached) {
+            d.Initialising = true;
+            d.Withdrawn = false;
+        }
+        return std::nullopt;
+    },
+    [](TDevice& d, uint8_t, bool twice) -> std::optional<uint8_t> { // 0x02 RANDOMISE
+        if (twice && d.Initialising)
+            d.RandomAddress = NextRandomAddress(d.NextRandom, d.RandomAddress);
+        return std::nullopt;
+    },
+    [](TDevice& d, uint8_t, bool) -> std::optional<uint8_t> { // 0x03 COMPARE
+        if (d.Initialising && !d.Withdrawn && d.RandomAddress <= d.SearchAddress)
+            return Yes;
+        return std::nullopt;
+    },
+    [](TDevice& d, uint8_t, bool) -> std::optional<uint8_t> { // 0x04 WITHDRAW
+        if (Found(d))
+            d.Withdrawn = true;
+        return std::nullopt;
+    },
+    [](TDevice& d, uint8_t data, bool) -> std::optional<uint8_t> { SetSearchByte(d, 16, data); return std::nullopt; },
+    [](TDevice& d, uint8_t data, bool) -> std::optional<uint8_t> { SetSearchByte(d, 8, data); return std::nullopt; },
+    [](TDevice& d, uint8_t data, bool) -> std::optional<uint8_t> { SetSearchByte(d, 0, data); return std::nullopt; },
+    [](TDevice& d, uint8_t data, bool) -> std::optional<uint8_t> { // 0x08 PROGRAM SHORT ADDRESS
+        if (Found(d) && (data < 64 || data == 0xFF))
+            d.ShortAddress = data;
+        return std::nullopt;
+    },
+    [](TDevice& d, uint8_t data, bool) -> std::optional<uint8_t> { // 0x09 VERIFY SHORT ADDRESS
+        if (d.Initialising && data == d.ShortAddress)
+            return Yes;
+        return std::nullopt;
+    },
+    [](TDevice& d, uint8_t, bool) -> std::optional<uint8_t> { // 0x0A QUERY SHORT ADDRESS
+        if (Found(d))
+            return d.ShortAddress;
+        return std::nullopt;
+    },
+};
+constexpr uint8_t SetShortAddress = 0x14;
+
 // The answer of a device command, if any.
 std::optional<uint8_t> DeviceCommand(TDevice& device, uint8_t opcode)
 {
@@ -105,7 +174,7 @@ std::optional<uint8_t> DeviceCommand(TDevice& device, uint8_t opcode)
     case 0x00: // IDENTIFY DEVICE
         ++device.Identifies;
         return std::nullopt;
-    case 0x14: // SET SHORT ADDRESS from DTR0: 0..63, or MASK to remove it
+    case SetShortAddress: // SET SHORT ADDRESS (DTR0): 0..63, or MASK to remove it
         if (device.Dtr0 < 64 || device.Dtr0 == 0xFF)
             device.ShortAddress = device.Dtr0;
         return std::nullopt;
@@ -209,6 +278,12 @@ std::vector<uint8_t> ControlDeviceFrame(std::deque<TDaliBus::TControlDevice>& de
 {
     const uint8_t addressByte = uint8_t(frame >> 16), instanceByte = uint8_t(frame >> 8), opcode = uint8_t(frame);
     std::vector<uint8_t> answers;
+    if (addressByte == SpecialDtr && instanceByte < std::size(DeviceSpecials)) {
+        for (TDevice& device : devices)
+            if (const auto answer = DeviceSpecials[instanceByte](device, opcode, twice))
+                answers.push_back(*answer);
+        return answers;
+    }
     if (addressByte == SpecialDtr) {
         for (TDevice& device : devices) {
             if (instanceByte == 0x30)

@@ -250,3 +250,95 @@ void TDaliBus::GearCommand(TGear& gear, uint8_t addressByte, uint8_t data, bool 
                 answers.push_back(gear.*query.Field);
     }
 }
+
+namespace {
+
+// A RANDOMISE: the next scripted address, the last one again when the script is used up.
+uint32_t NextRandomAddress(std::deque<uint32_t>& script, uint32_t current)
+{
+    if (script.empty())
+        return current;
+    const uint32_t next = script.front() & 0xFFFFFF;
+    if (script.size() > 1)
+        script.pop_front();
+    return next;
+}
+
+// Whether the gear takes part in the addressing commands that pick one gear: physically
+// selected in physical selection mode, else the one whose random address is the search address.
+bool Picked(const TGear& gear)
+{
+    return gear.Initialising && (gear.PhysicalSelection ? gear.Selected : gear.RandomAddress == gear.SearchAddress);
+}
+
+void SetSearchByte(TGear& gear, int shift, uint8_t data)
+{
+    gear.SearchAddress = (gear.SearchAddress & ~(0xFFu << shift)) | uint32_t(data) << shift;
+}
+
+using TSpecialHandler = void (*)(TGear& gear, uint8_t data, bool twice, std::vector<uint8_t>& answers);
+
+struct TGearSpecial {
+    uint8_t AddressByte;
+    TSpecialHandler Handler;
+};
+
+constexpr TGearSpecial GearSpecials[] = {
+    {0xA1, [](TGear& g, uint8_t, bool, std::vector<uint8_t>&) { // TERMINATE
+         g.Initialising = g.Withdrawn = g.PhysicalSelection = false;
+     }},
+    {0xA5, [](TGear& g, uint8_t data, bool twice, std::vector<uint8_t>&) { // INITIALISE
+         const bool reached = data == 0x00 || (data == 0xFF && g.ShortAddress == 255)
+                              || ((data & 0x81) == 0x01 && (data >> 1) == g.ShortAddress);
+         if (twice && reached) {
+             g.Initialising = true;
+             g.Withdrawn = g.PhysicalSelection = false;
+         }
+     }},
+    {0xA7, [](TGear& g, uint8_t, bool twice, std::vector<uint8_t>&) { // RANDOMISE
+         if (twice && g.Initialising)
+             g.RandomAddress = NextRandomAddress(g.NextRandom, g.RandomAddress);
+     }},
+    {0xA9, [](TGear& g, uint8_t, bool, std::vector<uint8_t>& answers) { // COMPARE
+         if (g.Initialising && !g.Withdrawn && !g.PhysicalSelection && g.RandomAddress <= g.SearchAddress)
+             answers.push_back(Yes);
+     }},
+    {0xAB, [](TGear& g, uint8_t, bool, std::vector<uint8_t>&) { // WITHDRAW
+         if (g.Initialising && g.RandomAddress == g.SearchAddress)
+             g.Withdrawn = true;
+     }},
+    {0xB1, [](TGear& g, uint8_t data, bool, std::vector<uint8_t>&) { SetSearchByte(g, 16, data); }},
+    {0xB3, [](TGear& g, uint8_t data, bool, std::vector<uint8_t>&) { SetSearchByte(g, 8, data); }},
+    {0xB5, [](TGear& g, uint8_t data, bool, std::vector<uint8_t>&) { SetSearchByte(g, 0, data); }},
+    {0xB7, [](TGear& g, uint8_t data, bool, std::vector<uint8_t>&) { // PROGRAM SHORT ADDRESS
+         if (Picked(g) && (data == 0xFF || (data & 0x81) == 0x01))
+             g.ShortAddress = data == 0xFF ? 255 : uint8_t(data >> 1);
+     }},
+    {0xB9, [](TGear& g, uint8_t data, bool, std::vector<uint8_t>& answers) { // VERIFY SHORT ADDRESS
+         if (g.Initialising && (data & 0x81) == 0x01 && (data >> 1) == g.ShortAddress)
+             answers.push_back(Yes);
+     }},
+    {0xBB, [](TGear& g, uint8_t, bool, std::vector<uint8_t>& answers) { // QUERY SHORT ADDRESS
+         if (Picked(g))
+             answers.push_back(g.ShortAddress == 255 ? 0xFF : uint8_t(g.ShortAddress << 1 | 1));
+     }},
+    {0xBD, [](TGear& g, uint8_t, bool, std::vector<uint8_t>&) { // PHYSICAL SELECTION
+         if (g.Initialising) {
+             g.PhysicalSelection = true;
+             g.Selected = false;
+         }
+     }},
+};
+
+} // namespace
+
+bool TDaliBus::GearSpecial(uint8_t addressByte, uint8_t data, bool twice, std::vector<uint8_t>& answers)
+{
+    for (const TGearSpecial& special : GearSpecials)
+        if (special.AddressByte == addressByte) {
+            for (TGear& gear : Gears)
+                special.Handler(gear, data, twice, answers);
+            return true;
+        }
+    return false;
+}

@@ -164,6 +164,7 @@ TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
     actDALI20SearchDevices = actions[6];
     actDaliDeviceStateQuery = actions[7];
     Content()->insertWidget(0, DaliConverterToolBar);
+    BuildCommissioningDialogs();
 
     auto* bench = new QGroupBox(QStringLiteral("Test bench"), inner);
     auto* benchLayout = new QVBoxLayout(bench);

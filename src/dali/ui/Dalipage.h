@@ -3,8 +3,12 @@
 #include "comm/ui/Familypage.h"
 #include "dali/Dalitestpage.h"
 
+#include <QDialog>
+
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -23,6 +27,10 @@ class QToolBar;
 class QTreeWidget;
 class TDaliConverter;
 class TDaliMonitorList;
+class TwinEditDaliGroups;
+class TwinInitDaliLamp;
+class TwinInitDaliLamp24;
+class TwinReorderDaliLamps;
 
 // The short addresses of a DALI line as the lamp lists show them: "1" .. "64".
 QStringList DaliShortAddressItems();
@@ -48,6 +56,17 @@ public:
     void StopMonitor() override;
     void DALIMonitorTimerTimer();
     void DALIPulseTimerTimer();
+
+    // The commissioning commands: each hands the selected gateway to its dialog and shows it.
+    void actDaliLampInitNewExecute();
+    void actDaliLampInit24NewExecute();
+    void acReorderLampsExecute();
+    void acEditGroupsExecute();
+    // Made once with the page and reused; windows of their own, owned by the page.
+    TwinInitDaliLamp* winInitDaliLamp = nullptr;
+    TwinInitDaliLamp24* winInitDaliLamp24 = nullptr;
+    TwinReorderDaliLamps* winReorderDaliLamps = nullptr;
+    TwinEditDaliGroups* winEditDaliGroups = nullptr;
 
     // The test bench's handlers.
     void SendTest(TDaliTarget::TKind kind); // Button10, Button11, Button12
@@ -174,6 +193,9 @@ public:
 private:
     void BuildGeneralTab();
     void ConnectDali2Commands();
+    // The four dialogs and the handlers of their commands.
+    void BuildCommissioningDialogs();
+    std::vector<std::unique_ptr<QDialog>> CommissioningDialogs;
     void BuildTestBenchTab();
     void BuildMonitorTab();
     void FillDaliCommandList();
