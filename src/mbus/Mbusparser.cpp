@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 TMBusParser GlobalMBusParser;
@@ -58,16 +59,21 @@ void AppendPart(std::string& out, T value)
     out.append(p, size_t(end - p));
 }
 
-// Builds a line only when the trace is on.
 template <typename... Parts>
-void Tr(const TMBusTrace& trace, const Parts&... parts)
+[[gnu::noinline]] void TraceLine(const TMBusTrace& trace, const Parts&... parts)
 {
-    if (!trace.Enabled())
-        return;
     std::string line;
     line.reserve(96);
     (AppendPart(line, parts), ...);
     trace.Line(line);
+}
+
+// Builds a line only when the trace is on; with the trace off a line costs one test, inline.
+template <typename... Parts>
+[[gnu::always_inline]] inline void Tr(const TMBusTrace& trace, const Parts&... parts)
+{
+    if (trace.Enabled()) [[unlikely]]
+        TraceLine(trace, parts...);
 }
 
 const std::string EqualsLine(116, '=');
@@ -746,7 +752,19 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
     Tr(Trace, "MBUS:VARIABLE DATA:", std::max(length, 0), " bytes");
     Tr(Trace, EqualsLine);
 
-    TVariableDataBlock r;           // carries over between the records of this call
+    // Carries over between the records of this call; starts afresh with each call.
+    TVariableDataBlock& r = Builder;
+    {
+        TMBusText plainText = std::move(r.PlainTextVif), difText = std::move(r.DifText),
+                  vifText = std::move(r.VifText);
+        r = TVariableDataBlock();
+        r.PlainTextVif = std::move(plainText);
+        r.DifText = std::move(difText);
+        r.VifText = std::move(vifText);
+        r.PlainTextVif.clear();
+        r.DifText.clear();
+        r.VifText.clear();
+    }
     int pos = 0;
     int recordIndex = 0;
     TDecodeState state = TDecodeState::Dif;
@@ -768,7 +786,7 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             Tr(Trace, DashLine);
             ++recordIndex;
             r.DifText.clear();
-            r.DifFunctionText.clear();
+            r.DifFunctionText = {};
             r.VifText.clear();
             r.LastInTelegram = 1;
             r.DIF = b;
@@ -916,7 +934,8 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF LENGTH:", Hex2(b), ",", textLength);
             // A text that runs past the end of the data ends the record here (it is not appended).
             const int available = std::min(textLength, length - pos);
-            r.PlainTextVif = ReversedText(data + pos, available);
+            r.PlainTextVif.assign(std::make_reverse_iterator(data + pos + available),
+                                  std::make_reverse_iterator(data + pos));
             AppendDescription(r, r.PlainTextVif);
             Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF TEXT:", r.PlainTextVif);
             pos += available;

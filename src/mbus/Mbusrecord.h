@@ -5,9 +5,9 @@
 // sign 0xB0), exactly as they go to the trace file; callers that show them convert them there.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using TMBusText = std::string; // Windows-1252 bytes
 
@@ -111,7 +111,7 @@ struct TVariableDataBlock {
     TMBusText PlainTextVif;
     int32_t Exponent = 0;         // value in the base unit = raw value * 10^Exponent
     TMBusText DifText;
-    TMBusText DifFunctionText;
+    std::string_view DifFunctionText; // a constant text of the decoder's tables
     TMBusText VifText;
     uint8_t MBusDataType = mbtNoData;
     int32_t DataLength = 0;
@@ -119,7 +119,34 @@ struct TVariableDataBlock {
     int32_t DataBlock = 0;        // telegram number within a multi-telegram readout, from 1
 };
 
-using TVariableDataBlocks = std::deque<TVariableDataBlock>;
+// The records of a readout. Clearing keeps the records' storage and their texts' capacity, so
+// decoding telegram after telegram allocates nothing once the longest readout has been seen.
+class TVariableDataBlocks {
+public:
+    using value_type = TVariableDataBlock;
+    using const_iterator = std::vector<TVariableDataBlock>::const_iterator;
+
+    size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
+    const TVariableDataBlock& operator[](size_t index) const { return Items[index]; }
+    const TVariableDataBlock& back() const { return Items[Count - 1]; }
+    const_iterator begin() const { return Items.begin(); }
+    const_iterator end() const { return Items.begin() + std::ptrdiff_t(Count); }
+
+    void clear() { Count = 0; }
+    void push_back(const TVariableDataBlock& record)
+    {
+        if (Count < Items.size())
+            Items[Count] = record;  // copy assignment reuses the texts' buffers
+        else
+            Items.push_back(record);
+        ++Count;
+    }
+
+private:
+    std::vector<TVariableDataBlock> Items;
+    size_t Count = 0;
+};
 
 // Where the codec writes its trace lines. The process-wide parser sends them to the M-Bus trace
 // file; a null sink drops them before any text is built. Lines pass through Line(), which escapes
