@@ -77,8 +77,6 @@ private:
     // Value bytes (offset in the variable data, count) of access codes and passwords decoded by
     // the last DecodeVariableData call: masked in every trace line.
     std::vector<std::pair<int, int>> SecretValues;
-    // The record being decoded; a member so that its texts keep their buffers between telegrams.
-    TVariableDataBlock Builder;
 
     void TraceFrame(std::string_view title, const uint8_t* frame, int length,
                     std::span<const std::pair<int, int>> masked = {});

@@ -332,18 +332,6 @@ TVifHit FindVifRow(const TVifTable& table, uint8_t byte)
     return TVifHit{&table, row == TVifTable::NoRow ? nullptr : &table.Rows[row], byte};
 }
 
-std::optional<int> TVifHit::Exponent() const
-{
-    if (!Row || Row->ExpMask < 0)
-        return std::nullopt;
-    return (Code() & Row->ExpMask) + Row->ExpBias;
-}
-
-bool TVifHit::AppendsText() const
-{
-    return !Row || Row->Text;
-}
-
 TMBusText TVifHit::Text(std::string_view manufacturer) const
 {
     return Expand(Row ? Row->Text : Table->FallbackText, *this, manufacturer);
@@ -352,8 +340,10 @@ TMBusText TVifHit::Text(std::string_view manufacturer) const
 void TVifHit::AppendText(TMBusText& out, std::string_view manufacturer) const
 {
     const char* pattern = Row ? Row->Text : Table->FallbackText;
-    if (Table->PlainText[Byte])
-        out += pattern ? std::string_view(pattern) : std::string_view();
+    if (Table->PlainText[Byte]) {
+        if (pattern)
+            out.append(pattern, Table->PlainLength[Byte]);
+    }
     else if (const uint8_t length = Table->ExpandedLength[Byte]; length != TVifTable::NotExpanded)
         out.append(Table->Expanded[Byte].data(), length);
     else

@@ -68,6 +68,7 @@ struct TVifTable {
     const char* FallbackTrace;  // the whole trace line of the fallback
     std::array<uint8_t, 256> RowOfByte{};   // index into Rows, or NoRow: the fallback
     std::array<bool, 256> PlainText{};      // the byte's text has no {..} part to fill in
+    std::array<uint8_t, 256> PlainLength{}; // its length, when plain
     // A template that needs only the byte ({n}, {x}, {d}) filled in once here; NotExpanded where
     // it needs the telegram's manufacturer or is plain.
     static constexpr size_t TextRoom = 48;
@@ -92,6 +93,7 @@ struct TVifTable {
             const TVifRow* row = RowOfByte[size_t(byte)] == NoRow ? nullptr : &rows[RowOfByte[size_t(byte)]];
             const char* text = row ? row->Text : fallbackText;
             PlainText[size_t(byte)] = !HasTemplate(text);
+            PlainLength[size_t(byte)] = uint8_t(std::string_view(text ? text : "").size());
             ExpandedLength[size_t(byte)] = PlainText[size_t(byte)]
                 ? NotExpanded
                 : ExpandAtCompileTime(text, row, code, Expanded[size_t(byte)]);
@@ -155,8 +157,13 @@ struct TVifHit {
     uint8_t Byte = 0;
 
     uint8_t Code() const { return static_cast<uint8_t>(Byte & 0x7F); }
-    std::optional<int> Exponent() const;
-    bool AppendsText() const;
+    std::optional<int> Exponent() const
+    {
+        if (!Row || Row->ExpMask < 0)
+            return std::nullopt;
+        return (Code() & Row->ExpMask) + Row->ExpBias;
+    }
+    bool AppendsText() const { return !Row || Row->Text; }
     TMBusText Text(std::string_view manufacturer) const;
     // Appends Text(manufacturer) to out without building it apart first.
     void AppendText(TMBusText& out, std::string_view manufacturer) const;
