@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -78,6 +80,17 @@ int main(int argc, char** argv)
     const long long recordsPerPass = decodeAll().first;
     std::printf("fixture set: %zu telegrams, %lld bytes, %lld records per pass\n", frames.size(), totalBytes,
                 recordsPerPass);
+
+    // "--passes N": N passes with the trace off and nothing else, for counting instructions under
+    // callgrind (see mbus_decode_instructions.sh).
+    if (argc == 3 && std::string_view(argv[1]) == "--passes") {
+        const long long passes = std::atoll(argv[2]);
+        long long records = recordsPerPass; // the counting pass above is measured too
+        for (long long i = 0; i < passes; ++i)
+            records += decodeAll().first;
+        std::printf("decoded %lld records in %lld passes\n", records, passes);
+        return 0;
+    }
 
     // The floor: one pass that touches every byte, with a data dependency the compiler must keep.
     volatile uint32_t sink = 0;

@@ -30,15 +30,17 @@ enum class TLink { ModbusTcp, RtuOverTcp, RtuPty };
 struct TLinkInfo {
     TLink Link;
     const char* Name;
-    // Per request: the purge's wait for stale bytes, the sleep after a socket write, the sleep
-    // after a Modbus TCP request, and the read loop's sleeps (before the wait on a socket, after
-    // each pass on both).
+    // Per request, the waits that pace the device: the purge's wait for stale bytes, the sleep
+    // after a socket write, the sleep after a Modbus TCP request and the pause after the read
+    // loop's last pass. The read loop's other waits end when the answer arrives, so they are no
+    // part of the floor; nor is line time here: loopback and a pty move bytes at memory speed
+    // (a real line adds request and answer bytes x bits per character / baud rate).
     int FloorMs;
 };
 
 constexpr TLinkInfo Links[] = {
-    {TLink::ModbusTcp, "MB/TCP", 10 + 10 + 10 + 20},
-    {TLink::RtuOverTcp, "TCP/IP", 10 + 10 + 0 + 20},
+    {TLink::ModbusTcp, "MB/TCP", 10 + 10 + 10 + 10},
+    {TLink::RtuOverTcp, "TCP/IP", 10 + 10 + 0 + 10},
     {TLink::RtuPty, "pty RTU", 0 + 0 + 0 + 10},
 };
 
@@ -70,8 +72,8 @@ int ConnectLoopback(int port)
 
 void Row(const char* link, const char* op, double ours, double theirs, int floorMs)
 {
-    std::printf("%-8s %-22s %9.3f ms %9.3f ms %9.0fx %6d ms %9.3f ms\n", link, op, ours, theirs,
-                theirs > 0 ? ours / theirs : 0.0, floorMs, ours - floorMs);
+    std::printf("%-8s %-22s %9.3f ms %9.3f ms %9.0fx %6d ms %9.3f ms %6.2fx\n", link, op, ours, theirs,
+                theirs > 0 ? ours / theirs : 0.0, floorMs, ours - floorMs, floorMs > 0 ? ours / floorMs : 0.0);
 }
 
 } // namespace
@@ -84,8 +86,8 @@ int main(int argc, char** argv)
         values[size_t(i)] = uint16_t(i * 3);
 
     std::printf("%d rounds each; time per transfer\n", Rounds);
-    std::printf("%-8s %-22s %12s %12s %10s %9s %12s\n", "link", "transfer", "TModbus", "libmodbus",
-                "ratio", "floor", "over floor");
+    std::printf("%-8s %-22s %12s %12s %10s %9s %12s %7s\n", "link", "transfer", "TModbus", "libmodbus",
+                "ratio", "floor", "over floor", "/floor");
     for (const TLinkInfo& info : Links) {
         TLibmodbusSlave slave(1);
         std::unique_ptr<TPtyPair> pty;

@@ -1,11 +1,13 @@
-// Save and load of a large project: 250 M-Bus gateways with 8 meters of 16 values each.
-// Prints the time of each step and the peak resident memory while it ran.
+// Save and load of a large project: M-Bus gateways (250 unless the first argument gives another
+// number) with 8 meters of 16 values each. Prints the time of each step and the peak resident
+// memory while it ran.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Memory.h"
 #include "app/Project.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int kConverters = 250;
+int kConverters = 250;
 constexpr int kMeters = 8;
 constexpr int kValues = 16;
 
@@ -43,6 +45,8 @@ void Fill(TProjectTree& tree)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        kConverters = std::atoi(argv[1]);
     QTemporaryDir dir;
     const QString path = dir.filePath("large.bpj");
     const long baseline = CurrentKiB();

@@ -219,7 +219,9 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     ApplyCommandLine(arguments);
 
     // 17. Project page.
+    StartingUp = true;
     ShowPage(tsProject);
+    StartingUp = false;
 
     // 18. Last project (current build only).
     if (Edition().HasCommunicationIni)

@@ -201,6 +201,11 @@ public:
     // ---- page fillers (OnShow) ---------------------------------------------------------------
 
     void tsProjectShow();
+    // The serial ports of the project page. Listing them asks the system for every port, which
+    // takes a noticeable part of the start-up: the first fill runs once the window shows, and
+    // anything that reads the list fills it first if it has not run yet.
+    void FillComPortList();
+    void FillPendingComPortList();
     void tsConverterShow();
 
     // ---- shell handlers ----------------------------------------------------------------------
@@ -257,6 +262,8 @@ public:
     // The page's settings as shown, and the whole file written from them.
     TCommunicationSettings CommunicationSettingsShown() const;
     QListWidget* ComPortList = nullptr;
+    bool StartingUp = false;
+    bool ComPortListPending = false;
     QListWidget* BaudrateList = nullptr;
     TRadioGroup* rgParity = nullptr;
     TRadioGroup* rgStops = nullptr;

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // ---- page ---------------------------------------------------------------------------------------
@@ -206,12 +207,30 @@ void TwinMain::tsProjectShow()
     rgStops->SetItemIndex(ini.StopBits());
     txtSearchStart->setText(QString::number(ini.SearchStart()));
     txtSearchEnd->setText(QString::number(ini.SearchEnd()));
+    if (StartingUp) {
+        ComPortListPending = true;
+        QTimer::singleShot(0, this, [this] { FillPendingComPortList(); });
+    } else {
+        FillComPortList();
+    }
+    cbLoadLastPrj->setChecked(ini.LoadLastProject());
+}
+
+void TwinMain::FillComPortList()
+{
+    ComPortListPending = false;
+    const TCommunicationIni ini;
     ComPortList->clear();
     QStringList ports;
     TSerialPort::EnumComPorts(ports);
     for (const QString& port : ports)
         AddCheckItem(ComPortList, port, ini.PortChecked(port));
-    cbLoadLastPrj->setChecked(ini.LoadLastProject());
+}
+
+void TwinMain::FillPendingComPortList()
+{
+    if (ComPortListPending)
+        FillComPortList();
 }
 
 TCommunicationSettings TwinMain::CommunicationSettingsShown() const
@@ -232,6 +251,7 @@ TCommunicationSettings TwinMain::CommunicationSettingsShown() const
 
 void TwinMain::SaveCommunicationSettings()
 {
+    FillPendingComPortList();
     TCommunicationIni ini;
     ini.WriteAll(CommunicationSettingsShown());
 }

@@ -293,11 +293,16 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
     int total = 0;
     int remaining = std::max(Count, 0);
     FrameTimeout.Start();
+    // A pass waits for the bytes still missing on the line itself, which returns as soon as they
+    // come; only the pause after the last pass, which paces the device, is a plain sleep. Under a
+    // test clock every wait is a sleep, skipped like the others.
+    const bool waitOnLine = ClockIsReal();
     do {
         int got = 0;
         if (IsSocket) {
-            Sleep(10);
-            if (remaining > 0 && SocketStream && SocketStream->WaitForData(100)) {
+            if (!waitOnLine)
+                Sleep(10);
+            if (remaining > 0 && SocketStream && SocketStream->WaitForData(waitOnLine ? 110 : 100)) {
                 got = SocketStream->Read(out + total, remaining);
                 if (got < 0)
                     return 0;
@@ -307,7 +312,10 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
         }
         total += got;
         remaining -= got;
-        Sleep(10);
+        if (remaining <= 0 || !waitOnLine)
+            Sleep(10);
+        else if (!IsSocket)
+            SerialLineWaitReadable(Handle, 10);
     } while (!FrameTimeout.Expired() && remaining > 0);
     return total;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 TMBusParser GlobalMBusParser;
@@ -26,10 +27,10 @@ struct THex {
     uint64_t Value;
     int Width;
 };
-THex Hex1(unsigned v) { return {v & 0xFu, 1}; }
-THex Hex2(unsigned v) { return {v & 0xFFu, 2}; }
-THex Hex4(unsigned v) { return {v & 0xFFFFu, 4}; }
-THex Hex8(uint32_t v) { return {v, 8}; }
+[[gnu::always_inline]] inline THex Hex1(unsigned v) { return {v & 0xFu, 1}; }
+[[gnu::always_inline]] inline THex Hex2(unsigned v) { return {v & 0xFFu, 2}; }
+[[gnu::always_inline]] inline THex Hex4(unsigned v) { return {v & 0xFFFFu, 4}; }
+[[gnu::always_inline]] inline THex Hex8(uint32_t v) { return {v, 8}; }
 
 [[maybe_unused]] void AppendPart(std::string& out, std::string_view text) { out.append(text); }
 void AppendPart(std::string& out, const char* text) { out.append(text); }
@@ -58,16 +59,21 @@ void AppendPart(std::string& out, T value)
     out.append(p, size_t(end - p));
 }
 
-// Builds a line only when the trace is on.
 template <typename... Parts>
-void Tr(const TMBusTrace& trace, const Parts&... parts)
+[[gnu::noinline]] void TraceLine(const TMBusTrace& trace, const Parts&... parts)
 {
-    if (!trace.Enabled())
-        return;
     std::string line;
     line.reserve(96);
     (AppendPart(line, parts), ...);
     trace.Line(line);
+}
+
+// Builds a line only when the trace is on; with the trace off a line costs one test, inline.
+template <typename... Parts>
+[[gnu::always_inline]] inline void Tr(const TMBusTrace& trace, const Parts&... parts)
+{
+    if (trace.Enabled()) [[unlikely]]
+        TraceLine(trace, parts...);
 }
 
 const std::string EqualsLine(116, '=');
@@ -644,12 +650,12 @@ enum class TDecodeState : uint8_t {
 constexpr const char* FunctionLines[4] = {
     "00:Instantaneous value", "01:Maximum value", "02:Minimum value", "03:Value during error state"};
 constexpr std::string_view FunctionWords[4] = {"", "Max", "Min", "ErrValue"};
-constexpr const char* FunctionTexts[4] = {
+constexpr std::string_view FunctionTexts[4] = {
     "INSTANTANEUS VALUE", "MAXIMUM VALUE", "MINIMUM VALUE", "VALUE DURING ERROR STATE"};
 
 struct TDataFieldRow {
     const char* TraceText;
-    const char* DifText;
+    std::string_view DifText;
     uint8_t MBusDataType;
 };
 constexpr TDataFieldRow DataFieldTable[16] = {
@@ -679,7 +685,7 @@ constexpr uint8_t FixedValueLength[MBUSDatatypeCount] = {
 struct TLvarRow {
     uint8_t Low, High;
     uint8_t MBusDataType;
-    const char* Suffix;
+    std::string_view Suffix;
     const char* TraceText;
 };
 constexpr TLvarRow LvarTable[] = {
@@ -702,7 +708,7 @@ enum class TSpecialEffect : uint8_t { End, More, Idle, Reserved, GlobalReadout }
 struct TSpecialRow {
     uint8_t Code;
     const char* TraceText;
-    const char* DifText;
+    std::string_view DifText;
     TSpecialEffect Effect;
 };
 constexpr TSpecialRow SpecialTable[] = {
@@ -746,7 +752,9 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
     Tr(Trace, "MBUS:VARIABLE DATA:", std::max(length, 0), " bytes");
     Tr(Trace, EqualsLine);
 
-    TVariableDataBlock r;           // carries over between the records of this call
+    // Built in place, in the slot after the last record; carries over between the records of this
+    // call and starts afresh with each call. Every record takes at least one byte.
+    TVariableDataBlock* rec = &Records.StartBuilding(size_t(std::max(length, 0)));
     int pos = 0;
     int recordIndex = 0;
     TDecodeState state = TDecodeState::Dif;
@@ -755,8 +763,8 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
     int storageShift = 1, tariffShift = 0, subUnitShift = 0;
     uint8_t specialDif = 0;         // DIF of the manufacturer data block being read
 
-    auto append = [this, &r] { Records.push_back(r); };
-    auto step = [&](int index) { return TMBusStepContext{r, index, ManufacturerText, Trace}; };
+    auto append = [this, &rec] { rec = &Records.CommitBuilt(); };
+    auto step = [&](int index) { return TMBusStepContext{*rec, index, ManufacturerText, Trace}; };
 
     while (pos < length) {
         const int index = pos;
@@ -767,13 +775,13 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             Tr(Trace, "MBUS:VARIABLE DATA:DATARECORD:", recordIndex, ":DATABLOCK:", BlockCounter);
             Tr(Trace, DashLine);
             ++recordIndex;
-            r.DifText.clear();
-            r.DifFunctionText.clear();
-            r.VifText.clear();
-            r.LastInTelegram = 1;
-            r.DIF = b;
-            r.DifeCount = 0;
-            r.Exponent = 0;
+            rec->DifText.clear();
+            rec->DifFunctionText = {};
+            rec->VifText.clear();
+            rec->LastInTelegram = 1;
+            rec->DIF = b;
+            rec->DifeCount = 0;
+            rec->Exponent = 0;
             secret = false;
             const int f = (b >> 4) & 3;
             const int d = b & 0x0F;
@@ -781,22 +789,22 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             Tr(Trace, "MBUS:VARIABLE DATA:DIF:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
             Tr(Trace, "MBUS:VARIABLE DATA:DIF:BIT 6:LSB STORAGE NUMBER:", Hex1((b >> 6) & 1));
             Tr(Trace, "MBUS:VARIABLE DATA:DIF:BIT 5-4:FUNCTION FIELD:", Hex1(f), ":", FunctionLines[f]);
-            AppendDescription(r, FunctionWords[f]);
+            AppendDescription(*rec, FunctionWords[f]);
             Tr(Trace, "MBUS:VARIABLE DATA:DIF:BIT 3-0:DATA FIELD:", Hex1(d), ":", DataFieldTable[d].TraceText);
-            r.MBusDataType = DataFieldTable[d].MBusDataType;
-            r.DataLength = 0;
-            r.DataOffset = 0;
-            r.DifText = DataFieldTable[d].DifText;
-            r.DifFunctionText = FunctionTexts[f];
+            rec->MBusDataType = DataFieldTable[d].MBusDataType;
+            rec->DataLength = 0;
+            rec->DataOffset = 0;
+            rec->DifText.Set(DataFieldTable[d].DifText);
+            rec->DifFunctionText = FunctionTexts[f];
             if (d != 15) {
-                r.RecordKind = rkDataRecord;
-                r.FunctionField = uint8_t(f);
-                r.DataField = uint8_t(d);
-                r.StorageNumber = (b >> 6) & 1;
-                r.Tariff = 0;
-                r.SubUnit = 0;
-                std::fill(std::begin(r.VIFE), std::end(r.VIFE), uint8_t(0));
-                r.PlainTextVif.clear();
+                rec->RecordKind = rkDataRecord;
+                rec->FunctionField = uint8_t(f);
+                rec->DataField = uint8_t(d);
+                rec->StorageNumber = (b >> 6) & 1;
+                rec->Tariff = 0;
+                rec->SubUnit = 0;
+                std::fill(std::begin(rec->VIFE), std::end(rec->VIFE), uint8_t(0));
+                rec->PlainTextVif.clear();
                 storageShift = 1;
                 tariffShift = 0;
                 subUnitShift = 0;
@@ -807,22 +815,20 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             const int n = length - pos;
             const TSpecialRow* row = FindRow(SpecialTable, code);
             Tr(Trace, row->TraceText);
-            r.DifText = row->DifText;
+            rec->DifText.Set(row->DifText);
             state = TDecodeState::Dif;
             switch (row->Effect) {
             case TSpecialEffect::End:
             case TSpecialEffect::More: {
                 const bool more = row->Effect == TSpecialEffect::More;
-                AppendPart(r.DifText, n);
-                if (!more)
-                    r.DifText.push_back(')');
+                rec->DifText.AddCount(n, !more);
                 if (n > 0) {
                     Tr(Trace, "MBUS:VARIABLE DATA:MANUFACTURER DATA BLOCK:SIZE:", n);
                     specialDif = b;
                     state = TDecodeState::ManufacturerBlock;
                 } else {
-                    r.RecordKind = more ? rkMoreRecords : rkEndMark;
-                    r.LastInTelegram = more ? 0 : 1;
+                    rec->RecordKind = more ? rkMoreRecords : rkEndMark;
+                    rec->LastInTelegram = more ? 0 : 1;
                     append();
                     BlockCounter = more ? BlockCounter + 1 : 1;
                 }
@@ -830,15 +836,15 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             }
             case TSpecialEffect::Idle:
                 // A filler is no value: its own kind keeps it out of the datapoints.
-                r.RecordKind = rkIdleFiller;
+                rec->RecordKind = rkIdleFiller;
                 append();
                 break;
             case TSpecialEffect::Reserved:
-                r.RecordKind = rkReservedSpecial;
+                rec->RecordKind = rkReservedSpecial;
                 append();
                 break;
             case TSpecialEffect::GlobalReadout:
-                r.RecordKind = rkGlobalReadout;
+                rec->RecordKind = rkGlobalReadout;
                 append();
                 break;
             }
@@ -853,11 +859,11 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             Tr(Trace, "MBUS:VARIABLE DATA:DIFE:BIT 3-0:STORAGE NUMBER:", Hex1(b & 0x0F));
             // The standard allows 10 DIFEs; further ones are traced and skipped, so neither the
             // array nor the bit fields can overflow.
-            if (r.DifeCount < MBusMaxExtensions) {
-                r.DIFE[r.DifeCount++] = b;
-                r.StorageNumber |= uint64_t(b & 0x0F) << storageShift;
-                r.Tariff |= uint32_t((b >> 4) & 3) << tariffShift;
-                r.SubUnit = uint16_t(r.SubUnit | (((b >> 6) & 1) << subUnitShift));
+            if (rec->DifeCount < MBusMaxExtensions) {
+                rec->DIFE[rec->DifeCount++] = b;
+                rec->StorageNumber |= uint64_t(b & 0x0F) << storageShift;
+                rec->Tariff |= uint32_t((b >> 4) & 3) << tariffShift;
+                rec->SubUnit = uint16_t(rec->SubUnit | (((b >> 6) & 1) << subUnitShift));
                 storageShift += 4;
                 tariffShift += 2;
                 subUnitShift += 1;
@@ -867,8 +873,8 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
         }
 
         case TDecodeState::Vif: {
-            r.VIF = b;
-            r.VifeCount = 0;
+            rec->VIF = b;
+            rec->VifeCount = 0;
             extension = (b & 0x80) != 0;
             const uint8_t code = b & 0x7F;
             Tr(Trace, VarPrefix, "[", index, "]VIF:", Hex2(b));
@@ -878,33 +884,33 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             };
             if (b == 0xFB || b == 0xFD) {
                 codeLine(":LINEAR VIF EXTENSION");
-                r.VifKind = b == 0xFB ? vkExtensionFB : vkExtensionFD;
+                rec->VifKind = b == 0xFB ? vkExtensionFB : vkExtensionFD;
                 state = b == 0xFB ? TDecodeState::FbExtension : TDecodeState::FdExtension;
             } else if (code <= 0x7A) {
                 codeLine(":PRIMARY VIF 8.4.3");
-                r.VifKind = vkPrimary;
-                r.VIF = code;
-                r.Exponent = PrimaryVifStep(step(index), code);
+                rec->VifKind = vkPrimary;
+                rec->VIF = code;
+                rec->Exponent = PrimaryVifStep(step(index), code);
                 state = extension ? TDecodeState::Vife : TDecodeState::Data;
             } else if (code == 0x7C) {
                 codeLine(":PLAIN TEXT VIF");
-                r.VifKind = vkPlainText;
-                r.VIF = 0x7C;
+                rec->VifKind = vkPlainText;
+                rec->VIF = 0x7C;
                 state = TDecodeState::PlainTextVif;
             } else if (code == 0x7E) {
-                r.VifKind = vkAnyVif;
-                r.VIF = 0x7E;
+                rec->VifKind = vkAnyVif;
+                rec->VIF = 0x7E;
                 codeLine(":ANY VIF");
                 state = extension ? TDecodeState::Vife : TDecodeState::Data;
             } else if (code == 0x7F) {
-                r.VifKind = vkManufacturerVif;
-                r.VIF = 0x7F;
+                rec->VifKind = vkManufacturerVif;
+                rec->VIF = 0x7F;
                 codeLine(":MANUFACTURER SPECIFIC VIF");
                 state = TDecodeState::ManufacturerVife;
             } else {
                 // 7Bh and 7Dh announce an extension table only with their extension bit.
                 codeLine(":UNKNWON VIF ERROR!!!");
-                r.VifKind = vkUnknown;
+                rec->VifKind = vkUnknown;
                 state = TDecodeState::Data;
             }
             break;
@@ -916,9 +922,10 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF LENGTH:", Hex2(b), ",", textLength);
             // A text that runs past the end of the data ends the record here (it is not appended).
             const int available = std::min(textLength, length - pos);
-            r.PlainTextVif = ReversedText(data + pos, available);
-            AppendDescription(r, r.PlainTextVif);
-            Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF TEXT:", r.PlainTextVif);
+            rec->PlainTextVif.assign(std::make_reverse_iterator(data + pos + available),
+                                  std::make_reverse_iterator(data + pos));
+            AppendDescription(*rec, rec->PlainTextVif);
+            Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF TEXT:", rec->PlainTextVif);
             pos += available;
             state = extension ? TDecodeState::Vife : TDecodeState::Data;
             break;
@@ -927,16 +934,16 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
         case TDecodeState::FbExtension:
         case TDecodeState::FdExtension: {
             const bool fd = state == TDecodeState::FdExtension;
-            r.VIF = b & 0x7F;
+            rec->VIF = b & 0x7F;
             Tr(Trace, VarPrefix, "[", index, "]VIFE:", Hex2(b));
             Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
             Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:", Hex2(b & 0x7F),
                fd ? ":SECONDARY VIF (8.4.4) a." : ":SECONDARY VIF (8.4.4) b.");
             if (fd) {
-                r.Exponent = FdExtensionStep(step(index), b);
+                rec->Exponent = FdExtensionStep(step(index), b);
                 secret = IsSecretFdCode(b);
             } else {
-                r.Exponent = FbExtensionStep(step(index), b);
+                rec->Exponent = FbExtensionStep(step(index), b);
             }
             state = AfterExtension(b);
             break;
@@ -944,8 +951,8 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
 
         case TDecodeState::Vife: {
             // Only 10 VIFEs are kept; further ones are still decoded into the texts.
-            if (r.VifeCount < MBusMaxExtensions)
-                r.VIFE[r.VifeCount++] = b;
+            if (rec->VifeCount < MBusMaxExtensions)
+                rec->VIFE[rec->VifeCount++] = b;
             if ((b & 0x7F) == 0x7F) {
                 Tr(Trace, VarPrefix, "[", index, "]VIFE:", Hex2(b), ":MANUFACTURER SPECIFIC VIFE");
                 Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7), ":MANUFACTURER SPECIFIC VIFE");
@@ -977,25 +984,23 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             break;
 
         case TDecodeState::Data: {
-            const bool variable = r.DataField == 13;
-            int valueLength = FixedValueLength[r.MBusDataType < MBUSDatatypeCount ? r.MBusDataType : 0];
+            const bool variable = rec->DataField == 13;
+            int valueLength = FixedValueLength[rec->MBusDataType < MBUSDatatypeCount ? rec->MBusDataType : 0];
             int valueStart = index;
             if (variable) {
                 const TLvarRow& lvar = FindLvar(b);
-                r.MBusDataType = lvar.MBusDataType;
-                r.DifText += lvar.Suffix;
+                rec->MBusDataType = lvar.MBusDataType;
+                rec->DifText.AddSuffix(lvar.Suffix);
                 valueLength = b - lvar.Low;
                 valueStart = pos;
                 Tr(Trace, lvar.TraceText, valueLength);
             } else {
                 --pos; // a fixed value starts at the byte just read
             }
-            r.DataLength = valueLength;
-            r.DataOffset = valueStart;
-            r.DataBlock = BlockCounter;
-            r.DifText += "(";
-            AppendPart(r.DifText, valueLength);
-            r.DifText += " bytes)";
+            rec->DataLength = valueLength;
+            rec->DataOffset = valueStart;
+            rec->DataBlock = BlockCounter;
+            rec->DifText.AddByteCount(valueLength);
             const int last = valueStart + valueLength - 1;
             if (variable)
                 Tr(Trace, VarPrefix, "[", index, "]-[", last, "]DATABLOCK:LENGTH:", Hex2(unsigned(valueLength)), ",", valueLength);
@@ -1017,12 +1022,13 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
                 Tr(Trace, "MBUS:VARIABLE DATA:DATA BLOCK:MISSING:", valueLength - available, " bytes");
                 break;
             }
-            if (r.MBusDataType == mbtLvarAscii)
+            if (rec->MBusDataType == mbtLvarAscii)
                 Tr(Trace, "MBUS:VARIABLE DATA:DATA BLOCK:DATA:ASCII:",
                    secret ? std::string(size_t(valueLength), '*') : ReversedText(data + valueStart, valueLength));
-            Tr(Trace, "DIFFUNCTIONTEXT:", r.DifFunctionText);
-            Tr(Trace, "DIFTEXT:", r.DifText);
-            Tr(Trace, "VIFTEXT:", r.VifText);
+            Tr(Trace, "DIFFUNCTIONTEXT:", rec->DifFunctionText);
+            if (Trace.Enabled())
+                Tr(Trace, "DIFTEXT:", rec->DifText.Text());
+            Tr(Trace, "VIFTEXT:", rec->VifText);
             append();
             state = TDecodeState::Dif;
             break;
@@ -1031,19 +1037,19 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
         case TDecodeState::ManufacturerBlock: {
             --pos; // the block starts at the byte just read
             const int n = length - pos;
-            r.RecordKind = rkManufacturerBlock;
-            r.FunctionField = (specialDif >> 4) & 3;
-            r.DataField = specialDif & 0x0F;
-            r.StorageNumber = 0;
-            r.Tariff = 0;
-            r.SubUnit = 0;
-            std::fill(std::begin(r.VIFE), std::end(r.VIFE), uint8_t(0));
-            r.PlainTextVif.clear();
-            r.VifText = "Manufacturer specific data";
-            r.VifKind = vkManufacturerBlock;
-            r.DataBlock = BlockCounter;
-            r.DataOffset = pos;
-            r.DataLength = n;
+            rec->RecordKind = rkManufacturerBlock;
+            rec->FunctionField = (specialDif >> 4) & 3;
+            rec->DataField = specialDif & 0x0F;
+            rec->StorageNumber = 0;
+            rec->Tariff = 0;
+            rec->SubUnit = 0;
+            std::fill(std::begin(rec->VIFE), std::end(rec->VIFE), uint8_t(0));
+            rec->PlainTextVif.clear();
+            rec->VifText = "Manufacturer specific data";
+            rec->VifKind = vkManufacturerBlock;
+            rec->DataBlock = BlockCounter;
+            rec->DataOffset = pos;
+            rec->DataLength = n;
             if (Trace.Enabled()) {
                 std::string line = "MBUS:VARIABLE DATA:MANUFACTURER DATA BLOCK:DATA:";
                 AppendBytes(line, data + pos, n, false);
@@ -1051,7 +1057,7 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             }
             pos = length;
             const bool more = (specialDif & 0x7F) == 0x1F;
-            r.LastInTelegram = more ? 0 : 1;
+            rec->LastInTelegram = more ? 0 : 1;
             append();
             BlockCounter = more ? BlockCounter + 1 : 1;
             state = TDecodeState::Dif;

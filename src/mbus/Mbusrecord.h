@@ -4,10 +4,12 @@
 // Texts are 8-bit strings in the Windows-1252 code page (the superscript three is 0xB3, the degree
 // sign 0xB0), exactly as they go to the trace file; callers that show them convert them there.
 
+#include <algorithm>
 #include <cstdint>
-#include <deque>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using TMBusText = std::string; // Windows-1252 bytes
 
@@ -93,7 +95,53 @@ enum TMBusVifKind : uint8_t {
 // EN 13757-3 allows at most 10 DIFEs and 10 VIFEs per record.
 constexpr int MBusMaxExtensions = 10;
 
-struct TVariableDataBlock {
+// A record's DIF text kept as its parts, all constant texts of the decoder's tables, and written
+// out only when asked for: "32BIT INT(4 bytes)", "LVAR:ASCII(3 bytes)", "MANUFACTURER DATA(5)".
+class TDifText {
+public:
+    void clear() { *this = TDifText(); }
+    void Set(std::string_view base) { *this = TDifText(); Base = base; }
+    // base + n, with ")" when closed (a manufacturer block that is the telegram's last).
+    void AddCount(int32_t count, bool closed)
+    {
+        Number = count;
+        Form = closed ? TForm::CountClosed : TForm::Count;
+    }
+    void AddSuffix(std::string_view suffix) { Suffix = suffix; }
+    // base + suffix + "(n bytes)", the value length of a data record.
+    void AddByteCount(int32_t count)
+    {
+        Number = count;
+        Form = TForm::Bytes;
+    }
+
+    bool empty() const { return Base.empty() && Suffix.empty() && Form == TForm::Plain; }
+    TMBusText Text() const
+    {
+        TMBusText text(Base);
+        text += Suffix;
+        switch (Form) {
+        case TForm::Plain: break;
+        case TForm::Count: text += std::to_string(Number); break;
+        case TForm::CountClosed: text += std::to_string(Number) + ")"; break;
+        case TForm::Bytes: text += "(" + std::to_string(Number) + " bytes)"; break;
+        }
+        return text;
+    }
+    operator TMBusText() const { return Text(); }
+    friend bool operator==(const TDifText& a, std::string_view b) { return a.Text() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const TDifText& t) { return out << t.Text(); }
+
+private:
+    enum class TForm : uint8_t { Plain, Count, CountClosed, Bytes };
+    std::string_view Base;
+    std::string_view Suffix;
+    int32_t Number = 0;
+    TForm Form = TForm::Plain;
+};
+
+// The fixed-size fields of a record; TVariableDataBlock adds its texts.
+struct TRecordFields {
     uint8_t LastInTelegram = 1;   // 0 only for the record of a DIF 1Fh (more records follow)
     uint8_t RecordKind = rkDataRecord;
     uint8_t DIF = 0;
@@ -108,18 +156,86 @@ struct TVariableDataBlock {
     uint8_t VIF = 0;              // value code without the extension bit (see TMBusVifKind)
     uint8_t VifeCount = 0;
     uint8_t VIFE[MBusMaxExtensions] = {}; // combinable VIFEs as received, extension bit included
-    TMBusText PlainTextVif;
     int32_t Exponent = 0;         // value in the base unit = raw value * 10^Exponent
-    TMBusText DifText;
-    TMBusText DifFunctionText;
-    TMBusText VifText;
     uint8_t MBusDataType = mbtNoData;
     int32_t DataLength = 0;
     int32_t DataOffset = 0;       // first value byte, counted from the start of the variable data
     int32_t DataBlock = 0;        // telegram number within a multi-telegram readout, from 1
 };
 
-using TVariableDataBlocks = std::deque<TVariableDataBlock>;
+struct TVariableDataBlock : TRecordFields {
+    TMBusText PlainTextVif;
+    TDifText DifText;
+    std::string_view DifFunctionText; // a constant text of the decoder's tables
+    TMBusText VifText;
+};
+
+// The records of a readout. Clearing keeps the records' storage and their texts' capacity, so
+// decoding telegram after telegram allocates nothing once the longest readout has been seen.
+// The decoder builds each record in place, in the slot after the last record.
+class TVariableDataBlocks {
+public:
+    using value_type = TVariableDataBlock;
+    using const_iterator = std::vector<TVariableDataBlock>::const_iterator;
+
+    size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
+    const TVariableDataBlock& operator[](size_t index) const { return Items[index]; }
+    const TVariableDataBlock& back() const { return Items[Count - 1]; }
+    const_iterator begin() const { return Items.begin(); }
+    const_iterator end() const { return Items.begin() + std::ptrdiff_t(Count); }
+
+    void clear() { Count = 0; }
+    void push_back(const TVariableDataBlock& record)
+    {
+        if (Count < Items.size())
+            Items[Count] = record;  // copy assignment reuses the texts' buffers
+        else
+            Items.push_back(record);
+        ++Count;
+    }
+
+    // Starts building records: room for up to `records` more is made now, so that the slot being
+    // built never moves while the decoder holds it. Returns the first slot, all defaults.
+    TVariableDataBlock& StartBuilding(size_t records)
+    {
+        const size_t needed = Count + records + 1;
+        if (Items.capacity() < needed)
+            Items.reserve(std::max(needed, 2 * Items.capacity()));
+        TVariableDataBlock& slot = Slot();
+        static_cast<TRecordFields&>(slot) = TRecordFields();
+        slot.PlainTextVif.clear();
+        slot.DifText.clear();
+        slot.DifFunctionText = {};
+        slot.VifText.clear();
+        return slot;
+    }
+    // Counts the slot being built as a record and returns the next slot, which starts as a copy
+    // of it without its VIF text: a record keeps what its DIF does not set from the one before.
+    TVariableDataBlock& CommitBuilt()
+    {
+        const size_t built = Count++;
+        TVariableDataBlock& slot = Slot();
+        const TVariableDataBlock& previous = Items[built];
+        static_cast<TRecordFields&>(slot) = previous;
+        slot.PlainTextVif = previous.PlainTextVif;
+        slot.DifText = previous.DifText;
+        slot.DifFunctionText = previous.DifFunctionText;
+        slot.VifText.clear();
+        return slot;
+    }
+
+private:
+    TVariableDataBlock& Slot()
+    {
+        if (Items.size() == Count)
+            Items.emplace_back();   // within the capacity made by StartBuilding
+        return Items[Count];
+    }
+
+    std::vector<TVariableDataBlock> Items;
+    size_t Count = 0;
+};
 
 // Where the codec writes its trace lines. The process-wide parser sends them to the M-Bus trace
 // file; a null sink drops them before any text is built. Lines pass through Line(), which escapes

@@ -283,25 +283,44 @@ TMBusText MBusHex2(uint8_t value)
 
 namespace {
 
-TMBusText Expand(const char* pattern, const TVifHit& hit, std::string_view manufacturer)
+void AppendNumber(TMBusText& out, int value)
 {
-    TMBusText out;
+    char buf[12];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        *--p = '-';
+    out.append(p, size_t(end - p));
+}
+
+void ExpandInto(TMBusText& out, const char* pattern, const TVifHit& hit, std::string_view manufacturer)
+{
     if (!pattern)
-        return out;
+        return;
     const std::string_view p(pattern);
-    out.reserve(p.size() + 8);
     for (size_t i = 0; i < p.size(); ++i) {
         if (p[i] == '{' && i + 2 < p.size() && p[i + 2] == '}') {
             switch (p[i + 1]) {
-            case 'n': out += std::to_string(hit.Exponent().value_or(0)); i += 2; continue;
+            case 'n': AppendNumber(out, hit.Exponent().value_or(0)); i += 2; continue;
             case 'x': out += MBusHex2(hit.Code()); i += 2; continue;
-            case 'd': out += std::to_string(hit.Code()); i += 2; continue;
+            case 'd': AppendNumber(out, hit.Code()); i += 2; continue;
             case 'm': out += manufacturer; i += 2; continue;
             default: break;
             }
         }
         out += p[i];
     }
+}
+
+TMBusText Expand(const char* pattern, const TVifHit& hit, std::string_view manufacturer)
+{
+    TMBusText out;
+    ExpandInto(out, pattern, hit, manufacturer);
     return out;
 }
 
@@ -309,30 +328,26 @@ TMBusText Expand(const char* pattern, const TVifHit& hit, std::string_view manuf
 
 TVifHit FindVifRow(const TVifTable& table, uint8_t byte)
 {
-    const uint8_t code = static_cast<uint8_t>(byte & 0x7F);
-    for (const TVifRow& row : table.Rows) {
-        const uint8_t key = row.WholeByte ? byte : code;
-        if (row.First <= key && key <= row.Last)
-            return TVifHit{&table, &row, byte};
-    }
-    return TVifHit{&table, nullptr, byte};
-}
-
-std::optional<int> TVifHit::Exponent() const
-{
-    if (!Row || Row->ExpMask < 0)
-        return std::nullopt;
-    return (Code() & Row->ExpMask) + Row->ExpBias;
-}
-
-bool TVifHit::AppendsText() const
-{
-    return !Row || Row->Text;
+    const uint8_t row = table.RowOfByte[byte];
+    return TVifHit{&table, row == TVifTable::NoRow ? nullptr : &table.Rows[row], byte};
 }
 
 TMBusText TVifHit::Text(std::string_view manufacturer) const
 {
     return Expand(Row ? Row->Text : Table->FallbackText, *this, manufacturer);
+}
+
+void TVifHit::AppendText(TMBusText& out, std::string_view manufacturer) const
+{
+    const char* pattern = Row ? Row->Text : Table->FallbackText;
+    if (Table->PlainText[Byte]) {
+        if (pattern)
+            out.append(pattern, Table->PlainLength[Byte]);
+    }
+    else if (const uint8_t length = Table->ExpandedLength[Byte]; length != TVifTable::NotExpanded)
+        out.append(Table->Expanded[Byte].data(), length);
+    else
+        ExpandInto(out, pattern, *this, manufacturer);
 }
 
 TMBusText TVifHit::TraceLine(std::string_view manufacturer) const
@@ -359,7 +374,7 @@ std::optional<int> ApplyVifHit(const TMBusStepContext& ctx, const TVifHit& hit)
     if (ctx.Trace.Enabled())
         ctx.Trace.Line(hit.TraceLine(ctx.ManufacturerText));
     if (hit.AppendsText())
-        AppendVifText(ctx.Record, hit.Text(ctx.ManufacturerText));
+        hit.AppendText(VifTextForAppend(ctx.Record), ctx.ManufacturerText);
     return hit.Exponent();
 }
 
@@ -423,11 +438,16 @@ bool IsSecretFdCode(uint8_t e)
 
 // --- record texts ------------------------------------------------------------------------------
 
-void AppendVifText(TVariableDataBlock& record, std::string_view text)
+TMBusText& VifTextForAppend(TVariableDataBlock& record)
 {
     if (!record.VifText.empty())
         record.VifText += '-';
-    record.VifText += text;
+    return record.VifText;
+}
+
+void AppendVifText(TVariableDataBlock& record, std::string_view text)
+{
+    VifTextForAppend(record) += text;
 }
 
 TMBusText ReverseMeterText(const uint8_t* bytes, int length)

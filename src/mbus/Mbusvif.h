@@ -63,6 +63,8 @@ bool IsSecretFdCode(uint8_t e);
 
 // VifText := text, or VifText + "-" + text (an empty text still adds the "-").
 void AppendVifText(TVariableDataBlock& record, std::string_view text);
+// VifText with the "-" already added when it holds a text: append the next text to it.
+TMBusText& VifTextForAppend(TVariableDataBlock& record);
 
 // A text sent last character first, in reading order. Length <= 0 or no bytes give "".
 TMBusText ReverseMeterText(const uint8_t* bytes, int length);

@@ -12,6 +12,7 @@
 
 #include "mbus/Mbusvif.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -56,11 +57,97 @@ constexpr TVifRow Byte1(uint8_t byte, const char* text, const char* trace = null
     return TVifRow{byte, byte, text, trace, -1, 0, true};
 }
 
+// A table and, worked out when the program is compiled, the row of every byte value: the decoder
+// looks a byte up once instead of scanning the rows, and knows whether its text is a template.
 struct TVifTable {
+    static constexpr uint8_t NoRow = 0xFF;
+
     const char* TracePrefix;
     std::span<const TVifRow> Rows;
     const char* FallbackText;   // for every code without a row; gives no exponent
     const char* FallbackTrace;  // the whole trace line of the fallback
+    std::array<uint8_t, 256> RowOfByte{};   // index into Rows, or NoRow: the fallback
+    std::array<bool, 256> PlainText{};      // the byte's text has no {..} part to fill in
+    std::array<uint8_t, 256> PlainLength{}; // its length, when plain
+    // A template that needs only the byte ({n}, {x}, {d}) filled in once here; NotExpanded where
+    // it needs the telegram's manufacturer or is plain.
+    static constexpr size_t TextRoom = 48;
+    static constexpr uint8_t NotExpanded = 0xFF;
+    std::array<std::array<char, TextRoom>, 256> Expanded{};
+    std::array<uint8_t, 256> ExpandedLength{};
+
+    constexpr TVifTable(const char* tracePrefix, std::span<const TVifRow> rows, const char* fallbackText,
+                        const char* fallbackTrace)
+        : TracePrefix(tracePrefix), Rows(rows), FallbackText(fallbackText), FallbackTrace(fallbackTrace)
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            const uint8_t code = uint8_t(byte & 0x7F);
+            RowOfByte[size_t(byte)] = NoRow;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const uint8_t key = rows[i].WholeByte ? uint8_t(byte) : code;
+                if (rows[i].First <= key && key <= rows[i].Last) {
+                    RowOfByte[size_t(byte)] = uint8_t(i);
+                    break;
+                }
+            }
+            const TVifRow* row = RowOfByte[size_t(byte)] == NoRow ? nullptr : &rows[RowOfByte[size_t(byte)]];
+            const char* text = row ? row->Text : fallbackText;
+            PlainText[size_t(byte)] = !HasTemplate(text);
+            PlainLength[size_t(byte)] = uint8_t(std::string_view(text ? text : "").size());
+            ExpandedLength[size_t(byte)] = PlainText[size_t(byte)]
+                ? NotExpanded
+                : ExpandAtCompileTime(text, row, code, Expanded[size_t(byte)]);
+        }
+    }
+
+private:
+    // Mirrors the run-time expansion for the byte-only fields; NotExpanded if it cannot.
+    static constexpr uint8_t ExpandAtCompileTime(const char* text, const TVifRow* row, uint8_t code,
+                                                 std::array<char, TextRoom>& out)
+    {
+        size_t n = 0;
+        auto put = [&](char c) {
+            if (n < TextRoom)
+                out[n] = c;
+            ++n;
+        };
+        auto number = [&](int value) {
+            char digits[8] = {};
+            int count = 0;
+            unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+            do {
+                digits[count++] = char('0' + v % 10);
+                v /= 10;
+            } while (v);
+            if (value < 0)
+                put('-');
+            while (count)
+                put(digits[--count]);
+        };
+        constexpr char Hex[] = "0123456789ABCDEF";
+        const int exponent = row && row->ExpMask >= 0 ? (code & row->ExpMask) + row->ExpBias : 0;
+        for (const char* p = text; p && *p; ++p) {
+            if (p[0] == '{' && p[1] && p[2] == '}') {
+                switch (p[1]) {
+                case 'n': number(exponent); p += 2; continue;
+                case 'x': put(Hex[code >> 4]); put(Hex[code & 0x0F]); p += 2; continue;
+                case 'd': number(code); p += 2; continue;
+                case 'm': return NotExpanded;
+                default: break;
+                }
+            }
+            put(*p);
+        }
+        return n < TextRoom ? uint8_t(n) : NotExpanded;
+    }
+
+    static constexpr bool HasTemplate(const char* text)
+    {
+        for (; text && *text; ++text)
+            if (*text == '{')
+                return true;
+        return false;
+    }
 };
 
 // The row that a byte falls into (Row == nullptr: the table's fallback).
@@ -70,9 +157,16 @@ struct TVifHit {
     uint8_t Byte = 0;
 
     uint8_t Code() const { return static_cast<uint8_t>(Byte & 0x7F); }
-    std::optional<int> Exponent() const;
-    bool AppendsText() const;
+    std::optional<int> Exponent() const
+    {
+        if (!Row || Row->ExpMask < 0)
+            return std::nullopt;
+        return (Code() & Row->ExpMask) + Row->ExpBias;
+    }
+    bool AppendsText() const { return !Row || Row->Text; }
     TMBusText Text(std::string_view manufacturer) const;
+    // Appends Text(manufacturer) to out without building it apart first.
+    void AppendText(TMBusText& out, std::string_view manufacturer) const;
     TMBusText TraceLine(std::string_view manufacturer) const;
     TVifMeaning Meaning(std::string_view manufacturer) const;
 };

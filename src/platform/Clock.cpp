@@ -46,6 +46,11 @@ void ClockSleep(unsigned Milliseconds)
         RealSleep(Milliseconds);
 }
 
+bool ClockIsReal()
+{
+    return !Installed.load(std::memory_order_acquire);
+}
+
 TClock* SetClock(TClock* Clock)
 {
     std::unique_lock guard(InstalledLock);

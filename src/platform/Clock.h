@@ -18,6 +18,10 @@ long double ClockSeconds();
 // Sleeps on the clock in force (any thread); platform/Sleep.h's Sleep is the same.
 void ClockSleep(unsigned Milliseconds);
 
+// True while no other clock is installed: a wait on a line or socket may then take real time;
+// under a test clock the program sleeps instead, so that the wait is skipped like every other.
+bool ClockIsReal();
+
 // Installs a clock, nullptr for the real one again; returns the clock it replaces (nullptr for
 // the real one). Waits until calls running on the replaced clock have returned, so the caller may
 // destroy it afterwards.

@@ -136,8 +136,10 @@ QByteArray ReadXmlFileBytes(const QString& path, qint64 maxBytes)
 QDomDocument LoadXmlFile(const QString& path, qint64 maxBytes) { return ParseXml(ReadXmlFileBytes(path, maxBytes)); }
 
 TXmlChildReader::TXmlChildReader(QByteArray bytes)
-    : Bytes(std::move(bytes)), Reader(std::make_unique<QXmlStreamReader>(Bytes))
+    : Bytes(std::move(bytes)), Source(std::make_unique<QBuffer>(&Bytes))
 {
+    Source->open(QIODevice::ReadOnly);
+    Reader = std::make_unique<QXmlStreamReader>(Source.get());
 }
 
 EXmlError TXmlChildReader::Fail(const QString& what) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
@@ -72,6 +73,9 @@ private:
     void FinishDocument();
 
     QByteArray Bytes;
+    // The reader takes the bytes block by block from a device: given the whole array at once it
+    // moves the unread rest forward again and again, which grows with the square of the size.
+    std::unique_ptr<QBuffer> Source;
     std::unique_ptr<QXmlStreamReader> Reader;
     QDomDocument Holder;
     qint64 Line = 0;

@@ -10,7 +10,7 @@ THttpPeer::~THttpPeer()
 
 bool THttpPeer::Start(const QString& folder, const QStringList& options)
 {
-    Process.start(QStringLiteral("python3"),
+    Process.start(QStringLiteral(BRIMLET_PYTHON3),
                   QStringList{QStringLiteral(BRIMLET_SOURCE_DIR "/tests/support/HttpPeer.py"), folder} + options);
     if (!Process.waitForStarted(10000)) {
         Why = Process.errorString();
