@@ -268,8 +268,13 @@ TEST(EnoceanPage, ClipboardTakesOnlyItsOwnListAndRespectsTheTableEnds)
     EXPECT_EQ(target.Converter.Entries[2].ENOCEANID, 0x101u);
     target.ExpectMirror();
 
-    // A copy made in another list disables the paste.
-    ListClipboardKind = ListClipboardKnx;
+    // A copy made on the KNX page disables the paste.
+    TListPageBench<TKNXConverter, TKNXPage> knx(TAsciiFamily::Knx, 111);
+    knx.Converter.InitEntry(0);
+    knx.Page->Fill();
+    TListPageBench<TKNXConverter, TKNXPage>::Select(knx.Page->_KNXList, {0});
+    knx.Command("Copy to clipboard", "KNXPopupMenu", [&] { knx.Page->ShowPopupMenu(); });
+    EXPECT_EQ(ListClipboardKind, ListClipboardKnx);
     target.Command("Paste from clipboard");
     EXPECT_EQ(target.Converter.EntryCount, 3);
 

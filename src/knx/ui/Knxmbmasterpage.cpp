@@ -180,6 +180,9 @@ void TKNXMBMASTERPage::BuildLists()
         MakeListView(PollRows, "_KNX_MBMASTERPollList", {90, 200, 250, 90, 90, 65, 65, 65, 300}, splitter));
     splitter->addWidget(_KNX_MBMASTERList);
     splitter->addWidget(_KNX_MBMASTERPollList);
+    // The mapping list keeps its 256 pixels; the poll list takes what is left.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     splitter->setSizes({256, 256});
     splitter->setMinimumHeight(256 + 50 + splitter->handleWidth());
     connect(_KNX_MBMASTERList, &QWidget::customContextMenuRequested, this, [this] { Run([this] { ShowPopupMenu(); }); });
