@@ -327,6 +327,23 @@ TEST(KnxMbMasterPage, CommandsStopWithOneMessageAtTheLastRegisterAndGroup)
     }
 }
 
+TEST(KnxMbMasterPage, AddAndInsertKeepTheLastGroup)
+{
+    TScriptedDialogs dialogs;
+    TMasterBench bench;
+    bench.Entries({{0, 2, "last"}});
+    bench.M().KnxEntries[0].KNXGroup = 0xFFFF;
+    bench.Page->Fill();
+    bench.Command("Add entry...");
+    bench.Select({0});
+    bench.Command("Insert entry...");
+    ASSERT_EQ(bench.M().KnxEntryCount, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bench.Page->MappingList().Cell(i, 0), "31.7.255") << i;
+    EXPECT_TRUE(dialogs.Boxes.empty());
+    bench.ExpectMirror();
+}
+
 TEST(KnxMbMasterPage, MappingEditorCorrectsChecksAndStoresNothingOnABadNumber)
 {
     TScriptedDialogs dialogs;
