@@ -100,6 +100,9 @@ TEST_F(KnxListWindow, KnxGatewaysShowTheirPageEditAndShowLiveValues)
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(page->isVisible()) << type;
         ASSERT_EQ(page->List().RowCount(), 1);
+        // The speed is shown for the serial and Ethernet generation only.
+        EXPECT_EQ(page->ModbusCombo(TModbusKind::Br)->isVisible(), type == 111) << type;
+        EXPECT_EQ(page->ModbusLabel(TModbusKind::Br)->isVisible(), type == 111) << type;
 
         // The popup's Add, then a double-click on the new row opens the editor with it.
         Window->RunCommand([&] { Choose("Add entry...", [&] { page->ShowPopupMenu(); }); });

@@ -212,8 +212,8 @@ void TENOCEANPage::tsENOCEANShow()
         return;
     }
     ShowModbusSettings(enocean->ModbusAddress, enocean->ModbusBaudrate, enocean->ModbusParity, enocean->ModbusTwoStopBits);
-    // Only the serial model sets its speed here; the converter page shows parity and stop bits.
-    SetModbusControlsVisible({TModbusKind::Br}, enocean->GetTypeCode() == 113);
+    // Parity and stop bits are the converter page's to show or hide.
+    ShowGatewaySpeed(*this, *enocean);
     ENOCEANList->Clear();
     for (int i = 0; i < enocean->EntryCount; ++i)
         ENOCEANList->AppendRow(RowTexts(*enocean, i));

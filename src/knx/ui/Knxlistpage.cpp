@@ -137,6 +137,7 @@ void TKNXPage::tsKNXShow()
         return;
     }
     ShowModbusSettings(knx->ModbusAddress, knx->ModbusBaudrate, knx->ModbusParity, knx->ModbusTwoStopBits);
+    ShowGatewaySpeed(*this, *knx);
     tbKNXAddress->setText(knx->PhysicalAddressToStr());
     KNXList->Clear();
     for (int i = 0; i < knx->EntryCount; ++i)

@@ -1,5 +1,6 @@
 #include "knx/ui/Knxpages.h"
 
+#include "catalogue/Modelcatalogue.h"
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
@@ -38,6 +39,12 @@ constexpr TModbusSettings kEnoceanSettings = {
 };
 
 } // namespace
+
+void ShowGatewaySpeed(TConverterFamilyPage& page, const TBaseConverter& converter)
+{
+    const bool shown = ModelCatalogue::Entry(converter.GetTypeCode()).Page.Flags & PageFlag::GatewaySpeedShown;
+    page.SetModbusControlsVisible({TModbusKind::Br}, shown);
+}
 
 // ---- KNX ---------------------------------------------------------------------------------------
 

@@ -15,6 +15,8 @@ class QTreeView;
 // A group beyond 31.7.255 reloads as 0.0.0: a command that would give entry `entry` (0-based)
 // such a group stops with a message ("KNX GROUP ERROR"). True when `group` fits.
 bool KnxGroupFits(QWidget* parent, int64_t group, int entry);
+// Only the gateways whose row says so show (and set) their own Modbus speed on their page.
+void ShowGatewaySpeed(TConverterFamilyPage& page, const TBaseConverter& converter);
 
 // The KNX gateways' family page (tsKNX): the gateway's own Modbus settings, its KNX physical
 // address and the test-mode refresh of its mapping list.
