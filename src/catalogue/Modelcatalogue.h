@@ -61,6 +61,7 @@ enum : uint16_t {
     HideSpeedParityStops = 1u << 3,   // the Modbus settings group keeps only the address
     HideParityStops = 1u << 4,        // ... only the address and the speed
     DeviceSettings = 1u << 5,         // the page shows the device-side settings read from the device
+    GatewaySpeedShown = 1u << 6,      // a gateway list page shows the gateway's own Modbus speed
 };
 }
 

@@ -52,6 +52,13 @@ int TENOCEANConverter::RegisterCountOfEntry(int i) const
     return ModbusDatatypeRegisters(Entries[size_t(i)].MODBUSDataType);
 }
 
+int64_t TENOCEANConverter::RegisterAfterEntry(int i) const
+{
+    if (i < 0 || i >= EntryCount)
+        return 0;
+    return int64_t(Entries[size_t(i)].MODBUSRegister) + RegisterCountOfEntry(i);
+}
+
 int TENOCEANConverter::InitEntry(int i)
 {
     // A register past 65535 does not exist: such an entry is refused rather than wrapped to 0.

@@ -48,6 +48,9 @@ public:
     void SetTitle(const QString& text) { Title = text; }
 
     int RegisterCountOfEntry(int i) const;
+    // The first register behind entry i: its register plus its datatype's registers; 0 before
+    // the first entry (i < 0). It may lie beyond 65535: callers judge whether it still fits.
+    int64_t RegisterAfterEntry(int i) const;
     // The EnOcean gateway codes its register images as the KNX gateway does.
     static TKNXConverter::TDecodedValue DecodeRegisters(int dataType, const uint16_t* registers)
     {

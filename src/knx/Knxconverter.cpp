@@ -79,6 +79,12 @@ QString ReportFloatText(double value)
     return locale.toString(value, 'g', 15);
 }
 
+QString TKNXConverter::LiveValueText(const TDecodedValue& value)
+{
+    return QStringLiteral("0x") + QString::number(value.Raw, 16).toUpper().rightJustified(value.Registers * 4, QLatin1Char('0')) +
+           QLatin1Char(',') + ReportFloatText(value.Value);
+}
+
 // ---- code tables ---------------------------------------------------------------------------
 
 namespace {

@@ -206,6 +206,8 @@ public:
         int Registers = 0;
     };
     static TDecodedValue DecodeRegisters(int modbusDatatype, const uint16_t* registers);
+    // A live value as the mapping lists show it: "0x<raw hex, 4 digits a register>,<value>".
+    static QString LiveValueText(const TDecodedValue& value);
 
     // Number readers of the value entry: "0x" + hex digits at the very start, else a decimal
     // number; what follows the number is ignored; 0 when nothing reads. The float reader takes

@@ -106,6 +106,13 @@ int TKNXMBMASTERConverter::RegisterCountOfEntry(int i) const
     return ModbusDatatypeRegisters(KnxEntries[size_t(i)].MODBUSDatatype);
 }
 
+int64_t TKNXMBMASTERConverter::RegisterAfterEntry(int i) const
+{
+    if (i < 0 || i >= KnxEntryCount)
+        return 0;
+    return int64_t(KnxEntries[size_t(i)].MODBUSRegister) + RegisterCountOfEntry(i);
+}
+
 int TKNXMBMASTERConverter::InitKnxEntry(int i)
 {
     return InitTableRow(KnxEntries, KnxEntryCount, i, [&](KNXMBMASTERConfigStruct& e) {

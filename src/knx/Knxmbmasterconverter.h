@@ -84,6 +84,9 @@ public:
     static int CodeToCommand(const QString& text);
 
     int RegisterCountOfEntry(int i) const;
+    // The first register behind mapping entry i: its register plus its datatype's registers; 0
+    // before the first entry (i < 0). It may lie beyond 65535: callers judge whether it fits.
+    int64_t RegisterAfterEntry(int i) const;
     int InitKnxEntry(int i);
     int DeleteKnxEntry(int i);
     int InitPollEntry(int i);

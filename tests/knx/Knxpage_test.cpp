@@ -15,6 +15,7 @@
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
+#include "knx/Listpagebench.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -29,32 +30,10 @@
 
 namespace {
 
-// The platform's unhandled-error box, as the shell shows it.
-class THost : public TRecordingPageHost {
-public:
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
-};
+struct TKnxPageBench : TListPageBench<TKNXConverter, TKNXPage> {
+    explicit TKnxPageBench(int16_t typeCode = 111) : TListPageBench(TAsciiFamily::Knx, typeCode) {}
 
-struct TKnxPageBench {
-    explicit TKnxPageBench(int16_t typeCode = 111)
-        : Gateway(TFakeLink::ModbusTcp), Sim(Gateway.Unit().AddBehaviour<TFakeAsciiGateway>(TAsciiFamily::Knx)),
-          Knx(typeCode)
-    {
-        CreateTableClipboards();
-        Gateway.Unit().SetModel(typeCode);
-        Gateway.Attach(Knx);
-        Knx.SetFrameTimeout(300);
-        Knx.OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
-            if (progress == 1000)
-                Status << text;
-        };
-        Host.Selected = &Knx;
-        Page = std::make_unique<TKNXPage>(Host, nullptr);
-        Host.Shown = Page.get();
-        UserActionActive = false;
-    }
-    ~TKnxPageBench() { UserActionActive = false; }
-
+    TKNXConverter& Knx = Converter;
     // Entries with the registers, datatypes and comments given, then the page filled.
     void Entries(std::initializer_list<std::tuple<int, int, const char*>> rows)
     {
@@ -70,21 +49,11 @@ struct TKnxPageBench {
         }
         Page->Fill();
     }
-    void Select(std::initializer_list<int> rows)
-    {
-        QItemSelectionModel* selection = Page->_KNXList->selectionModel();
-        selection->clearSelection();
-        for (int row : rows)
-            selection->select(List().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    void Select(std::initializer_list<int> rows) { TListPageBench::Select(Page->_KNXList, rows); }
     std::vector<int> Selected() const { return SelectedRows(Page->_KNXList); }
     void Command(const char* caption)
     {
-        TScriptedMenus menus;
-        menus.Choose(QString::fromLatin1(caption));
-        Host.RunCommand([this] { Page->ShowPopupMenu(); });
-        ASSERT_FALSE(menus.Missing) << caption;
-        ASSERT_EQ(menus.Shown.at(0), "KNXPopupMenu");
+        TListPageBench::Command(caption, "KNXPopupMenu", [this] { Page->ShowPopupMenu(); });
     }
     TEntryList& List() { return Page->List(); }
     // Row i shows entry i, the list has EntryCount rows, the even rows are striped.
@@ -108,13 +77,6 @@ struct TKnxPageBench {
         return comments;
     }
 
-    TFakeClock Clock;
-    TFakeGateway Gateway;
-    TFakeAsciiGateway& Sim;
-    TKNXConverter Knx;
-    THost Host;
-    std::unique_ptr<TKNXPage> Page;
-    QStringList Status;
 };
 
 } // namespace

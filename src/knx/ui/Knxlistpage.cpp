@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int ValueColumn = 7;
-constexpr int LastRegister = 65535;
 constexpr int32_t LastGroup = 0xFFFF; // 31.7.255
 
 const TListCommand<TKNXPage> KnxCommands[] = {
@@ -46,22 +45,7 @@ const TListCommand<TKNXPage> KnxCommands[] = {
     {"Paste from clipboard", "Pastefromclipboard2", &TKNXPage::Pastefromclipboard2Click},
 };
 
-QStringList Items(std::span<const TCodeText> table)
-{
-    QStringList items{QStringLiteral("ERR")};
-    for (const TCodeText& row : table)
-        items << QLatin1String(row.Text);
-    return items;
-}
-
 QString RegisterText(int32_t reg) { return QStringLiteral("4x%1").arg(int64_t(reg) + 1); }
-
-// "0x<raw hex>,<value>" with the hex width of the registers read.
-QString LiveValueText(const TKNXConverter::TDecodedValue& value)
-{
-    return QStringLiteral("0x") + QString::number(value.Raw, 16).toUpper().rightJustified(value.Registers * 4, QLatin1Char('0')) +
-           QLatin1Char(',') + ReportFloatText(value.Value);
-}
 
 } // namespace
 
@@ -80,14 +64,14 @@ void TKNXPage::BuildMappingList()
     auto* modbusGrid = new QGridLayout(modbus);
     KNX_MODBUS_Register = AddPanelEdit(modbusGrid, 0, "KNX_MODBUS_Register", QStringLiteral("Register"), QStringLiteral("0"));
     KNX_MODBUS_Datatype = AddPanelList(modbusGrid, 1, "KNX_MODBUS_Datatype", QStringLiteral("Datatype"),
-                                       Items(TKNXConverter::ModbusDatatypes));
+                                       CodeListItems(TKNXConverter::ModbusDatatypes));
     KNX_MODBUS_Interval = AddPanelEdit(modbusGrid, 2, "KNX_MODBUS_Interval", QStringLiteral("Interval"), QStringLiteral("0"));
     KNX_MODBUS_Factor = AddPanelEdit(modbusGrid, 3, "KNX_MODBUS_Factor", QStringLiteral("Factor"), QStringLiteral("0"));
     auto* knx = new QGroupBox(QStringLiteral("KNX"), KNXEditPanel);
     auto* knxGrid = new QGridLayout(knx);
     KNX_MODBUS_KNXGroup = AddPanelEdit(knxGrid, 0, "KNX_MODBUS_KNXGroup", QStringLiteral("Group"), QStringLiteral("0"));
     KNX_MODBUS_KNXDatatype = AddPanelList(knxGrid, 1, "KNX_MODBUS_KNXDatatype", QStringLiteral("Datatype"),
-                                          Items(TKNXConverter::KnxDatatypes));
+                                          CodeListItems(TKNXConverter::KnxDatatypes));
     // The editor spells the third direction with an underscore; the list shows the converter's text.
     KNX_MODBUS_KNXDirection = AddPanelList(knxGrid, 2, "KNX_MODBUS_KNXDirection", QStringLiteral("Direction"),
                                            {"ERR", "READ", "WRITE", "READ_WRITE"});
@@ -153,6 +137,7 @@ void TKNXPage::tsKNXShow()
         return;
     }
     ShowModbusSettings(knx->ModbusAddress, knx->ModbusBaudrate, knx->ModbusParity, knx->ModbusTwoStopBits);
+    ShowGatewaySpeed(*this, *knx);
     tbKNXAddress->setText(knx->PhysicalAddressToStr());
     KNXList->Clear();
     for (int i = 0; i < knx->EntryCount; ++i)
@@ -160,26 +145,20 @@ void TKNXPage::tsKNXShow()
     KNXList->SetStripes();
 }
 
-// No Modbus register lies beyond 4x65536, and a group beyond 31.7.255 reloads as 0.0.0: a command
-// that would count past them stops at that entry, once, with a message.
-bool TKNXPage::RegisterFits(int64_t reg, int entry)
-{
-    if (reg <= LastRegister)
-        return true;
-    ShowErrorBox(Host().DialogParent(),
-                 QStringLiteral("The MODBUS register of entry %1 would lie beyond 4x65536!").arg(entry + 1),
-                 QStringLiteral("REGISTER ERROR"));
-    return false;
-}
-
-bool TKNXPage::GroupFits(int64_t group, int entry)
+// A group beyond 31.7.255 reloads as 0.0.0: a command that would count past it stops at that
+// entry, once, with a message.
+bool KnxGroupFits(QWidget* parent, int64_t group, int entry)
 {
     if (group <= LastGroup)
         return true;
-    ShowErrorBox(Host().DialogParent(),
-                 QStringLiteral("The KNX group of entry %1 would lie beyond 31.7.255!").arg(entry + 1),
+    ShowErrorBox(parent, QStringLiteral("The KNX group of entry %1 would lie beyond 31.7.255!").arg(entry + 1),
                  QStringLiteral("KNX GROUP ERROR"));
     return false;
+}
+
+TEntryTable<KNXConfigStruct, TKNXConverter::MaxEntryCount> TKNXPage::Table(TKNXConverter& knx)
+{
+    return {knx.Entries, knx.EntryCount, [&knx](int i) { return knx.InitEntry(i); }};
 }
 
 void TKNXPage::AddToKNXListClick()
@@ -188,7 +167,7 @@ void TKNXPage::AddToKNXListClick()
     if (!knx || KNXList->RowCount() >= TKNXConverter::MaxEntries())
         return;
     const int at = knx->EntryCount;
-    if (at > 0 && !RegisterFits(knx->RegisterAfterEntry(at - 1), at))
+    if (at > 0 && !RegisterFits(Host().DialogParent(), knx->RegisterAfterEntry(at - 1), at))
         return;
     if (knx->InitEntry(at) == at) {
         QStringList texts = RowTexts(*knx, at);
@@ -204,21 +183,8 @@ void TKNXPage::InsertKNXentryClick()
     TKNXConverter* knx = Knx();
     if (!knx)
         return;
-    const std::vector<int> selected = SelectedRows(_KNXList);
-    for (auto p = selected.rbegin(); p != selected.rend(); ++p) {
-        if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
-            break;
-        if (!RegisterFits(knx->RegisterAfterEntry(*p), *p + 1))
-            break;
-        for (int k = knx->EntryCount; k > *p + 1; --k)
-            knx->Entries[size_t(k)] = knx->Entries[size_t(k - 1)];
-        // Entry p + 1 takes its defaults behind entry p; the table grows by one.
-        const int32_t count = knx->EntryCount;
-        knx->EntryCount = *p + 1;
-        knx->InitEntry(*p + 1);
-        knx->EntryCount = count + 1;
-        AppendEntryRow(*knx, knx->EntryCount - 1);
-    }
+    InsertBehindSelected(Table(*knx), SelectedRows(_KNXList),
+                         [&](int p) { return RegisterFits(Host().DialogParent(), knx->RegisterAfterEntry(p), p + 1); });
     tsKNXShow();
 }
 
@@ -227,52 +193,31 @@ void TKNXPage::CopyKNXentryClick()
     TKNXConverter* knx = Knx();
     if (!knx)
         return;
-    for (int p : SelectedRows(_KNXList)) {
-        if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
-            break;
-        const KNXConfigStruct source = knx->Entries[size_t(p)];
-        const int64_t reg = knx->RegisterAfterEntry(p);
-        if (!RegisterFits(reg, p) || !GroupFits(int64_t(source.KNXGroup) + 1, p))
-            break;
-        const int at = knx->InitEntry(knx->EntryCount);
-        if (at < 0)
-            break;
-        knx->Entries[size_t(at)] = source;
-        knx->Entries[size_t(at)].MODBUSRegister = int32_t(reg);
-        knx->Entries[size_t(at)].KNXGroup = source.KNXGroup + 1;
-        AppendEntryRow(*knx, at);
-    }
-    KNXList->SetStripes();
+    AppendCopies<KNXConfigStruct>(
+        Table(*knx), *KNXList, SelectedRows(_KNXList),
+        [&](KNXConfigStruct& copy, int p) {
+            const int64_t reg = knx->RegisterAfterEntry(p);
+            if (!RegisterFits(Host().DialogParent(), reg, p) || !KnxGroupFits(Host().DialogParent(), int64_t(copy.KNXGroup) + 1, p))
+                return false;
+            copy.MODBUSRegister = int32_t(reg);
+            ++copy.KNXGroup;
+            return true;
+        },
+        [&](int at) { return RowTexts(*knx, at); });
 }
 
 void TKNXPage::DeleteKNXListClick()
 {
-    TKNXConverter* knx = Knx();
-    if (!knx)
-        return;
-    const std::vector<int> selected = SelectedRows(_KNXList);
-    for (auto p = selected.rbegin(); p != selected.rend(); ++p) {
-        KNXList->RemoveRow(*p);
-        knx->DeleteEntry(*p);
-    }
-    KNXList->SetStripes();
+    if (TKNXConverter* knx = Knx())
+        DeleteSelectedRows(SelectedRows(_KNXList), *KNXList, [knx](int p) { knx->DeleteEntry(p); });
 }
 
 void TKNXPage::ClearAllKNXListClick()
 {
-    TKNXConverter* knx = Knx();
-    if (!knx)
-        return;
-    const TMsgResult answer = ShowMessageBox(
-        Host().DialogParent(), {QStringLiteral("Do you really want to delete the complete KNX configuration in the list ?"),
-                                QStringLiteral("DELETE COMPLETE CONFIGURATION"), TMsgIcon::Question, TMsgButtons::YesNo,
-                                TMsgResult::Yes});
-    if (answer != TMsgResult::Yes)
-        return;
-    for (int p = KNXList->RowCount() - 1; p >= 0; --p) {
-        KNXList->RemoveRow(p);
-        knx->DeleteEntry(p);
-    }
+    if (TKNXConverter* knx = Knx())
+        ClearAllRows(Host().DialogParent(), *KNXList,
+                     QStringLiteral("Do you really want to delete the complete KNX configuration in the list ?"),
+                     QStringLiteral("DELETE COMPLETE CONFIGURATION"), [knx](int p) { knx->DeleteEntry(p); });
 }
 
 void TKNXPage::RenumberKNXMODBUSregistersClick()
@@ -280,18 +225,14 @@ void TKNXPage::RenumberKNXMODBUSregistersClick()
     TKNXConverter* knx = Knx();
     if (!knx)
         return;
-    const std::vector<int> selected = SelectedRows(_KNXList);
-    if (selected.empty())
-        return;
-    int64_t next = knx->RegisterAfterEntry(selected[0]);
-    for (size_t s = 1; s < selected.size(); ++s) {
-        const int p = selected[s];
-        if (!RegisterFits(next, p))
-            return;
-        knx->Entries[size_t(p)].MODBUSRegister = int32_t(next);
-        KNXList->SetCell(p, 0, RegisterText(int32_t(next)));
-        next += knx->RegisterCountOfEntry(p);
-    }
+    RenumberSelected(
+        SelectedRows(_KNXList), [knx](int p) { return int64_t(knx->Entries[size_t(p)].MODBUSRegister); },
+        [knx](int p) { return int64_t(knx->RegisterCountOfEntry(p)); },
+        [this](int64_t next, int p) { return RegisterFits(Host().DialogParent(), next, p); },
+        [&](int p, int64_t reg) {
+            knx->Entries[size_t(p)].MODBUSRegister = int32_t(reg);
+            KNXList->SetCell(p, 0, RegisterText(int32_t(reg)));
+        });
 }
 
 void TKNXPage::RenumberKNXgroupsClick()
@@ -299,32 +240,24 @@ void TKNXPage::RenumberKNXgroupsClick()
     TKNXConverter* knx = Knx();
     if (!knx)
         return;
-    const std::vector<int> selected = SelectedRows(_KNXList);
-    if (selected.empty())
-        return;
-    int64_t group = knx->Entries[size_t(selected[0])].KNXGroup;
-    for (size_t s = 1; s < selected.size(); ++s) {
-        const int p = selected[s];
-        if (!GroupFits(group + 1, p))
-            return;
-        ++group;
-        knx->Entries[size_t(p)].KNXGroup = int32_t(group);
-        KNXList->SetCell(p, 3, TKNXConverter::GroupAddressToStr(int32_t(group)));
-    }
+    RenumberSelected(
+        SelectedRows(_KNXList), [knx](int p) { return int64_t(knx->Entries[size_t(p)].KNXGroup); },
+        [](int) { return int64_t(1); }, [this](int64_t next, int p) { return KnxGroupFits(Host().DialogParent(), next, p); },
+        [&](int p, int64_t group) {
+            knx->Entries[size_t(p)].KNXGroup = int32_t(group);
+            KNXList->SetCell(p, 3, TKNXConverter::GroupAddressToStr(int32_t(group)));
+        });
 }
 
 void TKNXPage::SortBy(int32_t (*key)(const TKNXConverter&, int), const QString& text, const QString& caption)
 {
     TKNXConverter* knx = Knx();
-    if (!knx || !ConfirmWarning(Host().DialogParent(), text, caption))
+    if (!knx)
         return;
-    const int rows = std::min<int>(KNXList->RowCount(), knx->EntryCount);
-    for (int i = 0; i + 1 < rows; ++i)
-        for (int j = i + 1; j < rows; ++j)
-            if (key(*knx, j) < key(*knx, i)) {
-                std::swap(knx->Entries[size_t(i)], knx->Entries[size_t(j)]);
-                KNXList->SwapTexts(i, j);
-            }
+    SortRows(
+        Host().DialogParent(), *KNXList, knx->EntryCount, text, caption,
+        [&](int j, int i) { return key(*knx, j) < key(*knx, i); },
+        [knx](int i, int j) { std::swap(knx->Entries[size_t(i)], knx->Entries[size_t(j)]); });
 }
 
 void TKNXPage::SortKNXMODBUSregisterClick()
@@ -346,16 +279,7 @@ void TKNXPage::FindKNXMODBUSregisterClick()
     TKNXConverter* knx = Knx();
     if (!knx)
         return;
-    const QString answer = InputQuery(Host().DialogParent(), QStringLiteral("Search for MODBUS register"),
-                                      QStringLiteral("Enter a MODBUS register between 1 and 65536 (base=1)"), QString())
-                               .value_or(QString());
-    if (answer.isEmpty())
-        return;
-    const int n = StrToInt(answer);
-    if (n < 1 || n > 65536)
-        return;
-    const int a = n - 1;
-    SelectMatchingRows(_KNXList, [&](int row) {
+    FindRegisterCommand(Host().DialogParent(), _KNXList, [knx](int row, int a) {
         const int32_t reg = knx->Entries[size_t(row)].MODBUSRegister;
         return row < knx->EntryCount && reg <= a && a < reg + knx->RegisterCountOfEntry(row);
     });
@@ -366,9 +290,8 @@ void TKNXPage::FindKNXGroupClick()
     TKNXConverter* knx = Knx();
     if (!knx)
         return;
-    const QString answer = InputQuery(Host().DialogParent(), QStringLiteral("Search for KNX group"),
-                                      QStringLiteral("Enter a KNX group between 0.0.0 and 31.7.255"), QString())
-                               .value_or(QString());
+    const QString answer = AskFindText(Host().DialogParent(), QStringLiteral("Search for KNX group"),
+                                       QStringLiteral("Enter a KNX group between 0.0.0 and 31.7.255"));
     if (answer.isEmpty() || !TKNXConverter::IsValidGroupAddress(answer))
         return;
     const int32_t group = TKNXConverter::ParseGroupAddress(answer);
@@ -377,17 +300,10 @@ void TKNXPage::FindKNXGroupClick()
 
 void TKNXPage::FindKNXcommentClick()
 {
-    TKNXConverter* knx = Knx();
-    if (!knx)
-        return;
-    const QString answer = InputQuery(Host().DialogParent(), QStringLiteral("Search for comment"),
-                                      QStringLiteral("Enter a part of the comment"), QString())
-                               .value_or(QString());
-    if (answer.isEmpty())
-        return;
-    SelectMatchingRows(_KNXList, [&](int row) {
-        return row < knx->EntryCount && knx->Entries[size_t(row)].Comment.contains(answer, Qt::CaseSensitive);
-    });
+    if (TKNXConverter* knx = Knx())
+        FindCommentCommand(Host().DialogParent(), _KNXList, [knx](int row) {
+            return row < knx->EntryCount ? knx->Entries[size_t(row)].Comment : QString();
+        });
 }
 
 void TKNXPage::Copytoclipboard2Click()
@@ -396,12 +312,7 @@ void TKNXPage::Copytoclipboard2Click()
     if (!knx || !KnxTableClipboard)
         return;
     ListClipboardKind = ListClipboardKnx;
-    KnxTableClipboard->EntryCount = 0;
-    for (int p : SelectedRows(_KNXList)) {
-        const int at = KnxTableClipboard->InitEntry(KnxTableClipboard->EntryCount);
-        if (at >= 0)
-            KnxTableClipboard->Entries[size_t(at)] = knx->Entries[size_t(p)];
-    }
+    CopyToClipboard(Table(*knx), Table(*KnxTableClipboard), SelectedRows(_KNXList));
 }
 
 void TKNXPage::Pastefromclipboard2Click()
@@ -409,20 +320,16 @@ void TKNXPage::Pastefromclipboard2Click()
     TKNXConverter* knx = Knx();
     if (!knx || !KnxTableClipboard || ListClipboardKind != ListClipboardKnx)
         return;
-    for (int c = 0; c < KnxTableClipboard->EntryCount; ++c) {
-        if (KNXList->RowCount() >= TKNXConverter::MaxEntries())
-            break;
-        const int at = knx->EntryCount;
-        const int64_t reg = knx->RegisterAfterEntry(at - 1);
-        if (!RegisterFits(reg, at))
-            break;
-        if (knx->InitEntry(at) != at)
-            break;
-        knx->Entries[size_t(at)] = KnxTableClipboard->Entries[size_t(c)];
-        knx->Entries[size_t(at)].MODBUSRegister = int32_t(reg);
-        AppendEntryRow(*knx, at);
-    }
-    KNXList->SetStripes();
+    PasteFromClipboard<KNXConfigStruct>(
+        Table(*knx), *KNXList, Table(*KnxTableClipboard),
+        [&](KNXConfigStruct& entry, int at) {
+            const int64_t reg = knx->RegisterAfterEntry(at - 1);
+            if (!RegisterFits(Host().DialogParent(), reg, at))
+                return false;
+            entry.MODBUSRegister = int32_t(reg);
+            return true;
+        },
+        [&](int at) { return RowTexts(*knx, at); });
 }
 
 void TKNXPage::_KNXListDblClick()
@@ -477,7 +384,7 @@ void TKNXPage::KNXEditOKClick()
         if (p >= knx->EntryCount)
             continue;
         KNXConfigStruct& e = knx->Entries[size_t(p)];
-        if (reg < 0 || reg > LastRegister) {
+        if (reg < 0 || reg > 0xFFFF) {
             ShowErrorBox(parent, QStringLiteral("REGISTER must be between 1 and 65536! Automatic adjust to 1!"),
                          QStringLiteral("REGISTER ERROR"));
             shown = true;
@@ -523,28 +430,14 @@ void TKNXPage::RefreshKNXValues()
     if (UserActionActive)
         return;
     KNXEditPanel->hide();
-    TKNXConverter* knx = Knx();
-    if (!knx)
-        return;
-    try {
-        knx->Open(false);
-        for (int i = 0; i < knx->EntryCount; ++i) {
-            const int n = knx->RegisterCountOfEntry(i);
-            if (n == 0) {
-                KNXList->SetCell(i, ValueColumn, QStringLiteral("0x????,????"));
-                continue;
-            }
-            const std::vector<uint16_t> words = knx->ReadRegisters(knx->Entries[size_t(i)].MODBUSRegister, n);
-            KNXList->SetCell(i, ValueColumn,
-                             LiveValueText(TKNXConverter::DecodeRegisters(knx->Entries[size_t(i)].MODBUSDatatype, words.data())));
-        }
-        knx->Close();
-    } catch (const std::exception&) {
-        for (int i = 0; i < std::min<int>(knx->EntryCount, KNXList->RowCount()); ++i)
-            KNXList->SetCell(i, ValueColumn, QLatin1String(UnreadValue));
-        knx->DoStatus(QStringLiteral("Error in communication with KNX converter"), 1000);
-        knx->Close();
-    }
+    if (TKNXConverter* knx = Knx())
+        RefreshEntryValues(
+            *knx, *KNXList, ValueColumn, knx->EntryCount, [knx](int i) { return knx->RegisterCountOfEntry(i); },
+            [knx](int i) { return knx->Entries[size_t(i)].MODBUSRegister; },
+            [knx](int i, const std::vector<uint16_t>& words) {
+                return TKNXConverter::LiveValueText(TKNXConverter::DecodeRegisters(knx->Entries[size_t(i)].MODBUSDatatype, words.data()));
+            },
+            QStringLiteral("Error in communication with KNX converter"));
     UserActionActive = false;
 }
 
@@ -555,26 +448,12 @@ void TKNXPage::SetNewValues()
     TKNXConverter* knx = Knx();
     if (!knx)
         return;
-    const std::optional<QString> answer =
-        InputQuery(Host().DialogParent(), QStringLiteral("SET NEW VALUES"),
-                   QStringLiteral("Enter a new value to set this modbus registers"), QString());
-    // No answer is no value: nothing is written.
-    if (!answer || answer->isEmpty())
-        return;
-    const std::vector<int> selected = SelectedRows(_KNXList);
-    // The answer has to fit every writable entry before the first register is written.
-    for (int p : selected) {
-        if (p >= knx->EntryCount)
-            continue;
-        const KNXConfigStruct& e = knx->Entries[size_t(p)];
-        if ((e.KNXDirection != 2 && e.KNXDirection != 3) || e.MODBUSDatatype < 1 || e.MODBUSDatatype > 10)
-            continue;
-        try {
-            knx->CheckEntryValue(p, *answer);
-        } catch (const std::exception& error) {
-            throw Exception(QStringLiteral("%1: %2").arg(RegisterText(e.MODBUSRegister), ExceptionText(error)));
-        }
-    }
-    for (int p : selected)
-        knx->WriteEntryValue(p, *answer);
+    SetNewValuesCommand(Host().DialogParent(), SelectedRows(_KNXList), knx->EntryCount,
+                        {[knx](int p) {
+                             const KNXConfigStruct& e = knx->Entries[size_t(p)];
+                             return (e.KNXDirection == 2 || e.KNXDirection == 3) && e.MODBUSDatatype >= 1 && e.MODBUSDatatype <= 10;
+                         },
+                         [knx](int p, const QString& text) { knx->CheckEntryValue(p, text); },
+                         [knx](int p, const QString& text) { knx->WriteEntryValue(p, text); },
+                         [knx](int p) { return RegisterText(knx->Entries[size_t(p)].MODBUSRegister); }});
 }

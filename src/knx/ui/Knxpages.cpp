@@ -1,5 +1,6 @@
 #include "knx/ui/Knxpages.h"
 
+#include "catalogue/Modelcatalogue.h"
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
@@ -38,6 +39,12 @@ constexpr TModbusSettings kEnoceanSettings = {
 };
 
 } // namespace
+
+void ShowGatewaySpeed(TConverterFamilyPage& page, const TBaseConverter& converter)
+{
+    const bool shown = ModelCatalogue::Entry(converter.GetTypeCode()).Page.Flags & PageFlag::GatewaySpeedShown;
+    page.SetModbusControlsVisible({TModbusKind::Br}, shown);
+}
 
 // ---- KNX ---------------------------------------------------------------------------------------
 
@@ -91,18 +98,20 @@ TKNXMBMASTERPage::TKNXMBMASTERPage(TPageHost& host, QWidget* parent)
     OnExit(tbKNX_MBMASTERAddress, [this] { ConverterTextChange(tbKNX_MBMASTERAddress); });
     connect(tbKNX_MBMASTERAddress, &QLineEdit::returnPressed, this,
             [this] { Run([this] { ConverterTextChange(tbKNX_MBMASTERAddress); }); });
+    tbKNX_MBMASTERAddress->setPlaceholderText(QStringLiteral("Enter a valid KNX address in the range of 0.0.0 to 15.15.255"));
+    tbKNX_MBMASTERAddress->setToolTip(tbKNX_MBMASTERAddress->placeholderText());
     form->addRow(QStringLiteral("KNX physical address:"), tbKNX_MBMASTERAddress);
     Content()->addLayout(form);
+    BuildLists();
 }
-
-void TKNXMBMASTERPage::tsKNXMBMASTERShow() { Host().SetProjectActions(false, true); }
 
 QList<TConverterFamilyPage::TRefreshStep> TKNXMBMASTERPage::RefreshSteps(const TBaseConverter&)
 {
     return {{"RefreshKNXMBMASTERValues", [this] { RefreshKNXMBMASTERValues(); }, false}};
 }
 
-// The hook hides the KNX edit panel: its unit fills it.
+// The gateway shows no live values: the hook reads nothing and leaves the page as it is (the
+// poll lowers the action flag after it).
 void TKNXMBMASTERPage::RefreshKNXMBMASTERValues() {}
 
 void TKNXMBMASTERPage::SetConverterTitle(TBaseConverter& converter, const QString& title)
@@ -121,24 +130,20 @@ void TKNXMBMASTERPage::ConverterTextChange(QLineEdit* sender)
     tbKNX_MBMASTERAddress->setText(knx.PhysicalAddressToStr());
 }
 
-// ---- EnOcean -----------------------------------------------------------------------------------
+// ---- EnOcean ----------------------------------------------------------------------------------
 
 TConverterFamilyPage* TENOCEANPage::Create(TPageHost& host, QWidget* parent) { return new TENOCEANPage(host, parent); }
 
 TENOCEANPage::TENOCEANPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsENOCEAN"), &kEnoceanSettings, parent)
 {
+    BuildMappingList();
 }
-
-void TENOCEANPage::tsENOCEANShow() { Host().SetProjectActions(false, true); }
 
 QList<TConverterFamilyPage::TRefreshStep> TENOCEANPage::RefreshSteps(const TBaseConverter&)
 {
     return {{"RefreshENOCEANValues", [this] { RefreshENOCEANValues(); }}};
 }
-
-// The EnOcean mapping list's live values: its unit fills it.
-void TENOCEANPage::RefreshENOCEANValues() {}
 
 void TENOCEANPage::SetConverterTitle(TBaseConverter& converter, const QString& title)
 {
