@@ -54,8 +54,9 @@ constexpr TModbusSettings kMBusSettings = {
     [](TBaseConverter& c, uint8_t v) { As(c).SetModbusTwoStopBits(v); },
 };
 
-// The gateway commands of the page's tool bar.
+// The gateway commands of the page's two tool bars (scans and configuration, LEVEL switch).
 struct TGatewayCommand {
+    int Bar;
     const char* Name;
     const char* Caption;
     const char* Hint;
@@ -63,17 +64,17 @@ struct TGatewayCommand {
     void (TMBusPage::*Handler)();
 };
 constexpr TGatewayCommand kGatewayCommands[] = {
-    {"actMBusScan", "Search M-Bus slaves", "Search M-Bus slaves", &TMBusPage::actMBusScan,
+    {0, "actMBusScan", "Search M-Bus slaves", "Search M-Bus slaves", &TMBusPage::actMBusScan,
      &TMBusPage::actMBusScanExecute},
-    {"actMBusScanSerial", "Search M-Bus slaves via serial", "Search M-Bus slaves via serial numbers of the meters",
+    {0, "actMBusScanSerial", "Search M-Bus slaves via serial", "Search M-Bus slaves via serial numbers of the meters",
      &TMBusPage::actMBusScanSerial, &TMBusPage::actMBusScanSerialExecute},
-    {"actMBUSEraseCfg", "Erase configuration", "Erase configuration", &TMBusPage::actMBUSEraseCfg,
+    {0, "actMBUSEraseCfg", "Erase configuration", "Erase configuration", &TMBusPage::actMBUSEraseCfg,
      &TMBusPage::actMBUSEraseCfgExecute},
-    {"actMBUSAppReset", "A&pplication Reset", "Application Reset", &TMBusPage::actMBUSAppReset,
+    {0, "actMBUSAppReset", "A&pplication Reset", "Application Reset", &TMBusPage::actMBUSAppReset,
      &TMBusPage::actMBUSAppResetExecute},
-    {"actMBUSActivateLEVEL", "Activate LEVEL converter", "Activate LEVEL converter", &TMBusPage::actMBUSActivateLEVEL,
+    {1, "actMBUSActivateLEVEL", "Activate LEVEL converter", "Activate LEVEL converter", &TMBusPage::actMBUSActivateLEVEL,
      &TMBusPage::actMBUSActivateLEVELExecute},
-    {"actMBUSDeactivateLEVEL", "Deactivate LEVEL converter", "Deactivate LEVEL converter",
+    {1, "actMBUSDeactivateLEVEL", "Deactivate LEVEL converter", "Deactivate LEVEL converter",
      &TMBusPage::actMBUSDeactivateLEVEL, &TMBusPage::actMBUSDeactivateLEVELExecute},
 };
 
@@ -103,16 +104,22 @@ QStringList TMBusPage::MBusSpeedItems()
 TMBusPage::TMBusPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsMBus"), &kMBusSettings, parent)
 {
+    // Two bars, one above the other, so that no command hides behind an extension button.
     MBusConverterToolBar = new QToolBar(widget());
     MBusConverterToolBar->setObjectName(QStringLiteral("MBusConverterToolBar"));
-    MBusConverterToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    MBusLevelToolBar = new QToolBar(widget());
+    MBusLevelToolBar->setObjectName(QStringLiteral("MBusLevelToolBar"));
+    QToolBar* bars[] = {MBusConverterToolBar, MBusLevelToolBar};
+    for (QToolBar* bar : bars)
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const TGatewayCommand& c : kGatewayCommands) {
         QAction* action = AddCommand(c.Name, QString::fromLatin1(c.Caption), QString::fromLatin1(c.Hint));
         this->*c.Action = action;
-        MBusConverterToolBar->addAction(action);
+        bars[c.Bar]->addAction(action);
         connect(action, &QAction::triggered, this, [this, handler = c.Handler] { Run([this, handler] { (this->*handler)(); }); });
     }
-    Content()->addWidget(MBusConverterToolBar);
+    for (QToolBar* bar : bars)
+        Content()->addWidget(bar);
 
     auto* group = new QGroupBox(QStringLiteral("M-Bus settings"), widget());
     auto* g = new QGridLayout(group);

@@ -64,6 +64,7 @@ public:
     QAction* actImoprtMeter = nullptr;   // on no tool bar: Ctrl+Alt+I in the main window
     QPushButton* Button14 = nullptr;     // "Test MBUS Frame", never shown
     QToolBar* MBusConverterToolBar = nullptr;
+    QToolBar* MBusLevelToolBar = nullptr;
 
 private:
     // The status bar and ESC flag of the window for the scans.
