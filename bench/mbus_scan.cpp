@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -46,10 +47,16 @@ double RunOnce(int typeCode, TScan scan, int& meters)
     TMBusScanFeedback feedback{[](const QString&, int) {}, [] { return false; }, [] {}};
     QElapsedTimer timer;
     timer.start();
-    if (scan == TScan::Primary)
-        ScanPrimaryAddresses(c, {1, 251}, feedback);
-    else
-        RunSecondarySearch(c, feedback);
+    try {
+        if (scan == TScan::Primary)
+            ScanPrimaryAddresses(c, {1, 251}, feedback);
+        else
+            RunSecondarySearch(c, feedback);
+    } catch (const std::exception& e) {
+        std::printf("failed after %d meters: %s\n", c.Meters.Count(), e.what());
+        for (int i = 0; i < c.Meters.Count() && i < 12; ++i)
+            std::printf("  %s\n", qPrintable(c.Meters.GetMeter(i)->Caption));
+    }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     meters = c.Meters.Count();
     c.Close();
@@ -59,11 +66,13 @@ double RunOnce(int typeCode, TScan scan, int& meters)
 TFigures Measure(int typeCode, TScan scan)
 {
     TFigures f;
+    {
+        TFakeClock clock;
+        int meters = 0;
+        RunOnce(typeCode, scan, meters);
+        f.FloorMs = double(clock.SleptMs());
+    }
     f.WallMs = RunOnce(typeCode, scan, f.Meters);
-    TFakeClock clock;
-    int meters = 0;
-    RunOnce(typeCode, scan, meters);
-    f.FloorMs = double(clock.SleptMs());
     return f;
 }
 

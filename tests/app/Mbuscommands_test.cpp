@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -319,6 +320,8 @@ TEST_P(MBusCommands, ChangePrimaryAddressMovesTheMeter)
 
 TEST_P(MBusCommands, EraseAddressesTheGatewayWithItsMasterAddress)
 {
+    // The name of the KNX Modbus-master gateway changes nothing: the gateway is identified.
+    Converter->SetName(QStringLiteral("TULK-KNX-MBMASTER"));
     Window->cmbUnit->setCurrentIndex(1);
     Converter->SetUnitAddress(1);
     Gateway.Attach(*Converter);
@@ -334,6 +337,10 @@ TEST_P(MBusCommands, EraseAddressesTheGatewayWithItsMasterAddress)
     EXPECT_EQ(Dialogs.Boxes[1].Caption, "ERASE CONFIGURATION");
     EXPECT_EQ(Dialogs.Boxes[1].DefaultButton, TMsgResult::No);
     EXPECT_EQ(Model->Erases(), 1);
+    const auto requests = Gateway.Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const std::vector<uint8_t>& r) {
+        return r.size() >= 10 && r[7] == 3 && r[8] == 0xFE && r[9] == 0xB0; // identification at 65200
+    }));
     EXPECT_EQ(Converter->GetUnitAddress(), 255);
     EXPECT_EQ(Window->cmbUnit->currentText(), "255");
     EXPECT_TRUE(Logged(QStringLiteral("Erase configuration: ") + Converter->GetCaption()));
