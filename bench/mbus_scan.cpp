@@ -1,8 +1,9 @@
-// Time of the two meter scans against the gateway model over Modbus TCP, per gateway group: a
-// primary scan of 1..251 over an empty bus and a secondary search over ten meters (one per first
-// digit of the identification number). Each runs twice: on the real clock for the wall time, and
-// on the fake clock, whose skipped sleeps are the floor the specified waits set. The mode change
-// and restart around a scan are not part of the figures.
+// Time of the two meter scans against the gateway model over Modbus TCP, per gateway group (types
+// 9 and 121, models that take ten meters): a primary scan of 1..251 over an empty bus and a
+// secondary search over ten meters (one per first digit of the identification number). Each runs
+// twice: on the real clock for the wall time, and on the fake clock, whose skipped sleeps (the
+// Modbus request pauses and the M-Bus waits) are the floor the specified waits set. The mode
+// change and restart around a scan are not part of the figures.
 
 #include "mbus/Mbuscommands.h"
 #include "mbus/Mbusconverter.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
         int TypeCode;
         const char* Group;
     };
-    for (const TCase& g : {TCase{9, "older"}, TCase{117, "newer"}}) {
+    for (const TCase& g : {TCase{9, "older"}, TCase{121, "newer"}}) {
         const TFigures primary = Measure(g.TypeCode, TScan::Primary);
         std::printf("type %3d (%s) primary scan 1..251, empty bus: %8.1f ms wall, specified waits %8.1f ms, ratio %.2f\n",
                     g.TypeCode, g.Group, primary.WallMs, primary.FloorMs,
