@@ -6,6 +6,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/MbusGateway.h"
+#include "MbusChannelBench.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,57 +17,6 @@ namespace {
 
 const std::vector<std::vector<uint8_t>> OneTelegram{{0x04, 0x13, 0x01, 0x00, 0x00, 0x00}};
 
-struct TSearchBench {
-    explicit TSearchBench(int typeCode) : Converter(typeCode)
-    {
-        Previous = QDir::currentPath();
-        QDir::setCurrent(TraceDir.path());
-        Gateway.Unit().SetModel(typeCode, 0x4108);
-        Model = &Gateway.Unit().AddBehaviour<TMBusGatewayModel>(TMBusConverter::IsNewerGroup(typeCode),
-                                                                 Converter.MaxMeters());
-        Gateway.Attach(Converter);
-        SavedPulse = UiPulse();
-        UiPulse().ProcessMessages = [this] { Clock.Advance(5); };
-        Converter.Open(true);
-        Converter.MBusBaudCode = 5;
-    }
-    ~TSearchBench()
-    {
-        Converter.Close();
-        UiPulse() = SavedPulse;
-        QDir::setCurrent(Previous);
-    }
-    // Steps the search to its end; the patterns selected, each once in order.
-    QStringList Run()
-    {
-        Converter.StartSecondarySearch();
-        for (int step = 0; step < 5000; ++step) {
-            const int state = Converter.SecondarySearchStep();
-            if (state == 8999)
-                Converter.ContinueSecondarySearch();
-            if (state == 9999)
-                break;
-        }
-        QStringList patterns;
-        for (const auto& f : Model->Frames()) {
-            if (f.size() != 17)
-                continue;
-            const uint32_t id = uint32_t(f[7] | (f[8] << 8) | (f[9] << 16) | (uint32_t(f[10]) << 24));
-            const QString text = QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')).toUpper();
-            if (patterns.isEmpty() || patterns.last() != text)
-                patterns << text;
-        }
-        return patterns;
-    }
-
-    QTemporaryDir TraceDir;
-    QString Previous;
-    TFakeClock Clock;
-    TUiPulse SavedPulse;
-    TFakeGateway Gateway;
-    TMBusConverter Converter;
-    TMBusGatewayModel* Model = nullptr;
-};
 
 QStringList FirstDigitPatterns(int from, int to)
 {
@@ -98,10 +48,10 @@ TEST(MBusSecondarySearch, WalksThePatternsAndAddsEveryMeterItIsolates)
         {0, {0x31000001, 0x32000002}, narrowed, {"Meter 31000001_2C2D_01_07", "Meter 32000002_2C2D_01_07"}},
     };
     for (const TCase& c : cases) {
-        TSearchBench b(c.TypeCode);
+        TChannelBench b(c.TypeCode, 5);
         for (uint32_t id : c.Ids)
             b.Model->AddMeter(TSimMeter::Make(0, 0x07012C2D00000000ull | id, OneTelegram));
-        EXPECT_EQ(b.Run(), c.Patterns) << c.TypeCode;
+        EXPECT_EQ(b.SearchPatterns(), c.Patterns) << c.TypeCode;
         EXPECT_EQ(b.Converter.GetSearchStatus(), std::make_pair(QStringLiteral("Search for serials finished"), 1000));
         ASSERT_EQ(b.Converter.Meters.Count(), int(c.Captions.size()));
         for (int m = 0; m < b.Converter.Meters.Count(); ++m) {

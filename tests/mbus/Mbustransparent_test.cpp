@@ -12,6 +12,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/MbusGateway.h"
+#include "MbusChannelBench.h"
 #include "MbusTestSupport.h"
 
 #include <QDir>
@@ -34,64 +35,6 @@ const std::vector<std::vector<uint8_t>> TwoTelegrams{
 };
 const std::vector<std::vector<uint8_t>> OneTelegram{{0x04, 0x13, 0x01, 0x00, 0x00, 0x00}};
 
-struct TChannelBench {
-    explicit TChannelBench(int typeCode, uint8_t speedCode = 4) : Converter(typeCode)
-    {
-        Previous = QDir::currentPath();
-        QDir::setCurrent(TraceDir.path());
-        Gateway.Unit().SetModel(typeCode, 0x4108);
-        Model = &Gateway.Unit().AddBehaviour<TMBusGatewayModel>(TMBusConverter::IsNewerGroup(typeCode),
-                                                                 Converter.MaxMeters());
-        Gateway.Attach(Converter);
-        // The newer gateways poll their answer without sleeping: each pump stands for a moment.
-        SavedPulse = UiPulse();
-        UiPulse().ProcessMessages = [this] { Clock.Advance(5); };
-        Converter.Open(true);
-        Converter.MBusBaudCode = speedCode;
-        Converter.OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
-            Statuses.push_back({text, progress});
-        };
-    }
-    ~TChannelBench()
-    {
-        Converter.Close();
-        UiPulse() = SavedPulse;
-        AbortRequested = false;
-        QDir::setCurrent(Previous);
-    }
-    bool Newer() const { return Converter.IsNewerGroup(); }
-    // The trace texts that start with one of the words, in order.
-    QStringList Traced(const QStringList& starts) const
-    {
-        QFile file(TraceFileName(MBusTraceModule, QDate::currentDate()));
-        QStringList texts;
-        if (!file.open(QIODevice::ReadOnly))
-            return texts;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            for (const QString& start : starts)
-                if (const auto at = QString::fromLatin1(line).indexOf(start); at >= 0) {
-                    texts << QString::fromLatin1(line).mid(at).trimmed();
-                    break;
-                }
-        return texts;
-    }
-    std::vector<uint8_t> ControlFields() const
-    {
-        std::vector<uint8_t> fields;
-        for (const auto& f : Model->Frames())
-            fields.push_back(f.size() == 5 ? f[1] : f.at(4));
-        return fields;
-    }
-
-    QTemporaryDir TraceDir;
-    QString Previous;
-    TFakeClock Clock;
-    TUiPulse SavedPulse;
-    TFakeGateway Gateway;
-    TMBusConverter Converter;
-    TMBusGatewayModel* Model = nullptr;
-    std::vector<std::pair<QString, int>> Statuses;
-};
 
 class MBusChannel : public ::testing::TestWithParam<int> {};
 

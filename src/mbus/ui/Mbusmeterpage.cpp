@@ -1,6 +1,8 @@
 #include "mbus/ui/Mbusmeterpage.h"
 
+#include "mbus/Mbuscommands.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/ui/Mbuscommandframe.h"
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/ui/Mbusdatabase.h"
 #include "mbus/ui/Mbusdatapoint.h"
@@ -47,6 +49,21 @@ TFamilyPage* TMBusMeterPage::Create(TPageHost& host, QWidget* parent) { return n
 TMBusMeterPage::TMBusMeterPage(TPageHost& host, QWidget* parent)
     : TFamilyPage(host, QStringLiteral("tsMBusMeter"), parent)
 {
+    // ---- meter commands
+    MBusMeterToolBar = new QToolBar(widget());
+    MBusMeterToolBar->setObjectName(QStringLiteral("MBusMeterToolBar"));
+    MBusMeterToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    actReadMeterData = AddCommand("actReadMeterData", QStringLiteral("Read meter data"),
+                                  QStringLiteral("Reads answer frame of this meter"));
+    actChangePrimAddress = AddCommand("actChangePrimAddress", QStringLiteral("Change primary address"),
+                                      QStringLiteral("Change primary address of meter using secondary address"));
+    for (const auto& [action, handler] : {std::pair{actReadMeterData, &TMBusMeterPage::actReadMeterDataExecute},
+                                          std::pair{actChangePrimAddress, &TMBusMeterPage::actChangePrimAddressExecute}}) {
+        MBusMeterToolBar->addAction(action);
+        connect(action, &QAction::triggered, this, [this, handler = handler] { Run([this, handler] { (this->*handler)(); }); });
+    }
+    Content()->addWidget(MBusMeterToolBar);
+
     // ---- common slave settings
     auto* common = new QGroupBox(QStringLiteral("Common M-Bus slave settings"), widget());
     common->setObjectName(QStringLiteral("pnlMBusMeterCommon"));
@@ -101,6 +118,8 @@ TMBusMeterPage::TMBusMeterPage(TPageHost& host, QWidget* parent)
 
     txtMBusMeterManufacturerTxt = AddEdit(common, "txtMBusMeterManufacturerTxt");
     txtMBusMeterManufacturerTxt->setMaxLength(8);
+    txtMBusMeterManufacturerTxt->setToolTip(QStringLiteral("manufacturer name as text"));
+    OnExit(txtMBusMeterManufacturerTxt, [this] { txtMBusMeterManufacturerTxtExit(); });
     txtMBusMeterStatus = AddEdit(common, "txtMBusMeterStatus");
     txtMBusMeterStatus->setMaxLength(8);
     txtMBusMeterStatusTxt = new QLabel(common);
@@ -130,19 +149,27 @@ TMBusMeterPage::TMBusMeterPage(TPageHost& host, QWidget* parent)
         int Row;
         int Column;
         QLineEdit* TMBusMeterPage::*Edit;
+        void (TMBusMeterPage::*Exit)();
     };
     static constexpr TPollEdit polls[] = {
-        {"txtMBUSPollPreDelay1", "Poll pre delay 1:", 0, 0, &TMBusMeterPage::txtMBUSPollPreDelay1},
-        {"txtMBUSPollPostDelay1", "Poll post delay 1:", 0, 1, &TMBusMeterPage::txtMBUSPollPostDelay1},
-        {"txtMBUSPollRepeats1", "Poll repeats 1:", 0, 2, &TMBusMeterPage::txtMBUSPollRepeats1},
-        {"txtMBUSPollPreDelay2", "Poll pre delay 2:", 1, 0, &TMBusMeterPage::txtMBUSPollPreDelay2},
-        {"txtMBUSPollPostDelay2", "Poll post delay 2:", 1, 1, &TMBusMeterPage::txtMBUSPollPostDelay2},
-        {"txtMBUSPollRepeats2", "Poll repeats 2:", 1, 2, &TMBusMeterPage::txtMBUSPollRepeats2},
+        {"txtMBUSPollPreDelay1", "Poll pre delay 1:", 0, 0, &TMBusMeterPage::txtMBUSPollPreDelay1,
+         &TMBusMeterPage::txtMBUSPollPreDelay1Exit},
+        {"txtMBUSPollPostDelay1", "Poll post delay 1:", 0, 1, &TMBusMeterPage::txtMBUSPollPostDelay1,
+         &TMBusMeterPage::txtMBUSPollPostDelay1Exit},
+        {"txtMBUSPollRepeats1", "Poll repeats 1:", 0, 2, &TMBusMeterPage::txtMBUSPollRepeats1,
+         &TMBusMeterPage::txtMBUSPollRepeats1Exit},
+        {"txtMBUSPollPreDelay2", "Poll pre delay 2:", 1, 0, &TMBusMeterPage::txtMBUSPollPreDelay2,
+         &TMBusMeterPage::txtMBUSPollPreDelay2Exit},
+        {"txtMBUSPollPostDelay2", "Poll post delay 2:", 1, 1, &TMBusMeterPage::txtMBUSPollPostDelay2,
+         &TMBusMeterPage::txtMBUSPollPostDelay2Exit},
+        {"txtMBUSPollRepeats2", "Poll repeats 2:", 1, 2, &TMBusMeterPage::txtMBUSPollRepeats2,
+         &TMBusMeterPage::txtMBUSPollRepeats2Exit},
     };
     auto* pollGrid = new QGridLayout;
     for (const TPollEdit& p : polls) {
         QLineEdit* edit = AddEdit(common, p.Name);
         edit->setMaxLength(8);
+        OnExit(edit, [this, exit = p.Exit] { (this->*exit)(); });
         pollGrid->addWidget(new QLabel(QLatin1String(p.Caption), common), p.Row, 2 * p.Column);
         pollGrid->addWidget(edit, p.Row, 2 * p.Column + 1);
         this->*p.Edit = edit;
@@ -431,3 +458,55 @@ void TMBusMeterPage::actAddToLibraryExecute()
     if (library && meter)
         library->AddToDatabase(*meter);
 }
+
+void TMBusMeterPage::actReadMeterDataExecute()
+{
+    TBaseConverter* selected = Host().SelectedConverter();
+    const TTreeNode* node = Host().SelectedNode();
+    const int index = node ? node->Index() : 0;
+    LogInt(selected, QStringLiteral("reading data from meter"), index);
+    if (!node || node->Level() != 2)
+        return;
+    RunMBusCommand(Host(), QString(), TMBusCommandEnd::RestartThenClose, [this, index](TMBusConverter& gateway) {
+        gateway.Open(false);
+        gateway.SetMode(2);
+        ReadMeterData(gateway, index, [this, &gateway](const QString& text, int progress) {
+            Host().ShowStatus(&gateway, text, progress);
+        });
+    });
+    // The list shows the datapoints read.
+    tsMBusMeterShow();
+}
+
+void TMBusMeterPage::actChangePrimAddressExecute()
+{
+    const TTreeNode* node = Host().SelectedNode();
+    if (!node || node->Level() != 2)
+        return;
+    const int index = node->Index();
+    RunMBusCommand(Host(), QString(), TMBusCommandEnd::RestartThenClose, [this, index](TMBusConverter& gateway) {
+        gateway.Open(false);
+        Host().ShowStatus(&gateway, QStringLiteral("Changing converter mode..."), 250);
+        gateway.SetMode(2);
+        gateway.ChangePrimaryAddress(index);
+    });
+}
+
+void TMBusMeterPage::txtMBusMeterManufacturerTxtExit()
+{
+    if (TMBusMeter* meter = SelectedMeter())
+        meter->Manufacturer = txtMBusMeterManufacturerTxt->text();
+}
+
+void TMBusMeterPage::StorePollValue(QLineEdit* edit, int32_t TMBusMeter::*field)
+{
+    if (TMBusMeter* meter = SelectedMeter())
+        meter->*field = PollValueOfText(edit->text());
+}
+
+void TMBusMeterPage::txtMBUSPollPreDelay1Exit() { StorePollValue(txtMBUSPollPreDelay1, &TMBusMeter::PollPreDelay1); }
+void TMBusMeterPage::txtMBUSPollPreDelay2Exit() { StorePollValue(txtMBUSPollPreDelay2, &TMBusMeter::PollPreDelay2); }
+void TMBusMeterPage::txtMBUSPollPostDelay1Exit() { StorePollValue(txtMBUSPollPostDelay1, &TMBusMeter::PollPostDelay1); }
+void TMBusMeterPage::txtMBUSPollPostDelay2Exit() { StorePollValue(txtMBUSPollPostDelay2, &TMBusMeter::PollPostDelay2); }
+void TMBusMeterPage::txtMBUSPollRepeats1Exit() { StorePollValue(txtMBUSPollRepeats1, &TMBusMeter::PollRepeats1); }
+void TMBusMeterPage::txtMBUSPollRepeats2Exit() { StorePollValue(txtMBUSPollRepeats2, &TMBusMeter::PollRepeats2); }

@@ -36,6 +36,20 @@ public:
     void actDeleteValueExecute();
     void actValueFromLibraryExecute();
     void actAddToLibraryExecute();
+    // "Read meter data": the meter's datapoints read anew (by its secondary address in
+    // secondary addressing mode, else by its primary address).
+    void actReadMeterDataExecute();
+    // "Change primary address": the meter, selected by its secondary address, takes the
+    // primary address the project holds for it.
+    void actChangePrimAddressExecute();
+    void txtMBusMeterManufacturerTxtExit();
+    // The six poll edits: the text as a number, 65535 for one that is none or out of 0..65535.
+    void txtMBUSPollPreDelay1Exit();
+    void txtMBUSPollPreDelay2Exit();
+    void txtMBUSPollPostDelay1Exit();
+    void txtMBUSPollPostDelay2Exit();
+    void txtMBUSPollRepeats1Exit();
+    void txtMBUSPollRepeats2Exit();
 
     QLineEdit* txtMeterName = nullptr;   // renames the meter when left or on Enter
     QComboBox* cmbMeterAdr = nullptr;    // "0" .. "255"
@@ -54,6 +68,9 @@ public:
     QLineEdit* txtMBUSPollPostDelay2 = nullptr;
     QLineEdit* txtMBUSPollRepeats1 = nullptr;
     QLineEdit* txtMBUSPollRepeats2 = nullptr;
+    QToolBar* MBusMeterToolBar = nullptr;
+    QAction* actReadMeterData = nullptr;
+    QAction* actChangePrimAddress = nullptr;
     QToolBar* MBusDatapointsToolBar = nullptr;
     QAction* actAddValue = nullptr;
     QAction* actDeleteValue = nullptr;
@@ -70,5 +87,6 @@ private:
     void LogLine(const TBaseConverter* converter, const QString& text);
     // Keeps a column inside the width limits of the layout shown.
     void ClampColumn(int column, int width);
+    void StorePollValue(QLineEdit* edit, int32_t TMBusMeter::*field);
     bool Newer = false;
 };

@@ -2,7 +2,12 @@
 
 #include "catalogue/Modelcatalogue.h"
 #include "comm/ui/Frametestbench.h"
+#include "catalogue/Reconst.h"
+#include "mbus/Mbuscommands.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/ui/Mbuscommandframe.h"
+#include "platform/Numbertext.h"
+#include "platform/Sleep.h"
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
@@ -13,6 +18,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -48,6 +54,42 @@ constexpr TModbusSettings kMBusSettings = {
     [](TBaseConverter& c, uint8_t v) { As(c).SetModbusTwoStopBits(v); },
 };
 
+// The gateway commands of the page's two tool bars (scans and configuration, LEVEL switch).
+struct TGatewayCommand {
+    int Bar;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    QAction* TMBusPage::*Action;
+    void (TMBusPage::*Handler)();
+};
+constexpr TGatewayCommand kGatewayCommands[] = {
+    {0, "actMBusScan", "Search M-Bus slaves", "Search M-Bus slaves", &TMBusPage::actMBusScan,
+     &TMBusPage::actMBusScanExecute},
+    {0, "actMBusScanSerial", "Search M-Bus slaves via serial", "Search M-Bus slaves via serial numbers of the meters",
+     &TMBusPage::actMBusScanSerial, &TMBusPage::actMBusScanSerialExecute},
+    {0, "actMBUSEraseCfg", "Erase configuration", "Erase configuration", &TMBusPage::actMBUSEraseCfg,
+     &TMBusPage::actMBUSEraseCfgExecute},
+    {0, "actMBUSAppReset", "A&pplication Reset", "Application Reset", &TMBusPage::actMBUSAppReset,
+     &TMBusPage::actMBUSAppResetExecute},
+    {1, "actMBUSActivateLEVEL", "Activate LEVEL converter", "Activate LEVEL converter", &TMBusPage::actMBUSActivateLEVEL,
+     &TMBusPage::actMBUSActivateLEVELExecute},
+    {1, "actMBUSDeactivateLEVEL", "Deactivate LEVEL converter", "Deactivate LEVEL converter",
+     &TMBusPage::actMBUSDeactivateLEVEL, &TMBusPage::actMBUSDeactivateLEVELExecute},
+};
+
+const QString MeterKind = QStringLiteral("M-Bus meter");
+
+// The KNX Modbus-master gateway is only connected; the model is told by its catalogue row, not
+// by the name the user may edit.
+void OpenForConfiguration(TBaseConverter& converter)
+{
+    if (ModelCatalogue::Entry(converter.GetTypeCode()).IsKnxMbMaster())
+        converter.Connect();
+    else
+        converter.Open(true);
+}
+
 } // namespace
 
 TConverterFamilyPage* TMBusPage::Create(TPageHost& host, QWidget* parent) { return new TMBusPage(host, parent); }
@@ -62,6 +104,23 @@ QStringList TMBusPage::MBusSpeedItems()
 TMBusPage::TMBusPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsMBus"), &kMBusSettings, parent)
 {
+    // Two bars, one above the other, so that no command hides behind an extension button.
+    MBusConverterToolBar = new QToolBar(widget());
+    MBusConverterToolBar->setObjectName(QStringLiteral("MBusConverterToolBar"));
+    MBusLevelToolBar = new QToolBar(widget());
+    MBusLevelToolBar->setObjectName(QStringLiteral("MBusLevelToolBar"));
+    QToolBar* bars[] = {MBusConverterToolBar, MBusLevelToolBar};
+    for (QToolBar* bar : bars)
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const TGatewayCommand& c : kGatewayCommands) {
+        QAction* action = AddCommand(c.Name, QString::fromLatin1(c.Caption), QString::fromLatin1(c.Hint));
+        this->*c.Action = action;
+        bars[c.Bar]->addAction(action);
+        connect(action, &QAction::triggered, this, [this, handler = c.Handler] { Run([this, handler] { (this->*handler)(); }); });
+    }
+    for (QToolBar* bar : bars)
+        Content()->addWidget(bar);
+
     auto* group = new QGroupBox(QStringLiteral("M-Bus settings"), widget());
     auto* g = new QGridLayout(group);
     cmbMBusBr = AddCombo(group, "cmbMBusBr");
@@ -71,6 +130,8 @@ TMBusPage::TMBusPage(TPageHost& host, QWidget* parent)
     txtMBusPollTimeout = AddEdit(group, "txtMBusPollTimeout");
     eMBUSStart = AddEdit(group, "eMBUSStart");
     eMBUSEnd = AddEdit(group, "eMBUSEnd");
+    eMBUSStart->setText(QStringLiteral("1"));
+    eMBUSEnd->setText(QStringLiteral("251"));
     for (QLineEdit* e : {txtMBusTimeout, txtMBusPollTimeout, eMBUSStart, eMBUSEnd})
         OnExit(e, [this, e] { ConverterChangeOnExit(e); });
     g->addWidget(new QLabel(QStringLiteral("M-Bus baudrate:"), group), 0, 0);
@@ -211,4 +272,124 @@ void TMBusPage::ConverterChangeOnExit(QLineEdit* sender)
         LogInt(converter, QStringLiteral("changing m-bus poll timeout"), mbus.MBusPollTimeout);
         mbus.SetMBusPollTimeout(number16());
     }
+}
+
+void TMBusPage::LogLine(const TBaseConverter* converter, const QString& text)
+{
+    if (TPageLog* log = Host().Log())
+        log->Log(converter, text);
+}
+
+TMBusScanFeedback TMBusPage::ScanFeedback(TMBusConverter& gateway)
+{
+    return {[this, &gateway](const QString& text, int progress) { Host().ShowStatus(&gateway, text, progress); },
+            [this] { return Host().IsAbortRequested(); }, [this] { Host().LowerAbortFlag(); }};
+}
+
+void TMBusPage::actMBusScanExecute()
+{
+    LogLine(Host().SelectedConverter(), QStringLiteral("m-bus meter search"));
+    const TTreeNode* node = Host().SelectedNode();
+    if (!node || node->Level() != 1)
+        return;
+    RunMBusCommand(Host(), QString(), TMBusCommandEnd::RestartThenClose, [this](TMBusConverter& gateway) {
+        const TMBusScanRange range = ClampScanRange(StrToInt(eMBUSStart->text()), StrToInt(eMBUSEnd->text()));
+        eMBUSStart->setText(QString::number(range.Start));
+        eMBUSEnd->setText(QString::number(range.End));
+        gateway.Open(false);
+        gateway.SetMode(2);
+        const std::optional<int> abortedAt = ScanPrimaryAddresses(gateway, range, ScanFeedback(gateway));
+        if (!abortedAt) {
+            Host().ShowStatus(&gateway, LoadResFormat(SQueryDone, {MeterKind}), 1000);
+            return;
+        }
+        const QString text = LoadResFormat(SQueryAborted, {MeterKind, QString::number(*abortedAt)});
+        Host().ShowStatus(&gateway, text, 0);
+        LogLine(&gateway, text);
+    });
+    Host().BindTestBench(MBusTestBench);
+}
+
+void TMBusPage::actMBusScanSerialExecute()
+{
+    LogLine(Host().SelectedConverter(), QStringLiteral("m-bus meter serial search"));
+    const TTreeNode* node = Host().SelectedNode();
+    if (!node || node->Level() != 1)
+        return;
+    RunMBusCommand(Host(), QString(), TMBusCommandEnd::RestartThenClose, [this](TMBusConverter& gateway) {
+        gateway.Open(false);
+        gateway.SetMode(2);
+        RunSecondarySearch(gateway, ScanFeedback(gateway));
+    });
+    Host().BindTestBench(MBusTestBench);
+}
+
+void TMBusPage::actMBUSEraseCfgExecute()
+{
+    if (!ConfirmWarning(Host().DialogParent(),
+                        QStringLiteral("Do you really want to erase the configration in this MBUS module ?"),
+                        QStringLiteral("ERASE CONFIGURATION")))
+        return;
+    RunDeviceCommand(Host(), QStringLiteral("Erase configuration"), [](TDeviceCommandHost& host, TBaseConverter& converter) {
+        OpenForConfiguration(converter);
+        converter.EraseConfiguration();
+        // The erased gateway answers at its master address (255 unless changed) from now on.
+        host.ShowUnitAddress(converter.GetMasterAddress());
+        converter.SetUnitAddress(converter.GetMasterAddress());
+    });
+}
+
+void TMBusPage::actMBUSAppResetExecute()
+{
+    const QString typed = eMBUSStart->text();
+    const std::optional<uint8_t> address = ApplicationResetAddress(typed);
+    // The telegram carries one address byte: 260 would reset the meter at 4.
+    if (!address) {
+        ShowErrorBox(Host().DialogParent(),
+                     QStringLiteral("The address %1 is not a meter address (0 to 255)!").arg(typed.trimmed()),
+                     LoadResString(SError));
+        return;
+    }
+    if (!ConfirmWarning(Host().DialogParent(),
+                        QStringLiteral("Do you really want to send an application reset telegram to the MBUS module with address %1 ?")
+                            .arg(*address),
+                        QStringLiteral("SEND APPLICATION RESET")))
+        return;
+    RunMBusCommand(Host(), QStringLiteral("Sending application reset to ") + typed, TMBusCommandEnd::Close,
+                   [address](TMBusConverter& gateway) {
+                       OpenForConfiguration(gateway);
+                       gateway.SetMode(2);
+                       gateway.SendApplicationReset(*address);
+                       gateway.SetMode(0);
+                   });
+}
+
+void TMBusPage::actMBUSActivateLEVELExecute()
+{
+    if (!ConfirmWarning(Host().DialogParent(),
+                        QStringLiteral("Do you really want to switch the MBUS gateway to transparent LEVEL converter for other MBUS tools ?"),
+                        QStringLiteral("ACTIVATE LEVEL COPNVERTER")))
+        return;
+    // Port only: the project's type code decides the group, and the older group refuses mode 3
+    // before anything is sent.
+    RunMBusCommand(Host(), QStringLiteral("Activating LEVEL converter "), TMBusCommandEnd::Close,
+                   [](TMBusConverter& gateway) {
+                       gateway.Connect();
+                       gateway.SetMode(3);
+                   });
+}
+
+void TMBusPage::actMBUSDeactivateLEVELExecute()
+{
+    if (!ConfirmWarning(Host().DialogParent(),
+                        QStringLiteral("Do you really want to switch the MBUS gateway back to normal MBUS MODBUS mode for use with MODBUS protocol ?"),
+                        QStringLiteral("DEACTIVATE LEVEL COPNVERTER")))
+        return;
+    RunMBusCommand(Host(), QStringLiteral("Deactivating LEVEL converter "), TMBusCommandEnd::Close,
+                   [](TMBusConverter& gateway) {
+                       gateway.Connect();
+                       // The gateway in LEVEL mode needs this long before it takes Modbus again.
+                       Sleep(2000);
+                       gateway.SetMode(0);
+                   });
 }

@@ -6,6 +6,9 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolBar;
+class TMBusConverter;
+struct TMBusScanFeedback;
 
 // The M-Bus gateways' family page (tsMBus): the gateway's own Modbus settings, its M-Bus line
 // settings, the range of the primary scan and the value grid of test mode.
@@ -34,6 +37,16 @@ public:
     // The hidden frame test: the parser decodes a telegram of our own into its record list.
     void Button14Click();
 
+    // "Search M-Bus slaves": every primary address of the range eMBUSStart..eMBUSEnd.
+    void actMBusScanExecute();
+    // "Search M-Bus slaves via serial": the search by identification-number patterns.
+    void actMBusScanSerialExecute();
+    void actMBUSEraseCfgExecute();
+    // The application reset to the address in eMBUSStart (254 for a text that is no number).
+    void actMBUSAppResetExecute();
+    void actMBUSActivateLEVELExecute();
+    void actMBUSDeactivateLEVELExecute();
+
     QComboBox* cmbMBusBr = nullptr;
     QLineEdit* txtMBusTimeout = nullptr;
     QLineEdit* txtMBusPollTimeout = nullptr;
@@ -50,6 +63,13 @@ public:
     QAction* actMBUSDeactivateLEVEL = nullptr;
     QAction* actImoprtMeter = nullptr;   // on no tool bar: Ctrl+Alt+I in the main window
     QPushButton* Button14 = nullptr;     // "Test MBUS Frame", never shown
+    QToolBar* MBusConverterToolBar = nullptr;
+    QToolBar* MBusLevelToolBar = nullptr;
+
+private:
+    // The status bar and ESC flag of the window for the scans.
+    TMBusScanFeedback ScanFeedback(TMBusConverter& gateway);
+    void LogLine(const TBaseConverter* converter, const QString& text);
 
 protected:
     // cmbMBusBr: the M-Bus speed code of the item (the older models have no 900 bit/s code).
