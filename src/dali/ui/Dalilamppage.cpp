@@ -8,6 +8,7 @@
 #include "dali/Dalilampops.h"
 #include "dali/Dalilamptexts.h"
 #include "dali/ui/Dalipage.h"
+#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 
@@ -211,6 +212,12 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     brightness->addStretch();
     form->addRow(QStringLiteral("Brightness:"), brightness);
     form->addRow(QString(), Button37);
+    // The older build's lamp knows no device type, value widths or display colours.
+    if (!Edition().HasDaliLampDeviceTypes) {
+        form->setRowVisible(labDaliDeviceType, false);
+        form->setRowVisible(Button37, false);
+        stDALIactBrightnessRGB->hide();
+    }
     top->addLayout(form, 1);
 
     auto* right = new QVBoxLayout;
@@ -444,6 +451,10 @@ void TDaliLampPage::ShowDaliLamp(const TDaliLamp& lamp)
     for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8})
         control->hide();
     stDALIactBrightness->setText(HexDigitsText(lamp.actual_level, 4));
+    if (!Edition().HasDaliLampDeviceTypes) {
+        Host().SetPageFilling(false);
+        return;
+    }
     SetSwatch(stDALIactBrightnessRGB, LampValueColour(lamp, uint32_t(lamp.actual_level), DaliColourActualLevel));
     if (lamp.device_type == 1)
         PageControlDALI_DT1->show();

@@ -23,6 +23,7 @@ class QToolBar;
 class QTreeWidget;
 class TDaliConverter;
 class TDaliMonitorList;
+struct TDaliScanReport;
 
 // The short addresses of a DALI line as the lamp lists show them: "1" .. "64".
 QStringList DaliShortAddressItems();
@@ -48,6 +49,11 @@ public:
     void StopMonitor() override;
     void DALIMonitorTimerTimer();
     void DALIPulseTimerTimer();
+
+    // The tool bar's lamp state query and lamp search over the selected gateway's 64 short
+    // addresses (nothing but the log line unless the gateway or one of its folders is selected).
+    void actDaliLampStateQueryExecute();
+    void actDaliLampSearchExecute();
 
     // The test bench's handlers.
     void SendTest(TDaliTarget::TKind kind); // Button10, Button11, Button12
@@ -164,6 +170,10 @@ private:
     // The timers' ticks: skipped while a command of the page holds the gateway.
     void RunTick(const std::function<void()>& tick);
     void ShowLampStates(TDaliConverter& gateway, const TDaliLampStates& states);
+    bool GatewayOrFolderSelected();
+    // A run over the line as a page command: the gateway opened, log lines and state rows to
+    // the shell and the lamp state list.
+    void RunLampScan(const std::function<void(TDaliConverter&, const TDaliScanReport&)>& run);
     void ShowInstances(TDaliConverter& gateway, const TDaliInstanceWords& words);
     // Nesting of the page's commands and ticks that hold a gateway.
     int CommandDepth = 0;
