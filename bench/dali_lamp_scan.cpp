@@ -1,12 +1,13 @@
 // The lamp state query and the lamp search over all 64 short addresses of a DALI gateway on the
 // fake gateway with a simulated line (Modbus RTU on a pty), over an empty line and over a line
 // of 64 lamps (an empty project, so the search takes in and reads all 64): wall time against
-// the floor of the specified waits under it (the second of quiescence, 20 ms before each
+// the floor of the fixed waits under it (the second of quiescence, 20 ms before each
 // gateway write, 200 ms for each query nobody answers, 100 ms after each address the search
-// asked) plus the link's floor for each write request.
+// asked) plus the link's floor for each write request and each read of an answered query.
 //
 //   bench_dali_lamp_scan                 real time (the empty line takes about ten minutes a run)
 //   bench_dali_lamp_scan --skip-waits    the waits skipped: what the program spends besides them
+//   ... empty | lamps                    only the runs over that line
 
 #include "comm/Commflags.h"
 #include "comm/Devicesession.h"
@@ -36,12 +37,17 @@ constexpr int LinkFloorMs = 10; // pty RTU, per request (bench_modbus_transfer)
 struct TPollCounter : TFakeDeviceBehaviour {
     int Writes = 0;
     int Unanswered = 0;
-    bool Open = false, Read = false, Answered = false;
+    int AnsweredReads = 0; // reads of the queries that were answered
+    int Reads = 0;         // of the query now open
+    bool Open = false, Answered = false;
     void Close()
     {
-        if (Open && Read && !Answered)
+        if (Open && Reads > 0 && !Answered)
             ++Unanswered;
-        Open = Read = Answered = false;
+        if (Answered)
+            AnsweredReads += Reads;
+        Open = Answered = false;
+        Reads = 0;
     }
     void AfterWrite(TFakeDevice&, int, const std::vector<uint16_t>&) override
     {
@@ -53,7 +59,7 @@ struct TPollCounter : TFakeDeviceBehaviour {
     {
         if (!Open || r.Function != 3 || r.Count != 1)
             return;
-        Read = true;
+        ++Reads;
         if (device.Register(r.Address) != DaliNoAnswer)
             Answered = true;
     }
@@ -77,7 +83,14 @@ constexpr TRun Runs[] = {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool skipWaits = argc > 1 && std::strcmp(argv[1], "--skip-waits") == 0;
+    bool skipWaits = false;
+    const char* onlyLine = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--skip-waits") == 0)
+            skipWaits = true;
+        else
+            onlyLine = argv[i];
+    }
     QTemporaryDir dir; // the DALI trace goes here
     QDir::setCurrent(dir.path());
     TDaliConverter::OnCatalogueError = [](const QString&) {};
@@ -89,8 +102,10 @@ int main(int argc, char** argv)
     std::printf("%-9s %-12s %7s %10s %8s %10s %8s\n", "line", "operation", "writes", "unanswered", "ms", "floor ms",
                 "ratio");
     for (const TRun& run : Runs) {
+        if (onlyLine && (std::strcmp(onlyLine, "lamps") == 0) != run.Lamps)
+            continue;
         TFakeGateway gateway(TFakeLink::Rtu);
-        gateway.Unit().SetModel(127, 0x5000);
+        gateway.Unit().SetModel(127, 0x4000);
         TCommSettings settings;
         settings.Address = uint8_t(gateway.Unit().UnitAddress());
         gateway.Unit().SetCommSettings(settings);
@@ -110,8 +125,8 @@ int main(int argc, char** argv)
         TDaliConverter converter(127);
         gateway.Attach(converter);
         TDeviceSession session(converter);
-        converter.OpenDali(false, true);
-        counter.Writes = counter.Unanswered = 0;
+        converter.TBaseConverter::Open(true);
+        counter.Writes = counter.Unanswered = counter.AnsweredReads = 0;
 
         QElapsedTimer timer;
         timer.start();
@@ -122,7 +137,10 @@ int main(int argc, char** argv)
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         counter.Close();
         const double pauses = run.Search ? 64.0 * DaliSearchPauseMs : 0.0;
-        const double floor = 1000.0 + double(counter.Writes) * (20.0 + LinkFloorMs) + 200.0 * counter.Unanswered + pauses;
+        // The reads of an unanswered query lie inside its 200 ms; those of an answered one add
+        // the link's floor each.
+        const double floor = 1000.0 + double(counter.Writes) * (20.0 + LinkFloorMs) + 200.0 * counter.Unanswered
+                             + double(counter.AnsweredReads) * LinkFloorMs + pauses;
         std::printf("%-9s %-12s %7d %10d %8.0f %10.0f %8.2f\n", run.Line, run.Operation, counter.Writes, counter.Unanswered,
                     ms, floor, ms / floor);
         std::fflush(stdout);
