@@ -163,10 +163,13 @@ protected:
 // the full runs go on one gateway, the others stop early through ESC.
 INSTANTIATE_TEST_SUITE_P(Gateways, DaliLampScan, ::testing::Values(2, 127));
 
-TEST_P(DaliLampScan, StateQueryRowsLogAndQuiescence)
+class DaliLampScanFullRun : public DaliLampScan {};
+INSTANTIATE_TEST_SUITE_P(Dali2Gateway, DaliLampScanFullRun, ::testing::Values(127));
+class DaliLampScanOlderGateway : public DaliLampScan {};
+INSTANTIATE_TEST_SUITE_P(OlderGateway, DaliLampScanOlderGateway, ::testing::Values(2));
+
+TEST_P(DaliLampScanFullRun, StateQueryRowsLogAndQuiescence)
 {
-    if (GetParam() != 127)
-        GTEST_SKIP() << "one full run";
     Converter->GetTreeNode()->AddChild(QString(), nullptr, TItemKind::None);
     Converter->lamps->Add(Converter->LampParentNode(), 5);
     TReport report;
@@ -210,10 +213,8 @@ TEST_P(DaliLampScan, EscStopsTheStateQueryAtTheAddress)
     EXPECT_EQ(Bus.Frames().back(), QuiescenceOff);
 }
 
-TEST_P(DaliLampScan, SearchTakesInTheLampsTheProjectLacks)
+TEST_P(DaliLampScanFullRun, SearchTakesInTheLampsTheProjectLacks)
 {
-    if (GetParam() != 127)
-        GTEST_SKIP() << "one full run";
     Converter->GetTreeNode()->AddChild(QString(), nullptr, TItemKind::None);
     Converter->lamps->Add(Converter->LampParentNode(), 5);
     TReport report;
@@ -277,11 +278,9 @@ TEST_P(DaliLampScan, SearchAddsBelowTheLampParentAndStopsOnEsc)
     EXPECT_EQ(Bus.Frames().back(), QuiescenceOff);
 }
 
-TEST_P(DaliLampScan, SearchOfAnOlderGatewayWithoutLamps)
+TEST_P(DaliLampScanOlderGateway, SearchWithoutLamps)
 {
     // The gateway has no lamp folder and no lamp: the first lamp found is its node's first child.
-    if (GetParam() != 2)
-        GTEST_SKIP();
     TReport report;
     report.EscOn = LoadResFormat(SQuerySlave, {"Dali lamp", "2"});
     SearchDaliLamps(*Converter, report.Sink());
