@@ -17,6 +17,7 @@ struct TEditionProfile {
     bool HasDaliPulseTest;        // DALI level pulse test
     bool HasCommunicationIni;     // "TULK_COMMUNICATION.ini": scan settings, last project
     bool HasEthRegsSwitch;        // command-line switch "ETH_REGS"
+    bool HasDaliLampDeviceTypes;  // a DALI lamp's device type, value widths and display colours
 
     // Features only the older build has.
     bool HasZorva12DI8RO;         // the 12-input/8-relay module

@@ -6,7 +6,9 @@
 #include "comm/Projectitem.h"
 #include "dali/Daliconverter.h"
 #include "dali/ui/Dalilamppage.h"
+#include "platform/Edition.h"
 #include "platform/Exception.h"
+#include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
@@ -53,16 +55,6 @@ public:
     void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
 };
 
-// Unanswered queries end their answer poll at once.
-struct TSkipAnswerWait : TFakeDeviceBehaviour {
-    TFakeClock* Clock;
-    explicit TSkipAnswerWait(TFakeClock* clock) : Clock(clock) {}
-    void BeforeAnswer(TFakeDevice& device, const TFakeRequest& r) override
-    {
-        if (r.Function == 3 && r.Count == 1 && device.Register(r.Address) == DaliNoAnswer)
-            Clock->Advance(1000);
-    }
-};
 
 class DaliLampPage : public ::testing::Test {
 protected:
@@ -71,13 +63,14 @@ protected:
         QLocale::setDefault(QLocale::c());
         Previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(Dir.path()));
-        Gateway.Unit().SetModel(127, 0x4000);
+        Converter = std::make_unique<TDaliConverter>(GatewayType());
+        Gateway.Unit().SetModel(GatewayType(), 0x4000);
         TCommSettings settings;
         settings.Address = uint8_t(Gateway.Unit().UnitAddress());
         Gateway.Unit().SetCommSettings(settings);
-        Gateway.Attach(Converter);
-        Gateway.Unit().AddBehaviour<TSkipAnswerWait>(&Clock);
-        Host.Selected = &Converter;
+        Gateway.Attach(*Converter);
+        Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
+        Host.Selected = Converter.get();
         Page = std::make_unique<TDaliLampPage>(Host, nullptr);
     }
     void TearDown() override
@@ -87,7 +80,7 @@ protected:
     }
     TDaliLamp& Select(uint8_t address)
     {
-        TDaliLamp* lamp = Converter.lamps->Add(nullptr, address);
+        TDaliLamp* lamp = Converter->lamps->Add(nullptr, address);
         Host.LampNode.Item = lamp;
         Page->Fill();
         return *lamp;
@@ -102,7 +95,8 @@ protected:
     TFakeClock Clock;
     TFakeGateway Gateway{TFakeLink::ModbusTcp};
     TDaliBus& Bus = Gateway.Unit().AddBehaviour<TDaliBus>();
-    TDaliConverter Converter{127};
+    virtual int GatewayType() const { return 127; }
+    std::unique_ptr<TDaliConverter> Converter;
     TLampHost Host;
     TScriptedDialogs Dialogs;
     std::unique_ptr<TDaliLampPage> Page;
@@ -268,7 +262,7 @@ TEST_F(DaliLampPage, ReadSwitchAndFastFadeOnTheLine)
     const std::vector<TDaliBus::TFrame> frames = Frames();
     ASSERT_GE(frames.size(), tail.size());
     EXPECT_EQ(std::vector<TDaliBus::TFrame>(frames.end() - 4, frames.end()), tail);
-    EXPECT_TRUE(Host.Errors.isEmpty());
+    EXPECT_TRUE(Host.Errors.isEmpty()) << Host.Errors.join("|").toStdString();
 }
 
 TEST_F(DaliLampPage, QueryBrightness)
@@ -329,4 +323,45 @@ TEST_F(DaliLampPage, SetNewParameters)
     EXPECT_EQ(Edit("eDaliMin"), TDaliLamp::ParameterText(0, 127, 8));
     EXPECT_EQ(Edit("eDaliPowerUp"), TDaliLamp::ParameterText(0, 128, 8));
     EXPECT_TRUE(Frames().empty());
+}
+
+// The older build's lamp has no device type, value widths or colours: the page shows none of
+// them, and the lamp commands put the same frames on the line.
+class DaliLampPageOlder : public DaliLampPage {
+protected:
+    int GatewayType() const override { return 2; }
+    TScopedEdition Older{Edition2020()};
+};
+
+TEST_F(DaliLampPageOlder, NoDeviceTypePagesAndTheSameCommands)
+{
+    TDaliBus::TGear& gear = Bus.AddGear(5);
+    gear.MaxLevel = 200;
+    TDaliLamp& lamp = Select(5);
+    for (const int type : {1, 6, 8}) {
+        lamp.device_type = type;
+        Page->ShowDaliLamp(lamp);
+        for (QTabWidget* control : {Page->PageControlDALI_DT1, Page->PageControlDALI_DT6, Page->PageControlDALI_DT8})
+            EXPECT_TRUE(control->isHidden()) << type;
+    }
+    EXPECT_TRUE(Page->labDaliDeviceType->isHidden());
+    EXPECT_TRUE(Page->Button37->isHidden());
+    EXPECT_TRUE(Page->stDALIactBrightnessRGB->isHidden());
+    EXPECT_FALSE(Page->Button36->isHidden());
+
+    Page->actReadDaliLampSettings->trigger();
+    EXPECT_EQ(lamp.max_value, 200);
+    EXPECT_EQ(Host.Status.back(), std::make_pair(QStringLiteral("Finished reading of Dali lamp settings!"), 1000));
+    lamp.max_value = 180;
+    Page->actWriteLampSettings->trigger();
+    EXPECT_EQ(Host.Status.back(), std::make_pair(QStringLiteral("Finished writing of Dali lamp settings!"), 1000));
+    EXPECT_EQ(Bus.Gear(0).MaxLevel, 180);
+    const std::pair<QAction*, uint16_t> switches[] = {
+        {Page->DALISwitchOn, 0x0B05}, {Page->DALISwitchMIN, 0x0B06}, {Page->DALISwitchOff, 0x0B00}};
+    for (const auto& [action, frame] : switches) {
+        Bus.ClearFrames();
+        action->trigger();
+        EXPECT_EQ(Frames(), (std::vector<TDaliBus::TFrame>{{16, frame}}));
+    }
+    EXPECT_TRUE(Host.Errors.isEmpty()) << Host.Errors.join("|").toStdString();
 }

@@ -3,14 +3,18 @@
 // lists, and the page's timers kept off the gateway while a command holds it.
 #include <gtest/gtest.h>
 
+#include "comm/Commflags.h"
+#include "comm/Uipulse.h"
 #include "comm/ui/Useraction.h"
 #include "dali/Daliconverter.h"
 #include "dali/Dalimonitorlist.h"
 #include "dali/ui/Dalipage.h"
+#include "dali/ui/Dalistatelist.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Localtime.h"
 #include "platform/ui/Dialogs.h"
+#include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
 #include "support/DaliMonitorSource.h"
 #include "support/FakeClock.h"
@@ -22,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,14 +52,38 @@ public:
     int Level() const override { return 0; }
 };
 
-// The platform's unhandled-error box, as the shell shows it; the project node can be selected.
+// A lamp's node, below a gateway's lamp folder.
+class TLampLevelNode : public TConverterNode {
+public:
+    int Level() const override { return 3; }
+};
+
+// The platform's unhandled-error box, as the shell shows it; the project node or a lamp node
+// can be selected.
 class THost : public TRecordingPageHost {
 public:
     void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
-    TTreeNode* SelectedNode() override { return RootSelected ? static_cast<TTreeNode*>(&Root) : &Node; }
+    TTreeNode* SelectedNode() override
+    {
+        return RootSelected ? static_cast<TTreeNode*>(&Root) : LampSelected ? static_cast<TTreeNode*>(&Lamp) : &Node;
+    }
     bool RootSelected = false;
+    bool LampSelected = false;
     TRootNode Root;
+    TLampLevelNode Lamp;
 };
+
+
+// Pixels of exactly the colour inside the rectangle of the list's viewport image.
+int PixelsOf(const QImage& image, const QRect& rect, const QColor& colour)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.valid(x, y) && image.pixelColor(x, y).rgb() == colour.rgb())
+                ++n;
+    return n;
+}
 
 // A timer's tick as its event delivers it.
 void Fire(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
@@ -517,6 +546,157 @@ TEST_F(DaliPage, TimersKeepOffTheGatewayWhileACommandHoldsIt)
     EXPECT_EQ(Page->MonitorState, 0);
     EXPECT_EQ(Page->DaliLampStateList->topLevelItemCount(), 0);
     EXPECT_FALSE(UserActionActive);
+}
+
+TEST_F(DaliPage, TheShowSetsTheModbusCombosOfEachGateway)
+{
+    struct TCase {
+        int TypeCode;
+        uint8_t Address;
+        uint32_t Baud;
+        uint8_t Parity, Stops;
+        const char* BaudItem;
+        int ParityIndex, StopIndex;
+    };
+    const TCase cases[] = {
+        {2, 12, 38400, 2, 1, "38400", 2, 1},     // an older gateway
+        {3, 1, 12345, 1, 0, "300", 1, 0},        // a speed not in the list: the first item
+        {127, 247, 9600, 3, 2, "9600", 0, 0},    // parity and stop bits out of range
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.TypeCode);
+        TDaliConverter gateway(int16_t(c.TypeCode));
+        gateway.modbus_adr = c.Address;
+        gateway.modbus_br = c.Baud;
+        gateway.modbus_pa = c.Parity;
+        gateway.modbus_st = c.Stops;
+        Host.Selected = &gateway;
+        Page->Fill();
+        EXPECT_EQ(Page->ModbusCombo(TModbusKind::Adr)->currentIndex(), c.Address - 1);
+        EXPECT_EQ(Page->ModbusCombo(TModbusKind::Br)->currentText(), c.BaudItem);
+        EXPECT_EQ(Page->ModbusCombo(TModbusKind::Pa)->currentIndex(), c.ParityIndex);
+        EXPECT_EQ(Page->ModbusCombo(TModbusKind::St)->currentIndex(), c.StopIndex);
+    }
+    Host.Selected = &Gateway2;
+}
+
+// ESC released when the status shows the text: a run over the line stops there.
+struct TEscAt {
+    explicit TEscAt(const QString& text)
+    {
+        UiPulse().ShowStatus = [text](const QString& shown, int) {
+            if (shown.startsWith(text))
+                AbortRequested = true;
+        };
+    }
+    ~TEscAt()
+    {
+        UiPulse() = {};
+        AbortRequested = false;
+    }
+};
+
+TEST_F(DaliPage, LampStateQueryFillsTheListAndSelectsTheTestAddress)
+{
+    Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
+    for (uint8_t a : {0, 1, 3})
+        Bus.AddGear(a).Status = 0x04;
+    Gateway2.lamps->Add(nullptr, 3);
+    Page->PageDALITest->setCurrentWidget(Page->TabDALITestBench);
+    new QTreeWidgetItem(Page->DaliLampStateList, QStringList{"old"});
+    {
+        TEscAt esc(QStringLiteral("Quering state of Dali lamp with address 5 "));
+        Page->actDaliLampStateQuery->trigger();
+    }
+
+    EXPECT_EQ(Page->PageDALITest->currentWidget(), Page->TabDALILampStatus);
+    QTreeWidget* list = Page->DaliLampStateList;
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const std::pair<const char*, Qt::CheckState> rows[] = {{"1", Qt::Unchecked}, {"2", Qt::Unchecked}, {"4", Qt::Checked}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list->topLevelItem(i)->text(0), rows[i].first);
+        EXPECT_EQ(list->topLevelItem(i)->checkState(0), rows[i].second);
+        EXPECT_FALSE(list->topLevelItem(i)->flags() & Qt::ItemIsUserCheckable);
+    }
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "OK");
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "On");
+    EXPECT_EQ(list->columnCount(), 12);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(Host.Lines.Lines, (QStringList{"DALI lamp state query", "Read lamp state from short address: 1",
+                                             "Read lamp state from short address: 2",
+                                             "Read lamp state from short address: 4", "Aborted query at address 5"}));
+    EXPECT_FALSE(Gateway2.IsOpen());
+    EXPECT_FALSE(Host.Busy);
+    EXPECT_FALSE(UserActionActive);
+    EXPECT_TRUE(Host.Errors.isEmpty());
+
+    // Rows drawn bold, green for the project's lamp and blue for the others.
+    Page->resize(1200, 900);
+    Page->show();
+    list->clearSelection();
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect project = list->visualItemRect(list->topLevelItem(2));
+    const QRect other = list->visualItemRect(list->topLevelItem(0));
+    EXPECT_GT(PixelsOf(image, project, DaliStateRowChecked), 0);
+    EXPECT_EQ(PixelsOf(image, project, DaliStateRowUnchecked), 0);
+    EXPECT_GT(PixelsOf(image, other, DaliStateRowUnchecked), 0);
+    EXPECT_EQ(PixelsOf(image, other, DaliStateRowChecked), 0);
+
+    // A selected row addresses the test bench; several rows can be selected.
+    list->topLevelItem(2)->setSelected(true);
+    EXPECT_EQ(Page->cmbDaliShortAdr->currentText(), "4");
+    list->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(Page->cmbDaliShortAdr->currentText(), "2");
+    EXPECT_EQ(list->selectedItems().size(), 2);
+    auto* stray = new QTreeWidgetItem(Page->lvD20Instances, QStringList{"Device 9"});
+    stray->setSelected(true);
+    EXPECT_EQ(Page->cmbDaliShortAdr->currentIndex(), -1);
+}
+
+TEST_F(DaliPage, LampStateQueryAndSearchOnlyOnTheGatewayOrAFolder)
+{
+    Bus.AddGear(3);
+    for (const bool root : {true, false}) {
+        Host.RootSelected = root;
+        Host.LampSelected = !root;
+        Gateway.ClearRequests();
+        Page->actDaliLampStateQuery->trigger();
+        Page->actDaliLampSearch->trigger();
+        EXPECT_TRUE(Gateway.Requests().empty());
+        EXPECT_EQ(Page->PageDALITest->currentWidget(), Page->TabDALILampStatus);
+    }
+    EXPECT_EQ(Host.Lines.Lines, (QStringList{"DALI lamp state query", "dali lamp search", "DALI lamp state query",
+                                             "dali lamp search"}));
+    EXPECT_EQ(Gateway2.lamps->Count(), 0);
+}
+
+TEST_F(DaliPage, LampSearchTakesInANewLampAndAFailureShowsItsBox)
+{
+    Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
+    Bus.AddGear(2).MaxLevel = 180;
+    {
+        TEscAt esc(QStringLiteral("Searching for Dali lamp with address 4 "));
+        Page->actDaliLampSearch->trigger();
+    }
+    ASSERT_EQ(Gateway2.lamps->Count(), 1);
+    EXPECT_EQ(Gateway2.lamps->GetLamp(0)->short_address, 2);
+    EXPECT_EQ(Gateway2.lamps->GetLamp(0)->max_value, 180);
+    EXPECT_TRUE(Host.Lines.Lines.contains("Found lamp with short address: 3"));
+    EXPECT_FALSE(Gateway2.IsOpen());
+
+    // A gateway that does not answer: the "Error" box, the error logged, the port closed.
+    Gateway.Unit().SetSilent(true);
+    Gateway2.SetFrameTimeout(50);
+    TScriptedDialogs boxes;
+    boxes.Answer(TMsgResult::Ok);
+    Page->actDaliLampSearch->trigger();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Caption, "Error");
+    EXPECT_TRUE(Host.Lines.Lines.last().startsWith("ERROR: "));
+    EXPECT_FALSE(Gateway2.IsOpen());
+    EXPECT_FALSE(Host.Busy);
+    EXPECT_EQ(Gateway2.lamps->Count(), 1);
 }
 
 TEST(DaliPageOlder, HasNeitherMonitorNorPulse)

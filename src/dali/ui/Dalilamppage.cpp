@@ -9,6 +9,7 @@
 #include "dali/Dalilamptexts.h"
 #include "dali/ui/Dalidt8tabs.h"
 #include "dali/ui/Dalipage.h"
+#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 
@@ -214,6 +215,12 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     form->addRow(QStringLiteral("Brightness:"), brightness);
     form->addRow(QStringLiteral("New brightness:"), Dt8Tabs->BuildBrightness(page));
     form->addRow(QString(), Button37);
+    // The older build's lamp knows no device type, value widths or display colours.
+    if (!Edition().HasDaliLampDeviceTypes) {
+        form->setRowVisible(labDaliDeviceType, false);
+        form->setRowVisible(Button37, false);
+        stDALIactBrightnessRGB->hide();
+    }
     top->addLayout(form, 1);
 
     auto* right = new QVBoxLayout;
@@ -404,6 +411,10 @@ void TDaliLampPage::ShowDaliLamp(const TDaliLamp& lamp)
     for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8})
         control->hide();
     stDALIactBrightness->setText(HexDigitsText(lamp.actual_level, 4));
+    if (!Edition().HasDaliLampDeviceTypes) {
+        Host().SetPageFilling(false);
+        return;
+    }
     SetSwatch(stDALIactBrightnessRGB, LampValueColour(lamp, uint32_t(lamp.actual_level), DaliColourActualLevel));
     if (lamp.device_type == 1)
         PageControlDALI_DT1->show();

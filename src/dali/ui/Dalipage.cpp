@@ -7,7 +7,9 @@
 #include "comm/ui/Useraction.h"
 #include "dali/Daliconverter.h"
 #include "dali/Dalimonitorlist.h"
+#include "dali/Dalilampscan.h"
 #include "dali/Dalipagedata.h"
+#include "dali/ui/Dalistatelist.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Localtime.h"
@@ -58,8 +60,8 @@ struct TToolCommand {
 };
 constexpr TToolCommand kToolCommands[] = {
     {"actDaliLampInitNew", "I&nitialize lamps", "Initialise new lamps on Dali network with a short address"},
-    {"actDaliLampSearch", "&Search lamps", "Search DALI lamps"},
-    {"actDaliLampStateQuery", "&Query lamp states", "Query the states of the DALI lamps"},
+    {"actDaliLampSearch", "&Search lamps", "Searches for unknown lamps and adds them to the project"},
+    {"actDaliLampStateQuery", "&Query lamp states", "Querys the lamp state of all short addresses"},
     {"acReorderLamps", "&Reorder Lamps", "Reorder short address of lamps"},
     {"acEditGroups", "&Edit Groups", "Edit lamp groups"},
     {"actDaliLampInit24New", "&Initialize devices",
@@ -189,6 +191,12 @@ TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
     DaliLampStateList = MakeList(TabDALILampStatus, "DaliLampStateList", kLampStateColumns);
     DaliDeviceStateList = MakeList(TabDALIDeviceStatus, "DaliDeviceStateList", kDeviceStateColumns);
     lvD20Instances = MakeList(TabDALI20AFStatus, "lvD20Instances", kInstanceColumns);
+    for (QTreeWidget* list : {DaliLampStateList, DaliDeviceStateList, lvD20Instances}) {
+        SetupDaliStateList(list);
+        FollowDaliStateSelection(list, cmbDaliShortAdr);
+    }
+    connect(actDaliLampStateQuery, &QAction::triggered, this, [this] { Run([this] { actDaliLampStateQueryExecute(); }); });
+    connect(actDaliLampSearch, &QAction::triggered, this, [this] { Run([this] { actDaliLampSearchExecute(); }); });
     BuildMonitorTab();
     bench->setMinimumHeight(560);
 
@@ -425,6 +433,8 @@ void TDaliPage::tsDaliShow()
     // Every DALI gateway can address and search its lamps.
     actDaliLampInitNew->setEnabled(true);
     actDaliLampSearch->setEnabled(true);
+    if (auto* gateway = dynamic_cast<TDaliConverter*>(Host().SelectedConverter()))
+        ShowModbusSettings(gateway->modbus_adr, gateway->modbus_br, gateway->modbus_pa, gateway->modbus_st);
     cmbDaliShortAdr->setCurrentIndex(0);
     cmbDaliGroupAdr->setCurrentIndex(0);
     rbDALIBrightness0->setChecked(true);
@@ -588,6 +598,53 @@ void TDaliPage::Button41Click()
     });
 }
 
+// ---- lamp state query and lamp search ---------------------------------------------------------
+
+bool TDaliPage::GatewayOrFolderSelected()
+{
+    const TTreeNode* node = Host().SelectedNode();
+    return node && (node->Level() == 1 || node->Level() == 2);
+}
+
+void TDaliPage::RunLampScan(const std::function<void(TDaliConverter&, const TDaliScanReport&)>& run)
+{
+    RunDaliCommand([&](TDaliConverter& gateway) {
+        TPageLog* log = Host().Log();
+        TDaliScanReport report;
+        report.Log = [&](const QString& text) {
+            if (log)
+                log->Log(&gateway, text);
+        };
+        report.LogInt = [&](const QString& tag, int number) {
+            if (log)
+                log->LogInt(&gateway, tag, number);
+        };
+        report.AddRow = [this](const TDaliLampStateRow& row) { AddDaliStateRow(DaliLampStateList, row); };
+        gateway.OpenDali(false, true);
+        run(gateway, report);
+    });
+}
+
+void TDaliPage::actDaliLampStateQueryExecute()
+{
+    if (TPageLog* log = Host().Log())
+        log->Log(Host().SelectedConverter(), QStringLiteral("DALI lamp state query"));
+    PageDALITest->setCurrentWidget(TabDALILampStatus);
+    if (!GatewayOrFolderSelected())
+        return;
+    DaliLampStateList->clear();
+    RunLampScan([](TDaliConverter& gateway, const TDaliScanReport& report) { QueryDaliLampStates(gateway, report); });
+}
+
+void TDaliPage::actDaliLampSearchExecute()
+{
+    if (TPageLog* log = Host().Log())
+        log->Log(Host().SelectedConverter(), QStringLiteral("dali lamp search"));
+    if (!GatewayOrFolderSelected())
+        return;
+    RunLampScan([](TDaliConverter& gateway, const TDaliScanReport& report) { SearchDaliLamps(gateway, report); });
+}
+
 // ---- level pulse ------------------------------------------------------------------------------
 
 void TDaliPage::cbDALIPulseClick(QCheckBox* clicked)
@@ -738,14 +795,9 @@ void TDaliPage::ShowLampStates(TDaliConverter& gateway, const TDaliLampStates& s
 {
     DaliLampStateList->setUpdatesEnabled(false);
     DaliLampStateList->clear();
-    for (int s = 0; s < 64; ++s) {
-        auto* item = new QTreeWidgetItem(DaliLampStateList);
-        item->setText(0, QString::number(s + 1));
-        item->setCheckState(0, gateway.LampAddressUsed(uint8_t(s)) ? Qt::Checked : Qt::Unchecked);
-        const QStringList texts = DaliLampStateTexts(s, states.Levels[size_t(s)], states.States[size_t(s)]);
-        for (int c = 0; c < texts.size(); ++c)
-            item->setText(c + 1, texts[c]);
-    }
+    for (int s = 0; s < 64; ++s)
+        AddDaliStateRow(DaliLampStateList, {QString::number(s + 1), gateway.LampAddressUsed(uint8_t(s)),
+                                            DaliLampStateTexts(s, states.Levels[size_t(s)], states.States[size_t(s)])});
     DaliLampStateList->setUpdatesEnabled(true);
 }
 

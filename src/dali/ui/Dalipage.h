@@ -31,6 +31,7 @@ class TwinEditDaliGroups;
 class TwinInitDaliLamp;
 class TwinInitDaliLamp24;
 class TwinReorderDaliLamps;
+struct TDaliScanReport;
 
 // The short addresses of a DALI line as the lamp lists show them: "1" .. "64".
 QStringList DaliShortAddressItems();
@@ -67,6 +68,10 @@ public:
     TwinInitDaliLamp24* winInitDaliLamp24 = nullptr;
     TwinReorderDaliLamps* winReorderDaliLamps = nullptr;
     TwinEditDaliGroups* winEditDaliGroups = nullptr;
+    // The tool bar's lamp state query and lamp search over the selected gateway's 64 short
+    // addresses (nothing but the log line unless the gateway or one of its folders is selected).
+    void actDaliLampStateQueryExecute();
+    void actDaliLampSearchExecute();
 
     // The test bench's handlers.
     void SendTest(TDaliTarget::TKind kind); // Button10, Button11, Button12
@@ -207,6 +212,10 @@ private:
     // The timers' ticks: skipped while a command of the page holds the gateway.
     void RunTick(const std::function<void()>& tick);
     void ShowLampStates(TDaliConverter& gateway, const TDaliLampStates& states);
+    bool GatewayOrFolderSelected();
+    // A run over the line as a page command: the gateway opened, log lines and state rows to
+    // the shell and the lamp state list.
+    void RunLampScan(const std::function<void(TDaliConverter&, const TDaliScanReport&)>& run);
     void ShowInstances(TDaliConverter& gateway, const TDaliInstanceWords& words);
     // Nesting of the page's commands and ticks that hold a gateway.
     int CommandDepth = 0;

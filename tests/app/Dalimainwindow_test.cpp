@@ -1,0 +1,171 @@
+// The DALI gateway page inside the main window against the fake gateway with a simulated line:
+// one test-mode tick per tab of the test bench, and the lamp search putting the lamps it finds
+// into the project tree in list order.
+
+#include "app/Main.h"
+#include "app/Project.h"
+#include "comm/Commflags.h"
+#include "dali/Daliconverter.h"
+#include "dali/Dalitestpage.h"
+#include "dali/ui/Dalilamppage.h"
+#include "dali/ui/Dalipage.h"
+#include "support/DaliAnswerWait.h"
+#include "support/DaliBus.h"
+#include "support/FakeClock.h"
+#include "support/FakeGateway.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DaliMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Previous = QDir::currentPath();
+        QDir::setCurrent(Dir.path());
+        Window = std::make_unique<TwinMain>(QStringList{});
+        for (int slot = 1; slot <= 8; ++slot)
+            Bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        QDir::setCurrent(Previous);
+    }
+    // A gateway of the type on the fake gateway, selected in the tree.
+    TDaliConverter& AddGateway(int typeCode)
+    {
+        Gateway.Unit().SetModel(typeCode, 0x5000);
+        TCommSettings settings;
+        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
+        Gateway.Unit().SetCommSettings(settings);
+        auto* dali = static_cast<TDaliConverter*>(Window->ProjectTree->AddDevice(typeCode));
+        Gateway.Attach(*dali);
+        Window->ProjectTree->Select(dali->GetTreeNode());
+        return *dali;
+    }
+    TDaliPage& Page() const { return dynamic_cast<TDaliPage&>(*Window->FamilyPage(TPageKind::Dali)); }
+
+    QTemporaryDir Dir;
+    QString Previous;
+    TFakeClock Clock;
+    TScriptedDialogs Dialogs;
+    TFakeGateway Gateway{TFakeLink::ModbusTcp};
+    TDaliBus& Bus = Gateway.Unit().AddBehaviour<TDaliBus>();
+    std::unique_ptr<TwinMain> Window;
+};
+
+} // namespace
+
+TEST_F(DaliMainWindow, ATestModeTickReadsWhatItsTabShows)
+{
+    TDaliConverter& dali = AddGateway(127);
+    std::vector<uint16_t> levels(64, 0xFFFF), states(64, 0x0080);
+    levels[1] = 5000;
+    states[1] = 0x15;
+    Gateway.Unit().SetRegisters(DaliLampLevelRegister, levels);
+    Gateway.Unit().SetRegisters(DaliLampStatusRegister, states);
+    Gateway.Unit().SetRegister(DaliInstanceRegister + 100 + 2, 0x1A4B);
+    TDaliPage& page = Page();
+    page.PageDALITest->setCurrentWidget(page.TabDALITestBench);
+    Window->actConverterTest->trigger();
+    ASSERT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes.front().Text.toStdString();
+    ASSERT_TRUE(Window->actConverterTest->isChecked());
+    EXPECT_TRUE(Window->TestBenchTimer->isActive());
+
+    struct TCase {
+        QWidget* Tab;
+        bool Reads;
+        int LampRows, InstanceRows;
+    };
+    const TCase cases[] = {
+        {page.tabDALIGeneral, true, 0, 0},
+        {page.TabDALILampStatus, true, 64, 0},
+        {page.TabDALI20AFStatus, true, 0, 8},
+        {page.TabDALITestBench, false, 0, 0},
+        {page.TabDALIDeviceStatus, false, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Tab->objectName().toStdString());
+        page.PageDALITest->setCurrentWidget(c.Tab);
+        page.DaliLampStateList->clear();
+        page.lvD20Instances->clear();
+        Gateway.ClearRequests();
+        Window->TestBenchTimerTimer();
+        EXPECT_EQ(!Gateway.Requests().empty(), c.Reads);
+        EXPECT_EQ(page.DaliLampStateList->topLevelItemCount(), c.LampRows);
+        EXPECT_EQ(page.lvD20Instances->topLevelItemCount(), c.InstanceRows);
+        EXPECT_FALSE(dali.IsOpen());
+        EXPECT_FALSE(Window->IsBusy());
+        EXPECT_TRUE(Window->TestBenchTimer->isActive());
+        EXPECT_TRUE(Dialogs.Boxes.empty());
+    }
+    page.PageDALITest->setCurrentWidget(page.TabDALILampStatus);
+    Window->TestBenchTimerTimer();
+    EXPECT_EQ(page.DaliLampStateList->topLevelItem(1)->text(1), "Error");
+    page.PageDALITest->setCurrentWidget(page.TabDALI20AFStatus);
+    Window->TestBenchTimerTimer();
+    EXPECT_EQ(page.lvD20Instances->topLevelItem(2)->text(1), "0x1A4B - BTN:LP:1,DP:5,SP:1,LONG START,SHORT,PRESSED");
+
+    Window->actConverterTest->trigger();
+    EXPECT_FALSE(Window->actConverterTest->isChecked());
+    EXPECT_FALSE(Window->TestBenchTimer->isActive());
+}
+
+// The older gateway without lamps has no lamp folder: the search must put the lamps below the
+// gateway itself. With a lamp in the project the new ones follow it, nodes in list order.
+TEST_F(DaliMainWindow, LampSearchPutsTheLampsFoundIntoTheTree)
+{
+    Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
+    for (uint8_t a : {0, 5, 63})
+        Bus.AddGear(a);
+    // The run stops through ESC after address 8 (a run over all 64 takes long on the fake line).
+    const QString escAt = QStringLiteral("Searching for Dali lamp with address 8 ");
+    for (const int type : {2, 127}) {
+        SCOPED_TRACE(type);
+        Window.reset();
+        Window = std::make_unique<TwinMain>(QStringList{});
+        TDaliConverter& dali = AddGateway(type);
+        if (type == 127)
+            dali.lamps->Add(dali.LampParentNode(), 5);
+        Window->ProjectTree->Select(dali.GetTreeNode());
+        QObject::connect(Window.get(), &TwinMain::StatusShown, [&](const QString& text) {
+            if (text.startsWith(escAt))
+                AbortRequested = true;
+        });
+        Page().actDaliLampSearch->trigger();
+        EXPECT_FALSE(AbortRequested);
+        ASSERT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes.front().Text.toStdString();
+
+        const std::vector<int> expected = type == 127 ? std::vector<int>{5, 0} : std::vector<int>{0, 5};
+        ASSERT_EQ(dali.lamps->Count(), int(expected.size()));
+        TTreeNode* parent = dali.LampParentNode();
+        ASSERT_EQ(parent->Count(), int(expected.size()));
+        for (int i = 0; i < dali.lamps->Count(); ++i) {
+            TDaliLamp* lamp = dali.lamps->GetLamp(i);
+            EXPECT_EQ(lamp->short_address, expected[size_t(i)]);
+            EXPECT_EQ(parent->Item(i)->Object(), lamp);
+        }
+        // The last lamp found opens its page.
+        TDaliLamp* last = dali.lamps->GetLamp(dali.lamps->Count() - 1);
+        Window->ProjectTree->Select(last->GetTreeNode());
+        auto& lampPage = dynamic_cast<TDaliLampPage&>(*Window->NodePage(TNodePageKind::DaliLamp));
+        EXPECT_EQ(Window->MainPage->currentWidget(), &lampPage);
+        EXPECT_EQ(lampPage.cmbDaliShortAdr->currentIndex(), last->short_address);
+        EXPECT_FALSE(dali.IsOpen());
+        EXPECT_FALSE(Window->IsBusy());
+    }
+}
