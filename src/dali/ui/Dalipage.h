@@ -23,6 +23,7 @@ class QToolBar;
 class QTreeWidget;
 class TDaliConverter;
 class TDaliMonitorList;
+class TDaliOldTestPanel;
 
 // The short addresses of a DALI line as the lamp lists show them: "1" .. "64".
 QStringList DaliShortAddressItems();
@@ -132,6 +133,8 @@ public:
 
     // State lists
     QTreeWidget* DaliLampStateList = nullptr;
+    // The older build's test panel at the foot of the page (null in the current build).
+    TDaliOldTestPanel* OlderTestPanel = nullptr;
     QTreeWidget* DaliDeviceStateList = nullptr;
     QTreeWidget* lvD20Instances = nullptr;
 
