@@ -300,6 +300,8 @@ TEST_F(OlderHelp, DaliPageCarriesButtonAndTestPanel)
     const QString keep = qEnvironmentVariable("BRIMLET_SCREENSHOT_DIR");
     if (!keep.isEmpty()) {
         Window->grab().save(keep + "/older_dali_page.png");
+        panel->grab().save(keep + "/older_dali_panel.png");
+        Button("Button6")->parentWidget()->grab().save(keep + "/older_dali_help.png");
         TBaseConverter* slim = Window->ProjectTree->AddDevice(97);
         Window->ProjectTree->Select(slim->GetTreeNode());
         QApplication::processEvents();

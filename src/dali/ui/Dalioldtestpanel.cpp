@@ -134,7 +134,9 @@ TDaliOldTestPanel::TDaliOldTestPanel(TPageHost& host, QWidget* parent) : QWidget
     for (int i = 0; i < 5; ++i) {
         auto* item = new QRadioButton(QLatin1String(functions[i]), grpDaliFunction);
         item->setObjectName(QStringLiteral("grpDaliFunction%1").arg(i));
-        item->setGeometry(8, 16 + 24 * i, 160, 20);
+        // Items 3 and 4 end where their edit and list begin.
+        const int widths[] = {240, 240, 240, 360 - 192 - 8, 336 - 192 - 8};
+        item->setGeometry(8, 16 + 24 * i, widths[i], 20);
         Functions->addButton(item, i);
         FunctionItems[size_t(i)] = item;
     }
