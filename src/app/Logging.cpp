@@ -1,4 +1,7 @@
 #include "app/Logging.h"
+#include "platform/Edition.h"
+
+#include <QLocale>
 
 #include "platform/Programfolder.h"
 #include "platform/Textfile.h"
@@ -230,8 +233,18 @@ QString TLogging::FormatLine(const QDateTime& when, int deviceIndex, const QStri
     // Formatted by hand: at process exit Qt's locale data may already be gone.
     const QDate d = when.date();
     const QTime t = when.time();
-    QString line = QString::asprintf("%02d:%02d:%02d %02d.%02d.%04d", t.hour(), t.minute(), t.second(),
-                                     d.day(), d.month(), d.year());
+    QString line;
+    if (Edition().LogStampInSystemFormat) {
+        // The older build writes the system's short date and long time; the locale and its
+        // formats are taken once, while Qt's locale data is still there.
+        static const QLocale system = QLocale::system();
+        static const QString dateForm = system.dateFormat(QLocale::ShortFormat);
+        static const QString timeForm = system.timeFormat(QLocale::LongFormat);
+        line = system.toString(d, dateForm) + QLatin1Char(' ') + system.toString(t, timeForm);
+    } else {
+        line = QString::asprintf("%02d:%02d:%02d %02d.%02d.%04d", t.hour(), t.minute(), t.second(), d.day(),
+                                 d.month(), d.year());
+    }
     if (deviceIndex == MainEntry)
         line += QStringLiteral(" {main} - ");
     else

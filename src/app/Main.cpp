@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/Helpcommands.h"
 
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
@@ -226,6 +227,9 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     // 18. Last project (current build only).
     if (Edition().HasCommunicationIni)
         LoadLastProject();
+
+    // 19. The older build's help buttons and help command.
+    InstallHelp(*this);
 
     qApp->installEventFilter(this);
 }

@@ -36,6 +36,8 @@ public:
     qint64 GetUpdateMaxFileBytes() const;
 
     QString FileName() const { return IniFile.FileName(); }
+    // The whole file, for the parts that read their own section (the help addresses).
+    const TIniFile& Ini() const { return IniFile; }
 
     TSettings(const TSettings&) = delete;
     TSettings& operator=(const TSettings&) = delete;

@@ -179,6 +179,8 @@ struct ModelCatalogueEntry {
     constexpr bool IsOlderMBus() const { return IsMBus() && Generation != TGeneration::MBus2020; }
     // The older M-Bus gateways on a serial line, which keep a line-speed code for their baud rate.
     constexpr bool IsOlderSerialMBus() const { return IsOlderMBus() && !Transport.Device; }
+    // The older M-Bus gateways on Ethernet (Modbus TCP).
+    constexpr bool IsOlderEthernetMBus() const { return IsOlderMBus() && Transport.Device; }
     constexpr bool IsDali() const { return Class == TModelClass::Dali; }
     // The DALI 1.0 + 2.0 gateways, whose lamps and devices hang in two folders.
     constexpr bool IsDali2() const { return IsDali() && Generation == TGeneration::Dali2; }

@@ -1,4 +1,5 @@
 #include "comm/Baseconverter.h"
+#include "platform/Edition.h"
 
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
@@ -140,15 +141,21 @@ TBaseConverter::~TBaseConverter()
 void TBaseConverter::Assign(const TSerialPort& source)
 {
     if (const auto* converter = dynamic_cast<const TBaseConverter*>(&source)) {
-        Identification = converter->Identification;
-        Identified = converter->Identified;
-        Version = converter->Version;
+        if (Edition().BaseAssignCopiesIdentification)
+            CopyIdentification(*converter);
         SetUnitAddress(converter->UnitAddress);
         SetName(converter->Name);
         SetBaudRate(converter->GetBaudRate());
         SetPort(converter->GetPort());
     }
     TModbus::Assign(source);
+}
+
+void TBaseConverter::CopyIdentification(const TBaseConverter& source)
+{
+    Identification = source.Identification;
+    Identified = source.Identified;
+    Version = source.Version;
 }
 
 bool TBaseConverter::Open(bool skipSettings)

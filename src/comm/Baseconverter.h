@@ -151,6 +151,8 @@ public:
     const QString& GetVersion() const { return Version; }
     bool IsIdentified() const { return Identified; }
     const IdentificationBlock& GetIdentification() const { return Identification; }
+    // The source's identification block, identified flag and version.
+    void CopyIdentification(const TBaseConverter& source);
 
     // The device's own Modbus settings (what a download writes into it), apart from the
     // connection settings of the port. Each family keeps the parts its devices have, under the

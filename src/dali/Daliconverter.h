@@ -55,7 +55,8 @@ struct TDaliLampColour {
 // 32-bit number (-1 = never read) with its width tag (8 or 16; any other tag shows "????").
 class TDaliLamp : public TDaliLampColour, public TProjectItem {
 public:
-    TDaliLamp() = default;
+    // A new lamp; the older build's lamp has every scene deactivated (255).
+    TDaliLamp();
 
     using TProjectItem::TreeNode;
     QString caption;
@@ -88,25 +89,32 @@ public:
     void SetLongAddress(uint32_t value) { long_address = value; }
     void SetDeviceType(int32_t value) { device_type = value; }
     void SetSerialNumber(const QString& value) { serial_number = value; }
-    void SetPhysicalMin(int32_t v) { physical_min = v; }
+    // The older build holds physical min <= min <= max as far as the order of the calls allows
+    // (raising the other levels and the scenes to a new physical minimum) and keeps the fade
+    // codes' low four bits; the current build stores each value as it is.
+    void SetPhysicalMin(int32_t v);
     void SetPhysicalMinDt(int32_t v) { physical_min_dt = v; }
-    void SetMinValue(int32_t v) { min_value = v; }
+    void SetMinValue(int32_t v);
     void SetMinValueDt(int32_t v) { min_value_dt = v; }
-    void SetMaxValue(int32_t v) { max_value = v; }
+    void SetMaxValue(int32_t v);
     void SetMaxValueDt(int32_t v) { max_value_dt = v; }
     void SetStartupValue(int32_t v) { startup_value = v; }
     void SetStartupValueDt(int32_t v) { startup_value_dt = v; }
     void SetBusFaultValue(int32_t v) { bus_fault_value = v; }
     void SetBusFaultValueDt(int32_t v) { bus_fault_value_dt = v; }
-    void SetDimmingTime(int32_t v) { dimming_time = v; }
+    void SetDimmingTime(int32_t v);
     void SetDimmingTimeDt(int32_t v) { dimming_time_dt = v; }
-    void SetDimmingRate(int32_t v) { dimming_rate = v; }
+    void SetDimmingRate(int32_t v);
     void SetDimmingRateDt(int32_t v) { dimming_rate_dt = v; }
     // Scene 0..15, colour index 0..14; others raise "Index out of Range!" (they would lie
     // outside the lamp's record).
     void SetScene(int sceneIndex, int32_t value, int32_t width);
     int32_t GetScene(int sceneIndex) const;
     int32_t GetSceneDt(int sceneIndex) const;
+    // A scene's level as a byte (255: deactivated); a scene number outside 0..15 raises "Index
+    // out of Range!" and changes nothing.
+    uint8_t GetSceneLevel(uint32_t sceneIndex) const;
+    void SetSceneLevel(uint32_t sceneIndex, uint8_t level);
     void SetSceneColour(int sceneIndex, int colourIndex, int32_t value, uint8_t width);
     int32_t GetSceneColour(int sceneIndex, int colourIndex) const;
     uint8_t GetSceneColourDt(int sceneIndex, int colourIndex) const;
@@ -421,6 +429,10 @@ public:
     int DirectCommand24(uint32_t frame, bool sendTwice, bool wantAnswer);
     // A query to a short address: true and the backward frame in *out, or false (*out kept).
     bool QueryValue(int shortAddress, int command, uint8_t* out);
+    // The older build's query: the command once to the short address (low bytes sent), the
+    // answer polled; its low byte in answer. A lamp that stays silent raises "Lamp did not
+    // answer to request!" and answer keeps its value.
+    void QueryLampValue(int shortAddress, int command, uint8_t& answer);
     // DTR0 := dtr (twice), then the command twice to the short address (the STORE DTR AS ... form).
     void SendWithDtr0(int shortAddress, int command, uint8_t dtr);
     // The gateway keeps its own DALI master running; these only mark the trace.
@@ -505,6 +517,9 @@ public:
     void LoadFromXML(const QDomElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void ReadValues(TStringGrid& grid) override;
+    // The older build empties the four description columns and writes their captions (header);
+    // the current build leaves the grid alone.
+    void SetupValueGrid(TStringGrid& grid, bool header) override;
     void UnlinkTreeNodes() override;
     // The older gateways keep lamps below the gateway's node, the DALI 1.0 + 2.0 ones DALI 1.0
     // lamps and DALI-2 devices in their folders.
@@ -544,6 +559,9 @@ public:
     void SendNBitCommand(int bits, uint32_t low, uint32_t high, bool twice);
 
 private:
+    // The older build's lamp settings read and write (byte levels, first silent query ends it).
+    void ReadOlderLampSettings(TDaliLamp& lamp);
+    void WriteOlderLampSettings(const TDaliLamp& lamp);
     // The older gateways' settings code word, written and read back.
     uint16_t OldSettingsCodeWord() const;
     void ReadOldSettings(uint16_t address, uint16_t codeWord);

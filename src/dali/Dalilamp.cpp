@@ -3,6 +3,8 @@
 #include "dali/Daliconverter.h"
 
 #include "catalogue/Reconst.h"
+#include "dali/Daliolderlamp.h"
+#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -164,6 +166,8 @@ void TDaliLamp::SetGroup(int group, bool member)
 
 void TDaliLamp::Assign(const TDaliLamp& source)
 {
+    if (Edition().DaliLampByteLevels)
+        return AssignOlderLamp(*this, source);
     SetCaption(source.caption);
     SetShortAddress(source.short_address);
     SetLongAddress(source.long_address);
@@ -181,6 +185,8 @@ void TDaliLamp::Assign(const TDaliLamp& source)
 
 void TDaliLamp::SaveToXML(QXmlStreamWriter& w) const
 {
+    if (Edition().DaliLampByteLevels)
+        return SaveOlderLamp(*this, w);
     w.writeAttribute(QStringLiteral("caption"), caption);
     w.writeAttribute(QStringLiteral("short_address"), QString::number(short_address));
     w.writeAttribute(QStringLiteral("long_address"), QString::number(long_address));
@@ -208,6 +214,8 @@ void TDaliLamp::SaveToXML(QXmlStreamWriter& w) const
 
 void TDaliLamp::LoadFromXML(const QDomElement& e)
 {
+    if (Edition().DaliLampByteLevels)
+        return LoadOlderLamp(*this, e);
     SetCaption(XmlText(e, QStringLiteral("caption")));
     SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));
     SetLongAddress(uint32_t(XmlInteger(e, QStringLiteral("long_address"), 0, UINT32_MAX)));

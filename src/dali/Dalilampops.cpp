@@ -2,6 +2,7 @@
 // device-type 6 and 8 extensions (IEC 62386-207, -209): identification, settings, groups, scenes
 // and colours, built from a few bus steps.
 #include "dali/Daliconverter.h"
+#include "platform/Edition.h"
 #include "dali/Dalilampops.h"
 
 #include "comm/Commflags.h"
@@ -410,6 +411,8 @@ bool TDaliConverter::WriteGroups(int shortAddress, uint16_t mask)
 void TDaliConverter::ReadLampSettings(int lampIndex)
 {
     TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
+    if (Edition().DaliLampByteLevels)
+        return ReadOlderLampSettings(lamp);
     if (lamp.device_type == 65535 || AbortCheck())
         return;
     TLampSteps step(*this, lamp.short_address);
@@ -590,6 +593,8 @@ void StoreLevel(TLampSteps& step, int command, int32_t value, int32_t width, int
 void TDaliConverter::WriteLampSettings(int lampIndex)
 {
     TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
+    if (Edition().DaliLampByteLevels)
+        return WriteOlderLampSettings(lamp);
     TLampSteps step(*this, lamp.short_address);
     const int type = lamp.device_type;
     if (AbortCheck())

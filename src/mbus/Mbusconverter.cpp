@@ -368,6 +368,10 @@ void TMBusConverter::Assign(const TSerialPort& source)
         }
         Meters.AddCopies(TreeNode, s->Meters);
     }
+    // The older build's base part leaves the identification alone; its M-Bus gateways copy it.
+    if (const auto* converter = dynamic_cast<const TBaseConverter*>(&source);
+        converter && converter != this && !Edition().BaseAssignCopiesIdentification)
+        CopyIdentification(*converter);
     TBaseConverter::Assign(source);
 }
 

@@ -2,6 +2,8 @@
 
 #include "comm/Reportwriter.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/Mbusconvertereth.h"
+#include "platform/Edition.h"
 
 namespace {
 
@@ -14,6 +16,9 @@ constexpr TTraceModule kTraceModules[] = {MBusTraceModule};
 
 TBaseConverter* Create(TModelClass modelClass, int typeCode)
 {
+    if (modelClass == TModelClass::MBus && Edition().HasSeparateMBusEthernet &&
+        ModelCatalogue::Entry(typeCode).IsOlderEthernetMBus())
+        return new TMBusConverterETH(typeCode);
     return CreateConverterOfClass(kClasses, modelClass, typeCode);
 }
 

@@ -6,6 +6,7 @@
 #include "mbus/Mbusmanufacturer.h"
 #include "mbus/Mbusunits.h"
 #include "mbus/Mbusvif.h"
+#include "platform/Edition.h"
 #include "platform/Lookup.h"
 
 #include <QString>
@@ -234,10 +235,28 @@ uint16_t TMBusParser::BuildSecondaryAddressFrame(std::span<uint8_t> buffer, uint
 
 int TMBusParser::CheckAck(const uint8_t* buffer, int length)
 {
-    // Bytes beyond what was received count as 0, so a lone E5 is one acknowledge.
-    if (!buffer || length < 1 || buffer[0] != 0xE5)
+    // Bytes beyond what was received count as 0 (never read), so a lone E5 is one acknowledge.
+    auto at = [&](int i) -> uint8_t { return buffer && i < length ? buffer[i] : 0; };
+    if (!buffer || length < 1)
         return 0;
-    if (length >= 2 && buffer[1] != 0)
+    if (Edition().MBusAckAfterStrayBytes) {
+        // The older gateways pass on one or two bytes of line noise before a meter's E5; the
+        // check skips them (and leaves the readout's block counter alone).
+        int stray = 0;
+        if (at(0) == 0xE5 && at(1) == 0)
+            stray = 0;
+        else if (at(0) != 0xE5 && at(1) == 0xE5 && at(2) == 0)
+            stray = 1;
+        else if (at(0) != 0xE5 && at(1) != 0xE5 && at(2) == 0xE5 && at(3) == 0)
+            stray = 2;
+        else
+            return 0;
+        for (int i = 0; i < stray; ++i)
+            Tr(Trace, "RX SHORT FRAME:Wrong byte ", i + 1, ":0x", Hex2(at(i)));
+        Tr(Trace, "RX SHORT FRAME:0xE5");
+        return 1;
+    }
+    if (at(0) != 0xE5 || at(1) != 0)
         return 0;
     Tr(Trace, "RX SHORT FRAME:0xE5");
     BlockCounter = 1;

@@ -31,6 +31,18 @@ struct TEditionProfile {
     bool MBusAckAfterStrayBytes;      // acknowledge accepted after one or two stray bytes
     bool DaliGridColumnCaptions;      // DALI gateway's value grid shows its column captions
     bool TestBenchRightAlignsColumn4;
+    // The test bench's five columns are 100, 150, 200, 200, 200 wide (else 200 each).
+    bool TestBenchOlderGrid;
+    // The DALI lamp keeps its levels as bytes held in order by the setters (scenes 255 when new,
+    // scene numbers checked), reads its settings until the first silent query and saves the
+    // older attribute set.
+    bool DaliLampByteLevels;
+    // The log line's stamp: the system's short date and long time format (older build) or the
+    // fixed "HH:mm:ss dd.MM.yyyy".
+    bool LogStampInSystemFormat;
+    // A copied converter takes the source's identification block, identified flag and version
+    // in the base part (current build); the older build copies them for the M-Bus gateways only.
+    bool BaseAssignCopiesIdentification;
     // The DALI gateway's frame layer and open: the current build reads the gateway's settings
     // back on open, pauses before each command write, writes the DALI trace file and polls an
     // answer for 200 ms; the older one opens and closes like any converter, writes at once,

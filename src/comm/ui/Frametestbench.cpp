@@ -26,6 +26,8 @@ constexpr int RowHeight = 17;
 constexpr int ValueColumn = 4;
 // The newer M-Bus models' grid: meter header data and values side by side.
 constexpr std::array<int, 8> NewerMBusWidths = {100, 130, 90, 400, 120, 200, 250, 200};
+// The older build's five columns: register, data type, content, data source, current value.
+constexpr std::array<int, 5> OlderWidths = {100, 150, 200, 200, 200};
 
 bool IsNewerMBus(int typeCode) { return ModelCatalogue::Entry(typeCode).IsNewerMBus(); }
 // The M-Bus models write every value as one plain register, whatever the grid's type column says.
@@ -109,8 +111,11 @@ void TfrmTestBench::SetupValueGrid()
 {
     if (!Converter)
         return;
+    const bool olderGrid = Edition().TestBenchOlderGrid;
     if (IsNewerMBus(Converter->GetTypeCode()))
         SetColumns(Values, NewerMBusWidths);
+    else if (olderGrid)
+        SetColumns(Values, OlderWidths);
     else
         SetDefaultColumns(Values);
     ValueGrid->setVisible(true);
@@ -177,6 +182,10 @@ void TfrmTestBench::ShowGrid()
             ValueGrid->setColumnWidth(col, width);
     }
     ValueGrid->setHorizontalHeaderLabels(headers);
+    // The header cell follows its column's alignment (the older build's right-aligned values).
+    for (int col = 0; col < Values.ColCount(); ++col)
+        if (QTableWidgetItem* head = ValueGrid->horizontalHeaderItem(col))
+            head->setTextAlignment(ViewAlignment(Values.ColAlign(col)));
     for (int row = fixed; row < Values.RowCount(); ++row)
         for (int col = 0; col < Values.ColCount(); ++col) {
             QTableWidgetItem* item = ValueGrid->item(row - fixed, col);

@@ -1,4 +1,6 @@
 #include "dali/ui/Dalilamppage.h"
+#include "dali/ui/Dalioldlampcombos.h"
+#include "platform/Edition.h"
 
 #include "catalogue/Reconst.h"
 #include "comm/Projectitem.h"
@@ -224,7 +226,20 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     top->addLayout(form, 1);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(Dt8Tabs->BuildSceneBox(page, eDaliScene));
+    QWidget* scenes = Dt8Tabs->BuildSceneBox(page, eDaliScene);
+    right->addWidget(scenes);
+    // The older build chooses the minimum and the scene levels from lists.
+    if (Edition().DaliLampByteLevels) {
+        OlderLevels = new TDaliOldLampCombos(
+            [this]() -> TDaliLamp* {
+                TTreeNode* node = Host().SelectedNode();
+                return node ? dynamic_cast<TDaliLamp*>(node->Object()) : nullptr;
+            },
+            [this] { return Host().IsPageFilling(); }, page);
+        right->addWidget(OlderLevels);
+        scenes->hide();
+        form->setRowVisible(eDaliMin, false);
+    }
     auto* groups = new QGroupBox(QStringLiteral("Groups:"), page);
     auto* grid = new QGridLayout(groups);
     for (int g = 0; g < 16; ++g) {
@@ -406,6 +421,8 @@ void TDaliLampPage::ShowDaliLamp(const TDaliLamp& lamp)
     eDaliFadeRate->setText(TDaliLamp::ParameterText(2, lamp.dimming_rate, lamp.dimming_rate_dt));
     for (int s = 0; s < 16; ++s)
         eDaliScene[size_t(s)]->setText(lamp.SceneText(s, true));
+    if (OlderLevels)
+        OlderLevels->ShowLamp(lamp);
     for (int g = 0; g < 16; ++g)
         DaliGroupChecks[size_t(g)]->setChecked(lamp.InGroup(g));
     for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8})

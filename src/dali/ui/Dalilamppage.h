@@ -4,6 +4,7 @@
 
 #include <array>
 
+class TDaliOldLampCombos;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -79,6 +80,8 @@ public:
     QComboBox* cbDT6MinFadeTime = nullptr;   // kept hidden
     QTableWidget* lDALI_DT8Scenes = nullptr;
     TDaliDt8Tabs* Dt8Tabs = nullptr;
+    // The older build's minimum and scene level lists (null in the current build).
+    TDaliOldLampCombos* OlderLevels = nullptr;
 
 private:
     // The lamp of the selected tree node and its gateway; raise when the node holds no lamp.

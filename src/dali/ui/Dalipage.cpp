@@ -1,4 +1,5 @@
 #include "dali/ui/Dalipage.h"
+#include "dali/ui/Dalioldtestpanel.h"
 
 #include "comm/Devicesession.h"
 #include "comm/Projectitem.h"
@@ -213,6 +214,10 @@ TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
         PageDALITest->removeTab(PageDALITest->indexOf(tsDALIMonitor));
     cbDALIPulseSA->setVisible(Edition().HasDaliPulseTest);
     cbDALIPulseGA->setVisible(Edition().HasDaliPulseTest);
+    if (Edition().HasOlderDaliTestPanel) {
+        OlderTestPanel = new TDaliOldTestPanel(host, inner);
+        Content()->addWidget(OlderTestPanel);
+    }
 }
 
 void TDaliPage::BuildTestBenchTab()
@@ -430,6 +435,8 @@ void TDaliPage::FillDaliCommandList()
 void TDaliPage::tsDaliShow()
 {
     Host().SetProjectActions(false, true);
+    if (OlderTestPanel)
+        OlderTestPanel->Reset();
     // Every DALI gateway can address and search its lamps.
     actDaliLampInitNew->setEnabled(true);
     actDaliLampSearch->setEnabled(true);

@@ -32,6 +32,7 @@ class TwinInitDaliLamp;
 class TwinInitDaliLamp24;
 class TwinReorderDaliLamps;
 struct TDaliScanReport;
+class TDaliOldTestPanel;
 
 // The short addresses of a DALI line as the lamp lists show them: "1" .. "64".
 QStringList DaliShortAddressItems();
@@ -176,6 +177,8 @@ public:
 
     // State lists
     QTreeWidget* DaliLampStateList = nullptr;
+    // The older build's test panel at the foot of the page (null in the current build).
+    TDaliOldTestPanel* OlderTestPanel = nullptr;
     QTreeWidget* DaliDeviceStateList = nullptr;
     QTreeWidget* lvD20Instances = nullptr;
 

@@ -11,7 +11,9 @@
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
+#include "catalogue/Reconst.h"
 #include "platform/Exception.h"
+#include "platform/Numbertext.h"
 #include "platform/Textfile.h"
 #include "platform/ui/Dialogs.h"
 
@@ -259,15 +261,20 @@ void TMBusPage::ConverterChangeOnExit(QLineEdit* sender)
     if (!converter)
         return;
     const QString text = sender->text();
-    auto number16 = [&text] {
-        bool ok = false;
-        const int value = text.toInt(&ok, 10);
-        return uint16_t(ok ? value & 0xFFFF : 65535);
-    };
+    // The whole-number reading of every entry; no number stands for 65535, and the low 16 bits
+    // are taken (65536 arrives as 0, -1 as 65535).
+    auto number16 = [&text] { return uint16_t(StrToIntDef(text, 65535) & 0xFFFF); };
     auto& mbus = As(*converter);
     if (sender == txtMBusTimeout) {
         LogInt(converter, QStringLiteral("changing m-bus timeout"), mbus.MBusTimeout);
-        mbus.SetMBusTimeout(number16());
+        try {
+            mbus.SetMBusTimeout(number16());
+        } catch (const Exception& e) {
+            // A refused timeout (0) leaves the converter as it was, and the edit shows it again.
+            ShowErrorBox(Host().DialogParent(), ExceptionText(e), LoadResString(SError));
+            LogError(converter, e);
+            txtMBusTimeout->setText(QString::number(mbus.MBusTimeout));
+        }
     } else if (sender == txtMBusPollTimeout) {
         LogInt(converter, QStringLiteral("changing m-bus poll timeout"), mbus.MBusPollTimeout);
         mbus.SetMBusPollTimeout(number16());

@@ -1,0 +1,268 @@
+// The older build's DALI lamp levels and scenes, its lamp settings read and write (one query
+// after another until the first silent one) and the DALI gateway's value-grid captions. The
+// setters of the lamp record dispatch here by the edition's profile.
+
+#include "dali/Daliconverter.h"
+#include "dali/Daliolderlamp.h"
+
+#include "catalogue/Reconst.h"
+#include "platform/Edition.h"
+#include "platform/Exception.h"
+#include "platform/Stringgrid.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
+
+#include <QDomElement>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr DaliDestination ShortAddress = 0;
+constexpr DaliDestination RawFrame = 3;
+constexpr uint16_t SetDtr0Frame = 0xA300; // DATA TRANSFER REGISTER 0 := low byte
+
+constexpr uint8_t Byte(int32_t v) { return uint8_t(v & 0xFF); }
+
+enum : uint8_t {
+    StoreMaxLevel = 42,
+    StoreMinLevel = 43,
+    StoreSystemFailureLevel = 44,
+    StorePowerOnLevel = 45,
+    StoreFadeTime = 46,
+    StoreFadeRate = 47,
+    StoreScene = 64,        // + scene
+    AddToGroup = 96,        // + group
+    RemoveFromGroup = 112,  // + group
+    QueryPhysicalMinimum = 154,
+    QueryMaxLevel = 161,
+    QueryMinLevel = 162,
+    QueryPowerOnLevel = 163,
+    QuerySystemFailureLevel = 164,
+    QueryFadeTimeRate = 165,
+    QuerySceneLevel = 176,  // + scene
+    QueryGroupsLow = 192,
+    QueryGroupsHigh = 193,
+};
+
+// The levels whose answers go straight into their field, in query order.
+struct TOlderLevelQuery {
+    uint8_t Command;
+    int32_t TDaliLamp::*Field;
+};
+constexpr TOlderLevelQuery OlderLevelQueries[] = {
+    {QueryPhysicalMinimum, &TDaliLamp::physical_min}, {QueryMaxLevel, &TDaliLamp::max_value},
+    {QueryMinLevel, &TDaliLamp::min_value},           {QueryPowerOnLevel, &TDaliLamp::startup_value},
+    {QuerySystemFailureLevel, &TDaliLamp::bus_fault_value},
+};
+
+// The levels the older write stores, in store order, with their STORE THE DTR AS ... command.
+struct TOlderLevelStore {
+    uint8_t Command;
+    int32_t TDaliLamp::*Field;
+};
+constexpr TOlderLevelStore OlderLevelStores[] = {
+    {StoreMaxLevel, &TDaliLamp::max_value},           {StoreMinLevel, &TDaliLamp::min_value},
+    {StorePowerOnLevel, &TDaliLamp::startup_value},   {StoreSystemFailureLevel, &TDaliLamp::bus_fault_value},
+    {StoreFadeTime, &TDaliLamp::dimming_time},        {StoreFadeRate, &TDaliLamp::dimming_rate},
+};
+
+// The older element's level attributes, in file order, with the setter that takes each (the
+// physical minimum first, so that it bounds what follows).
+struct TOlderLevelAttribute {
+    const char* Name;
+    int32_t TDaliLamp::*Field;
+    void (TDaliLamp::*Set)(int32_t);
+};
+constexpr TOlderLevelAttribute OlderLevelAttributes[] = {
+    {"physical_min", &TDaliLamp::physical_min, &TDaliLamp::SetPhysicalMin},
+    {"min_value", &TDaliLamp::min_value, &TDaliLamp::SetMinValue},
+    {"max_value", &TDaliLamp::max_value, &TDaliLamp::SetMaxValue},
+    {"startup_value", &TDaliLamp::startup_value, &TDaliLamp::SetStartupValue},
+    {"bus_fault_value", &TDaliLamp::bus_fault_value, &TDaliLamp::SetBusFaultValue},
+    {"dimming_time", &TDaliLamp::dimming_time, &TDaliLamp::SetDimmingTime},
+    {"dimming_rate", &TDaliLamp::dimming_rate, &TDaliLamp::SetDimmingRate},
+};
+
+bool ByteLevels() { return Edition().DaliLampByteLevels; }
+
+} // namespace
+
+// ---- the lamp's setters --------------------------------------------------------------------
+
+TDaliLamp::TDaliLamp()
+{
+    if (ByteLevels())
+        for (int s = 0; s < 16; ++s)
+            SetScene(s, 255, 8);
+}
+
+void TDaliLamp::SetPhysicalMin(int32_t v)
+{
+    if (!ByteLevels()) {
+        physical_min = v;
+        return;
+    }
+    const uint8_t level = Byte(v);
+    physical_min = level;
+    if (Byte(min_value) < level)
+        SetMinValue(level);
+    if (Byte(max_value) < level)
+        SetMaxValue(level);
+    if (Byte(startup_value) < level)
+        SetStartupValue(level);
+    if (Byte(bus_fault_value) < level)
+        SetBusFaultValue(level);
+    for (uint32_t s = 0; s < 16; ++s)
+        if (GetSceneLevel(s) < level)
+            SetSceneLevel(s, level);
+}
+
+void TDaliLamp::SetMinValue(int32_t v)
+{
+    if (!ByteLevels()) {
+        min_value = v;
+        return;
+    }
+    uint8_t level = Byte(v);
+    if (level < Byte(physical_min))
+        level = Byte(physical_min);
+    if (level >= Byte(max_value))
+        level = Byte(max_value);
+    min_value = level;
+}
+
+void TDaliLamp::SetMaxValue(int32_t v)
+{
+    if (!ByteLevels()) {
+        max_value = v;
+        return;
+    }
+    uint8_t level = Byte(v);
+    if (level < Byte(physical_min))
+        level = Byte(physical_min);
+    if (level <= Byte(min_value))
+        level = Byte(min_value);
+    max_value = level;
+}
+
+void TDaliLamp::SetDimmingTime(int32_t v) { dimming_time = ByteLevels() ? (v & 0x0F) : v; }
+void TDaliLamp::SetDimmingRate(int32_t v) { dimming_rate = ByteLevels() ? (v & 0x0F) : v; }
+
+uint8_t TDaliLamp::GetSceneLevel(uint32_t sceneIndex) const
+{
+    if (sceneIndex >= 16)
+        throw Exception(QStringLiteral("Index out of Range!"));
+    return Byte(scene[sceneIndex]);
+}
+
+void TDaliLamp::SetSceneLevel(uint32_t sceneIndex, uint8_t level)
+{
+    if (sceneIndex >= 16)
+        throw Exception(QStringLiteral("Index out of Range!"));
+    SetScene(int(sceneIndex), level, 8);
+}
+
+// ---- copy and project file -----------------------------------------------------------------
+
+void AssignOlderLamp(TDaliLamp& lamp, const TDaliLamp& source)
+{
+    lamp.SetCaption(source.caption);
+    lamp.SetShortAddress(source.short_address);
+    lamp.SetLongAddress(source.long_address);
+    for (const TOlderLevelAttribute& a : OlderLevelAttributes)
+        (lamp.*a.Set)(Byte(source.*a.Field));
+    for (uint32_t s = 0; s < 16; ++s)
+        lamp.SetSceneLevel(s, source.GetSceneLevel(s));
+    lamp.SetGroups(source.groups);
+}
+
+void SaveOlderLamp(const TDaliLamp& lamp, QXmlStreamWriter& w)
+{
+    w.writeAttribute(QStringLiteral("caption"), lamp.caption);
+    w.writeAttribute(QStringLiteral("short_address"), QString::number(lamp.short_address));
+    w.writeAttribute(QStringLiteral("long_address"), QString::number(lamp.long_address));
+    for (const TOlderLevelAttribute& a : OlderLevelAttributes)
+        w.writeAttribute(QLatin1String(a.Name), QString::number(Byte(lamp.*a.Field)));
+    w.writeAttribute(QStringLiteral("groups"), QString::number(lamp.groups));
+    for (uint32_t s = 0; s < 16; ++s)
+        w.writeAttribute(QStringLiteral("scene%1").arg(s), QString::number(lamp.GetSceneLevel(s)));
+}
+
+void LoadOlderLamp(TDaliLamp& lamp, const QDomElement& e)
+{
+    lamp.SetCaption(XmlText(e, QStringLiteral("caption")));
+    lamp.SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));
+    lamp.SetLongAddress(uint32_t(XmlInteger(e, QStringLiteral("long_address"), 0, UINT32_MAX)));
+    for (const TOlderLevelAttribute& a : OlderLevelAttributes)
+        (lamp.*a.Set)(int32_t(XmlInteger(e, QLatin1String(a.Name), 0, 255)));
+    lamp.SetGroups(uint16_t(XmlInteger(e, QStringLiteral("groups"), 0, 0xFFFF)));
+    for (uint32_t s = 0; s < 16; ++s)
+        lamp.SetSceneLevel(s, uint8_t(XmlInteger(e, QStringLiteral("scene%1").arg(s), 0, 255)));
+}
+
+// ---- the gateway's lamp operations ---------------------------------------------------------
+
+void TDaliConverter::QueryLampValue(int shortAddress, int command, uint8_t& answer)
+{
+    WriteCommand(ShortAddress, shortAddress & 0xFF, uint32_t(command & 0xFF), 1);
+    int word = DaliNoAnswer;
+    if (!ReadAnswer(ShortAddress, 1, &word))
+        throw Exception(QStringLiteral("Lamp did not answer to request!"));
+    answer = Byte(word);
+}
+
+void TDaliConverter::ReadOlderLampSettings(TDaliLamp& lamp)
+{
+    lamp.SetPhysicalMin(0);
+    lamp.SetMinValue(0);
+    lamp.SetMaxValue(254);
+    const int address = lamp.short_address;
+    uint8_t answer = 0;
+    for (const TOlderLevelQuery& q : OlderLevelQueries) {
+        QueryLampValue(address, q.Command, answer);
+        lamp.*q.Field = answer;
+    }
+    QueryLampValue(address, QueryFadeTimeRate, answer);
+    lamp.SetDimmingTime(answer >> 4);
+    lamp.SetDimmingRate(answer & 0x0F);
+    for (uint32_t s = 0; s < 16; ++s) {
+        QueryLampValue(address, int(QuerySceneLevel + s), answer);
+        lamp.SetSceneLevel(s, answer);
+    }
+    uint8_t low = 0, high = 0;
+    QueryLampValue(address, QueryGroupsLow, low);
+    QueryLampValue(address, QueryGroupsHigh, high);
+    lamp.SetGroups(uint16_t(high << 8 | low));
+}
+
+void TDaliConverter::WriteOlderLampSettings(const TDaliLamp& lamp)
+{
+    const int address = lamp.short_address;
+    auto store = [&](uint8_t command, uint8_t value) {
+        WriteCommand(RawFrame, 0, SetDtr0Frame + value, 2);
+        WriteCommand(ShortAddress, address, command, 2);
+    };
+    for (const TOlderLevelStore& s : OlderLevelStores)
+        store(s.Command, Byte(lamp.*s.Field));
+    for (uint32_t s = 0; s < 16; ++s)
+        store(uint8_t(StoreScene + s), lamp.GetSceneLevel(s));
+    for (int g = 0; g < 16; ++g)
+        WriteCommand(ShortAddress, address, uint32_t(((lamp.groups >> g) & 1 ? AddToGroup : RemoveFromGroup) + g), 2);
+}
+
+// ---- value grid ----------------------------------------------------------------------------
+
+void TDaliConverter::SetupValueGrid(TStringGrid& grid, bool header)
+{
+    if (!Edition().DaliGridColumnCaptions)
+        return;
+    for (int col = 0; col < 4 && col < grid.ColCount(); ++col)
+        for (int row = 0; row < grid.RowCount(); ++row)
+            grid.SetCell(col, row, QString());
+    if (!header || grid.RowCount() < 1 || grid.ColCount() < 4)
+        return;
+    grid.SetCell(0, 0, LoadResString(SModbusRegister));
+    grid.SetCell(1, 0, LoadResString(SDatatype));
+    grid.SetCell(2, 0, LoadResString(SContent));
+    grid.SetCell(3, 0, LoadResString(SDataSource));
+}

@@ -1,0 +1,255 @@
+#include "dali/ui/Dalioldtestpanel.h"
+
+#include "comm/ui/Devicecommand.h"
+#include "comm/ui/Pagehost.h"
+#include "dali/Daliconverter.h"
+#include "platform/Exception.h"
+#include "platform/Numbertext.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+const std::array<TDaliTestCommand, 27> DaliTestCommandCodes{{
+    {"Switch off", 0},
+    {"Dimm up", 1},
+    {"Dimm down", 2},
+    {"Step up", 3},
+    {"Step down", 4},
+    {"Set to max. brightness", 5},
+    {"Set to min. brightness", 6},
+    {"Step down and off", 7},
+    {"On and step up", 8},
+    {"Load scene 0", 16},
+    {"Load scene 1", 17},
+    {"Load scene 2", 18},
+    {"Load scene 3", 19},
+    {"Load scene 4", 20},
+    {"Load scene 5", 21},
+    {"Load scene 6", 22},
+    {"Load scene 7", 23},
+    {"Load scene 8", 24},
+    {"Load scene 9", 25},
+    {"Load scene 10", 26},
+    {"Load scene 11", 27},
+    {"Load scene 12", 28},
+    {"Load scene 13", 29},
+    {"Load scene 14", 30},
+    {"Load scene 15", 31},
+    {"Execute Command", DaliTestRawOnce},
+    {"Execute Command 2x within 100ms", DaliTestRawTwice},
+}};
+
+namespace {
+
+// Arc power levels of the first three function items.
+constexpr uint8_t FixedLevels[] = {0, 128, 254};
+constexpr int FunctionLevelValue = 3;
+constexpr int FunctionCommand = 4;
+constexpr int DestinationLamp = 0;
+constexpr int DestinationGroup = 1;
+constexpr int LevelOffset = 0;
+constexpr int CommandOffset = 1;
+
+template <class T>
+T* Placed(T* widget, const char* name, int left, int top, int width, int height, const char* hint = nullptr)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    if (hint)
+        widget->setToolTip(QLatin1String(hint));
+    return widget;
+}
+
+QComboBox* NumberList(QWidget* parent, const char* name, int left, int top, int count, const char* hint)
+{
+    auto* combo = Placed(new QComboBox(parent), name, left, top, 65, 24, hint);
+    for (int i = 0; i < count; ++i)
+        combo->addItem(QString::number(i));
+    return combo;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int left, int top, int width, int maxLength, const char* hint)
+{
+    auto* edit = Placed(new QLineEdit(parent), name, left, top, width, 21, hint);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+} // namespace
+
+TDaliOldTestPanel::TDaliOldTestPanel(TPageHost& host, QWidget* parent) : QWidget(parent), Host(host)
+{
+    setObjectName(QStringLiteral("DaliOldTestPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    DaliTestCaption = new QLabel(QStringLiteral("Test bench"), this);
+    DaliTestCaption->setObjectName(QStringLiteral("DaliTestCaption"));
+    DaliTestCaption->setFixedHeight(CaptionHeight);
+    DaliTestCaption->setAutoFillBackground(true);
+    DaliTestCaption->setStyleSheet(QStringLiteral("background-color: black; color: #e0e0e0; padding-left: 4px;"));
+    QFont bold = DaliTestCaption->font();
+    bold.setBold(true);
+    DaliTestCaption->setFont(bold);
+    DaliTestCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(DaliTestCaption);
+
+    DaliTestPanel = new QWidget(this);
+    DaliTestPanel->setObjectName(QStringLiteral("DaliTestPanel"));
+    DaliTestPanel->setFixedHeight(PanelHeight);
+    DaliTestPanel->setMinimumWidth(192 + 441 + 8);
+    layout->addWidget(DaliTestPanel);
+    QWidget* p = DaliTestPanel;
+
+    // Tab order is creation order: destination, execute, group, lamp, function, brightness,
+    // command, value, result.
+    grpDaliDestination = Placed(new QGroupBox(QStringLiteral("Destination:"), p), "grpDaliDestination", 8, 8, 177,
+                                105, "Select destionation for Dali command");
+    Destinations = new QButtonGroup(this);
+    const char* destinations[] = {"single lamp", "lamp group", "all lamps"};
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QRadioButton(QLatin1String(destinations[i]), grpDaliDestination);
+        item->setObjectName(QStringLiteral("grpDaliDestination%1").arg(i));
+        item->setGeometry(8, 18 + 32 * i, 96, 20);
+        Destinations->addButton(item, i);
+        DestinationItems[size_t(i)] = item;
+    }
+    btnDaliExectueTest = Placed(new QPushButton(QStringLiteral("&Execute!"), p), "btnDaliExectueTest", 8, 120, 113, 25);
+    cmbDaliGroupAdr = NumberList(p, "cmbDaliGroupAdr", 112, 56, 16, "Select lamp group address");
+    cmbDaliLampAdr = NumberList(p, "cmbDaliLampAdr", 112, 24, 64, "Select single lamp address");
+
+    grpDaliFunction = Placed(new QGroupBox(QStringLiteral("Function:"), p), "grpDaliFunction", 192, 8, 441, 137,
+                             "Select Dali function");
+    Functions = new QButtonGroup(this);
+    const char* functions[] = {"Set brightness to value 0", "Set brightness to value 128",
+                               "Set brightness to value 254", "Set brightness to value:", "Execute command:"};
+    for (int i = 0; i < 5; ++i) {
+        auto* item = new QRadioButton(QLatin1String(functions[i]), grpDaliFunction);
+        item->setObjectName(QStringLiteral("grpDaliFunction%1").arg(i));
+        // Items 3 and 4 end where their edit and list begin.
+        const int widths[] = {240, 240, 240, 360 - 192 - 8, 336 - 192 - 8};
+        item->setGeometry(8, 16 + 24 * i, widths[i], 20);
+        Functions->addButton(item, i);
+        FunctionItems[size_t(i)] = item;
+    }
+    txtDaliBrightness = Edit(p, "txtDaliBrightness", 360, 96, 41, 3, "Choose brightness value [0 to 254]");
+    cmbDaliCommand = Placed(new QComboBox(p), "cmbDaliCommand", 336, 120, 193, 24, "Select Dali Command");
+    for (const TDaliTestCommand& c : DaliTestCommandCodes)
+        cmbDaliCommand->addItem(QLatin1String(c.Text));
+    DALICmdValue = Edit(p, "DALICmdValue", 528, 120, 49, 10, "Choose command value 0xXX");
+    DALIResult = Edit(p, "DALIResult", 580, 120, 45, 10, "DALI Result");
+    // The lists and edits lie over the groups' areas, beside their items.
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbDaliGroupAdr, cmbDaliLampAdr, txtDaliBrightness,
+                                                       cmbDaliCommand, DALICmdValue, DALIResult})
+        w->raise();
+
+    connect(Destinations, &QButtonGroup::idClicked, this, [this] { grpDaliDestinationClick(); });
+    connect(Functions, &QButtonGroup::idClicked, this, [this] { grpDaliFunctionClick(); });
+    connect(btnDaliExectueTest, &QPushButton::clicked, this,
+            [this] { Host.RunCommand([this] { btnDaliExectueTestClick(); }); });
+
+    SetDestinationIndex(0);
+    SetFunctionIndex(0);
+    txtDaliBrightness->setText(QStringLiteral("254"));
+    DALICmdValue->setText(QStringLiteral("254"));
+    cmbDaliCommand->setCurrentIndex(-1);
+}
+
+int TDaliOldTestPanel::DestinationIndex() const { return Destinations->checkedId(); }
+int TDaliOldTestPanel::FunctionIndex() const { return Functions->checkedId(); }
+
+void TDaliOldTestPanel::SetDestinationIndex(int index)
+{
+    DestinationItems[size_t(index)]->setChecked(true);
+    grpDaliDestinationClick();
+}
+
+void TDaliOldTestPanel::SetFunctionIndex(int index)
+{
+    FunctionItems[size_t(index)]->setChecked(true);
+    grpDaliFunctionClick();
+}
+
+void TDaliOldTestPanel::Reset()
+{
+    SetDestinationIndex(0);
+    cmbDaliLampAdr->setCurrentIndex(0);
+    cmbDaliGroupAdr->setCurrentIndex(0);
+    SetFunctionIndex(0);
+    txtDaliBrightness->setText(QStringLiteral("254"));
+    DALICmdValue->setText(QStringLiteral("0x00"));
+    DALIResult->clear();
+    cmbDaliCommand->setCurrentIndex(0);
+}
+
+void TDaliOldTestPanel::grpDaliDestinationClick()
+{
+    cmbDaliLampAdr->setEnabled(DestinationIndex() == DestinationLamp);
+    cmbDaliGroupAdr->setEnabled(DestinationIndex() == DestinationGroup);
+}
+
+void TDaliOldTestPanel::grpDaliFunctionClick()
+{
+    txtDaliBrightness->setEnabled(FunctionIndex() == FunctionLevelValue);
+    const bool command = FunctionIndex() == FunctionCommand;
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbDaliCommand, DALICmdValue, DALIResult})
+        w->setEnabled(command);
+}
+
+void TDaliOldTestPanel::btnDaliExectueTestClick()
+{
+    // The panel sits on the DALI gateway page only, but the selection is the tree's: anything
+    // but a DALI gateway gets nothing sent.
+    auto* gateway = dynamic_cast<TDaliConverter*>(Host.SelectedConverter());
+    if (!gateway)
+        throw Exception(QStringLiteral("No DALI gateway selected!"));
+    bool brightnessRefused = false;
+    RunModuleCommand(Host, *gateway, [&] {
+        const DaliDestination destination = DaliDestination(std::max(DestinationIndex(), 0));
+        const int function = FunctionIndex();
+        int address = 0;
+        if (destination == DestinationLamp)
+            address = cmbDaliLampAdr->currentIndex();
+        else if (destination == DestinationGroup)
+            address = cmbDaliGroupAdr->currentIndex();
+        if (function >= 0 && function < FunctionLevelValue) {
+            gateway->Open();
+            gateway->WriteCommand(destination, address, FixedLevels[function], LevelOffset);
+        } else if (function == FunctionLevelValue) {
+            const int32_t level = StrToIntDef(txtDaliBrightness->text(), -1);
+            if (level < 0 || level > 254) {
+                brightnessRefused = true;
+                throw Exception(QStringLiteral("Lamp brightness has to be between 0 and 254!"));
+            }
+            gateway->Open();
+            gateway->WriteCommand(destination, address, uint32_t(level), LevelOffset);
+        } else if (function == FunctionCommand) {
+            const int item = cmbDaliCommand->currentIndex();
+            if (item < 0 || item >= int(DaliTestCommandCodes.size()))
+                throw Exception(QStringLiteral("Please choose a Dali command!"));
+            const uint8_t code = DaliTestCommandCodes[size_t(item)].Code;
+            if (code == DaliTestRawOnce || code == DaliTestRawTwice) {
+                const int32_t value = StrToInt(DALICmdValue->text());
+                DALIResult->clear();
+                gateway->Open();
+                const int answer = gateway->DirectCommand(uint16_t(value), code == DaliTestRawTwice, true);
+                DALIResult->setText(QStringLiteral("0x") +
+                                    QStringLiteral("%1").arg(uint16_t(answer), 4, 16, QLatin1Char('0')).toUpper());
+            } else {
+                gateway->Open();
+                gateway->WriteCommand(destination, address, code, CommandOffset);
+            }
+        }
+    });
+    if (brightnessRefused)
+        txtDaliBrightness->setFocus();
+    Host.ShowConverterInfo(Host.SelectedConverter());
+}
