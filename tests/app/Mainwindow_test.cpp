@@ -486,7 +486,8 @@ TEST_F(MainWindow, KnxTitlesAndHiddenModbusControls)
     EXPECT_TRUE(FamilyCombo(w, "KNX", "Pa")->isHidden());
     EXPECT_TRUE(FamilyCombo(w, "KNX", "St")->isHidden());
     EXPECT_TRUE(FamilyLabel(w, "KNX", "St")->isHidden());
-    EXPECT_FALSE(FamilyCombo(w, "KNX", "Br")->isHidden());
+    // The KNX page shows the gateway's speed only for the serial and Ethernet gateways 111/112.
+    EXPECT_TRUE(FamilyCombo(w, "KNX", "Br")->isHidden());
     auto* eth2 = static_cast<TKNXConverter*>(AddAndSelect(112));
     EXPECT_EQ(eth2->Title, "TULK-KNX-ETH");
     EXPECT_FALSE(FamilyCombo(w, "KNX", "Pa")->isHidden());

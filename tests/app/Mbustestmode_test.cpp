@@ -111,7 +111,7 @@ TEST_P(MBusTestMode, LiveRowsThenAFailedReadKeepsPolling)
     const TTestModeCase& c = GetParam();
     ASSERT_EQ(Window->CurrentTestBench, Bench());
     const TStringGrid& grid = Bench()->Grid();
-    ASSERT_EQ(grid.RowCount(), Converter->GetRegisterCount() + 1);
+    ASSERT_EQ(grid.RowCount(), Converter->GetRegisterCount() + (c.OlderBuild ? 2 : 1));
 
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes.front().Text.toStdString();

@@ -119,7 +119,8 @@ void TfrmTestBench::SetupValueGrid()
     else
         SetDefaultColumns(Values);
     ValueGrid->setVisible(true);
-    Values.SetRowCount(std::max(Converter->GetRegisterCount() + 1, 2));
+    // The older build keeps a spare row under the registers.
+    Values.SetRowCount(std::max(Converter->GetRegisterCount() + (olderGrid ? 2 : 1), 2));
     Values.SetFixedRows(1);
     Converter->SetupValueGrid(Values, true);
     if (Values.ColCount() == DefaultColumns) {
