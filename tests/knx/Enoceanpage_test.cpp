@@ -57,13 +57,7 @@ struct TEnoceanBench : TListPageBench<TENOCEANConverter, TENOCEANPage> {
             EXPECT_EQ(List().Stripe(i), i % 2 == 0) << i;
         }
     }
-    QStringList Comments() const
-    {
-        QStringList comments;
-        for (int i = 0; i < Converter.EntryCount; ++i)
-            comments << Converter.Entries[size_t(i)].Comment;
-        return comments;
-    }
+    QStringList Comments() const { return EntryComments(Converter.Entries, Converter.EntryCount); }
 };
 
 } // namespace
@@ -218,12 +212,7 @@ TEST(EnoceanPage, FindCommandsSelectMatchesOrChangeNothing)
     bench.Converter.Entries[1].ENOCEANID = 0;
     bench.Converter.Entries[2].ENOCEANID = 0;
     bench.Page->Fill();
-    struct TCase {
-        const char* Command;
-        const char* Answer;
-        std::vector<int> Selected;
-    };
-    const TCase cases[] = {
+    const TFindCase cases[] = {
         {"Find MODBUS register", "2", {0}},
         {"Find MODBUS register", "0", {0}},
         {"Find MODBUS register", "65537", {0}},
@@ -237,11 +226,7 @@ TEST(EnoceanPage, FindCommandsSelectMatchesOrChangeNothing)
         {"Find comment", "no", {0, 2}},
         {"Find comment", "NO", {}},
     };
-    for (const TCase& c : cases) {
-        dialogs.EnterText(QString::fromLatin1(c.Answer));
-        bench.Command(c.Command);
-        EXPECT_EQ(bench.Selected(), c.Selected) << c.Command << " " << c.Answer;
-    }
+    ExpectFindCases(bench, dialogs, cases);
     // abc and zz reached the error box with the conversion's text; nothing else was shown.
     ASSERT_EQ(dialogs.Boxes.size(), 2u);
     EXPECT_TRUE(dialogs.Boxes[0].Text.contains("abc"));

@@ -23,16 +23,7 @@ struct TMasterBench : TListPageBench<TKNXMBMASTERConverter, TKNXMBMASTERPage> {
     // page filled.
     void Entries(std::initializer_list<std::tuple<int, int, const char*>> rows)
     {
-        M().KnxEntryCount = 0;
-        int i = 0;
-        for (const auto& [reg, type, comment] : rows) {
-            M().InitKnxEntry(i);
-            M().KnxEntries[size_t(i)].MODBUSRegister = reg;
-            M().KnxEntries[size_t(i)].MODBUSDatatype = uint8_t(type);
-            M().KnxEntries[size_t(i)].KNXGroup = i;
-            M().KnxEntries[size_t(i)].Comment = QString::fromLatin1(comment);
-            ++i;
-        }
+        SetKnxMappingEntries(M().KnxEntries, M().KnxEntryCount, [this](int i) { M().InitKnxEntry(i); }, rows);
         Page->Fill();
     }
     // Poll entries with the unit IDs and comments given.
@@ -88,20 +79,8 @@ struct TMasterBench : TListPageBench<TKNXMBMASTERConverter, TKNXMBMASTERPage> {
             EXPECT_EQ(polls.Stripe(i), i % 2 == 0) << i;
         }
     }
-    QStringList Comments() const
-    {
-        QStringList comments;
-        for (int i = 0; i < Converter.KnxEntryCount; ++i)
-            comments << Converter.KnxEntries[size_t(i)].Comment;
-        return comments;
-    }
-    QStringList PollComments() const
-    {
-        QStringList comments;
-        for (int i = 0; i < Converter.PollEntryCount; ++i)
-            comments << Converter.PollEntries[size_t(i)].Comment;
-        return comments;
-    }
+    QStringList Comments() const { return EntryComments(Converter.KnxEntries, Converter.KnxEntryCount); }
+    QStringList PollComments() const { return EntryComments(Converter.PollEntries, Converter.PollEntryCount); }
 };
 
 } // namespace
@@ -265,12 +244,7 @@ TEST(KnxMbMasterPage, FindCommandsSelectMatchesOrChangeNothing)
     bench.Entries({{0, 4, "no comment"}, {0, 2, "other"}, {5, 0, "no comment"}});
     bench.M().KnxEntries[2].KNXGroup = TKNXConverter::ParseGroupAddress("1.0.0");
     bench.Page->Fill();
-    struct TCase {
-        const char* Command;
-        const char* Answer;
-        std::vector<int> Selected;
-    };
-    const TCase cases[] = {
+    const TFindCase cases[] = {
         {"Find MODBUS register", "2", {0}},
         {"Find MODBUS register", "abc", {0}},
         {"Find MODBUS register", "70000", {0}},
@@ -281,11 +255,7 @@ TEST(KnxMbMasterPage, FindCommandsSelectMatchesOrChangeNothing)
         {"Find comment", "no", {0, 2}},
         {"Find comment", "NO", {}},
     };
-    for (const TCase& c : cases) {
-        dialogs.EnterText(QString::fromLatin1(c.Answer));
-        bench.Command(c.Command);
-        EXPECT_EQ(bench.Selected(), c.Selected) << c.Command << " " << c.Answer;
-    }
+    ExpectFindCases(bench, dialogs, cases);
     ASSERT_EQ(dialogs.Boxes.size(), 1u);
     EXPECT_TRUE(dialogs.Boxes[0].Text.contains("abc"));
 }

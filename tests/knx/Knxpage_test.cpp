@@ -37,16 +37,7 @@ struct TKnxPageBench : TListPageBench<TKNXConverter, TKNXPage> {
     // Entries with the registers, datatypes and comments given, then the page filled.
     void Entries(std::initializer_list<std::tuple<int, int, const char*>> rows)
     {
-        Knx.EntryCount = 0;
-        int i = 0;
-        for (const auto& [reg, type, comment] : rows) {
-            Knx.InitEntry(i);
-            Knx.Entries[size_t(i)].MODBUSRegister = reg;
-            Knx.Entries[size_t(i)].MODBUSDatatype = uint8_t(type);
-            Knx.Entries[size_t(i)].KNXGroup = i;
-            Knx.Entries[size_t(i)].Comment = QString::fromLatin1(comment);
-            ++i;
-        }
+        SetKnxMappingEntries(Knx.Entries, Knx.EntryCount, [this](int i) { Knx.InitEntry(i); }, rows);
         Page->Fill();
     }
     void Select(std::initializer_list<int> rows) { TListPageBench::Select(Page->_KNXList, rows); }
@@ -69,13 +60,7 @@ struct TKnxPageBench : TListPageBench<TKNXConverter, TKNXPage> {
             EXPECT_EQ(List().Stripe(i), i % 2 == 0) << i;
         }
     }
-    QStringList Comments() const
-    {
-        QStringList comments;
-        for (int i = 0; i < Knx.EntryCount; ++i)
-            comments << Knx.Entries[size_t(i)].Comment;
-        return comments;
-    }
+    QStringList Comments() const { return EntryComments(Knx.Entries, Knx.EntryCount); }
 
 };
 
@@ -198,12 +183,7 @@ TEST(KnxPage, FindCommandsSelectMatchesOrChangeNothing)
     bench.Entries({{0, 3, "no comment"}, {0, 1, "other"}, {5, 1, "no comment"}});
     bench.Knx.Entries[2].KNXGroup = TKNXConverter::ParseGroupAddress("1.0.0");
     bench.Page->Fill();
-    struct TCase {
-        const char* Command;
-        const char* Answer;
-        std::vector<int> Selected;
-    };
-    const TCase cases[] = {
+    const TFindCase cases[] = {
         {"Find MODBUS register", "2", {0}},
         {"Find MODBUS register", "0", {0}},
         {"Find MODBUS register", "70000", {0}},
@@ -215,11 +195,7 @@ TEST(KnxPage, FindCommandsSelectMatchesOrChangeNothing)
         {"Find comment", "no", {0, 2}},
         {"Find comment", "NO", {}},
     };
-    for (const TCase& c : cases) {
-        dialogs.EnterText(QString::fromLatin1(c.Answer));
-        bench.Command(c.Command);
-        EXPECT_EQ(bench.Selected(), c.Selected) << c.Command << " " << c.Answer;
-    }
+    ExpectFindCases(bench, dialogs, cases);
     // abc reached the error box with the conversion's text.
     bool sawConversion = false;
     for (const TMessageBoxRequest& box : dialogs.Boxes)

@@ -13,19 +13,66 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/RecordingPageHost.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
 
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 // The platform's unhandled-error box, as the shell shows it.
 class TBoxHost : public TRecordingPageHost {
 public:
     void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
 };
+
+// The comments of the first `count` entries, in order.
+template <class TEntries> QStringList EntryComments(const TEntries& entries, int count)
+{
+    QStringList comments;
+    for (int i = 0; i < count; ++i)
+        comments << entries[size_t(i)].Comment;
+    return comments;
+}
+
+// KNX mapping entries with the registers, datatypes and comments given, entry i in group 0.0.i;
+// `init(i)` makes entry i (and counts it) before it is filled.
+template <class TEntries, class TInit>
+void SetKnxMappingEntries(TEntries& entries, int& count, TInit init, std::initializer_list<std::tuple<int, int, const char*>> rows)
+{
+    count = 0;
+    int i = 0;
+    for (const auto& [reg, type, comment] : rows) {
+        init(i);
+        entries[size_t(i)].MODBUSRegister = reg;
+        entries[size_t(i)].MODBUSDatatype = uint8_t(type);
+        entries[size_t(i)].KNXGroup = i;
+        entries[size_t(i)].Comment = QString::fromLatin1(comment);
+        ++i;
+    }
+}
+
+// A find command, the text typed into its prompt, and the rows selected afterwards.
+struct TFindCase {
+    const char* Command;
+    const char* Answer;
+    std::vector<int> Selected;
+};
+
+// Runs the find cases in order on a bench whose Command() and Selected() reach its mapping list.
+template <class TBench, size_t N> void ExpectFindCases(TBench& bench, TScriptedDialogs& dialogs, const TFindCase (&cases)[N])
+{
+    for (const TFindCase& c : cases) {
+        dialogs.EnterText(QString::fromLatin1(c.Answer));
+        bench.Command(c.Command);
+        EXPECT_EQ(bench.Selected(), c.Selected) << c.Command << " " << c.Answer;
+    }
+}
 
 template <class TConverter, class TPage> struct TListPageBench {
     TListPageBench(TAsciiFamily family, int16_t typeCode)

@@ -68,6 +68,25 @@ uint16_t RorgOfIndex(int index, uint16_t keep)
 QString RegisterText(int reg) { return QStringLiteral("4x%1").arg(reg + 1); }
 QString IdText(uint32_t id) { return QString::asprintf("0x%08X", id); }
 
+// The set and the find command ask for an id alike; an empty answer cancels.
+std::optional<uint32_t> AskEnoceanId(QWidget* parent, const QString& caption)
+{
+    const QString answer = AskFindText(parent, caption, QStringLiteral("Enter an ENOCEAN ID 0xHHHHHHHH"));
+    if (answer.isEmpty())
+        return std::nullopt;
+    return uint32_t(StrToInt(answer));
+}
+
+// Sorts the entries and the list's rows alike; `before(a, b)` is true when a belongs ahead of b.
+void SortEntries(QWidget* parent, TEntryList& list, TENOCEANConverter& enocean, const QString& question, const QString& caption,
+                 bool (*before)(const ENOCEANConfigStruct&, const ENOCEANConfigStruct&))
+{
+    auto& e = enocean.Entries;
+    SortRows(
+        parent, list, enocean.EntryCount, question, caption, [&e, before](int j, int i) { return before(e[size_t(j)], e[size_t(i)]); },
+        [&e](int i, int j) { std::swap(e[size_t(i)], e[size_t(j)]); });
+}
+
 QLineEdit* AddBareEdit(QGridLayout* grid, int row, int column, const char* name, const QString& text)
 {
     auto* edit = new QLineEdit(text);
@@ -272,16 +291,14 @@ void TENOCEANPage::SetENOCEANIDClick()
     TENOCEANConverter* enocean = Enocean();
     if (!enocean)
         return;
-    const QString answer =
-        AskFindText(Host().DialogParent(), QStringLiteral("Set new ENOCEAN ID"), QStringLiteral("Enter an ENOCEAN ID 0xHHHHHHHH"));
-    if (answer.isEmpty())
+    const std::optional<uint32_t> id = AskEnoceanId(Host().DialogParent(), QStringLiteral("Set new ENOCEAN ID"));
+    if (!id)
         return;
-    const uint32_t id = uint32_t(StrToInt(answer));
     for (int p : SelectedRows(_ENOCEANList)) {
         if (p >= enocean->EntryCount)
             continue;
-        enocean->Entries[size_t(p)].ENOCEANID = id;
-        ENOCEANList->SetCell(p, IdColumn, IdText(id));
+        enocean->Entries[size_t(p)].ENOCEANID = *id;
+        ENOCEANList->SetCell(p, IdColumn, IdText(*id));
     }
 }
 
@@ -310,34 +327,21 @@ void TENOCEANPage::RenumberENOCEANMODBUSregistersClick()
 
 void TENOCEANPage::SortENOCEANMODBUSregisterClick()
 {
-    TENOCEANConverter* enocean = Enocean();
-    if (!enocean)
-        return;
-    const auto& e = enocean->Entries;
-    SortRows(
-        Host().DialogParent(), *ENOCEANList, enocean->EntryCount,
-        QStringLiteral("Do you really want to sort the list with MODBUS Registers as sort index ?"),
-        QStringLiteral("SORT LIST MODBUS REGISTERS"),
-        [&e](int j, int i) { return e[size_t(j)].MODBUSRegister < e[size_t(i)].MODBUSRegister; },
-        [enocean](int i, int j) { std::swap(enocean->Entries[size_t(i)], enocean->Entries[size_t(j)]); });
+    if (TENOCEANConverter* enocean = Enocean())
+        SortEntries(Host().DialogParent(), *ENOCEANList, *enocean,
+                    QStringLiteral("Do you really want to sort the list with MODBUS Registers as sort index ?"),
+                    QStringLiteral("SORT LIST MODBUS REGISTERS"),
+                    [](const ENOCEANConfigStruct& a, const ENOCEANConfigStruct& b) { return a.MODBUSRegister < b.MODBUSRegister; });
 }
 
 void TENOCEANPage::SorttENOCEAN_IDsClick()
 {
-    TENOCEANConverter* enocean = Enocean();
-    if (!enocean)
-        return;
-    const auto& e = enocean->Entries;
-    SortRows(
-        Host().DialogParent(), *ENOCEANList, enocean->EntryCount,
-        QStringLiteral("Do you really want to sort the list with ENOCEAN IDs as sort index ?"),
-        QStringLiteral("SORT LIST ENOCEAN IDS"),
-        [&e](int j, int i) {
-            const ENOCEANConfigStruct& a = e[size_t(i)];
-            const ENOCEANConfigStruct& b = e[size_t(j)];
-            return a.ENOCEANID > b.ENOCEANID || (a.ENOCEANID == b.ENOCEANID && a.ENOCEANStart > b.ENOCEANStart);
-        },
-        [enocean](int i, int j) { std::swap(enocean->Entries[size_t(i)], enocean->Entries[size_t(j)]); });
+    if (TENOCEANConverter* enocean = Enocean())
+        SortEntries(Host().DialogParent(), *ENOCEANList, *enocean,
+                    QStringLiteral("Do you really want to sort the list with ENOCEAN IDs as sort index ?"),
+                    QStringLiteral("SORT LIST ENOCEAN IDS"), [](const ENOCEANConfigStruct& a, const ENOCEANConfigStruct& b) {
+                        return a.ENOCEANID < b.ENOCEANID || (a.ENOCEANID == b.ENOCEANID && a.ENOCEANStart < b.ENOCEANStart);
+                    });
 }
 
 void TENOCEANPage::FindENOCEANMODBUSregisterClick()
@@ -356,13 +360,11 @@ void TENOCEANPage::FindENOCEAN_IDClick()
     TENOCEANConverter* enocean = Enocean();
     if (!enocean)
         return;
-    const QString answer =
-        AskFindText(Host().DialogParent(), QStringLiteral("Search for ENOCEAN ID"), QStringLiteral("Enter an ENOCEAN ID 0xHHHHHHHH"));
-    if (answer.isEmpty())
+    const std::optional<uint32_t> id = AskEnoceanId(Host().DialogParent(), QStringLiteral("Search for ENOCEAN ID"));
+    if (!id)
         return;
-    const uint32_t id = uint32_t(StrToInt(answer));
     SelectMatchingRows(_ENOCEANList,
-                       [&](int row) { return row < enocean->EntryCount && enocean->Entries[size_t(row)].ENOCEANID == id; });
+                       [&](int row) { return row < enocean->EntryCount && enocean->Entries[size_t(row)].ENOCEANID == *id; });
 }
 
 void TENOCEANPage::FindENOCEANcommentClick()

@@ -437,21 +437,27 @@ std::optional<int> AskUnitId(QWidget* parent)
     return AskInteger(parent, QStringLiteral("Enter new UnitID"), QStringLiteral("Enter a UnitID between 0 and 255"), 0, 255);
 }
 
+// Both lists change the unit id the same way: one question, then every selected row that holds
+// an entry takes the answer.
+void ChangeUnitIdOfSelected(QWidget* parent, const QAbstractItemView* view, int count, const std::function<void(int, int)>& store)
+{
+    const std::optional<int> unit = AskUnitId(parent);
+    if (!unit)
+        return;
+    for (int p : SelectedRows(view))
+        if (p < count)
+            store(p, *unit);
+}
+
 } // namespace
 
 void TKNXMBMASTERPage::ChangeUnitID1Click()
 {
-    TKNXMBMASTERConverter* master = Master();
-    if (!master)
-        return;
-    const std::optional<int> unit = AskUnitId(Host().DialogParent());
-    if (!unit)
-        return;
-    for (int p : SelectedRows(_KNX_MBMASTERList))
-        if (p < master->KnxEntryCount) {
-            master->KnxEntries[size_t(p)].MODBUSUnitID = *unit;
-            KnxList->SetCell(p, UnitColumn, QString::number(*unit));
-        }
+    if (TKNXMBMASTERConverter* master = Master())
+        ChangeUnitIdOfSelected(Host().DialogParent(), _KNX_MBMASTERList, master->KnxEntryCount, [&](int p, int unit) {
+            master->KnxEntries[size_t(p)].MODBUSUnitID = unit;
+            KnxList->SetCell(p, UnitColumn, QString::number(unit));
+        });
 }
 
 void TKNXMBMASTERPage::CopytoClipboard3Click()
@@ -569,6 +575,32 @@ struct TCheckedField {
     int64_t Corrected;
 };
 
+// Checks the editor's fields one by one. A field out of range is reported and replaced by its
+// correction, and the editor then stays open so the user sees what was changed.
+class TFieldChecker {
+public:
+    explicit TFieldChecker(QWidget* parent) : Parent(parent) {}
+
+    int32_t operator()(const TCheckedField& field)
+    {
+        if (field.Value >= field.First && field.Value <= field.Last)
+            return int32_t(field.Value);
+        Report(QLatin1String(field.Message), QLatin1String(field.Caption));
+        return int32_t(field.Corrected);
+    }
+
+    void Report(const QString& message, const QString& caption)
+    {
+        ShowErrorBox(Parent, message, caption);
+        Corrected = true;
+    }
+
+    bool Corrected = false;
+
+private:
+    QWidget* Parent;
+};
+
 } // namespace
 
 void TKNXMBMASTERPage::StoreMapping(TKNXMBMASTERConverter& master)
@@ -586,37 +618,27 @@ void TKNXMBMASTERPage::StoreMapping(TKNXMBMASTERConverter& master)
                              "UNIT ID must be between 0 and 255! Automatic adjust to 0!", "UNIT ID ERROR", 0};
     const TCheckedField reg{DecimalField(KNX_MODBUS_MBMASTER_Register) - 1, 0, 65535,
                             "REGISTER must be between 1 and 65536! Automatic adjust to 1!", "REGISTER ERROR", 0};
-    QWidget* parent = Host().DialogParent();
-    bool corrected = false;
-    const auto checked = [&](const TCheckedField& field) {
-        if (field.Value >= field.First && field.Value <= field.Last)
-            return field.Value;
-        ShowErrorBox(parent, QLatin1String(field.Message), QLatin1String(field.Caption));
-        corrected = true;
-        return field.Corrected;
-    };
+    TFieldChecker checked(Host().DialogParent());
     for (int p : SelectedRows(_KNX_MBMASTERList)) {
         if (p >= master.KnxEntryCount)
             continue;
         KNXMBMASTERConfigStruct& e = master.KnxEntries[size_t(p)];
-        if (!groupValid) {
-            ShowErrorBox(parent, QStringLiteral("KNX GROUP must be between 0.0.0 and 31.7.255! Automatic adjust to 0.0.0!"),
-                         QStringLiteral("KNX GROUP ERROR"));
-            corrected = true;
-        }
+        if (!groupValid)
+            checked.Report(QStringLiteral("KNX GROUP must be between 0.0.0 and 31.7.255! Automatic adjust to 0.0.0!"),
+                           QStringLiteral("KNX GROUP ERROR"));
         e.KNXGroup = group;
         e.KNXDatatype = uint8_t(ListCode(KNX_MODBUS_MBMASTER_KNXDatatype, e.KNXDatatype));
         e.KNXDirection = uint8_t(ListCode(KNX_MODBUS_MBMASTER_KNXDirection, e.KNXDirection));
         e.KNXDelta = delta;
-        e.KNXInterval = int32_t(checked(interval));
-        e.MODBUSUnitID = int32_t(checked(unit));
-        e.MODBUSRegister = int32_t(checked(reg));
+        e.KNXInterval = checked(interval);
+        e.MODBUSUnitID = checked(unit);
+        e.MODBUSRegister = checked(reg);
         e.MODBUSDatatype = uint8_t(ListCode(KNX_MODBUS_MBMASTER_Datatype, e.MODBUSDatatype));
         e.Factor = factor;
         e.Comment = KNX_MODBUS_MBMASTER_Comment->text();
         KnxList->SetRow(p, MappingTexts(master, p));
     }
-    if (!corrected)
+    if (!checked.Corrected)
         KNX_MBMASTEREditPanel->hide();
 }
 
@@ -632,15 +654,7 @@ void TKNXMBMASTERPage::StorePoll(TKNXMBMASTERConverter& master)
         {DecimalField(KNXMBMASTERPollRepeats), 0, 10, "Repeats must be between 0 and 10! Automatic adjust to 0!", "REPEATS ERROR", 0},
         {DecimalField(KNXMBMASTERPollPause), 0, 10000, "Pause must be between 0 and 10000! Automatic adjust to 0!", "PAUSE ERROR", 0},
     };
-    QWidget* parent = Host().DialogParent();
-    bool corrected = false;
-    const auto checked = [&](const TCheckedField& field) {
-        if (field.Value >= field.First && field.Value <= field.Last)
-            return int32_t(field.Value);
-        ShowErrorBox(parent, QLatin1String(field.Message), QLatin1String(field.Caption));
-        corrected = true;
-        return int32_t(field.Corrected);
-    };
+    TFieldChecker checked(Host().DialogParent());
     for (int p : SelectedRows(_KNX_MBMASTERPollList)) {
         if (p >= master.PollEntryCount)
             continue;
@@ -656,7 +670,7 @@ void TKNXMBMASTERPage::StorePoll(TKNXMBMASTERConverter& master)
         e.Comment = KNXMBMASTERPollComment->text();
         PollRows->SetRow(p, PollTexts(master, p));
     }
-    if (!corrected)
+    if (!checked.Corrected)
         KNX_MBMASTEREditPanel->hide();
 }
 
@@ -747,17 +761,11 @@ void TKNXMBMASTERPage::MOveEntrydown1Click()
 
 void TKNXMBMASTERPage::ChangeUnitID2Click()
 {
-    TKNXMBMASTERConverter* master = Master();
-    if (!master)
-        return;
-    const std::optional<int> unit = AskUnitId(Host().DialogParent());
-    if (!unit)
-        return;
-    for (int p : SelectedRows(_KNX_MBMASTERPollList))
-        if (p < master->PollEntryCount) {
-            master->PollEntries[size_t(p)].UnitID = *unit;
-            PollRows->SetCell(p, 0, QString::number(*unit));
-        }
+    if (TKNXMBMASTERConverter* master = Master())
+        ChangeUnitIdOfSelected(Host().DialogParent(), _KNX_MBMASTERPollList, master->PollEntryCount, [&](int p, int unit) {
+            master->PollEntries[size_t(p)].UnitID = unit;
+            PollRows->SetCell(p, 0, QString::number(unit));
+        });
 }
 
 void TKNXMBMASTERPage::Copytoclipboard4Click()
