@@ -489,47 +489,70 @@ void TDaliDevicePage::RunBusCommand(TDaliConverter& gateway, bool quiescence, co
     });
 }
 
-void TDaliDevicePage::actD20IdentifyDeviceExecute()
+bool TDaliDevicePage::WithSelectedDevice(const std::function<void(TDaliConverter&, TDaliDevice&, int)>& act)
 {
     TDaliConverter* gateway = nullptr;
     TDaliDevice* device = nullptr;
     int index = 0;
     if (!GetSelectedDali2Device(gateway, device, index))
-        return;
-    const int s = device->short_address;
-    Host().Log()->Log(gateway, QStringLiteral("DALI 2.0 device identify device:%1").arg(s + 1));
-    RunBusCommand(*gateway, false, [&] { IdentifyDali2Device(*gateway, s); });
+        return false;
+    act(*gateway, *device, index);
+    return true;
+}
+
+void TDaliDevicePage::ChangeSelectedDevice(const std::function<void(TDaliConverter&, TDaliDevice&)>& change)
+{
+    WithSelectedDevice([&](TDaliConverter& gateway, TDaliDevice& device, int) {
+        change(gateway, device);
+        RefreshDali2DevicePage();
+    });
+}
+
+void TDaliDevicePage::ChangeSelectedInstance(const std::function<void(TDaliConverter&, TDaliDevice&, int)>& change)
+{
+    WithSelectedDevice([&](TDaliConverter& gateway, TDaliDevice& device, int) {
+        const int k = tabInstances->currentIndex();
+        if (k < 0)
+            return;
+        change(gateway, device, k);
+        RefreshDali2DevicePage();
+    });
+}
+
+void TDaliDevicePage::actD20IdentifyDeviceExecute()
+{
+    WithSelectedDevice([this](TDaliConverter& gateway, TDaliDevice& device, int) {
+        const int s = device.short_address;
+        Host().Log()->Log(&gateway, QStringLiteral("DALI 2.0 device identify device:%1").arg(s + 1));
+        RunBusCommand(gateway, false, [&] { IdentifyDali2Device(gateway, s); });
+    });
 }
 
 void TDaliDevicePage::actD20ReadConfigExecute()
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (!GetSelectedDali2Device(gateway, device, index))
-        return;
-    AbortRequested = false;
-    Host().Log()->Log(gateway, QStringLiteral("DALI 2.0 read config device:%1").arg(device->short_address));
-    RunBusCommand(*gateway, true, [&] {
-        gateway->StartQuiescenceMode();
-        gateway->ReadDali2Device(index);
+    WithSelectedDevice([this](TDaliConverter& gateway, TDaliDevice& device, int index) {
+        AbortRequested = false;
+        Host().Log()->Log(&gateway, QStringLiteral("DALI 2.0 read config device:%1").arg(device.short_address));
+        RunBusCommand(gateway, true, [&] {
+            gateway.StartQuiescenceMode();
+            gateway.ReadDali2Device(index);
+        });
+        tsDaliDeviceShow();
     });
-    tsDaliDeviceShow();
 }
 
 void TDaliDevicePage::actD20NewShortAdrExecute()
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (!GetSelectedDali2Device(gateway, device, index)) {
+    if (!WithSelectedDevice([this](TDaliConverter& gateway, TDaliDevice& device, int) { SetNewShortAddress(gateway, device); }))
         RefreshDali2DevicePage();
-        return;
-    }
-    const int o = device->short_address;
+}
+
+void TDaliDevicePage::SetNewShortAddress(TDaliConverter& gateway, TDaliDevice& device)
+{
+    const int o = device.short_address;
     const std::optional<QString> entry = InputQuery(
         Host().DialogParent(), QStringLiteral("New DALI 2.0 short address"),
-        QStringLiteral("Enter a new short address for DALI 2.0 device '%1',[%2] in the range of 1 to 64").arg(device->caption).arg(o + 1),
+        QStringLiteral("Enter a new short address for DALI 2.0 device '%1',[%2] in the range of 1 to 64").arg(device.caption).arg(o + 1),
         QString());
     if (!entry || entry->isEmpty())
         return;
@@ -548,9 +571,9 @@ void TDaliDevicePage::actD20NewShortAdrExecute()
         refuse(QStringLiteral("You entered the same DALI 2.0 short address, nothing to do!"));
         return;
     }
-    Host().Log()->Log(gateway, QStringLiteral("DALI 2.0 set short address:%1 to new short address:%2").arg(o + 1).arg(a));
-    RunBusCommand(*gateway, true, [&] {
-        if (ChangeDali2ShortAddress(*gateway, *device, a - 1) == TDali2AddressChange::NoSpare)
+    Host().Log()->Log(&gateway, QStringLiteral("DALI 2.0 set short address:%1 to new short address:%2").arg(o + 1).arg(a));
+    RunBusCommand(gateway, true, [&] {
+        if (ChangeDali2ShortAddress(gateway, device, a - 1) == TDali2AddressChange::NoSpare)
             ShowErrorBox(Host().DialogParent(), QStringLiteral("ERROR DALI 2.0 short address"),
                          QStringLiteral("Cannot set new DALI 2.0 short address, no free addres for swapping (61-63)"));
     });
@@ -559,105 +582,66 @@ void TDaliDevicePage::actD20NewShortAdrExecute()
 
 void TDaliDevicePage::bD20SetGroupsClick()
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (!GetSelectedDali2Device(gateway, device, index))
-        return;
-    uint32_t mask = 0;
-    for (size_t g = 0; g < cbD20Grp.size(); ++g)
-        if (cbD20Grp[g]->isChecked())
-            mask |= 1u << g;
-    gateway->SetDali2DeviceGroups(*device, mask);
-    RefreshDali2DevicePage();
+    ChangeSelectedDevice([this](TDaliConverter& gateway, TDaliDevice& device) {
+        uint32_t mask = 0;
+        for (size_t g = 0; g < cbD20Grp.size(); ++g)
+            if (cbD20Grp[g]->isChecked())
+                mask |= 1u << g;
+        gateway.SetDali2DeviceGroups(device, mask);
+    });
 }
 
 void TDaliDevicePage::bD20AppCtrlClick(bool enable)
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (!GetSelectedDali2Device(gateway, device, index))
-        return;
-    gateway->SetApplicationController(*device, enable);
-    RefreshDali2DevicePage();
+    ChangeSelectedDevice([enable](TDaliConverter& gateway, TDaliDevice& device) { gateway.SetApplicationController(device, enable); });
 }
 
 void TDaliDevicePage::txtDALI20DeviceNameExit()
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (Host().IsPageFilling() || !GetSelectedDali2Device(gateway, device, index))
+    if (Host().IsPageFilling())
         return;
-    device->SetCaption(txtDALI20DeviceName->text());
-    RefreshDali2DevicePage();
+    ChangeSelectedDevice([this](TDaliConverter&, TDaliDevice& device) { device.SetCaption(txtDALI20DeviceName->text()); });
 }
 
 void TDaliDevicePage::cmbDALI20ShortAdrChange()
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (!GetSelectedDali2Device(gateway, device, index))
-        return;
-    const int item = cmbDALI20ShortAdr->currentIndex();
-    if (item < 0 || item > 63)
-        throw Exception(QStringLiteral("Short address must be a value between 0 and 63!"));
-    device->SetShortAddress(uint8_t(item));
-    RefreshDali2DevicePage();
+    ChangeSelectedDevice([this](TDaliConverter&, TDaliDevice& device) {
+        const int item = cmbDALI20ShortAdr->currentIndex();
+        if (item < 0 || item > 63)
+            throw Exception(QStringLiteral("Short address must be a value between 0 and 63!"));
+        device.SetShortAddress(uint8_t(item));
+    });
 }
 
 void TDaliDevicePage::bD20SetInstanceGlobalClick()
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (!GetSelectedDali2Device(gateway, device, index))
-        return;
-    const int k = tabInstances->currentIndex();
-    if (k < 0)
-        return;
-    gateway->SetDali2InstanceGlobals(*device, k, ddIxEventScheme->currentIndex(), ddIxEventPriority->currentIndex(),
-                                     ddIxPrimaryIG->currentIndex(), ddIxAdditionalIG1->currentIndex(),
-                                     ddIxAdditionalIG2->currentIndex(), cbIxStatusActive->isChecked());
-    RefreshDali2DevicePage();
+    ChangeSelectedInstance([this](TDaliConverter& gateway, TDaliDevice& device, int k) {
+        gateway.SetDali2InstanceGlobals(device, k, ddIxEventScheme->currentIndex(), ddIxEventPriority->currentIndex(),
+                                        ddIxPrimaryIG->currentIndex(), ddIxAdditionalIG1->currentIndex(),
+                                        ddIxAdditionalIG2->currentIndex(), cbIxStatusActive->isChecked());
+    });
 }
 
 void TDaliDevicePage::bITSetTimerClick(int instanceType)
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (!GetSelectedDali2Device(gateway, device, index))
-        return;
-    const int k = tabInstances->currentIndex();
-    if (k < 0)
-        return;
-    std::array<int, ArgumentCount> codes{};
-    const QString prefix = QStringLiteral("cbIT%1").arg(instanceType);
-    for (const TTimerArgumentRow& row : TimerArguments)
-        if (QLatin1String(row.List).startsWith(prefix))
-            codes[row.Argument] = TimerList(row.List)->currentIndex();
-    gateway->SetDali2InstanceTimers(*device, k, instanceType, codes[Deadtime], codes[Hold], codes[Report], codes[Short],
-                                    codes[Double], codes[Repeat], codes[Stuck], codes[Hysteresis], codes[HysteresisMin]);
-    RefreshDali2DevicePage();
+    ChangeSelectedInstance([this, instanceType](TDaliConverter& gateway, TDaliDevice& device, int k) {
+        std::array<int, ArgumentCount> codes{};
+        const QString prefix = QStringLiteral("cbIT%1").arg(instanceType);
+        for (const TTimerArgumentRow& row : TimerArguments)
+            if (QLatin1String(row.List).startsWith(prefix))
+                codes[row.Argument] = TimerList(row.List)->currentIndex();
+        gateway.SetDali2InstanceTimers(device, k, instanceType, codes[Deadtime], codes[Hold], codes[Report], codes[Short],
+                                       codes[Double], codes[Repeat], codes[Stuck], codes[Hysteresis], codes[HysteresisMin]);
+    });
 }
 
 void TDaliDevicePage::bITSetEventsClick(int instanceType)
 {
-    TDaliConverter* gateway = nullptr;
-    TDaliDevice* device = nullptr;
-    int index = 0;
-    if (!GetSelectedDali2Device(gateway, device, index))
-        return;
-    const int k = tabInstances->currentIndex();
-    if (k < 0)
-        return;
-    std::array<bool, 8> flags{};
-    const auto& boxes = EventBoxes[size_t(instanceType)];
-    for (size_t bit = 0; bit < boxes.size() && bit < flags.size(); ++bit)
-        flags[bit] = boxes[bit]->isChecked();
-    gateway->SetDali2InstanceEvents(*device, k, instanceType, flags);
-    RefreshDali2DevicePage();
+    ChangeSelectedInstance([this, instanceType](TDaliConverter& gateway, TDaliDevice& device, int k) {
+        std::array<bool, 8> flags{};
+        const auto& boxes = EventBoxes[size_t(instanceType)];
+        for (size_t bit = 0; bit < boxes.size() && bit < flags.size(); ++bit)
+            flags[bit] = boxes[bit]->isChecked();
+        gateway.SetDali2InstanceEvents(device, k, instanceType, flags);
+    });
 }

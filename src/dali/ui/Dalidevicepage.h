@@ -101,4 +101,11 @@ private:
     QComboBox* TimerList(const char* name) const;
     // A device command on the bus: busy mode, open, the steps, close; errors in the "Error" box.
     void RunBusCommand(TDaliConverter& gateway, bool quiescence, const std::function<void()>& steps);
+    // The selected device's command: false, and nothing done, without a selected device.
+    bool WithSelectedDevice(const std::function<void(TDaliConverter&, TDaliDevice&, int)>& act);
+    // A change of the selected device, the page refilled after it.
+    void ChangeSelectedDevice(const std::function<void(TDaliConverter&, TDaliDevice&)>& change);
+    // A change of the instance of the chosen tab; without a tab nothing is changed or refilled.
+    void ChangeSelectedInstance(const std::function<void(TDaliConverter&, TDaliDevice&, int)>& change);
+    void SetNewShortAddress(TDaliConverter& gateway, TDaliDevice& device);
 };
