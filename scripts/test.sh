@@ -22,13 +22,27 @@ if [ ${#sanitized[@]} -gt 0 ]; then
   cmake --build "$root/build-asan" --target "${sanitized[@]}" -j "$jobs"
   # As in the ctest run above, a test that lost a race with its loopback peer is run again (only
   # the failed ones, at most twice) before it counts as failed; a sanitizer report still fails.
+  # The first pass runs each program in one shard per core, side by side.
+  run_sanitized() { # program filter shards -> log in build-asan/tests/<program>.log
+    local program="$1" filter="$2" shards="$3" dir="$root/build-asan/tests" shard pids=() rc=0
+    for ((shard = 0; shard < shards; shard++)); do
+      (cd "$dir" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+          UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+          ./"$program" --gtest_brief=1 --gtest_filter="$filter" >"$dir/$program.$shard.log" 2>&1) &
+      pids+=($!)
+    done
+    for shard in "${pids[@]}"; do wait "$shard" || rc=1; done
+    cat "$dir/$program".[0-9]*.log >"$dir/$program.log"
+    rm -f "$dir/$program".[0-9]*.log
+    cat "$dir/$program.log"
+    return $rc
+  }
   for program in "${sanitized[@]}"; do
     filter="*"
+    shards="$jobs"
     for attempt in 1 2 3; do
       log="$root/build-asan/tests/$program.log"
-      if (cd "$root/build-asan/tests" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-          UBSAN_OPTIONS=print_stacktrace=1 ./"$program" --gtest_brief=1 \
-          --gtest_filter="$filter") 2>&1 | tee "$log"; [ "${PIPESTATUS[0]}" -eq 0 ]; then
+      if run_sanitized "$program" "$filter" "$shards"; then
         break
       fi
       failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$log" | sort -u | paste -sd: -)
@@ -37,6 +51,7 @@ if [ ${#sanitized[@]} -gt 0 ]; then
         break
       fi
       filter="$failed"
+      shards=1
     done
   done
 fi
