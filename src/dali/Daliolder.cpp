@@ -4,6 +4,7 @@
 
 #include "dali/Daliconverter.h"
 #include "dali/Daliolderlamp.h"
+#include "dali/Daligearcommands.h"
 
 #include "catalogue/Reconst.h"
 #include "platform/Edition.h"
@@ -19,30 +20,10 @@ namespace {
 
 constexpr DaliDestination ShortAddress = 0;
 constexpr DaliDestination RawFrame = 3;
-constexpr uint16_t SetDtr0Frame = 0xA300; // DATA TRANSFER REGISTER 0 := low byte
 
 constexpr uint8_t Byte(int32_t v) { return uint8_t(v & 0xFF); }
 
-enum : uint8_t {
-    StoreMaxLevel = 42,
-    StoreMinLevel = 43,
-    StoreSystemFailureLevel = 44,
-    StorePowerOnLevel = 45,
-    StoreFadeTime = 46,
-    StoreFadeRate = 47,
-    StoreScene = 64,        // + scene
-    AddToGroup = 96,        // + group
-    RemoveFromGroup = 112,  // + group
-    QueryPhysicalMinimum = 154,
-    QueryMaxLevel = 161,
-    QueryMinLevel = 162,
-    QueryPowerOnLevel = 163,
-    QuerySystemFailureLevel = 164,
-    QueryFadeTimeRate = 165,
-    QuerySceneLevel = 176,  // + scene
-    QueryGroupsLow = 192,
-    QueryGroupsHigh = 193,
-};
+using namespace DaliGear;
 
 // The levels whose answers go straight into their field, in query order.
 struct TOlderLevelQuery {
@@ -239,7 +220,7 @@ void TDaliConverter::WriteOlderLampSettings(const TDaliLamp& lamp)
 {
     const int address = lamp.short_address;
     auto store = [&](uint8_t command, uint8_t value) {
-        WriteCommand(RawFrame, 0, SetDtr0Frame + value, 2);
+        WriteCommand(RawFrame, 0, SetDtr0 + value, 2);
         WriteCommand(ShortAddress, address, command, 2);
     };
     for (const TOlderLevelStore& s : OlderLevelStores)
