@@ -166,15 +166,14 @@ struct TManufacturerTable {
     uint32_t Key = ManufacturerKey(Manufacturer);
 };
 
-// Searched in this order; the first whose code equals the header's manufacturer applies. A table
-// applies only to its own manufacturer, so its fallback names it as the header's text would.
+// Searched in this order; the first whose code equals the header's manufacturer applies.
 constexpr TManufacturerTable ManufacturerTables[] = {
-    {"EMU", {"VIF EMU:", EmuRows, "EMU Unknown:{x}", "VIF EMU:MANUFACTURER EMU Unknown SubVIF"}},
-    {"SEC", {"VIF SEC:", SecRows, "SEC(SCHNEIDER ELECTRIC) Unknown:{x}", "MANUFACTURER SEC (SCHNEIDER ELECTRIC) SubVIF"}},
-    {"ABB", {"VIF ABB:", AbbRows, "ABB(ABB) Unknown:{x}", "MANUFACTURER ABB (ABB) SubVIF"}},
-    {"SON", {"VIF SEC:", SonRows, "SON(SONTEX) Unknown:{x}", "MANUFACTURER SON (SONTEX) SubVIF"}},
-    {"KAM", {"VIF SEC:", KamRows, "KAM(KAMSTRUP) Unknown:{x}", "MANUFACTURER KAM (KAMSTRUP) SubVIF"}},
-    {"HAG", {"VIF SEC:", HagRows, "HAG(HAGER) Unknown:{x}", "MANUFACTURER HAG (HAGER) SubVIF"}},
+    {"EMU", {"VIF EMU:", EmuRows, "{m} Unknown:{x}", "VIF EMU:MANUFACTURER EMU Unknown SubVIF"}},
+    {"SEC", {"VIF SEC:", SecRows, "{m}(SCHNEIDER ELECTRIC) Unknown:{x}", "MANUFACTURER SEC (SCHNEIDER ELECTRIC) SubVIF"}},
+    {"ABB", {"VIF ABB:", AbbRows, "{m}(ABB) Unknown:{x}", "MANUFACTURER ABB (ABB) SubVIF"}},
+    {"SON", {"VIF SEC:", SonRows, "{m}(SONTEX) Unknown:{x}", "MANUFACTURER SON (SONTEX) SubVIF"}},
+    {"KAM", {"VIF SEC:", KamRows, "{m}(KAMSTRUP) Unknown:{x}", "MANUFACTURER KAM (KAMSTRUP) SubVIF"}},
+    {"HAG", {"VIF SEC:", HagRows, "{m}(HAGER) Unknown:{x}", "MANUFACTURER HAG (HAGER) SubVIF"}},
 };
 constexpr TVifTable OtherManufacturerTable{"", {}, "{m} Unknown:{x}", "VIF:MANUFACTURER SubVIF UNKNWON"};
 
@@ -210,8 +209,10 @@ constexpr TManufacturerVifeRow ManufacturerVifeRows[] = {
 const TManufacturerVifeRow* FindManufacturerVifeRow(uint8_t e, std::string_view manufacturerText)
 {
     return FindRowIf(ManufacturerVifeRows, [e, key = ManufacturerKey(manufacturerText)](const TManufacturerVifeRow& entry) {
+        if (entry.Key != key)
+            return false;
         const uint8_t byte = entry.Row.WholeByte ? e : static_cast<uint8_t>(e & 0x7F);
-        return entry.Key == key && entry.Row.First <= byte && byte <= entry.Row.Last;
+        return entry.Row.First <= byte && byte <= entry.Row.Last;
     });
 }
 

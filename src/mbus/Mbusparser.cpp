@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -300,6 +301,25 @@ constexpr TCiRow CiTable[] = {
     {0xB0, 0xB7, 0, "MBUS:FRAME TYPE:0xB0-0xB7: MANUFACTURER SPECIFIC 2:VARIABLE DATA", true},
 };
 
+// The checksum of a long frame: the sum of its bytes modulo 256, taken eight bytes at a time in four
+// 16-bit lanes (it touches every byte of every telegram). A frame holds at most 255 bytes, far
+// below the 1,024 at which a lane could overflow.
+uint8_t ByteSum(const uint8_t* bytes, int count)
+{
+    constexpr uint64_t EvenBytes = 0x00FF00FF00FF00FFull;
+    uint64_t lanes = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        lanes += (word & EvenBytes) + ((word >> 8) & EvenBytes);
+    }
+    auto sum = uint32_t(lanes + (lanes >> 16) + (lanes >> 32) + (lanes >> 48));
+    for (; i < count; ++i)
+        sum += bytes[i];
+    return uint8_t(sum);
+}
+
 const TCiRow* FindCi(uint8_t ci)
 {
     return FindRange(CiTable, ci, &TCiRow::Low, &TCiRow::High);
@@ -322,10 +342,7 @@ int TMBusParser::ParseLongFrame(const uint8_t* buffer, int length)
         const int l = f[1];
         if (f[0] != 0x68 || f[3] != 0x68 || f[1] != f[2] || l < 3 || start + 4 + l + 1 > length)
             return false;
-        uint8_t sum = 0;
-        for (int i = 0; i < l; ++i)
-            sum = uint8_t(sum + f[4 + i]);
-        return sum == f[4 + l];
+        return ByteSum(f + 4, l) == f[4 + l];
     };
 
     // Gateways may deliver up to two stray bytes before the frame. A frame that is whole at byte 0
@@ -854,7 +871,7 @@ void TMBusParser::DecodeRecords(const uint8_t* data, int32_t length)
                 rec->StorageNumber = (b >> 6) & 1;
                 rec->Tariff = 0;
                 rec->SubUnit = 0;
-                std::fill(std::begin(rec->VIFE), std::end(rec->VIFE), uint8_t(0));
+                std::memset(rec->VIFE, 0, sizeof rec->VIFE); // std::fill would call memset for 10 bytes
                 rec->PlainTextVif.clear();
                 storageShift = 1;
                 tariffShift = 0;
@@ -1095,7 +1112,7 @@ void TMBusParser::DecodeRecords(const uint8_t* data, int32_t length)
             rec->StorageNumber = 0;
             rec->Tariff = 0;
             rec->SubUnit = 0;
-            std::fill(std::begin(rec->VIFE), std::end(rec->VIFE), uint8_t(0));
+            std::memset(rec->VIFE, 0, sizeof rec->VIFE); // std::fill would call memset for 10 bytes
             rec->PlainTextVif.clear();
             rec->VifText = "Manufacturer specific data";
             rec->VifKind = vkManufacturerBlock;

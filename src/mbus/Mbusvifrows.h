@@ -59,8 +59,11 @@ constexpr TVifRow Byte1(uint8_t byte, const char* text, const char* trace = null
 
 // What the decoder needs of one byte value of a table, worked out when the program is compiled.
 struct TVifByte {
-    const char* Text = nullptr;  // the text to append, ready; nullptr: it needs the telegram's manufacturer
+    static constexpr uint8_t NoManufacturer = 0xFF;
+
+    const char* Text = nullptr;  // the text to append, ready; nullptr: filled in at run time (too long)
     uint8_t Length = 0;
+    uint8_t ManufacturerAt = NoManufacturer; // where the telegram's manufacturer ({m}) goes into Text
     bool AppendsText = false;
     bool HasExponent = false;
     int8_t Exponent = 0;         // 0 where the row gives none
@@ -68,7 +71,7 @@ struct TVifByte {
 
 // A table and, worked out when the program is compiled, what every byte value gives: the decoder
 // looks a byte up once instead of scanning the rows, and appends its text without filling in a
-// template. Only texts that need the telegram's manufacturer ({m}) are filled in at run time.
+// template; only the telegram's manufacturer ({m}) goes in at run time, at the place noted.
 struct TVifTable {
     static constexpr uint8_t NoRow = 0xFF;
 
@@ -105,10 +108,14 @@ struct TVifTable {
             if (!HasTemplate(text)) {
                 entry.Text = text ? text : "";
                 entry.Length = uint8_t(std::string_view(entry.Text).size());
-            } else if (const uint8_t length = ExpandAtCompileTime(text, row, code, Expanded[size_t(byte)]);
-                       length != NotExpanded) {
-                entry.Text = Expanded[size_t(byte)].data();
-                entry.Length = length;
+            } else {
+                uint8_t manufacturerAt = TVifByte::NoManufacturer;
+                const uint8_t length = ExpandAtCompileTime(text, row, code, Expanded[size_t(byte)], manufacturerAt);
+                if (length != NotExpanded) {
+                    entry.Text = Expanded[size_t(byte)].data();
+                    entry.Length = length;
+                    entry.ManufacturerAt = manufacturerAt;
+                }
             }
         }
     }
@@ -116,9 +123,10 @@ struct TVifTable {
 private:
     static constexpr uint8_t NotExpanded = 0xFF;
 
-    // Mirrors the run-time expansion for the byte-only fields; NotExpanded if it cannot.
+    // Mirrors the run-time expansion for the byte-only fields and leaves out one {m}, noting where
+    // it goes; NotExpanded if it cannot.
     static constexpr uint8_t ExpandAtCompileTime(const char* text, const TVifRow* row, uint8_t code,
-                                                 std::array<char, TextRoom>& out)
+                                                 std::array<char, TextRoom>& out, uint8_t& manufacturerAt)
     {
         size_t n = 0;
         auto put = [&](char c) {
@@ -147,7 +155,12 @@ private:
                 case 'n': number(exponent); p += 2; continue;
                 case 'x': put(Hex[code >> 4]); put(Hex[code & 0x0F]); p += 2; continue;
                 case 'd': number(code); p += 2; continue;
-                case 'm': return NotExpanded;
+                case 'm':
+                    if (manufacturerAt != TVifByte::NoManufacturer || n >= TextRoom)
+                        return NotExpanded;
+                    manufacturerAt = uint8_t(n);
+                    p += 2;
+                    continue;
                 default: break;
                 }
             }
@@ -197,10 +210,15 @@ inline const TVifByte& ApplyVifByte(const TMBusStepContext& ctx, const TVifTable
         ctx.Trace.Line(FindVifRow(table, byte).TraceLine(ctx.ManufacturerText));
     if (entry.AppendsText) {
         TMBusText& out = VifTextForAppend(ctx.Record);
-        if (entry.Text) [[likely]]
+        if (entry.Text && entry.ManufacturerAt == TVifByte::NoManufacturer) [[likely]] {
             out.append(entry.Text, entry.Length);
-        else
+        } else if (entry.Text) {
+            out.append(entry.Text, entry.ManufacturerAt);
+            out += ctx.ManufacturerText;
+            out.append(entry.Text + entry.ManufacturerAt, entry.Length - entry.ManufacturerAt);
+        } else {
             FindVifRow(table, byte).AppendText(out, ctx.ManufacturerText);
+        }
     }
     return entry;
 }
