@@ -203,7 +203,7 @@ TVifHit FindVifRow(const TVifTable& table, uint8_t byte);
 
 // The decoder's step for one byte of a table: writes the row's trace line (only when the trace
 // is on), appends the byte's text to the record and returns what the byte gives.
-inline const TVifByte& ApplyVifByte(const TMBusStepContext& ctx, const TVifTable& table, uint8_t byte)
+[[gnu::always_inline]] inline const TVifByte& ApplyVifByte(const TMBusStepContext& ctx, const TVifTable& table, uint8_t byte)
 {
     const TVifByte& entry = table.Bytes[byte];
     if (ctx.Trace.Enabled()) [[unlikely]]
