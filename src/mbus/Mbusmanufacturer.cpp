@@ -151,9 +151,19 @@ constexpr TVifRow HagRows[] = {
     Row1(0x61, "Power factor cos(phi)"),
 };
 
+// The three letters of a manufacturer as one number, so that a table is found by one comparison
+// per row; a text of another length matches no row.
+constexpr uint32_t ManufacturerKey(std::string_view text)
+{
+    if (text.size() != 3)
+        return 0xFFFFFFFFu;
+    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16;
+}
+
 struct TManufacturerTable {
     const char* Manufacturer;
     TVifTable Table;
+    uint32_t Key = ManufacturerKey(Manufacturer);
 };
 
 // Searched in this order; the first whose code equals the header's manufacturer applies.
@@ -189,15 +199,26 @@ struct TManufacturerVifeRow {
     const char* Manufacturer;
     TVifRow Row;
     const char* TraceLine;
+    uint32_t Key = ManufacturerKey(Manufacturer);
 };
 constexpr TManufacturerVifeRow ManufacturerVifeRows[] = {
     {"ACW", Byte1(0x7F, "Return flow volume"), "VIFE ACW:Return flow volume"},
     {"DME", Row1(0x12, "DIEHL:Average flowrate"), "VIFE:DIEHL:Average flowrate"},
 };
 
+const TManufacturerVifeRow* FindManufacturerVifeRow(uint8_t e, std::string_view manufacturerText)
+{
+    return FindRowIf(ManufacturerVifeRows, [e, key = ManufacturerKey(manufacturerText)](const TManufacturerVifeRow& entry) {
+        if (entry.Key != key)
+            return false;
+        const uint8_t byte = entry.Row.WholeByte ? e : static_cast<uint8_t>(e & 0x7F);
+        return entry.Row.First <= byte && byte <= entry.Row.Last;
+    });
+}
+
 const TVifTable& TableOf(std::string_view manufacturer)
 {
-    const TManufacturerTable* entry = FindRow(ManufacturerTables, manufacturer, &TManufacturerTable::Manufacturer);
+    const TManufacturerTable* entry = FindRow(ManufacturerTables, ManufacturerKey(manufacturer), &TManufacturerTable::Key);
     return entry ? entry->Table : OtherManufacturerTable;
 }
 
@@ -234,19 +255,13 @@ TVifMeaning AbbMeaningMeaning(uint8_t b, std::string_view manufacturerText)
 
 TManufacturerVifeText ManufacturerVifeText(uint8_t e, std::string_view manufacturerText)
 {
-    for (const TManufacturerVifeRow& entry : ManufacturerVifeRows) {
-        if (manufacturerText != entry.Manufacturer)
-            continue;
-        const uint8_t key = entry.Row.WholeByte ? e : static_cast<uint8_t>(e & 0x7F);
-        if (key < entry.Row.First || key > entry.Row.Last)
-            continue;
-        TManufacturerVifeText result;
+    TManufacturerVifeText result;
+    if (const TManufacturerVifeRow* entry = FindManufacturerVifeRow(e, manufacturerText)) {
         result.HasRow = true;
-        result.Meaning.TraceLine = entry.TraceLine;
-        result.Meaning.Text = entry.Row.Text;
-        return result;
+        result.Meaning.TraceLine = entry->TraceLine;
+        result.Meaning.Text = entry->Row.Text;
     }
-    return {};
+    return result;
 }
 
 TMBusManufacturerNext ManufacturerVifeStep(const TMBusStepContext& ctx, uint8_t b)
@@ -259,8 +274,8 @@ TMBusManufacturerNext ManufacturerVifeStep(const TMBusStepContext& ctx, uint8_t 
         ctx.Trace.Line("MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:" + Hex1(b >> 7) + tail);
         ctx.Trace.Line("MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:" + MBusHex2(code) + tail);
     }
-    if (const std::optional<int> exponent = ApplyVifHit(ctx, FindVifRow(TableOf(ctx.ManufacturerText), b)))
-        ctx.Record.Exponent = *exponent;
+    if (const TVifByte& entry = ApplyVifByte(ctx, TableOf(ctx.ManufacturerText), b); entry.HasExponent)
+        ctx.Record.Exponent = entry.Exponent;
 
     if (!(b & 0x80))
         return TMBusManufacturerNext::Data;
@@ -283,17 +298,18 @@ TMBusManufacturerNext AbbNumberingStep(const TMBusStepContext& ctx, uint8_t b)
 TMBusManufacturerNext AbbMeaningStep(const TMBusStepContext& ctx, uint8_t b)
 {
     TraceAbbByte(ctx, b);
-    if (const std::optional<int> exponent = ApplyVifHit(ctx, FindVifRow(AbbMeaningTable, b)))
-        ctx.Record.Exponent = *exponent;
+    if (const TVifByte& entry = ApplyVifByte(ctx, AbbMeaningTable, b); entry.HasExponent)
+        ctx.Record.Exponent = entry.Exponent;
     return DataOrVife(b);
 }
 
-void ManufacturerVifeTextStep(const TMBusStepContext& ctx)
+bool ManufacturerVifeTextStep(const TMBusStepContext& ctx, uint8_t e)
 {
-    const TManufacturerVifeText special = ManufacturerVifeText(0x7F, ctx.ManufacturerText);
-    if (!special.HasRow)
-        return;
+    const TManufacturerVifeRow* entry = FindManufacturerVifeRow(e, ctx.ManufacturerText);
+    if (!entry)
+        return false;
     if (ctx.Trace.Enabled())
-        ctx.Trace.Line(special.Meaning.TraceLine);
-    AppendVifText(ctx.Record, special.Meaning.Text);
+        ctx.Trace.Line(entry->TraceLine);
+    AppendVifText(ctx.Record, entry->Row.Text);
+    return true;
 }

@@ -13,6 +13,8 @@
 //   - state AbbNumbering: next = AbbNumberingStep(ctx, b);   state AbbMeaning: AbbMeaningStep
 //   - VIFE 7Fh without extension bit, after the decoder's three VIFE lines:
 //       ManufacturerVifeTextStep(ctx);   (ACW's text; nothing for other manufacturers)
+//   - any other combinable VIFE: CombinableVifeStep (Mbusvif.h) asks ManufacturerVifeTextStep(ctx, e)
+//     first (DME's code 12h)
 
 #include "mbus/Mbusvif.h"
 
@@ -33,4 +35,6 @@ TManufacturerVifeText ManufacturerVifeText(uint8_t e, std::string_view manufactu
 TMBusManufacturerNext ManufacturerVifeStep(const TMBusStepContext& ctx, uint8_t b);
 TMBusManufacturerNext AbbNumberingStep(const TMBusStepContext& ctx, uint8_t b);
 TMBusManufacturerNext AbbMeaningStep(const TMBusStepContext& ctx, uint8_t b);
-void ManufacturerVifeTextStep(const TMBusStepContext& ctx);
+// Traces and appends the manufacturer's single text for VIFE e; false (and nothing done) when the
+// manufacturer has none for it.
+bool ManufacturerVifeTextStep(const TMBusStepContext& ctx, uint8_t e = 0x7F);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -75,6 +76,25 @@ template <typename... Parts>
 {
     if (trace.Enabled()) [[unlikely]]
         TraceLine(trace, parts...);
+}
+
+// The trace as the decoding loop sees it: decided once per call, so that with the trace off the
+// loop is compiled without any trace test and without working out the lines' numbers.
+template <bool On>
+struct TTraceGate {
+    const TMBusTrace& Trace;
+    void Line(std::string_view text) const
+    {
+        if constexpr (On)
+            Trace.Line(text);
+    }
+};
+
+template <bool On, typename... Parts>
+[[gnu::always_inline]] inline void Tr(const TTraceGate<On>& gate, const Parts&... parts)
+{
+    if constexpr (On)
+        TraceLine(gate.Trace, parts...);
 }
 
 const std::string EqualsLine(116, '=');
@@ -281,6 +301,25 @@ constexpr TCiRow CiTable[] = {
     {0xB0, 0xB7, 0, "MBUS:FRAME TYPE:0xB0-0xB7: MANUFACTURER SPECIFIC 2:VARIABLE DATA", true},
 };
 
+// The checksum of a long frame: the sum of its bytes modulo 256, taken eight bytes at a time in four
+// 16-bit lanes (it touches every byte of every telegram). A frame holds at most 255 bytes, far
+// below the 1,024 at which a lane could overflow.
+uint8_t ByteSum(const uint8_t* bytes, int count)
+{
+    constexpr uint64_t EvenBytes = 0x00FF00FF00FF00FFull;
+    uint64_t lanes = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        lanes += (word & EvenBytes) + ((word >> 8) & EvenBytes);
+    }
+    auto sum = uint32_t(lanes + (lanes >> 16) + (lanes >> 32) + (lanes >> 48));
+    for (; i < count; ++i)
+        sum += bytes[i];
+    return uint8_t(sum);
+}
+
 const TCiRow* FindCi(uint8_t ci)
 {
     return FindRange(CiTable, ci, &TCiRow::Low, &TCiRow::High);
@@ -303,10 +342,7 @@ int TMBusParser::ParseLongFrame(const uint8_t* buffer, int length)
         const int l = f[1];
         if (f[0] != 0x68 || f[3] != 0x68 || f[1] != f[2] || l < 3 || start + 4 + l + 1 > length)
             return false;
-        uint8_t sum = 0;
-        for (int i = 0; i < l; ++i)
-            sum = uint8_t(sum + f[4 + i]);
-        return sum == f[4 + l];
+        return ByteSum(f + 4, l) == f[4 + l];
     };
 
     // Gateways may deliver up to two stray bytes before the frame. A frame that is whole at byte 0
@@ -450,8 +486,12 @@ void TMBusParser::DecodeHeader12(const uint8_t* data, int length)
     Status = data[9];
     Signature = Le16(data + 10);
     // Three letters of 5 bits each; "@" + 1 is "A".
-    ManufacturerText = {char((Manufacturer >> 10) | 0x40), char(((Manufacturer >> 5) & 0x1F) | 0x40),
-                        char((Manufacturer & 0x1F) | 0x40)};
+    const char letters[3] = {char((Manufacturer >> 10) | 0x40), char(((Manufacturer >> 5) & 0x1F) | 0x40),
+                             char((Manufacturer & 0x1F) | 0x40)};
+    if (ManufacturerText.size() == 3) // the usual case: overwrite the three letters in place
+        std::copy(letters, letters + 3, ManufacturerText.begin());
+    else
+        ManufacturerText.assign(letters, 3);
 
     if (!Trace.Enabled())
         return;
@@ -763,13 +803,23 @@ constexpr const char* VarPrefix = "MBUS:VARIABLE DATA:";
 
 void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
 {
+    if (Trace.Enabled())
+        DecodeRecords<true>(data, length);
+    else
+        DecodeRecords<false>(data, length);
+}
+
+template <bool Tracing>
+void TMBusParser::DecodeRecords(const uint8_t* data, int32_t length)
+{
+    const TTraceGate<Tracing> trace{Trace};
     SecretValues.clear();
     if (!data)
         length = 0;
-    Tr(Trace, "");
-    Tr(Trace, EqualsLine);
-    Tr(Trace, "MBUS:VARIABLE DATA:", std::max(length, 0), " bytes");
-    Tr(Trace, EqualsLine);
+    Tr(trace, "");
+    Tr(trace, EqualsLine);
+    Tr(trace, "MBUS:VARIABLE DATA:", std::max(length, 0), " bytes");
+    Tr(trace, EqualsLine);
 
     // Built in place, in the slot after the last record; carries over between the records of this
     // call and starts afresh with each call. Every record takes at least one byte.
@@ -790,12 +840,10 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
         const uint8_t b = data[pos++];
         switch (state) {
         case TDecodeState::Dif: {
-            Tr(Trace, DashLine);
-            Tr(Trace, "MBUS:VARIABLE DATA:DATARECORD:", recordIndex, ":DATABLOCK:", BlockCounter);
-            Tr(Trace, DashLine);
+            Tr(trace, DashLine);
+            Tr(trace, "MBUS:VARIABLE DATA:DATARECORD:", recordIndex, ":DATABLOCK:", BlockCounter);
+            Tr(trace, DashLine);
             ++recordIndex;
-            rec->DifText.clear();
-            rec->DifFunctionText = {};
             rec->VifText.clear();
             rec->LastInTelegram = 1;
             rec->DIF = b;
@@ -804,12 +852,13 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             secret = false;
             const int f = (b >> 4) & 3;
             const int d = b & 0x0F;
-            Tr(Trace, VarPrefix, "[", index, "]DIF:", Hex2(b));
-            Tr(Trace, "MBUS:VARIABLE DATA:DIF:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
-            Tr(Trace, "MBUS:VARIABLE DATA:DIF:BIT 6:LSB STORAGE NUMBER:", Hex1((b >> 6) & 1));
-            Tr(Trace, "MBUS:VARIABLE DATA:DIF:BIT 5-4:FUNCTION FIELD:", Hex1(f), ":", FunctionLines[f]);
-            AppendDescription(*rec, FunctionWords[f]);
-            Tr(Trace, "MBUS:VARIABLE DATA:DIF:BIT 3-0:DATA FIELD:", Hex1(d), ":", DataFieldTable[d].TraceText);
+            Tr(trace, VarPrefix, "[", index, "]DIF:", Hex2(b));
+            Tr(trace, "MBUS:VARIABLE DATA:DIF:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
+            Tr(trace, "MBUS:VARIABLE DATA:DIF:BIT 6:LSB STORAGE NUMBER:", Hex1((b >> 6) & 1));
+            Tr(trace, "MBUS:VARIABLE DATA:DIF:BIT 5-4:FUNCTION FIELD:", Hex1(f), ":", FunctionLines[f]);
+            if (f != 0) // the empty word of an instantaneous value would add nothing to the empty text
+                rec->VifText.append(FunctionWords[f]);
+            Tr(trace, "MBUS:VARIABLE DATA:DIF:BIT 3-0:DATA FIELD:", Hex1(d), ":", DataFieldTable[d].TraceText);
             rec->MBusDataType = DataFieldTable[d].MBusDataType;
             rec->DataLength = 0;
             rec->DataOffset = 0;
@@ -822,7 +871,7 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
                 rec->StorageNumber = (b >> 6) & 1;
                 rec->Tariff = 0;
                 rec->SubUnit = 0;
-                std::fill(std::begin(rec->VIFE), std::end(rec->VIFE), uint8_t(0));
+                std::memset(rec->VIFE, 0, sizeof rec->VIFE); // std::fill would call memset for 10 bytes
                 rec->PlainTextVif.clear();
                 storageShift = 1;
                 tariffShift = 0;
@@ -830,10 +879,11 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
                 state = (b & 0x80) ? TDecodeState::Dife : TDecodeState::Vif;
                 break;
             }
+            rec->PlainTextVif = Records.KeptPlainText();
             const uint8_t code = b & 0x7F;
             const int n = length - pos;
             const TSpecialRow* row = FindRow(SpecialTable, code);
-            Tr(Trace, row->TraceText);
+            Tr(trace, row->TraceText);
             rec->DifText.Set(row->DifText);
             state = TDecodeState::Dif;
             switch (row->Effect) {
@@ -842,7 +892,7 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
                 const bool more = row->Effect == TSpecialEffect::More;
                 rec->DifText.AddCount(n, !more);
                 if (n > 0) {
-                    Tr(Trace, "MBUS:VARIABLE DATA:MANUFACTURER DATA BLOCK:SIZE:", n);
+                    Tr(trace, "MBUS:VARIABLE DATA:MANUFACTURER DATA BLOCK:SIZE:", n);
                     specialDif = b;
                     state = TDecodeState::ManufacturerBlock;
                 } else {
@@ -871,11 +921,11 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
         }
 
         case TDecodeState::Dife: {
-            Tr(Trace, VarPrefix, "[", index, "]DIFE:", Hex2(b));
-            Tr(Trace, "MBUS:VARIABLE DATA:DIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
-            Tr(Trace, "MBUS:VARIABLE DATA:DIFE:BIT 6:DEVICE UNIT:", Hex1((b >> 6) & 1));
-            Tr(Trace, "MBUS:VARIABLE DATA:DIFE:BIT 5-4:TARIFF:", Hex1((b >> 4) & 3));
-            Tr(Trace, "MBUS:VARIABLE DATA:DIFE:BIT 3-0:STORAGE NUMBER:", Hex1(b & 0x0F));
+            Tr(trace, VarPrefix, "[", index, "]DIFE:", Hex2(b));
+            Tr(trace, "MBUS:VARIABLE DATA:DIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
+            Tr(trace, "MBUS:VARIABLE DATA:DIFE:BIT 6:DEVICE UNIT:", Hex1((b >> 6) & 1));
+            Tr(trace, "MBUS:VARIABLE DATA:DIFE:BIT 5-4:TARIFF:", Hex1((b >> 4) & 3));
+            Tr(trace, "MBUS:VARIABLE DATA:DIFE:BIT 3-0:STORAGE NUMBER:", Hex1(b & 0x0F));
             // The standard allows 10 DIFEs; further ones are traced and skipped, so neither the
             // array nor the bit fields can overflow.
             if (rec->DifeCount < MBusMaxExtensions) {
@@ -896,10 +946,10 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             rec->VifeCount = 0;
             extension = (b & 0x80) != 0;
             const uint8_t code = b & 0x7F;
-            Tr(Trace, VarPrefix, "[", index, "]VIF:", Hex2(b));
-            Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
+            Tr(trace, VarPrefix, "[", index, "]VIF:", Hex2(b));
+            Tr(trace, "MBUS:VARIABLE DATA:VIF:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
             auto codeLine = [&](const char* suffix) {
-                Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 6-0:UNIT+MULTIPLIER:", Hex2(code), suffix);
+                Tr(trace, "MBUS:VARIABLE DATA:VIF:BIT 6-0:UNIT+MULTIPLIER:", Hex2(code), suffix);
             };
             if (b == 0xFB || b == 0xFD) {
                 codeLine(":LINEAR VIF EXTENSION");
@@ -937,14 +987,14 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
 
         case TDecodeState::PlainTextVif: {
             const int textLength = b;
-            Tr(Trace, VarPrefix, "[", index, "]PLAIN TEXT VIF:", Hex2(b));
-            Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF LENGTH:", Hex2(b), ",", textLength);
+            Tr(trace, VarPrefix, "[", index, "]PLAIN TEXT VIF:", Hex2(b));
+            Tr(trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF LENGTH:", Hex2(b), ",", textLength);
             // A text that runs past the end of the data ends the record here (it is not appended).
             const int available = std::min(textLength, length - pos);
             rec->PlainTextVif.assign(std::make_reverse_iterator(data + pos + available),
                                   std::make_reverse_iterator(data + pos));
             AppendDescription(*rec, rec->PlainTextVif);
-            Tr(Trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF TEXT:", rec->PlainTextVif);
+            Tr(trace, "MBUS:VARIABLE DATA:VIF:BIT 7-0:PLAIN TEXT VIF TEXT:", rec->PlainTextVif);
             pos += available;
             state = extension ? TDecodeState::Vife : TDecodeState::Data;
             break;
@@ -954,9 +1004,9 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
         case TDecodeState::FdExtension: {
             const bool fd = state == TDecodeState::FdExtension;
             rec->VIF = b & 0x7F;
-            Tr(Trace, VarPrefix, "[", index, "]VIFE:", Hex2(b));
-            Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
-            Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:", Hex2(b & 0x7F),
+            Tr(trace, VarPrefix, "[", index, "]VIFE:", Hex2(b));
+            Tr(trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
+            Tr(trace, "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:", Hex2(b & 0x7F),
                fd ? ":SECONDARY VIF (8.4.4) a." : ":SECONDARY VIF (8.4.4) b.");
             if (fd) {
                 rec->Exponent = FdExtensionStep(step(index), b);
@@ -973,9 +1023,9 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             if (rec->VifeCount < MBusMaxExtensions)
                 rec->VIFE[rec->VifeCount++] = b;
             if ((b & 0x7F) == 0x7F) {
-                Tr(Trace, VarPrefix, "[", index, "]VIFE:", Hex2(b), ":MANUFACTURER SPECIFIC VIFE");
-                Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7), ":MANUFACTURER SPECIFIC VIFE");
-                Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:7F:MANUFACTURER SPECIFIC VIFE");
+                Tr(trace, VarPrefix, "[", index, "]VIFE:", Hex2(b), ":MANUFACTURER SPECIFIC VIFE");
+                Tr(trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7), ":MANUFACTURER SPECIFIC VIFE");
+                Tr(trace, "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:7F:MANUFACTURER SPECIFIC VIFE");
                 if (b & 0x80) {
                     state = TDecodeState::ManufacturerVife;
                 } else {
@@ -983,9 +1033,9 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
                     state = TDecodeState::Data;
                 }
             } else {
-                Tr(Trace, VarPrefix, "[", index, "]VIFE:", Hex2(b));
-                Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
-                Tr(Trace, "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:", Hex2(b & 0x7F));
+                Tr(trace, VarPrefix, "[", index, "]VIFE:", Hex2(b));
+                Tr(trace, "MBUS:VARIABLE DATA:VIFE:BIT 7:EXTENSION BIT:", Hex1(b >> 7));
+                Tr(trace, "MBUS:VARIABLE DATA:VIFE:BIT 6-0:UNIT+MULTIPLIER:", Hex2(b & 0x7F));
                 CombinableVifeStep(step(index), b);
                 state = AfterExtension(b);
             }
@@ -1012,7 +1062,7 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
                 rec->DifText.AddSuffix(lvar.Suffix);
                 valueLength = b - lvar.Low;
                 valueStart = pos;
-                Tr(Trace, lvar.TraceText, valueLength);
+                Tr(trace, lvar.TraceText, valueLength);
             } else {
                 --pos; // a fixed value starts at the byte just read
             }
@@ -1022,32 +1072,32 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             rec->DifText.AddByteCount(valueLength);
             const int last = valueStart + valueLength - 1;
             if (variable)
-                Tr(Trace, VarPrefix, "[", index, "]-[", last, "]DATABLOCK:LENGTH:", Hex2(unsigned(valueLength)), ",", valueLength);
+                Tr(trace, VarPrefix, "[", index, "]-[", last, "]DATABLOCK:LENGTH:", Hex2(unsigned(valueLength)), ",", valueLength);
             else
-                Tr(Trace, "MBUS:FIX DATA:[", valueStart, "]-[", last, "]DATABLOCK:LENGTH:", Hex2(unsigned(valueLength)), ",", valueLength);
+                Tr(trace, "MBUS:FIX DATA:[", valueStart, "]-[", last, "]DATABLOCK:LENGTH:", Hex2(unsigned(valueLength)), ",", valueLength);
 
             const int available = std::min(valueLength, length - valueStart);
             if (secret)
                 SecretValues.emplace_back(valueStart, available);
-            if (Trace.Enabled()) {
+            if constexpr (Tracing) {
                 std::string line = variable ? "MBUS:VARIABLE DATA:DATA BLOCK:DATA:" : "MBUS:FIX DATA:DATA BLOCK:DATA:";
                 AppendBytes(line, data + valueStart, available, secret);
-                Trace.Line(line);
+                trace.Line(line);
             }
             pos = valueStart + available;
             if (available < valueLength) {
                 // The value reaches past the end of the telegram: the record is damaged and not
                 // appended; the trace says how many bytes are missing.
-                Tr(Trace, "MBUS:VARIABLE DATA:DATA BLOCK:MISSING:", valueLength - available, " bytes");
+                Tr(trace, "MBUS:VARIABLE DATA:DATA BLOCK:MISSING:", valueLength - available, " bytes");
                 break;
             }
-            if (rec->MBusDataType == mbtLvarAscii)
-                Tr(Trace, "MBUS:VARIABLE DATA:DATA BLOCK:DATA:ASCII:",
+            if (Tracing && rec->MBusDataType == mbtLvarAscii)
+                Tr(trace, "MBUS:VARIABLE DATA:DATA BLOCK:DATA:ASCII:",
                    secret ? std::string(size_t(valueLength), '*') : ReversedText(data + valueStart, valueLength));
-            Tr(Trace, "DIFFUNCTIONTEXT:", rec->DifFunctionText);
-            if (Trace.Enabled())
-                Tr(Trace, "DIFTEXT:", rec->DifText.Text());
-            Tr(Trace, "VIFTEXT:", rec->VifText);
+            Tr(trace, "DIFFUNCTIONTEXT:", rec->DifFunctionText);
+            if constexpr (Tracing)
+                Tr(trace, "DIFTEXT:", rec->DifText.Text());
+            Tr(trace, "VIFTEXT:", rec->VifText);
             append();
             state = TDecodeState::Dif;
             break;
@@ -1062,17 +1112,17 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
             rec->StorageNumber = 0;
             rec->Tariff = 0;
             rec->SubUnit = 0;
-            std::fill(std::begin(rec->VIFE), std::end(rec->VIFE), uint8_t(0));
+            std::memset(rec->VIFE, 0, sizeof rec->VIFE); // std::fill would call memset for 10 bytes
             rec->PlainTextVif.clear();
             rec->VifText = "Manufacturer specific data";
             rec->VifKind = vkManufacturerBlock;
             rec->DataBlock = BlockCounter;
             rec->DataOffset = pos;
             rec->DataLength = n;
-            if (Trace.Enabled()) {
+            if constexpr (Tracing) {
                 std::string line = "MBUS:VARIABLE DATA:MANUFACTURER DATA BLOCK:DATA:";
                 AppendBytes(line, data + pos, n, false);
-                Trace.Line(line);
+                trace.Line(line);
             }
             pos = length;
             const bool more = (specialDif & 0x7F) == 0x1F;
@@ -1085,8 +1135,8 @@ void TMBusParser::DecodeVariableData(const uint8_t* data, int32_t length)
         }
     }
 
-    Tr(Trace, "");
-    Tr(Trace, EqualsLine);
-    Tr(Trace, "MBUS:END VARIABLE DATA");
-    Tr(Trace, EqualsLine);
+    Tr(trace, "");
+    Tr(trace, EqualsLine);
+    Tr(trace, "MBUS:END VARIABLE DATA");
+    Tr(trace, EqualsLine);
 }

@@ -78,6 +78,8 @@ private:
     // the last DecodeVariableData call: masked in every trace line.
     std::vector<std::pair<int, int>> SecretValues;
 
+    template <bool Tracing>
+    void DecodeRecords(const uint8_t* data, int32_t length);
     void TraceFrame(std::string_view title, const uint8_t* frame, int length,
                     std::span<const std::pair<int, int>> masked = {});
 };

@@ -202,6 +202,7 @@ public:
         const size_t needed = Count + records + 1;
         if (Items.capacity() < needed)
             Items.reserve(std::max(needed, 2 * Items.capacity()));
+        BuildStart = Count;
         TVariableDataBlock& slot = Slot();
         static_cast<TRecordFields&>(slot) = TRecordFields();
         slot.PlainTextVif.clear();
@@ -210,20 +211,20 @@ public:
         slot.VifText.clear();
         return slot;
     }
-    // Counts the slot being built as a record and returns the next slot, which starts as a copy
-    // of it without its VIF text: a record keeps what its DIF does not set from the one before.
+    // Counts the slot being built as a record and returns the next slot, whose fixed fields start
+    // as a copy of it: a record keeps what its DIF does not set from the one before. Its texts are
+    // left as they are (copying them would cost more than the rest of a record): the decoder sets
+    // every text of every record, the kept plain-text VIF from KeptPlainText().
     TVariableDataBlock& CommitBuilt()
     {
         const size_t built = Count++;
         TVariableDataBlock& slot = Slot();
-        const TVariableDataBlock& previous = Items[built];
-        static_cast<TRecordFields&>(slot) = previous;
-        slot.PlainTextVif = previous.PlainTextVif;
-        slot.DifText = previous.DifText;
-        slot.DifFunctionText = previous.DifFunctionText;
-        slot.VifText.clear();
+        static_cast<TRecordFields&>(slot) = Items[built];
         return slot;
     }
+    // The plain-text VIF that the record being built keeps when its DIF does not set one: that of
+    // the record built before it since StartBuilding, or none.
+    const TMBusText& KeptPlainText() const { return Count > BuildStart ? Items[Count - 1].PlainTextVif : NoText; }
 
 private:
     TVariableDataBlock& Slot()
@@ -235,6 +236,8 @@ private:
 
     std::vector<TVariableDataBlock> Items;
     size_t Count = 0;
+    size_t BuildStart = 0;
+    static inline const TMBusText NoText;
 };
 
 // Where the codec writes its trace lines. The process-wide parser sends them to the M-Bus trace

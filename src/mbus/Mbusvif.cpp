@@ -302,19 +302,25 @@ void ExpandInto(TMBusText& out, const char* pattern, const TVifHit& hit, std::st
 {
     if (!pattern)
         return;
-    const std::string_view p(pattern);
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i] == '{' && i + 2 < p.size() && p[i + 2] == '}') {
-            switch (p[i + 1]) {
-            case 'n': AppendNumber(out, hit.Exponent().value_or(0)); i += 2; continue;
-            case 'x': out += MBusHex2(hit.Code()); i += 2; continue;
-            case 'd': AppendNumber(out, hit.Code()); i += 2; continue;
-            case 'm': out += manufacturer; i += 2; continue;
-            default: break;
-            }
+    std::string_view p(pattern);
+    // Literal runs go in one piece; a "{c}" that is no known field stays as it stands.
+    for (size_t open = p.find('{'); open != std::string_view::npos; open = p.find('{', open + 1)) {
+        if (open + 2 >= p.size() || p[open + 2] != '}')
+            continue;
+        const char field = p[open + 1];
+        if (field != 'n' && field != 'x' && field != 'd' && field != 'm')
+            continue;
+        out.append(p.substr(0, open));
+        switch (field) {
+        case 'n': AppendNumber(out, hit.Exponent().value_or(0)); break;
+        case 'x': out += MBusHex2(hit.Code()); break;
+        case 'd': AppendNumber(out, hit.Code()); break;
+        case 'm': out += manufacturer; break;
         }
-        out += p[i];
+        p.remove_prefix(open + 3);
+        open = size_t(-1);
     }
+    out.append(p);
 }
 
 TMBusText Expand(const char* pattern, const TVifHit& hit, std::string_view manufacturer)
@@ -339,15 +345,7 @@ TMBusText TVifHit::Text(std::string_view manufacturer) const
 
 void TVifHit::AppendText(TMBusText& out, std::string_view manufacturer) const
 {
-    const char* pattern = Row ? Row->Text : Table->FallbackText;
-    if (Table->PlainText[Byte]) {
-        if (pattern)
-            out.append(pattern, Table->PlainLength[Byte]);
-    }
-    else if (const uint8_t length = Table->ExpandedLength[Byte]; length != TVifTable::NotExpanded)
-        out.append(Table->Expanded[Byte].data(), length);
-    else
-        ExpandInto(out, pattern, *this, manufacturer);
+    ExpandInto(out, Row ? Row->Text : Table->FallbackText, *this, manufacturer);
 }
 
 TMBusText TVifHit::TraceLine(std::string_view manufacturer) const
@@ -367,15 +365,6 @@ TVifMeaning TVifHit::Meaning(std::string_view manufacturer) const
     m.HasExponent = exponent.has_value();
     m.Exponent = exponent.value_or(0);
     return m;
-}
-
-std::optional<int> ApplyVifHit(const TMBusStepContext& ctx, const TVifHit& hit)
-{
-    if (ctx.Trace.Enabled())
-        ctx.Trace.Line(hit.TraceLine(ctx.ManufacturerText));
-    if (hit.AppendsText())
-        hit.AppendText(VifTextForAppend(ctx.Record), ctx.ManufacturerText);
-    return hit.Exponent();
 }
 
 // --- the VIF tables ----------------------------------------------------------------------------
@@ -405,29 +394,23 @@ TVifMeaning CombinableVifeMeaning(uint8_t e, std::string_view manufacturerText)
 
 int PrimaryVifStep(const TMBusStepContext& ctx, uint8_t code)
 {
-    return ApplyVifHit(ctx, FindVifRow(PrimaryVifTable, code & 0x7F)).value_or(0);
+    return ApplyVifByte(ctx, PrimaryVifTable, code & 0x7F).Exponent;
 }
 
 int FbExtensionStep(const TMBusStepContext& ctx, uint8_t e)
 {
-    return ApplyVifHit(ctx, FindVifRow(FbExtensionTable, e)).value_or(0);
+    return ApplyVifByte(ctx, FbExtensionTable, e).Exponent;
 }
 
 int FdExtensionStep(const TMBusStepContext& ctx, uint8_t e)
 {
-    return ApplyVifHit(ctx, FindVifRow(FdExtensionTable, e)).value_or(0);
+    return ApplyVifByte(ctx, FdExtensionTable, e).Exponent;
 }
 
 void CombinableVifeStep(const TMBusStepContext& ctx, uint8_t e)
 {
-    const TManufacturerVifeText special = ManufacturerVifeText(e, ctx.ManufacturerText);
-    if (special.HasRow) {
-        if (ctx.Trace.Enabled())
-            ctx.Trace.Line(special.Meaning.TraceLine);
-        AppendVifText(ctx.Record, special.Meaning.Text);
-        return;
-    }
-    ApplyVifHit(ctx, FindVifRow(CombinableVifeTable, e));
+    if (!ManufacturerVifeTextStep(ctx, e))
+        ApplyVifByte(ctx, CombinableVifeTable, e);
 }
 
 bool IsSecretFdCode(uint8_t e)
@@ -437,18 +420,6 @@ bool IsSecretFdCode(uint8_t e)
 }
 
 // --- record texts ------------------------------------------------------------------------------
-
-TMBusText& VifTextForAppend(TVariableDataBlock& record)
-{
-    if (!record.VifText.empty())
-        record.VifText += '-';
-    return record.VifText;
-}
-
-void AppendVifText(TVariableDataBlock& record, std::string_view text)
-{
-    VifTextForAppend(record) += text;
-}
 
 TMBusText ReverseMeterText(const uint8_t* bytes, int length)
 {

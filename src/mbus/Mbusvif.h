@@ -61,10 +61,18 @@ void CombinableVifeStep(const TMBusStepContext& ctx, uint8_t e);
 // Access codes user/operator/system operator/developer and the password (FD 12h..16h).
 bool IsSecretFdCode(uint8_t e);
 
-// VifText := text, or VifText + "-" + text (an empty text still adds the "-").
-void AppendVifText(TVariableDataBlock& record, std::string_view text);
 // VifText with the "-" already added when it holds a text: append the next text to it.
-TMBusText& VifTextForAppend(TVariableDataBlock& record);
+inline TMBusText& VifTextForAppend(TVariableDataBlock& record)
+{
+    if (!record.VifText.empty())
+        record.VifText += '-';
+    return record.VifText;
+}
+// VifText := text, or VifText + "-" + text (an empty text still adds the "-").
+inline void AppendVifText(TVariableDataBlock& record, std::string_view text)
+{
+    VifTextForAppend(record) += text;
+}
 
 // A text sent last character first, in reading order. Length <= 0 or no bytes give "".
 TMBusText ReverseMeterText(const uint8_t* bytes, int length);

@@ -57,8 +57,21 @@ constexpr TVifRow Byte1(uint8_t byte, const char* text, const char* trace = null
     return TVifRow{byte, byte, text, trace, -1, 0, true};
 }
 
-// A table and, worked out when the program is compiled, the row of every byte value: the decoder
-// looks a byte up once instead of scanning the rows, and knows whether its text is a template.
+// What the decoder needs of one byte value of a table, worked out when the program is compiled.
+struct TVifByte {
+    static constexpr uint8_t NoManufacturer = 0xFF;
+
+    const char* Text = nullptr;  // the text to append, ready; nullptr: filled in at run time (too long)
+    uint8_t Length = 0;
+    uint8_t ManufacturerAt = NoManufacturer; // where the telegram's manufacturer ({m}) goes into Text
+    bool AppendsText = false;
+    bool HasExponent = false;
+    int8_t Exponent = 0;         // 0 where the row gives none
+};
+
+// A table and, worked out when the program is compiled, what every byte value gives: the decoder
+// looks a byte up once instead of scanning the rows, and appends its text without filling in a
+// template; only the telegram's manufacturer ({m}) goes in at run time, at the place noted.
 struct TVifTable {
     static constexpr uint8_t NoRow = 0xFF;
 
@@ -67,14 +80,10 @@ struct TVifTable {
     const char* FallbackText;   // for every code without a row; gives no exponent
     const char* FallbackTrace;  // the whole trace line of the fallback
     std::array<uint8_t, 256> RowOfByte{};   // index into Rows, or NoRow: the fallback
-    std::array<bool, 256> PlainText{};      // the byte's text has no {..} part to fill in
-    std::array<uint8_t, 256> PlainLength{}; // its length, when plain
-    // A template that needs only the byte ({n}, {x}, {d}) filled in once here; NotExpanded where
-    // it needs the telegram's manufacturer or is plain.
+    std::array<TVifByte, 256> Bytes{};
+    // Room for the texts whose template needs only the byte ({n}, {x}, {d}).
     static constexpr size_t TextRoom = 48;
-    static constexpr uint8_t NotExpanded = 0xFF;
     std::array<std::array<char, TextRoom>, 256> Expanded{};
-    std::array<uint8_t, 256> ExpandedLength{};
 
     constexpr TVifTable(const char* tracePrefix, std::span<const TVifRow> rows, const char* fallbackText,
                         const char* fallbackTrace)
@@ -92,18 +101,32 @@ struct TVifTable {
             }
             const TVifRow* row = RowOfByte[size_t(byte)] == NoRow ? nullptr : &rows[RowOfByte[size_t(byte)]];
             const char* text = row ? row->Text : fallbackText;
-            PlainText[size_t(byte)] = !HasTemplate(text);
-            PlainLength[size_t(byte)] = uint8_t(std::string_view(text ? text : "").size());
-            ExpandedLength[size_t(byte)] = PlainText[size_t(byte)]
-                ? NotExpanded
-                : ExpandAtCompileTime(text, row, code, Expanded[size_t(byte)]);
+            TVifByte& entry = Bytes[size_t(byte)];
+            entry.AppendsText = !row || row->Text;
+            entry.HasExponent = row && row->ExpMask >= 0;
+            entry.Exponent = entry.HasExponent ? int8_t((code & row->ExpMask) + row->ExpBias) : int8_t(0);
+            if (!HasTemplate(text)) {
+                entry.Text = text ? text : "";
+                entry.Length = uint8_t(std::string_view(entry.Text).size());
+            } else {
+                uint8_t manufacturerAt = TVifByte::NoManufacturer;
+                const uint8_t length = ExpandAtCompileTime(text, row, code, Expanded[size_t(byte)], manufacturerAt);
+                if (length != NotExpanded) {
+                    entry.Text = Expanded[size_t(byte)].data();
+                    entry.Length = length;
+                    entry.ManufacturerAt = manufacturerAt;
+                }
+            }
         }
     }
 
 private:
-    // Mirrors the run-time expansion for the byte-only fields; NotExpanded if it cannot.
+    static constexpr uint8_t NotExpanded = 0xFF;
+
+    // Mirrors the run-time expansion for the byte-only fields and leaves out one {m}, noting where
+    // it goes; NotExpanded if it cannot.
     static constexpr uint8_t ExpandAtCompileTime(const char* text, const TVifRow* row, uint8_t code,
-                                                 std::array<char, TextRoom>& out)
+                                                 std::array<char, TextRoom>& out, uint8_t& manufacturerAt)
     {
         size_t n = 0;
         auto put = [&](char c) {
@@ -132,7 +155,12 @@ private:
                 case 'n': number(exponent); p += 2; continue;
                 case 'x': put(Hex[code >> 4]); put(Hex[code & 0x0F]); p += 2; continue;
                 case 'd': number(code); p += 2; continue;
-                case 'm': return NotExpanded;
+                case 'm':
+                    if (manufacturerAt != TVifByte::NoManufacturer || n >= TextRoom)
+                        return NotExpanded;
+                    manufacturerAt = uint8_t(n);
+                    p += 2;
+                    continue;
                 default: break;
                 }
             }
@@ -173,9 +201,27 @@ struct TVifHit {
 
 TVifHit FindVifRow(const TVifTable& table, uint8_t byte);
 
-// Writes the hit's trace line (only when the trace is on) and appends its text to the record;
-// returns the row's exponent.
-std::optional<int> ApplyVifHit(const TMBusStepContext& ctx, const TVifHit& hit);
+// The decoder's step for one byte of a table: writes the row's trace line (only when the trace
+// is on), appends the byte's text to the record and returns what the byte gives.
+[[gnu::always_inline]] inline const TVifByte& ApplyVifByte(const TMBusStepContext& ctx, const TVifTable& table, uint8_t byte)
+{
+    const TVifByte& entry = table.Bytes[byte];
+    if (ctx.Trace.Enabled()) [[unlikely]]
+        ctx.Trace.Line(FindVifRow(table, byte).TraceLine(ctx.ManufacturerText));
+    if (entry.AppendsText) {
+        TMBusText& out = VifTextForAppend(ctx.Record);
+        if (entry.Text && entry.ManufacturerAt == TVifByte::NoManufacturer) [[likely]] {
+            out.append(entry.Text, entry.Length);
+        } else if (entry.Text) {
+            out.append(entry.Text, entry.ManufacturerAt);
+            out += ctx.ManufacturerText;
+            out.append(entry.Text + entry.ManufacturerAt, entry.Length - entry.ManufacturerAt);
+        } else {
+            FindVifRow(table, byte).AppendText(out, ctx.ManufacturerText);
+        }
+    }
+    return entry;
+}
 
 // Two upper-case hexadecimal digits.
 TMBusText MBusHex2(uint8_t value);

@@ -231,6 +231,31 @@ TEST_F(TParserTest, FramesWhoseLengthAndAddressAre68hAreNotShifted)
     EXPECT_EQ(Capture.Lines.front(), "RX LONG FRAME:Wrong byte 1:0x68");
 }
 
+// The checksum over the longest frame there is, every byte FFh: the largest sum a frame can give.
+TEST(MBusParserChecksum, LongestFrameOfFFhIsCheckedToTheLastByte)
+{
+    const TBytes frame = LongFrame(0x08, 0xFF, 0x78, TBytes(252, 0xFF)); // L = 255
+    ASSERT_EQ(frame[1], 0xFF);
+    for (int change : {0, 1, -1}) {
+        SCOPED_TRACE(change);
+        TBytes received = frame;
+        received[received.size() - 2] = uint8_t(received[received.size() - 2] + change);
+        TMBusParser p;
+        p.Trace = TMBusTrace();
+        EXPECT_EQ(p.ParseLongFrame(received.data(), int(received.size())), change == 0 ? 1 : 0);
+        EXPECT_EQ(p.RecordCount(), change == 0 ? 252 : 0); // each FFh is a global readout record
+    }
+    // A changed data byte near the start or at the very end of the frame is seen too.
+    for (size_t at : {size_t(10), frame.size() - 3}) {
+        SCOPED_TRACE(at);
+        TBytes changed = frame;
+        changed[at] = 0xFE;
+        TMBusParser p;
+        p.Trace = TMBusTrace();
+        EXPECT_EQ(p.ParseLongFrame(changed.data(), int(changed.size())), 0);
+    }
+}
+
 TEST_F(TParserTest, RefusedFramesLeaveHeaderAndRecordsAlone)
 {
     auto withByte = [](TBytes f, size_t i, uint8_t v) { f[i] = v; return f; };
