@@ -1,7 +1,10 @@
 // Start-up to a shown main window on the offscreen platform, against an empty Qt main window:
 // each round starts a fresh process of this program for either, alternating, and the median of
-// the rounds is reported. A round's time runs from the process's own start (before QApplication)
-// to the first pass of the event loop after the window is shown.
+// the rounds is reported. Two times per round: from the process's own start (before QApplication)
+// to the first pass of the event loop after the window is shown, and from the moment the parent
+// asks for the process to that same pass (what a user waits for: loading the program and its
+// libraries included). The child reads the monotonic clock at the shown window; the parent reads
+// it before it starts the child.
 
 #include "app/Program.h"
 #include "mbus/Mbusparser.h"
@@ -17,13 +20,27 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr int Rounds = 9;
+
+int64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct TRound {
+    double OwnMs = -1;     // from the child's own start
+    double LaunchMs = -1;  // from the parent's start call
+};
 
 double Median(std::vector<double> v)
 {
@@ -31,7 +48,8 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// One round in this process: prints the milliseconds from the start to the shown window.
+// One round in this process: prints the milliseconds from its start to the shown window and the
+// monotonic clock at that moment.
 int Once(bool ours, int argc, char** argv)
 {
     QElapsedTimer clock;
@@ -41,8 +59,10 @@ int Once(bool ours, int argc, char** argv)
         FixEdition(Edition2025());
     QApplication app(argc, argv);
     double shownMs = -1;
+    int64_t shownAt = 0;
     auto quitWhenShown = [&] {
         QTimer::singleShot(0, &app, [&] {
+            shownAt = MonotonicNs();
             shownMs = double(clock.nsecsElapsed()) / 1e6;
             app.quit();
         });
@@ -60,17 +80,30 @@ int Once(bool ours, int argc, char** argv)
         window.show();
         quitWhenShown();
     }
-    std::printf("%.3f\n", shownMs);
+    std::printf("%.3f %lld\n", shownMs, static_cast<long long>(shownAt));
     return shownMs >= 0 ? 0 : 1;
 }
 
-double Round(const QString& self, const char* which)
+TRound Round(const QString& self, const char* which)
 {
     QProcess process;
+    const int64_t startedAt = MonotonicNs();
     process.start(self, {QStringLiteral("--once"), QString::fromLatin1(which)});
+    TRound round;
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return -1;
-    return process.readAllStandardOutput().trimmed().toDouble();
+        return round;
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2)
+        return round;
+    round.OwnMs = fields[0].toDouble();
+    round.LaunchMs = double(fields[1].toLongLong() - startedAt) / 1e6;
+    return round;
+}
+
+void Report(const char* what, const std::vector<double>& v)
+{
+    std::printf("%-22s %8.1f ms (range %.1f..%.1f)\n", what, Median(v), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
 }
 
 } // namespace
@@ -85,17 +118,27 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> empty, ours;
+    std::vector<double> emptyOwn, oursOwn, emptyLaunch, oursLaunch;
     for (int i = 0; i < Rounds; ++i) {
-        empty.push_back(Round(self, "empty"));
-        ours.push_back(Round(self, "ours"));
+        const TRound e = Round(self, "empty");
+        const TRound o = Round(self, "ours");
+        emptyOwn.push_back(e.OwnMs);
+        emptyLaunch.push_back(e.LaunchMs);
+        oursOwn.push_back(o.OwnMs);
+        oursLaunch.push_back(o.LaunchMs);
     }
-    const double e = Median(empty), o = Median(ours);
+    const auto ratio = [](const std::vector<double>& ours, const std::vector<double>& empty) {
+        const double e = Median(empty);
+        return e > 0 ? Median(ours) / e : 0.0;
+    };
     std::printf("start-up to a shown window, offscreen, median of %d rounds (fresh process each)\n", Rounds);
-    std::printf("empty Qt main window  %8.1f ms (range %.1f..%.1f)\n", e, *std::min_element(empty.begin(), empty.end()),
-                *std::max_element(empty.begin(), empty.end()));
-    std::printf("Brimlet2025           %8.1f ms (range %.1f..%.1f)\n", o, *std::min_element(ours.begin(), ours.end()),
-                *std::max_element(ours.begin(), ours.end()));
-    std::printf("ratio                 %8.2f\n", e > 0 ? o / e : 0.0);
+    std::printf("from the process's own start (before QApplication):\n");
+    Report("  empty Qt main window", emptyOwn);
+    Report("  Brimlet2025", oursOwn);
+    std::printf("  ratio                %8.2f\n", ratio(oursOwn, emptyOwn));
+    std::printf("from the parent's start call (loading included):\n");
+    Report("  empty Qt main window", emptyLaunch);
+    Report("  Brimlet2025", oursLaunch);
+    std::printf("  ratio                %8.2f\n", ratio(oursLaunch, emptyLaunch));
     return 0;
 }

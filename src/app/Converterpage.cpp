@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
@@ -125,13 +127,7 @@ void TwinMain::BuildConverterPage()
     ConverterPage = new QStackedWidget(tsConverter);
     ConverterPage->setObjectName(QStringLiteral("ConverterPage"));
     layout->addWidget(ConverterPage, 1);
-
-    // One page per converter family, in the order of TPageKind.
-    for (int kind = 1; kind < PageKindCount; ++kind) {
-        TConverterFamilyPage* page = CreateFamilyPage(TPageKind(kind), *this, ConverterPage);
-        ConverterPage->addWidget(page);
-        FamilyPages[size_t(kind)] = page;
-    }
+    // The family pages join the stack when first asked for (FamilyPage).
 
     MainPage->addWidget(tsConverter);
     RegisterPage(tsConverter, &TwinMain::tsConverterShow);
@@ -173,14 +169,22 @@ void TwinMain::tsConverterShow()
     actConverterDownload->setEnabled(true);
     actConverterTest->setEnabled(true);
     CurrentTestBench = nullptr;
-    // Every Modbus setting shows again; the model's row hides what the model does not have.
-    for (TConverterFamilyPage* page : FamilyPages)
-        if (page)
-            page->SetModbusControlsVisible({TModbusKind::Br, TModbusKind::Pa, TModbusKind::St}, true);
-
+    // Every Modbus setting shows again; the model's row hides what the model does not have. A page
+    // not built yet shows them all already.
     TConverterFamilyPage* page = FamilyPageOf(*converter);
-    if (!page)
-        return;   // no family page: the one shown last stays
+    for (TConverterFamilyPage* built : FamilyPages)
+        if (built)
+            built->SetModbusControlsVisible({TModbusKind::Br, TModbusKind::Pa, TModbusKind::St}, true);
+
+    if (!page) {
+        // No family page: the one shown last stays. Before any was shown that is the stack's
+        // first page, the M-Bus page, unfilled, as when the window built every page at once.
+        const bool anyShown = std::any_of(FamilyPages.begin(), FamilyPages.end(),
+                                          [this](const TConverterFamilyPage* p) { return p && FillCount(p) > 0; });
+        if (!anyShown)
+            ConverterPage->setCurrentWidget(FamilyPage(TPageKind::MBus));
+        return;
+    }
     const TModelPage& model = ModelCatalogue::Entry(converter->GetTypeCode()).Page;
     if (model.Flags & PageFlag::HideSpeedParityStops)
         page->SetModbusControlsVisible({TModbusKind::Br, TModbusKind::Pa, TModbusKind::St}, false);

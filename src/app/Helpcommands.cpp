@@ -6,6 +6,7 @@
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Helpbuttons.h"
 #include "platform/Edition.h"
+#include "platform/ui/Standardicons.h"
 #include "platform/ui/Urlopener.h"
 
 #include <QAction>
@@ -37,9 +38,8 @@ const char* const PortScanExplanation[14] = {
 };
 
 // The button at the top of its page, right of the page's tool bar row.
-void PlaceOnPage(TwinMain& window, const THelpButtonRow& row)
+void PlaceOnPage(TwinMain& window, const THelpButtonRow& row, TFamilyPage* page)
 {
-    auto* page = window.findChild<TFamilyPage*>(QLatin1String(row.Page));
     if (!page || !page->widget())
         return;
     auto* layout = qobject_cast<QBoxLayout*>(page->widget()->layout());
@@ -87,7 +87,7 @@ void AddHelpCommand(TwinMain& window)
     action->setObjectName(QStringLiteral("actShowHelp"));
     action->setToolTip(QStringLiteral("Open help"));
     action->setStatusTip(QStringLiteral("Open help"));
-    action->setIcon(window.style()->standardIcon(QStyle::SP_DialogHelpButton));
+    action->setIcon(StandardIcon(QStyle::SP_DialogHelpButton));
     // The address is chosen once: a German user gets the start page of the help pages.
     const QString address = HelpSettings().HelpCommandAddress(UserLanguage() == QLocale::German);
     action->setData(address);
@@ -112,11 +112,21 @@ void InstallHelp(TwinMain& window)
         return;
     if (TSettings* settings = TSettings::Instance())
         SetHelpSettings(ReadHelpSettings(settings->Ini()));
-    for (const THelpButtonRow& row : HelpButtonRows()) {
+    // The pages' own buttons come with their pages (InstallPageHelp).
+    for (const THelpButtonRow& row : HelpButtonRows())
         if (row.Level == 0)
             PlaceOnProjectPage(window, row);
-        else
-            PlaceOnPage(window, row);
-    }
     AddHelpCommand(window);
+}
+
+void InstallPageHelp(TwinMain& window, TFamilyPage& page)
+{
+    if (!Edition().HasHelpButtons)
+        return;
+    for (const THelpButtonRow& row : HelpButtonRows()) {
+        if (row.Level == 0)
+            continue;
+        const QLatin1String name(row.Page);
+        PlaceOnPage(window, row, page.objectName() == name ? &page : page.findChild<TFamilyPage*>(name));
+    }
 }

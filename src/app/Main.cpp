@@ -22,6 +22,7 @@
 #include "platform/Registry.h"
 #include "comm/Uipulse.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Standardicons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -172,11 +173,10 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
     // 2. The project tree, shown by the view of the tree panel.
     ProjectTree = new TProjectTree(this);
-    QStyle* s = style();
-    ProjectTree->SetImages({s->standardIcon(QStyle::SP_DirHomeIcon), s->standardIcon(QStyle::SP_ComputerIcon),
-                            s->standardIcon(QStyle::SP_FileIcon), s->standardIcon(QStyle::SP_DirIcon),
-                            s->standardIcon(QStyle::SP_DirIcon), s->standardIcon(QStyle::SP_DialogYesButton),
-                            s->standardIcon(QStyle::SP_DriveNetIcon)});
+    ProjectTree->SetImages({StandardIcon(QStyle::SP_DirHomeIcon), StandardIcon(QStyle::SP_ComputerIcon),
+                            StandardIcon(QStyle::SP_FileIcon), StandardIcon(QStyle::SP_DirIcon),
+                            StandardIcon(QStyle::SP_DirIcon), StandardIcon(QStyle::SP_DialogYesButton),
+                            StandardIcon(QStyle::SP_DriveNetIcon)});
     ProjectTreeView->setModel(ProjectTree);
     ProjectTreeView->setSelectionModel(ProjectTree->SelectionModel());
     // Log lines name a converter by the place of its node among the project's converters.
@@ -245,7 +245,8 @@ TwinMain::~TwinMain()
         if (page)
             page->DetachHost();
     for (TFamilyPage* page : NodePages)
-        page->DetachHost();
+        if (page)
+            page->DetachHost();
     for (TFamilyPage* page : ModuleFolderPages)
         if (page)
             page->DetachHost();
@@ -293,31 +294,30 @@ void TwinMain::BuildActions()
     // enabling it gives each action back the state it was given meanwhile.
     CommandGroup = new QActionGroup(this);
     CommandGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    QStyle* s = style();
 
     actNewProject = AddAction(QStringLiteral("actNewProject"), QStringLiteral("New Project"), QStringLiteral("Begin new Project"));
     actNewProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    actNewProject->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    actNewProject->setIcon(StandardIcon(QStyle::SP_FileIcon));
     actOpenProject = AddAction(QStringLiteral("actOpenProject"), QStringLiteral("Open Project"), QStringLiteral("Open an existing Project"));
     actOpenProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    actOpenProject->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    actOpenProject->setIcon(StandardIcon(QStyle::SP_DialogOpenButton));
     actSaveProject = AddAction(QStringLiteral("actSaveProject"), QStringLiteral("Save Project"), QStringLiteral("Save Project changes"));
     actSaveProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    actSaveProject->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    actSaveProject->setIcon(StandardIcon(QStyle::SP_DialogSaveButton));
     actProjectSaveAs = AddAction(QStringLiteral("actProjectSaveAs"), QStringLiteral("Save Project as"), QStringLiteral("Save Project as..."));
-    actProjectSaveAs->setIcon(s->standardIcon(QStyle::SP_DriveFDIcon));
+    actProjectSaveAs->setIcon(StandardIcon(QStyle::SP_DriveFDIcon));
     actAddToProject = AddAction(QStringLiteral("actAddToProject"), QStringLiteral("Add"), QStringLiteral("Add device to Project"));
     actAddToProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    actAddToProject->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    actAddToProject->setIcon(StandardIcon(QStyle::SP_FileDialogNewFolder));
     actRemoveFromProject = AddAction(QStringLiteral("actRemoveFromProject"), QStringLiteral("Remove"), QStringLiteral("Remove device from Project"));
     actRemoveFromProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    actRemoveFromProject->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    actRemoveFromProject->setIcon(StandardIcon(QStyle::SP_TrashIcon));
     actCopy = AddAction(QStringLiteral("actCopy"), QStringLiteral("Copy"), QStringLiteral("Copy current device"));
-    actCopy->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    actCopy->setIcon(StandardIcon(QStyle::SP_FileDialogContentsView));
     actPaste = AddAction(QStringLiteral("actPaste"), QStringLiteral("Paste"), QStringLiteral("Paste device"));
-    actPaste->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    actPaste->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
     actPrintProjectReport = AddAction(QStringLiteral("actPrintProjectReport"), QStringLiteral("Print"), QStringLiteral("Print project report"));
-    actPrintProjectReport->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+    actPrintProjectReport->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
     actSupport = AddAction(QStringLiteral("actSupport"), QStringLiteral("Support"), QStringLiteral("Ask for support"));
     actConverterDownload = AddAction(QStringLiteral("actConverterDownload"), QStringLiteral("&Download config"), QStringLiteral("Download config"));
     actTestConnection = AddAction(QStringLiteral("actTestConnection"), QStringLiteral("&Test connection"), QStringLiteral("Test connection"));
@@ -365,7 +365,7 @@ void TwinMain::BuildLayout()
     MainPage->setMinimumWidth(350);
     BuildProjectPage();
     BuildConverterPage();
-    BuildNodePages();
+    // The item pages and the module folders' pages join MainPage when first asked for.
 
     Splitter->addWidget(panelProject);
     Splitter->addWidget(MainPage);
@@ -452,21 +452,6 @@ void TwinMain::BuildProjectPage()
 
     MainPage->addWidget(tsProject);
     RegisterPage(tsProject, &TwinMain::tsProjectShow);
-}
-
-void TwinMain::BuildNodePages()
-{
-    for (int kind = 0; kind < NodePageKindCount; ++kind) {
-        TFamilyPage* page = CreateNodePage(TNodePageKind(kind), *this, MainPage);
-        MainPage->addWidget(page);
-        NodePages[size_t(kind)] = page;
-    }
-    for (int index = 0; index < ModuleFolderPageCount; ++index) {
-        TFamilyPage* page = CreateModuleFolderPage(index, *this, MainPage);
-        if (page)
-            MainPage->addWidget(page);
-        ModuleFolderPages[size_t(index)] = page;
-    }
 }
 
 void TwinMain::FillLists()
@@ -623,13 +608,59 @@ void TwinMain::ShowPage(QWidget* page)
         (this->*filler)();
 }
 
-TConverterFamilyPage* TwinMain::FamilyPage(TPageKind kind) const { return FamilyPages[size_t(kind)]; }
-
-TFamilyPage* TwinMain::NodePage(TNodePageKind kind) const { return NodePages[size_t(kind)]; }
-
-TFamilyPage* TwinMain::ModuleFolderPage(int folderIndex) const
+TConverterFamilyPage* TwinMain::FamilyPage(TPageKind kind)
 {
-    return folderIndex >= 0 && folderIndex < ModuleFolderPageCount ? ModuleFolderPages[size_t(folderIndex)] : nullptr;
+    const auto at = size_t(kind);
+    if (at == 0 || at >= FamilyPages.size())
+        return nullptr;
+    if (!FamilyPages[at]) {
+        // The stack keeps the order of the kinds, whichever page comes first.
+        int index = 0;
+        for (size_t k = 1; k < at; ++k)
+            index += FamilyPages[k] ? 1 : 0;
+        FamilyPages[at] = CreateFamilyPage(kind, *this, ConverterPage);
+        AdoptPage(FamilyPages[at], ConverterPage, index);
+    }
+    return FamilyPages[at];
+}
+
+TConverterFamilyPage* TwinMain::BuiltFamilyPage(TPageKind kind) const
+{
+    const auto at = size_t(kind);
+    return at < FamilyPages.size() ? FamilyPages[at] : nullptr;
+}
+
+TFamilyPage* TwinMain::NodePage(TNodePageKind kind)
+{
+    const auto at = size_t(kind);
+    if (at >= NodePages.size())
+        return nullptr;
+    if (!NodePages[at]) {
+        NodePages[at] = CreateNodePage(kind, *this, MainPage);
+        AdoptPage(NodePages[at], MainPage, -1);
+    }
+    return NodePages[at];
+}
+
+TFamilyPage* TwinMain::ModuleFolderPage(int folderIndex)
+{
+    if (folderIndex < 0 || folderIndex >= ModuleFolderPageCount)
+        return nullptr;
+    // A build without the module has no page: asking again costs nothing.
+    TFamilyPage*& page = ModuleFolderPages[size_t(folderIndex)];
+    if (!page) {
+        page = CreateModuleFolderPage(folderIndex, *this, MainPage);
+        AdoptPage(page, MainPage, -1);
+    }
+    return page;
+}
+
+void TwinMain::AdoptPage(TFamilyPage* page, QStackedWidget* stack, int index)
+{
+    if (!page)
+        return;
+    stack->insertWidget(index < 0 ? stack->count() : index, page);
+    InstallPageHelp(*this, *page);
 }
 
 void TwinMain::StopPageMonitors()
@@ -817,7 +848,12 @@ bool TwinMain::event(QEvent* event)
         StatusPanel0->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // The window has painted itself: the serial ports are listed on the next pass of the event
+    // loop, so that the user sees the window before the system is asked for its ports.
+    if (event->type() == QEvent::UpdateRequest && ComPortListPending)
+        QTimer::singleShot(0, this, [this] { RunCommand([this] { FillPendingComPortList(); }); });
+    return handled;
 }
 
 void TwinMain::ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*))

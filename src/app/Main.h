@@ -99,11 +99,13 @@ public:
     // unhandled error and logged, and never reaches the event loop.
     void RunCommand(const std::function<void()>& command) override;
 
-    // The family pages (one per kind, TPageKind::None has none) and the item pages.
-    TConverterFamilyPage* FamilyPage(TPageKind kind) const;
-    TFamilyPage* NodePage(TNodePageKind kind) const;
+    // The family pages (one per kind, TPageKind::None has none) and the item pages. Each page is
+    // built the first time it is asked for: most sessions show a few of them, and building all
+    // of them took most of the start-up.
+    TConverterFamilyPage* FamilyPage(TPageKind kind);
+    TFamilyPage* NodePage(TNodePageKind kind);
     // The page of a module folder by its place; null where the build has none.
-    TFamilyPage* ModuleFolderPage(int folderIndex) const;
+    TFamilyPage* ModuleFolderPage(int folderIndex);
 
     // ---- the window as the pages see it (TPageHost) ------------------------------------------
 
@@ -202,8 +204,8 @@ public:
 
     void tsProjectShow();
     // The serial ports of the project page. Listing them asks the system for every port, which
-    // takes a noticeable part of the start-up: the first fill runs once the window shows, and
-    // anything that reads the list fills it first if it has not run yet.
+    // takes a noticeable part of the start-up: the first fill runs once the window has painted
+    // itself, and anything that writes the list to the file fills it first if it has not run yet.
     void FillComPortList();
     void FillPendingComPortList();
     void tsConverterShow();
@@ -288,7 +290,11 @@ private:
     void BuildLayout();
     void BuildStatusBar();
     void BuildProjectPage();
-    void BuildNodePages();
+    // What every page gets when it is built, whenever that is: its place in its stack, the help
+    // button of the older build.
+    void AdoptPage(TFamilyPage* page, QStackedWidget* stack, int index);
+    // The family page of the kind if it was built already, else null.
+    TConverterFamilyPage* BuiltFamilyPage(TPageKind kind) const;
     void BuildConverterPage();                  // Converterpage.cpp
     void BuildTestMode();                       // Testmodemain.cpp: actions, timer
     void RegisterPage(QWidget* page, void (TwinMain::*filler)());

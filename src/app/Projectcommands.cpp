@@ -58,10 +58,12 @@ bool PasteRelaysOutMBusGrid(int type)
     return model.IsMBus() || model.IsEib();
 }
 
-// Lays out the frame's grid again. The frame keeps the converter of the page it showed last,
-// which may have left the project since: such a frame is left alone.
-void RelayOut(const TProjectTree& tree, TfrmTestBench* frame)
+// Lays out the grid of the page's frame again. The frame keeps the converter of the page it showed
+// last, which may have left the project since: such a frame is left alone, and so is a page that
+// was never built (its frame has shown nothing).
+void RelayOut(const TProjectTree& tree, TConverterFamilyPage* page)
 {
+    TfrmTestBench* frame = page ? page->TestBench() : nullptr;
     if (!frame || !frame->GetConverter())
         return;
     for (int i = 0; i < tree.GetConverterCount(); ++i)
@@ -209,14 +211,14 @@ void TwinMain::actAddToProjectExecute()
                 Logging->Log(converter, QStringLiteral("Adding new m-bus meter"));
                 mbus.Meters.AddMeter(node, 0);
             }
-            RelayOut(*ProjectTree, FamilyPage(TPageKind::MBus)->TestBench());
+            RelayOut(*ProjectTree, BuiltFamilyPage(TPageKind::MBus));
         } else if (model.IsOlderDali()) {
             Logging->Log(converter, QStringLiteral("Adding new dali lamp"));
             dynamic_cast<TDaliConverter&>(*converter).lamps->Add(node, 0);
         } else if (model.IsEib()) {
             Logging->Log(converter, QStringLiteral("Adding new knx group"));
             dynamic_cast<TEibConverter&>(*converter).Groups.AddGroup(node);
-            RelayOut(*ProjectTree, FamilyPage(TPageKind::Eib)->TestBench());
+            RelayOut(*ProjectTree, BuiltFamilyPage(TPageKind::Eib));
         }
         return;
     }
@@ -273,7 +275,7 @@ void TwinMain::actPasteExecute()
     StopPageMonitors();
     ProjectTree->Paste();
     if (ProjectTree->Selected()->Level() == 1 && PasteRelaysOutMBusGrid(ProjectTree->GetSelectedConverter()->GetTypeCode()))
-        RelayOut(*ProjectTree, FamilyPage(TPageKind::MBus)->TestBench());
+        RelayOut(*ProjectTree, BuiltFamilyPage(TPageKind::MBus));
 }
 
 void TwinMain::txtProjectNameExit(QLineEdit*)

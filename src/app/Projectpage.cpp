@@ -22,7 +22,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 // ---- page ---------------------------------------------------------------------------------------
@@ -207,9 +206,10 @@ void TwinMain::tsProjectShow()
     rgStops->SetItemIndex(ini.StopBits());
     txtSearchStart->setText(QString::number(ini.SearchStart()));
     txtSearchEnd->setText(QString::number(ini.SearchEnd()));
-    if (StartingUp) {
+    // Until the window has painted itself the ports wait (event()): the start-up shows this page,
+    // and so does the tree when it first gets the focus as the window comes up.
+    if (StartingUp || (ComPortListPending && isVisible())) {
         ComPortListPending = true;
-        QTimer::singleShot(0, this, [this] { FillPendingComPortList(); });
     } else {
         FillComPortList();
     }

@@ -14,8 +14,9 @@ TwinStartup* winStartup = nullptr;
 
 namespace {
 
-// The splash picture: drawn here rather than shipped as a file.
-QPixmap SplashPicture(const QSize& size)
+// The splash picture: drawn here rather than shipped as a file, once for the whole process (the
+// start-up and every about box show the same one).
+QPixmap DrawSplashPicture(const QSize& size)
 {
     QPixmap picture(size);
     QPainter p(&picture);
@@ -44,6 +45,13 @@ QPixmap SplashPicture(const QSize& size)
     return picture;
 }
 
+const QPixmap& SplashPicture()
+{
+    // Never destroyed: a static pixmap would be freed after the application object is gone.
+    static const QPixmap* picture = new QPixmap(DrawSplashPicture(QSize(800, 600)));
+    return *picture;
+}
+
 QLabel* TransparentLabel(QWidget* parent, const QString& text, int x, int y, int pixelSize, bool white)
 {
     auto* label = new QLabel(text, parent);
@@ -70,7 +78,7 @@ TwinStartup::TwinStartup(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHin
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 800, 600);
     Image1->setScaledContents(true);
-    Image1->setPixmap(SplashPicture(QSize(800, 600)));
+    Image1->setPixmap(SplashPicture());
 
     // Both lie outside the client area, as the form was designed: their texts never show.
     Label1 = TransparentLabel(this, QString(), 862, 679, 13, true);

@@ -10,9 +10,11 @@
 #include "comm/Baseconverter.h"
 #include "comm/ui/Familypage.h"
 #include "mbus/ui/Mbuspage.h"
+#include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Windowpages.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTreeView>
@@ -90,6 +93,7 @@ const TNodeKindCase kNodeKinds[] = {
 TEST_F(FamilyPages, EveryKindOfTheTableMakesItsPage)
 {
     ASSERT_EQ(std::size(kFamilyKinds), size_t(PageKindCount - 1));
+    ReachEveryPage(*Window);
     const qsizetype commands = Window->CommandActions.size();
     for (const TKindCase& c : kFamilyKinds) {
         SCOPED_TRACE(c.Name);
@@ -155,6 +159,7 @@ const TOwnedControl kOwnedControls[] = {
 
 TEST_F(FamilyPages, FamilyControlsLiveOnlyInTheirPageClass)
 {
+    ReachEveryPage(*Window);
     for (const TOwnedControl& c : kOwnedControls) {
         SCOPED_TRACE(c.Name);
         const QList<QObject*> found = Window->findChildren<QObject*>(QLatin1String(c.Name));
@@ -235,6 +240,64 @@ TEST_F(FamilyPages, EachModelsPagePollsTheRoutinesOfTestModesTable)
         EXPECT_TRUE(expected.isEmpty() || page != nullptr);
     }
     EXPECT_GT(models, 100);
+}
+
+// The window builds a page when it is first asked for; until a family page was shown the
+// converter page's stack shows the M-Bus page, as when every page was built with the window.
+TEST_F(FamilyPages, PagesAreBuiltWhenFirstNeeded)
+{
+    // Only the older build has models without a family page.
+    TScopedEdition older(Edition2020());
+    Window.reset();   // the window's end releases the log and settings the next one takes up
+    Window = std::make_unique<TwinMain>(QStringList{});
+    EXPECT_EQ(Window->ConverterPage->count(), 0);
+    EXPECT_EQ(Window->findChild<TFamilyPage*>(), nullptr);
+
+    int withoutPage = -1;
+    for (int type = 0; type <= 300 && withoutPage < 0; ++type)
+        if (TProjectTree::IsCreatable(type) && PageKindOf(type) == TPageKind::None)
+            withoutPage = type;
+    ASSERT_GE(withoutPage, 0);
+    Window->ProjectTree->Select(Window->ProjectTree->AddDevice(withoutPage)->GetTreeNode());
+    TConverterFamilyPage* mbus = Window->FamilyPage(TPageKind::MBus);
+    EXPECT_EQ(Window->ConverterPage->currentWidget(), mbus);
+    EXPECT_EQ(Window->FillCount(mbus), 0);
+    EXPECT_EQ(Window->ConverterPage->count(), 1);
+
+    // A page shown once stays what a model without a page shows; each page is built once.
+    TBaseConverter* dmx = Window->ProjectTree->AddDevice(6);
+    ASSERT_EQ(PageKindOf(dmx->GetTypeCode()), TPageKind::DMX);
+    Window->ProjectTree->Select(dmx->GetTreeNode());
+    TConverterFamilyPage* dmxPage = Window->FamilyPage(TPageKind::DMX);
+    EXPECT_EQ(Window->ConverterPage->currentWidget(), dmxPage);
+    Window->ProjectTree->Select(Window->ProjectTree->AddDevice(withoutPage)->GetTreeNode());
+    EXPECT_EQ(Window->ConverterPage->currentWidget(), dmxPage);
+    Window->ProjectTree->Select(dmx->GetTreeNode());
+    EXPECT_EQ(Window->FamilyPage(TPageKind::DMX), dmxPage);
+    EXPECT_EQ(Window->ConverterPage->count(), 2);
+    EXPECT_EQ(Window->ConverterPage->indexOf(mbus), 0);
+    EXPECT_EQ(Window->ConverterPage->indexOf(dmxPage), 1);
+    EXPECT_EQ(Window->findChildren<TFamilyPage*>(QStringLiteral("tsDMX")).size(), 1);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    Window.reset();   // under the edition it was built in
+}
+
+// Listing the serial ports waits until the window has painted itself.
+TEST_F(FamilyPages, SerialPortsAreListedOnceTheWindowHasPainted)
+{
+    EXPECT_TRUE(Window->ComPortListPending);
+    Window->show();
+    // The tree takes the focus and shows the project page again: the ports still wait.
+    Window->tsProjectShow();
+    EXPECT_TRUE(Window->ComPortListPending);
+    for (int pass = 0; pass < 5 && Window->ComPortListPending; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(Window->ComPortListPending);
+    // Shown again later, the page lists them at once.
+    Window->ComPortList->clear();
+    Window->ComPortList->addItem(QStringLiteral("stale"));
+    Window->tsProjectShow();
+    EXPECT_TRUE(Window->ComPortList->findItems(QStringLiteral("stale"), Qt::MatchExactly).isEmpty());
 }
 
 TEST_F(FamilyPages, PagesRunNoHandlerOnceTheWindowIsGone)

@@ -4,6 +4,7 @@
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Windowpages.h"
 #include "app/Modeldescriptions.h"
 #include "app/Program.h"
 #include "app/Project.h"
@@ -86,10 +87,12 @@ TEibGroupPage& EibGroupPage(TwinMain& w) { return PageAs<TEibGroupPage>(w.NodePa
 // A control of a family page's "Modbus settings" group (cmb<family>Modbus<kind>), found by name.
 QComboBox* FamilyCombo(TwinMain& w, const QString& family, const QString& kind)
 {
+    ReachEveryPage(w);
     return w.findChild<QComboBox*>(QStringLiteral("cmb%1Modbus%2").arg(family, kind));
 }
 QLabel* FamilyLabel(TwinMain& w, const QString& family, const QString& kind)
 {
+    ReachEveryPage(w);
     return w.findChild<QLabel*>(QStringLiteral("lbl%1Modbus%2").arg(family, kind));
 }
 

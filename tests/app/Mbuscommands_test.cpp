@@ -18,6 +18,7 @@
 #include "support/FakeGateway.h"
 #include "support/MbusGateway.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Windowpages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,6 +148,7 @@ TEST_P(MBusCommands, PageCarriesTheCommandsWithTheirCaptions)
         {"actReadMeterData", "Read meter data", "Reads answer frame of this meter"},
         {"actChangePrimAddress", "Change primary address", "Change primary address of meter using secondary address"},
     };
+    ReachEveryPage(*Window);
     for (const TCase& c : gateway) {
         auto* action = Window->findChild<QAction*>(QLatin1String(c.Name));
         ASSERT_TRUE(action) << c.Name;

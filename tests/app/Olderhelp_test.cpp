@@ -17,6 +17,7 @@
 #include "platform/Registry.h"
 #include "platform/ui/Urlopener.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Windowpages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,6 +81,7 @@ protected:
     QPushButton* Button(const char* name) const
     {
         const THelpButtonRow* row = FindHelpButton(QLatin1String(name));
+        ReachEveryPage(*Window);
         QWidget* page = row ? Window->findChild<QWidget*>(QLatin1String(row->Page)) : nullptr;
         for (QPushButton* b : page ? page->findChildren<QPushButton*>(QLatin1String(name)) : QList<QPushButton*>{})
             if (b->text() == "HELP")

@@ -70,7 +70,7 @@ protected:
     void Make()
     {
         Window = std::make_unique<TwinMain>(QStringList{});
-        Page = Window->findChild<TBIGIOPage*>(QStringLiteral("tsBIGIOs"));
+        Page = dynamic_cast<TBIGIOPage*>(Window->FamilyPage(TPageKind::BIGIOs));
         ASSERT_NE(Page, nullptr);
     }
     // A module of the type, selected as the user would: the converter page shows its page.

@@ -5,6 +5,7 @@
 #include "mbus/ui/Chooseman.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Standardicons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,8 +58,7 @@ struct TTreeIcons {
 const TTreeIcons& Icons()
 {
     // Kept to the end of the process (never destroyed after the application object).
-    static const TTreeIcons* icons = new TTreeIcons{QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon),
-                                                    QApplication::style()->standardIcon(QStyle::SP_FileIcon)};
+    static const TTreeIcons* icons = new TTreeIcons{StandardIcon(QStyle::SP_DirHomeIcon), StandardIcon(QStyle::SP_FileIcon)};
     return *icons;
 }
 
