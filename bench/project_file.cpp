@@ -1,6 +1,6 @@
 // Save and load of a large project: M-Bus gateways (250 unless the first argument gives another
 // number) with 8 meters of 16 values each. Prints the time of each step and the peak resident
-// memory while it ran.
+// memory while it ran, then the CPU time of each step.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "Memory.h"
 #include "app/Project.h"
@@ -18,6 +19,15 @@ namespace {
 int kConverters = 250;
 constexpr int kMeters = 8;
 constexpr int kValues = 16;
+
+// CPU time of the process in ms: on a shared machine the wall time of a step also holds the time
+// other processes had the core.
+long long CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 void Fill(TProjectTree& tree)
 {
@@ -56,16 +66,20 @@ int main(int argc, char** argv)
     tree.Logging = nullptr;
     ResetPeak();
     timer.start();
+    long long cpu = CpuMs();
     Fill(tree);
     const qint64 buildMs = timer.elapsed();
+    const long long buildCpu = CpuMs() - cpu;
     const long buildPeak = PeakKiB();
 
     tree.SetFileName(path);
     const long builtKiB = CurrentKiB();
     ResetPeak();
     timer.restart();
+    cpu = CpuMs();
     tree.SaveToFile();
     const qint64 saveMs = timer.elapsed();
+    const long long saveCpu = CpuMs() - cpu;
     const long savePeak = PeakKiB();
     const qint64 bytes = QFile(path).size();
 
@@ -75,8 +89,10 @@ int main(int argc, char** argv)
     loaded.SetFileName(path);
     ResetPeak();
     timer.restart();
+    cpu = CpuMs();
     const bool ok = loaded.LoadFromFile();
     const qint64 loadMs = timer.elapsed();
+    const long long loadCpu = CpuMs() - cpu;
     const long loadPeak = PeakKiB();
 
     int values = 0;
@@ -92,5 +108,6 @@ int main(int argc, char** argv)
                 static_cast<long long>(saveMs), savePeak, savePeak - builtKiB);
     std::printf("load          %lld ms, peak RSS %ld KiB (+%ld KiB over the state before loading)\n",
                 static_cast<long long>(loadMs), loadPeak, loadPeak - beforeLoad);
+    std::printf("cpu time      build %lld ms, save %lld ms, load %lld ms\n", buildCpu, saveCpu, loadCpu);
     return ok ? 0 : 1;
 }

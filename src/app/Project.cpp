@@ -14,7 +14,6 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
-#include <QDomElement>
 #include <memory>
 
 namespace {
@@ -389,20 +388,25 @@ void TProjectTree::DeleteNodeData(TTreeNode* node)
 bool TProjectTree::SaveToFile()
 {
     LogText(QStringLiteral("Saving project"), FileName);
-    TXmlFileWriter file(QStringLiteral("Brimlet Project"));
-    QXmlStreamWriter& w = file.Writer();
-    w.writeStartElement(QStringLiteral("project"));
-    w.writeAttribute(QStringLiteral("caption"), Caption);
-    for (int i = 0; i < GetConverterCount(); ++i) {
-        w.writeStartElement(QStringLiteral("converter"));
-        if (TBaseConverter* converter = GetConverter(i))
-            converter->SaveToXML(w);
-        w.writeEndElement();
-    }
-    w.writeEndElement();
+    // The text goes to the file part by part as it is produced, so a large project never stands
+    // in memory as one text and one block of bytes.
+    constexpr qsizetype kFlushCharacters = 256 * 1024;
     try {
+        TXmlFileWriter file(QStringLiteral("Brimlet Project"));
+        file.BeginFile(FileName);
+        QXmlStreamWriter& w = file.Writer();
+        w.writeStartElement(QStringLiteral("project"));
+        w.writeAttribute(QStringLiteral("caption"), Caption);
+        for (int i = 0; i < GetConverterCount(); ++i) {
+            w.writeStartElement(QStringLiteral("converter"));
+            if (TBaseConverter* converter = GetConverter(i))
+                converter->SaveToXML(w);
+            w.writeEndElement();
+            file.Flush(kFlushCharacters);
+        }
+        w.writeEndElement();
         file.SaveToFile(FileName);
-    } catch (const Exception& e) {
+    } catch (const EXmlError& e) {
         throw EProjectError(e.Message());
     }
     HasFile = true;
@@ -412,11 +416,11 @@ bool TProjectTree::SaveToFile()
 namespace {
 
 // The type code a converter element stands for, or -1 for an unknown model.
-int TypeCodeOf(const QDomElement& element, const std::function<bool(const QString&, const QString&)>& askOld)
+int TypeCodeOf(const TXmlElement& element, const std::function<bool(const QString&, const QString&)>& askOld)
 {
     const int type = int(XmlInteger(element, QStringLiteral("type"), -32768, 32767));
     if (element.hasAttribute(QStringLiteral("typename")))
-        return ModelCatalogue::FindByTypeName(element.attribute(QStringLiteral("typename")), type);
+        return ModelCatalogue::FindByTypeName(element.attribute(u"typename"), type);
     // A very old file numbers its models by either list; only the user knows which.
     const bool current = !askOld || askOld(kOldProjectCaption, kOldProjectText);
     QString name;
@@ -443,18 +447,19 @@ bool TProjectTree::LoadFromFile()
     loaded.Logging = nullptr; // a discarded attempt leaves no "Deleting device" lines
     try {
         // One converter element at a time: a large project never stands in memory as one DOM.
-        TXmlChildReader reader(ReadXmlFileBytes(FileName));
-        const QDomElement root = reader.ReadRoot();
+        TXmlChildReader reader(OpenXmlFile(FileName));
+        const TXmlElement root = reader.ReadRoot();
         if (root.tagName() != QLatin1String("project")) {
             Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));
             LastLoadError = QStringLiteral("%1: the root element is \"%2\", not \"project\"").arg(FileName, root.tagName());
             return false;
         }
         loaded.SetCaption(XmlRequiredAttribute(root, QStringLiteral("caption")));
-        for (QDomElement element = reader.NextChild(); !element.isNull(); element = reader.NextChild()) {
+        for (TXmlElement element = reader.NextChild(); !element.isNull(); element = reader.NextChild()) {
             if (element.tagName() != QLatin1String("converter"))
                 continue;
-            const QString where = QStringLiteral("converter element at line %1").arg(reader.ChildLine());
+            const QString where =
+                QStringLiteral("converter element at line %1, column %2").arg(reader.ChildLine()).arg(reader.ChildColumn());
             try {
                 const int typeCode = TypeCodeOf(element, OnOldProjectFile);
                 TBaseConverter* converter = nullptr;

@@ -8,7 +8,7 @@
 #include "platform/Sleep.h"
 #include "platform/Xmlvalues.h"
 
-#include <QDomElement>
+#include "platform/Xmldocument.h"
 #include <QLocale>
 #include <QXmlStreamWriter>
 
@@ -200,7 +200,7 @@ void TBaseConverter::SaveToXML(QXmlStreamWriter& element)
     element.writeAttribute(QStringLiteral("name"), Name);
 }
 
-void TBaseConverter::LoadFromXML(const QDomElement& element)
+void TBaseConverter::LoadFromXML(const TXmlElement& element)
 {
     SetUnitAddress(uint8_t(XmlInteger(element, QStringLiteral("unit"), 0, 255)));
     SetDevice(XmlText(element, QStringLiteral("device")));

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 class TStringGrid;
 class TBaseConverter;
@@ -90,7 +90,7 @@ public:
     virtual void SaveToXML(QXmlStreamWriter& element);
     // Reads the base attributes ("type" and "typename" are the project loader's). A missing or
     // malformed attribute raises, except "parity" and "stops", which default to 0.
-    virtual void LoadFromXML(const QDomElement& element);
+    virtual void LoadFromXML(const TXmlElement& element);
     // Empties the list, then adds the settings summary lines of the project report.
     virtual void GetInfoText(QStringList& lines) { lines.clear(); }
     // Columns, header texts and register rows of the test-bench grid.

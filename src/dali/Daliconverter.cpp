@@ -420,7 +420,7 @@ void TDaliConverter::SaveToXML(QXmlStreamWriter& element)
     }
 }
 
-void TDaliConverter::LoadFromXML(const QDomElement& element)
+void TDaliConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     modbus_adr = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255));
@@ -435,7 +435,7 @@ void TDaliConverter::LoadFromXML(const QDomElement& element)
         if (!f.Watchdog || uint32_t(value) < 0x10000)
             this->*f.Field = value;
     }
-    ForEachChildElement(element, [&](const QDomElement& child) {
+    ForEachChildElement(element, [&](const TXmlElement& child) {
         if (child.tagName() == QLatin1String("dalilamp")) {
             lamps->Add(LampParentNode(), 0)->LoadFromXML(child);
         } else if (child.tagName() == QLatin1String("dali20device")) {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 struct TDaliLampStateRow;
 using TDaliLampStateRows = std::vector<TDaliLampStateRow>;
@@ -147,7 +147,7 @@ public:
     // The 536 attributes of a "dalilamp" element, in their fixed order.
     virtual void SaveToXML(QXmlStreamWriter& element) const;
     // Reads them back; required ones must be present, all must be numbers that fit their field.
-    virtual void LoadFromXML(const QDomElement& element);
+    virtual void LoadFromXML(const TXmlElement& element);
 };
 
 // The text of a lamp's device_type ("LED lamp control gear" for 6, "Unknown device" for the codes
@@ -217,7 +217,7 @@ public:
     virtual void Assign(const TDaliDevice& source);
     // The 2026 attributes of a "dali20device" element.
     virtual void SaveToXML(QXmlStreamWriter& element) const;
-    virtual void LoadFromXML(const QDomElement& element);
+    virtual void LoadFromXML(const TXmlElement& element);
 };
 
 // "??:N/A" for an instance beyond 31 or without a type; else the type text ("1:Push button",
@@ -514,7 +514,7 @@ public:
     // Base attributes, the settings attributes, then one "dalilamp" child per lamp and one
     // "dali20device" child per DALI-2 device.
     void SaveToXML(QXmlStreamWriter& element) override;
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void ReadValues(TStringGrid& grid) override;
     // The older build empties the four description columns and writes their captions (header);

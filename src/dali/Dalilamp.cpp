@@ -17,17 +17,17 @@ const QString ShortAddressError = QStringLiteral("Short address must be a value 
 
 // A value written as "0x" + 8 hex digits: read back as a 32-bit signed number, decimal or hex,
 // so that "0xFFFFFFFF" is -1.
-int32_t ReadHex8(const QDomElement& e, const QString& name)
+int32_t ReadHex8(const TXmlElement& e, const QString& name)
 {
     return int32_t(uint32_t(XmlInteger(e, name, INT32_MIN, UINT32_MAX)));
 }
 
-int32_t ReadHex8Or(const QDomElement& e, const QString& name, int32_t fallback)
+int32_t ReadHex8Or(const TXmlElement& e, const QString& name, int32_t fallback)
 {
     return e.hasAttribute(name) ? ReadHex8(e, name) : fallback;
 }
 
-int32_t ReadDecimalOr(const QDomElement& e, const QString& name, int32_t fallback)
+int32_t ReadDecimalOr(const TXmlElement& e, const QString& name, int32_t fallback)
 {
     return e.hasAttribute(name) ? int32_t(XmlInteger(e, name, INT32_MIN, INT32_MAX)) : fallback;
 }
@@ -212,7 +212,7 @@ void TDaliLamp::SaveToXML(QXmlStreamWriter& w) const
         }
 }
 
-void TDaliLamp::LoadFromXML(const QDomElement& e)
+void TDaliLamp::LoadFromXML(const TXmlElement& e)
 {
     if (Edition().DaliLampByteLevels)
         return LoadOlderLamp(*this, e);
@@ -343,7 +343,7 @@ constexpr TDeviceField DeviceFields[] = {
 
 // A device value as the files carry it: a 64-bit integer, decimal or hex (all 16 hex digits
 // accepted), of which the field keeps its low bits.
-int64_t ReadDeviceValue(const QDomElement& e, const QString& name, int64_t fallback)
+int64_t ReadDeviceValue(const TXmlElement& e, const QString& name, int64_t fallback)
 {
     return XmlIntegerOr(e, name, fallback);
 }
@@ -394,7 +394,7 @@ void TDaliDevice::SaveToXML(QXmlStreamWriter& w) const
     }
 }
 
-void TDaliDevice::LoadFromXML(const QDomElement& e)
+void TDaliDevice::LoadFromXML(const TXmlElement& e)
 {
     SetCaption(XmlText(e, QStringLiteral("caption")));
     SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));

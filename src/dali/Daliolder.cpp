@@ -13,7 +13,6 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
-#include <QDomElement>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -169,7 +168,7 @@ void SaveOlderLamp(const TDaliLamp& lamp, QXmlStreamWriter& w)
         w.writeAttribute(QStringLiteral("scene%1").arg(s), QString::number(lamp.GetSceneLevel(s)));
 }
 
-void LoadOlderLamp(TDaliLamp& lamp, const QDomElement& e)
+void LoadOlderLamp(TDaliLamp& lamp, const TXmlElement& e)
 {
     lamp.SetCaption(XmlText(e, QStringLiteral("caption")));
     lamp.SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));

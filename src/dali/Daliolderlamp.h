@@ -3,11 +3,11 @@
 // The older build's forms of the DALI lamp record's copy and project-file element: the seven
 // levels as bytes, set through the setters in bound order, and the older attribute set.
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 class TDaliLamp;
 
 void AssignOlderLamp(TDaliLamp& lamp, const TDaliLamp& source);
 void SaveOlderLamp(const TDaliLamp& lamp, QXmlStreamWriter& element);
 // Levels outside 0..255 are refused (the element's reading stops with the error).
-void LoadOlderLamp(TDaliLamp& lamp, const QDomElement& element);
+void LoadOlderLamp(TDaliLamp& lamp, const TXmlElement& element);

@@ -51,7 +51,7 @@ void TBIGIOConverter::SaveToXML(QXmlStreamWriter& element)
     element.writeAttribute(QStringLiteral("modbus_br"), QString::number(BaudCode));
 }
 
-void TBIGIOConverter::LoadFromXML(const QDomElement& element)
+void TBIGIOConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr")));

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 
 // Every BIG IO module: the 16DI8RO, 4LED, 8RTD, 32DI, 12AIU, 12AOU, 14RI, 30DO, 8CO, 48RI, 64DI,
@@ -43,7 +43,7 @@ public:
     void DownloadConfig() override;
     // Base attributes, "modbus_adr", "modbus_br" (the code, not the rate).
     void SaveToXML(QXmlStreamWriter& element) override;
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     void ReadValues(TStringGrid& grid) override;

@@ -87,12 +87,12 @@ void TDMXConverter::SaveToXML(QXmlStreamWriter& element)
     }
 }
 
-void TDMXConverter::LoadFromXML(const QDomElement& element)
+void TDMXConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr")));
     SetModbusBaudIndex(uint8_t(XmlInteger(element, QStringLiteral("modbus_br"))));
-    ForEachChildElement(element, [&](const QDomElement& child) {
+    ForEachChildElement(element, [&](const TXmlElement& child) {
         const auto n = size_t(XmlInteger(child, QStringLiteral("index"), 0, ChannelCount - 1));
         ChannelValues[n] = XmlText(child, QStringLiteral("value"));
         ChannelComments[n] = XmlText(child, QStringLiteral("comment"));

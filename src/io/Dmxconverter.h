@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 
 // The DMX gateway: "TULK-DMX-MODBUS" and "TULK-DMX-ASCII". (The SLIM IO DMX modules are
@@ -38,7 +38,7 @@ public:
     void SaveToXML(QXmlStreamWriter& element) override;
     // Every child, whatever its name, sets the channel its "index" names (0..511, else refused);
     // channels without a child keep their texts.
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     void ReadValues(TStringGrid& grid) override;

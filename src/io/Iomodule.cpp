@@ -33,7 +33,7 @@ void TIOModuleConverter::SaveToXML(QXmlStreamWriter& element)
     element.writeAttribute(QStringLiteral("modbus_st"), QString::number(StopBits));
 }
 
-void TIOModuleConverter::LoadFromXML(const QDomElement& element)
+void TIOModuleConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     // The module settings keep the low bits of what the file holds, as the module would.

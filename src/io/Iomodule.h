@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 
 // The design the small I/O modules share (2RI, 1RO, 1LED, 2RTD, 4DI, and the SLIM IO modules):
@@ -30,7 +30,7 @@ public:
     // Base attributes, then "modbus_adr", "modbus_br", "modbus_pa", "modbus_st".
     void SaveToXML(QXmlStreamWriter& element) override;
     // All four are required; the address and the two codes keep their low 8 bits.
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     // "Modbus address: ", "Modbus baudrate: ... bps", "Modbus parity: ", "Modbus stop bits: ", "".
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;

@@ -9,7 +9,6 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
-#include <QDomElement>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -104,24 +103,24 @@ void CheckIndex(int index, int count)
 }
 
 // The content of an "input" or "output" element: no child, or one text.
-QString ElementText(const QDomElement& element)
+QString ElementText(const TXmlElement& element)
 {
-    const QDomNodeList children = element.childNodes();
-    if (children.isEmpty())
+    const TXmlElement child = element.firstChild();
+    if (child.isNull())
         return QString();
-    if (children.size() == 1 && (children.at(0).isText() || children.at(0).isCDATASection()))
-        return children.at(0).nodeValue();
+    if (child.isText() && child.nextSibling().isNull())
+        return child.text();
     throw EXmlError(QStringLiteral("%1: the content is not a single text").arg(XmlWhere(element)));
 }
 
-int32_t ElementInteger(const QDomElement& element, const QString& name)
+int32_t ElementInteger(const TXmlElement& element, const QString& name)
 {
     return int32_t(XmlInteger(element, name, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The "index" of an element addressing one of `count` names; the list's own error, named by the
 // element, for one outside.
-int ElementIndex(const QDomElement& element, int count)
+int ElementIndex(const TXmlElement& element, int count)
 {
     const int32_t index = ElementInteger(element, QStringLiteral("index"));
     if (index < 0 || index >= count)
@@ -332,11 +331,11 @@ void TZorva12DI8RO::SaveToXML(QXmlStreamWriter& element)
 
 // Children in document order through the setters, so each output's mode applies its pair and
 // group rules where it stands; the first bad child ends the load with what came before it kept.
-void TZorva12DI8RO::LoadFromXML(const QDomElement& element)
+void TZorva12DI8RO::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
+    for (TXmlElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QStringView tag = child.tagName();
         if (tag == QLatin1String("input")) {
             const QString name = ElementText(child);
             SetInputName(ElementIndex(child, InputCount), name);

@@ -38,7 +38,7 @@ public:
     // The module keeps no configuration and is never restarted from here.
     void Restart() override {}
     void SaveToXML(QXmlStreamWriter& element) override;
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     int GetRegisterCount() override { return 0; }

@@ -75,12 +75,12 @@ void TSLIMIOConverter::SaveToXML(QXmlStreamWriter& element)
     }
 }
 
-void TSLIMIOConverter::LoadFromXML(const QDomElement& element)
+void TSLIMIOConverter::LoadFromXML(const TXmlElement& element)
 {
     TIOModuleConverter::LoadFromXML(element);
     if (!IsDMXModel())
         return;
-    ForEachChildElement(element, [&](const QDomElement& child) {
+    ForEachChildElement(element, [&](const TXmlElement& child) {
         const auto n = size_t(XmlInteger(child, QStringLiteral("index"), 0, DMXRegisterCount - 1));
         DMXRegisterValues[n] = XmlText(child, QStringLiteral("DMX_REGISTER"));
         DMXRegisterComments[n] = XmlText(child, QStringLiteral("DMX_COMMENT"));

@@ -37,7 +37,7 @@ public:
     void SaveToXML(QXmlStreamWriter& element) override;
     // DMX models read every child's "index", "DMX_REGISTER" and "DMX_COMMENT" whatever its name;
     // "DMX_LENGTH" is not read. An index outside 0..511 is refused.
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     // The five settings lines; DMX models add "DMX[i]=<value>,<comment>" for i = 0..511.
     void GetInfoText(QStringList& lines) override;
 };

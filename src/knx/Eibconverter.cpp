@@ -187,17 +187,16 @@ void TEibGroup::SaveToXML(QXmlStreamWriter& element) const
         element.writeTextElement(QStringLiteral("adr_name"), AddressNames[k]);
 }
 
-void TEibGroup::LoadFromXML(const QDomElement& element)
+void TEibGroup::LoadFromXML(const TXmlElement& element)
 {
     SetCaption(XmlText(element, QStringLiteral("caption")));
     Datatype = uint8_t(XmlInteger(element, QStringLiteral("dpt"), 0, int64_t(std::size(DatatypeRows)) - 1));
     StartAddress = uint16_t(XmlInteger(element, QStringLiteral("address"), 0, 0xFFFF));
     SetCount(int(XmlInteger(element, QStringLiteral("count"), 0, MaxAddressCount)));
     // Positions count over all child nodes of the group element, as the names were written.
-    const QDomNodeList children = element.childNodes();
-    for (int i = 0; i < children.size(); ++i) {
-        const QDomElement child = children.at(i).toElement();
-        if (!child.isNull() && child.tagName() == QLatin1String("adr_name")) {
+    int i = 0;
+    for (TXmlElement child = element.firstChild(); !child.isNull(); child = child.nextSibling(), ++i) {
+        if (child.isElement() && child.tagName() == QLatin1String("adr_name")) {
             if (i >= Count)
                 throw EXmlError(QStringLiteral("%1: more \"adr_name\" elements than its count %2")
                                     .arg(XmlWhere(element)).arg(Count));
@@ -436,12 +435,12 @@ void TEibConverter::SaveToXML(QXmlStreamWriter& element)
     }
 }
 
-void TEibConverter::LoadFromXML(const QDomElement& element)
+void TEibConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255));
     EibPhysicalAddress = uint16_t(XmlInteger(element, QStringLiteral("eib_phy_adr"), 0, 0xFFFF));
-    ForEachChildElement(element, [&](const QDomElement& child) {
+    ForEachChildElement(element, [&](const TXmlElement& child) {
         if (child.tagName() == QLatin1String("group"))
             Groups.AddGroup(TreeNode)->LoadFromXML(child);
     });

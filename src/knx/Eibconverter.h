@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 
 // One row of the EIB gateway's datatype table; a group's Datatype is the row index.
@@ -69,7 +69,7 @@ public:
     // "caption", "dpt", "address", "count", then one "adr_name" child per address.
     virtual void SaveToXML(QXmlStreamWriter& element) const;
     // Reads them back; refuses missing or out-of-range values (a "dpt" outside 0..14 too).
-    virtual void LoadFromXML(const QDomElement& element);
+    virtual void LoadFromXML(const TXmlElement& element);
 
     // The allotment of one group: its offsets from the running counters, which it advances.
     // Raises when the registers or the storage pass 32767.
@@ -155,7 +155,7 @@ public:
     // Base attributes, "modbus_adr", "eib_phy_adr", one "group" child per group.
     void SaveToXML(QXmlStreamWriter& element) override;
     // Creates each group with its node under this converter's node.
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     int GetRegisterCount() override;

@@ -322,7 +322,7 @@ void TENOCEANConverter::SaveToXML(QXmlStreamWriter& element)
     }
 }
 
-void TENOCEANConverter::LoadFromXML(const QDomElement& element)
+void TENOCEANConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255));
@@ -330,10 +330,10 @@ void TENOCEANConverter::LoadFromXML(const QDomElement& element)
     SetModbusParity(uint8_t(XmlIntegerOr(element, QStringLiteral("parity"), 0)));
     SetModbusTwoStopBits(uint8_t(XmlIntegerOr(element, QStringLiteral("stops"), 0)));
     EntryCount = int32_t(XmlInteger(element, QStringLiteral("enocean_config_size"), 0, MaxEntryCount));
-    auto unsigned16 = [](const QDomElement& e, const char* name) {
+    auto unsigned16 = [](const TXmlElement& e, const char* name) {
         return uint16_t(XmlInteger(e, QString::fromLatin1(name), 0, 0xFFFF));
     };
-    ForEachChildElement(element, [&](const QDomElement& child) {
+    ForEachChildElement(element, [&](const TXmlElement& child) {
         ENOCEANConfigStruct& e = Entries[size_t(XmlInteger(child, QStringLiteral("index"), 0, MaxEntryCount - 1))];
         e.MODBUSRegister = unsigned16(child, "MODBUSRegister");
         e.MODBUSDataType = uint8_t(StrToModbusDatatype(XmlText(child, QStringLiteral("MODBUSDataType"))));

@@ -99,7 +99,7 @@ public:
     // Base attributes, "modbus_adr", "modbus_br", "parity" and "stops" (replacing the port's),
     // "enocean_config_max" (100), "enocean_config_size", one "ENOCEAN" child per used entry.
     void SaveToXML(QXmlStreamWriter& element) override;
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     // Column 4 gets its header "Current value"; nothing is read here (the page shows the values).

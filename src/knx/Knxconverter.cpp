@@ -649,7 +649,7 @@ void TKNXConverter::SaveToXML(QXmlStreamWriter& element)
     }
 }
 
-void TKNXConverter::LoadFromXML(const QDomElement& element)
+void TKNXConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255));
@@ -658,7 +658,7 @@ void TKNXConverter::LoadFromXML(const QDomElement& element)
     SetModbusTwoStopBits(uint8_t(XmlIntegerOr(element, QStringLiteral("stops"), 0)));
     KnxPhysicalAddress = int32_t(XmlInteger(element, QStringLiteral("knx_adr"), 0, 0xFFFF));
     EntryCount = int32_t(XmlInteger(element, QStringLiteral("knx_config_size"), 0, MaxEntryCount));
-    ForEachChildElement(element, [&](const QDomElement& child) {
+    ForEachChildElement(element, [&](const TXmlElement& child) {
         KNXConfigStruct& e = Entries[size_t(XmlInteger(child, QStringLiteral("index"), 0, MaxEntryCount - 1))];
         e.MODBUSRegister = int32_t(XmlInteger(child, QStringLiteral("MODBUSRegister"), INT32_MIN, INT32_MAX));
         e.MODBUSDatatype = uint8_t(StrToModbusDatatype(XmlText(child, QStringLiteral("MODBUSDatatype"))));

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 
 // The gateways' tables pair a code with its text (TCodeText), as the devices, pages and project
@@ -240,7 +240,7 @@ public:
     void SaveToXML(QXmlStreamWriter& element) override;
     // The count comes from "knx_config_size" (0..150), each child fills the entry its "index"
     // names (0..149); other values are refused.
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     // No value rows and no live values: the KNX gateway's page shows them.
     void SetupValueGrid(TStringGrid& grid, bool header) override;

@@ -450,10 +450,10 @@ void TKNXMBMASTERConverter::SaveToXML(QXmlStreamWriter& element)
     }
 }
 
-void TKNXMBMASTERConverter::LoadFromXML(const QDomElement& element)
+void TKNXMBMASTERConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
-    auto int32 = [](const QDomElement& e, const char* name) {
+    auto int32 = [](const TXmlElement& e, const char* name) {
         return int32_t(XmlInteger(e, QString::fromLatin1(name), INT32_MIN, INT32_MAX));
     };
     SetMasterAddress(uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255)));
@@ -463,7 +463,7 @@ void TKNXMBMASTERConverter::LoadFromXML(const QDomElement& element)
     KnxPhysicalAddress = uint32_t(XmlInteger(element, QStringLiteral("knx_adr"), 0, 0xFFFF));
     KnxEntryCount = int32_t(XmlInteger(element, QStringLiteral("knx_config_size"), 0, MaxEntryCount));
     PollEntryCount = int32_t(XmlInteger(element, QStringLiteral("knx_poll_config_size"), 0, MaxEntryCount));
-    ForEachChildElement(element, [&](const QDomElement& child) {
+    ForEachChildElement(element, [&](const TXmlElement& child) {
         if (child.tagName() == QLatin1String("KNX")) {
             auto& e = KnxEntries[size_t(XmlInteger(child, QStringLiteral("index"), 0, MaxEntryCount - 1))];
             e.MODBUSUnitID = int32(child, "MODBUSUnitID");

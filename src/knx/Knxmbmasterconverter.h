@@ -117,7 +117,7 @@ public:
     // and "stops" (replacing the port's), "knx_adr", the two tables' sizes, one "KNX" child per
     // mapping entry, then one "POLL" child per poll entry.
     void SaveToXML(QXmlStreamWriter& element) override;
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
 };

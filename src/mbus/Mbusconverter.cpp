@@ -10,7 +10,6 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
-#include <QDomElement>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -19,15 +18,15 @@ constexpr qint64 kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr qint64 kInt32Max = std::numeric_limits<int32_t>::max();
 
 // An attribute that may be missing (then the fallback); a present one must be a number in range.
-qint64 OptionalInteger(const QDomElement& e, const char* name, qint64 fallback, qint64 min, qint64 max)
+qint64 OptionalInteger(const TXmlElement& e, const char* name, qint64 fallback, qint64 min, qint64 max)
 {
-    const QString key = QString::fromLatin1(name);
+    const QLatin1String key(name);
     return e.hasAttribute(key) ? XmlInteger(e, key, min, max) : fallback;
 }
 
-qint64 RequiredInteger(const QDomElement& e, const char* name, qint64 min, qint64 max)
+qint64 RequiredInteger(const TXmlElement& e, const char* name, qint64 min, qint64 max)
 {
-    return XmlInteger(e, QString::fromLatin1(name), min, max);
+    return XmlInteger(e, QLatin1String(name), min, max);
 }
 
 int16_t MaxMetersOf(int typeCode) { return ModelCatalogue::Entry(typeCode).Limits.Meters; }
@@ -194,9 +193,9 @@ void TMBusMeter::SaveToXML(QXmlStreamWriter& w) const
     }
 }
 
-void TMBusMeter::LoadFromXML(const QDomElement& e)
+void TMBusMeter::LoadFromXML(const TXmlElement& e)
 {
-    const auto has = [&](const char* name) { return e.hasAttribute(QString::fromLatin1(name)); };
+    const auto has = [&](const char* name) { return e.hasAttribute(QLatin1String(name)); };
     const auto number = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(e, name, min, max); };
     if (has("primary_adr"))
         PrimaryAddress = uint8_t(number("primary_adr", 0, 255));
@@ -214,7 +213,7 @@ void TMBusMeter::LoadFromXML(const QDomElement& e)
     Status = uint16_t(OptionalInteger(e, "meter_status", 0, 0, 65535));
     for (const TPollField& f : kPollFields)
         this->*f.Field = int32_t(OptionalInteger(e, f.Name, 0xFFFF, kInt32Min, kInt32Max));
-    for (QDomElement v = e.firstChildElement(QStringLiteral("value")); !v.isNull();
+    for (TXmlElement v = e.firstChildElement(QStringLiteral("value")); !v.isNull();
          v = v.nextSiblingElement(QStringLiteral("value"))) {
         const auto required = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(v, name, min, max); };
         const auto optional = [&](const char* name, qint64 min, qint64 max) { return OptionalInteger(v, name, 0, min, max); };
@@ -392,12 +391,12 @@ void TMBusConverter::SaveToXML(QXmlStreamWriter& w)
     }
 }
 
-void TMBusConverter::LoadFromXML(const QDomElement& e)
+void TMBusConverter::LoadFromXML(const TXmlElement& e)
 {
     TBaseConverter::LoadFromXML(e);
     const auto number = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(e, name, min, max); };
     // A setter's refusal names the element, like a malformed attribute does.
-    const auto guarded = [&](const QDomElement& where, auto&& step) {
+    const auto guarded = [&](const TXmlElement& where, auto&& step) {
         try {
             step();
         } catch (const EXmlError&) {
@@ -413,7 +412,7 @@ void TMBusConverter::LoadFromXML(const QDomElement& e)
     SetMBusBaudIndex(uint8_t(number("mbus_br", 0, 255)));
     guarded(e, [&] { SetMBusTimeout(uint16_t(number("mbus_timeout", 0, 65535))); });
     SetMBusPollTimeout(uint16_t(OptionalInteger(e, "mbus_poll_timeout", 65535, 0, 65535)));
-    for (QDomElement m = e.firstChildElement(QStringLiteral("meter")); !m.isNull();
+    for (TXmlElement m = e.firstChildElement(QStringLiteral("meter")); !m.isNull();
          m = m.nextSiblingElement(QStringLiteral("meter"))) {
         TMBusMeter* meter = nullptr;
         guarded(m, [&] { meter = Meters.AddMeter(TreeNode, 0); });

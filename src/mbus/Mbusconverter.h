@@ -15,7 +15,7 @@
 
 struct TVariableDataBlock;
 
-class QDomElement;
+class TXmlElement;
 class QXmlStreamWriter;
 class TStringGrid;
 
@@ -89,7 +89,7 @@ public:
     virtual void SaveToXML(QXmlStreamWriter& element) const;
     // Reads a "meter" element into a meter just made by TMBusMeters::AddMeter; raises
     // EXmlError for a malformed element (what was read so far stays).
-    virtual void LoadFromXML(const QDomElement& element);
+    virtual void LoadFromXML(const TXmlElement& element);
 
     void SetName(const QString& text);
     void SetSecondaryAddressText(const QString& text);
@@ -163,7 +163,7 @@ public:
     // node), then the base part.
     void Assign(const TSerialPort& source) override;
     void SaveToXML(QXmlStreamWriter& element) override;
-    void LoadFromXML(const QDomElement& element) override;
+    void LoadFromXML(const TXmlElement& element) override;
     void UnlinkTreeNodes() override { Meters.UnlinkTreeNodes(); }
     // Meters, below the converter's node.
     bool KeepsItems(TItemKind kind) const override { return kind == TItemKind::MBusMeter; }

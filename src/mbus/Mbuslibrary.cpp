@@ -5,7 +5,6 @@
 #include "platform/Xmldocument.h"
 
 #include <QDir>
-#include <QDomElement>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -24,7 +23,7 @@ const QString kManufacturer = QStringLiteral("manufacturer");
 const QString kMeter = QStringLiteral("meter");
 const QString kName = QStringLiteral("name");
 
-bool IsLibraryRoot(const QDomElement& root)
+bool IsLibraryRoot(const TXmlElement& root)
 {
     return root.tagName() == kRootName && root.attribute(kTypeName) == kLibraryType;
 }
@@ -165,7 +164,7 @@ bool TMBusLibrary::LoadFromFile(const QString& path, TTreeNode& root)
                                             "of type \"MBUS METERS\"); nothing was read"));
             return false;
         }
-        for (QDomElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild())
+        for (TXmlElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild())
             LoadManufacturer(child, root, path, reader.ChildLine());
     } catch (const std::exception& e) {
         Problem(path, 0, ExceptionText(e) + QStringLiteral("; the rest of the file was skipped"));
@@ -174,7 +173,7 @@ bool TMBusLibrary::LoadFromFile(const QString& path, TTreeNode& root)
     return true;
 }
 
-void TMBusLibrary::LoadManufacturer(const QDomElement& e, TTreeNode& root, const QString& path, qint64 line)
+void TMBusLibrary::LoadManufacturer(const TXmlElement& e, TTreeNode& root, const QString& path, qint64 line)
 {
     if (e.tagName() != kManufacturer)
         return;
@@ -185,7 +184,7 @@ void TMBusLibrary::LoadManufacturer(const QDomElement& e, TTreeNode& root, const
     const QString name = e.attribute(kName);
     TTreeNode* node = root.AddChild(name, nullptr, TItemKind::None);
     int number = 0;
-    for (QDomElement m = e.firstChildElement(kMeter); !m.isNull(); m = m.nextSiblingElement(kMeter)) {
+    for (TXmlElement m = e.firstChildElement(kMeter); !m.isNull(); m = m.nextSiblingElement(kMeter)) {
         ++number;
         TMBusMeter* meter = LibraryMeters.AddMeter(nullptr, 0);
         try {
@@ -233,7 +232,7 @@ void TMBusLibrary::SaveToFile(const QString& path)
             TXmlChildReader reader(bytes);
             if (!IsLibraryRoot(reader.ReadRoot()))
                 throw Exception(NotALibrary(base) + QStringLiteral("; it was left as it is."));
-            for (QDomElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild())
+            for (TXmlElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild())
                 names.push_back(child.tagName() == kManufacturer && child.hasAttribute(kName)
                                     ? std::optional<QString>(child.attribute(kName))
                                     : std::nullopt);

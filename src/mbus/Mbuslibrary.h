@@ -6,7 +6,7 @@
 
 #include "mbus/Mbusconverter.h"
 
-class QDomElement;
+class TXmlElement;
 
 // The two meter libraries, one per gateway group: the maker's file, which arrives with the
 // program (and by web update) and is only read, and the user's file, to which stored meters are
@@ -67,7 +67,7 @@ public:
     void SaveToFile(const QString& path);
 
 private:
-    void LoadManufacturer(const QDomElement& element, TTreeNode& root, const QString& path, qint64 line);
+    void LoadManufacturer(const TXmlElement& element, TTreeNode& root, const QString& path, qint64 line);
     void Problem(const QString& path, qint64 line, const QString& what);
 
     TMBusLibraryFiles Files;

@@ -18,50 +18,150 @@ TXmlFileWriter::TXmlFileWriter(const QString& comment) : W(&Body)
         W.writeComment(comment);
 }
 
+TXmlFileWriter::~TXmlFileWriter()
+{
+    if (File)
+        File->cancelWriting();
+}
+
+namespace {
+
+const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n");
+
+// UTF-16 LE of the text with every line feed as CR LF, appended to out in one pass. Attribute
+// values carry their line breaks as character references, so every raw line feed is one of the
+// layout's.
+void AppendCrLfUtf16(const QChar* begin, const QChar* end, QByteArray& out)
+{
+    const qsizetype lineFeeds = std::count(begin, end, QLatin1Char('\n'));
+    const qsizetype at = out.size();
+    out.resize(at + 2 * ((end - begin) + lineFeeds));
+    char* o = out.data() + at;
+    const auto put = [&o](char16_t unit) {
+        *o++ = char(unit & 0xFF);
+        *o++ = char(unit >> 8);
+    };
+    for (; begin != end; ++begin) {
+        if (*begin == QLatin1Char('\n'))
+            put(u'\r');
+        put(begin->unicode());
+    }
+}
+
+} // namespace
+
+// BOM and our declaration (the writer would name the encoding of its QString target).
+void TXmlFileWriter::AppendHead(QByteArray& out)
+{
+    const QChar bom(0xFEFF);
+    AppendCrLfUtf16(&bom, &bom + 1, out);
+    AppendCrLfUtf16(kDeclaration.constData(), kDeclaration.constData() + kDeclaration.size(), out);
+}
+
+void TXmlFileWriter::AppendBody(const QChar* begin, const QChar* end, TBodyState& state, QByteArray& out)
+{
+    if (!state.Started) {
+        while (begin != end && *begin == QLatin1Char('\n'))
+            ++begin;
+        if (begin == end)
+            return;
+        state.Started = true;
+    }
+    if (begin == end)
+        return;
+    AppendCrLfUtf16(begin, end, out);
+    state.EndsWithLineFeed = end[-1] == QLatin1Char('\n');
+}
+
+// An empty body leaves the declaration's line feed as the last one.
+void TXmlFileWriter::AppendTail(const TBodyState& state, QByteArray& out)
+{
+    if (!state.EndsWithLineFeed) {
+        const QChar lineFeed(u'\n');
+        AppendCrLfUtf16(&lineFeed, &lineFeed + 1, out);
+    }
+}
+
 QByteArray TXmlFileWriter::ToUtf16()
 {
-    // One pass from the writer's text to the file's bytes: BOM, our declaration (the writer would
-    // name the encoding of its QString target), the body without its leading line feeds, a final
-    // line feed, every line feed as CR LF, all in UTF-16 LE. A project of many gateways is tens
-    // of megabytes, so no intermediate copy of the text is made.
-    static const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n");
-    const QChar* begin = Body.constData();
-    const QChar* end = begin + Body.size();
-    while (begin != end && *begin == QLatin1Char('\n'))
-        ++begin;
-    // An empty body leaves the declaration's line feed as the last one.
-    const bool endsWithLineFeed = begin == end || end[-1] == QLatin1Char('\n');
-    // Attribute values carry their line breaks as character references, so every raw line feed
-    // left is one of the layout's.
-    const qsizetype lineFeeds = std::count(begin, end, QLatin1Char('\n')) + (endsWithLineFeed ? 0 : 1);
-    const qsizetype units = 1 + declaration.size() + 1 + (end - begin) + (endsWithLineFeed ? 0 : 1) + lineFeeds;
-    QByteArray bytes(2 * units, Qt::Uninitialized);
-    char* out = bytes.data();
-    const auto put = [&out](char16_t unit) {
-        *out++ = char(unit & 0xFF);
-        *out++ = char(unit >> 8);
-    };
-    const auto putText = [&put](const QChar* from, const QChar* to) {
-        for (; from != to; ++from) {
-            if (*from == QLatin1Char('\n'))
-                put(u'\r');
-            put(from->unicode());
-        }
-    };
-    put(0xFEFF);
-    putText(declaration.constData(), declaration.constData() + declaration.size());
-    putText(begin, end);
-    if (!endsWithLineFeed)
-        putText(declaration.constData() + declaration.size() - 1, declaration.constData() + declaration.size());
-    Q_ASSERT(out == bytes.data() + bytes.size());
+    // The document goes from the writer's text to the file's bytes in one pass; a project of many
+    // gateways is tens of megabytes, so no intermediate copy of the text is made.
+    TBodyState state;
+    QByteArray bytes;
+    bytes.reserve(2 * (1 + kDeclaration.size() + Body.size()) + 2 * Body.size() / 16);
+    AppendHead(bytes);
+    AppendBody(Body.constData(), Body.constData() + Body.size(), state, bytes);
+    AppendTail(state, bytes);
     return bytes;
+}
+
+EXmlError TXmlFileWriter::WriteFailure(const QString& why) const
+{
+    return EXmlError(QStringLiteral("Cannot write \"%1\": %2").arg(FilePath, why));
+}
+
+void TXmlFileWriter::BeginFile(const QString& path)
+{
+    FilePath = path;
+    File = std::make_unique<QSaveFile>(path);
+    if (!File->open(QIODevice::WriteOnly)) {
+        const QString why = File->errorString();
+        File.reset();
+        throw WriteFailure(why);
+    }
+    Written = 0;
+    State = TBodyState();
+    Chunk.resize(0);
+    AppendHead(Chunk);
+    WriteOut(Chunk);
+}
+
+void TXmlFileWriter::WriteOut(const QByteArray& bytes)
+{
+    QString why;
+    if (!WriteAllBytes(*File, bytes.constData(), bytes.size(), &why)) {
+        File->cancelWriting();
+        File.reset();
+        throw WriteFailure(why);
+    }
+    Written += bytes.size();
+}
+
+void TXmlFileWriter::Flush(qsizetype atLeast)
+{
+    if (!File || Body.size() < atLeast || Body.isEmpty())
+        return;
+    Chunk.resize(0);
+    AppendBody(Body.constData(), Body.constData() + Body.size(), State, Chunk);
+    // The writer appends to its string; emptied, it keeps its capacity for the next part.
+    Body.resize(0);
+    WriteOut(Chunk);
 }
 
 void TXmlFileWriter::SaveToFile(const QString& path)
 {
+    if (!File || FilePath != path) {
+        QString why;
+        if (!WriteFileAtomically(path, ToUtf16(), &why))
+            throw EXmlError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+        return;
+    }
+    Flush();
+    Chunk.resize(0);
+    AppendTail(State, Chunk);
+    if (!Chunk.isEmpty())
+        WriteOut(Chunk);
     QString why;
-    if (!WriteFileAtomically(path, ToUtf16(), &why))
-        throw EXmlError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+    if (!FinishWriting(*File, Written, &why)) {
+        File->cancelWriting();
+        File.reset();
+        throw WriteFailure(why);
+    }
+    const bool committed = File->commit();
+    const QString error = File->errorString();
+    File.reset();
+    if (!committed)
+        throw WriteFailure(error);
 }
 
 namespace {
@@ -78,62 +178,280 @@ void CheckToken(const QXmlStreamReader& r, const std::function<EXmlError(const Q
 
 } // namespace
 
-QDomDocument ParseXml(const QByteArray& bytes)
+// ---- Parsed elements ---------------------------------------------------------------------------
+
+namespace {
+
+EXmlError ReadFailure(const QXmlStreamReader& r, const std::function<EXmlError(const QString&)>& fail)
 {
-    // Checking pass: QDomDocument would take an internal DTD's entities; we accept none.
-    QXmlStreamReader r(bytes);
+    return r.error() == QXmlStreamReader::PrematureEndOfDocumentError
+               ? fail(QStringLiteral("the file ends before the document is complete"))
+               : fail(r.errorString());
+}
+
+} // namespace
+
+void TXmlTree::Clear()
+{
+    Nodes.clear();
+    Attributes.clear();
+    Text.clear();
+    Open.clear();
+}
+
+qsizetype TXmlTree::AddChars(QStringView text)
+{
+    const qsizetype at = qsizetype(Text.size());
+    Text.insert(Text.end(), text.utf16(), text.utf16() + text.size());
+    return at;
+}
+
+int TXmlTree::AddNode(int parent, int& lastChild, TNode node)
+{
+    const int index = int(Nodes.size());
+    Nodes.push_back(node);
+    if (lastChild >= 0)
+        Nodes[size_t(lastChild)].NextSibling = index;
+    else if (parent >= 0)
+        Nodes[size_t(parent)].FirstChild = index;
+    lastChild = index;
+    return index;
+}
+
+int TXmlTree::AddStartTag(const QXmlStreamReader& r, int parent, int& lastChild)
+{
+    TNode node;
+    node.Chars = AddChars(r.name());
+    node.CharCount = r.name().size();
+    node.Line = r.lineNumber();
+    node.Column = r.columnNumber();
+    node.FirstAttribute = int(Attributes.size());
+    const QXmlStreamAttributes attributes = r.attributes();
+    for (const QXmlStreamAttribute& a : attributes) {
+        TAttribute attribute;
+        attribute.NameCount = a.qualifiedName().size();
+        attribute.Name = AddChars(a.qualifiedName());
+        attribute.ValueCount = a.value().size();
+        attribute.Value = AddChars(a.value());
+        Attributes.push_back(attribute);
+    }
+    node.AttributeCount = int(Attributes.size()) - node.FirstAttribute;
+    node.End = int(Nodes.size()) + 1;
+    return AddNode(parent, lastChild, node);
+}
+
+TXmlElement TXmlTree::ReadStartTag(const QXmlStreamReader& reader)
+{
+    Clear();
+    int lastChild = -1;
+    return Element(AddStartTag(reader, -1, lastChild));
+}
+
+TXmlElement TXmlTree::ReadElement(QXmlStreamReader& r, int depth, const std::function<EXmlError(const QString&)>& fail)
+{
+    Clear();
+    int top = -1;
+    for (;;) {
+        if (r.isStartElement()) {
+            if (depth + int(Open.size()) + 1 > XmlMaxDepth)
+                throw fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
+            const int index = Open.empty() ? AddStartTag(r, -1, top) : AddStartTag(r, Open.back().first, Open.back().second);
+            Open.emplace_back(index, -1);
+        } else if (r.isEndElement()) {
+            const int index = Open.back().first;
+            Nodes[size_t(index)].End = int(Nodes.size());
+            Open.pop_back();
+            if (Open.empty())
+                return Element(index);
+        } else if (r.isCharacters() && !r.isWhitespace()) {
+            TNode node;
+            node.IsText = true;
+            node.CharCount = r.text().size();
+            node.Chars = AddChars(r.text());
+            node.Line = r.lineNumber();
+            node.Column = r.columnNumber();
+            node.End = int(Nodes.size()) + 1;
+            AddNode(Open.back().first, Open.back().second, node);
+        }
+        r.readNext();
+        if (r.hasError())
+            throw ReadFailure(r, fail);
+        CheckToken(r, fail);
+    }
+}
+
+bool TXmlElement::isElement() const { return Tree && !Tree->Nodes[size_t(Index)].IsText; }
+
+bool TXmlElement::isText() const { return Tree && Tree->Nodes[size_t(Index)].IsText; }
+
+QStringView TXmlElement::tagName() const
+{
+    if (!isElement())
+        return {};
+    const TXmlTree::TNode& n = Tree->Nodes[size_t(Index)];
+    return Tree->Chars(n.Chars, n.CharCount);
+}
+
+qint64 TXmlElement::lineNumber() const { return Tree ? Tree->Nodes[size_t(Index)].Line : 0; }
+
+qint64 TXmlElement::columnNumber() const { return Tree ? Tree->Nodes[size_t(Index)].Column : 0; }
+
+bool TXmlElement::errorsNameLine() const { return Tree && Tree->ErrorsNameLines; }
+
+int TXmlElement::attributeCount() const { return Tree ? Tree->Nodes[size_t(Index)].AttributeCount : 0; }
+
+QStringView TXmlElement::attributeName(int index) const
+{
+    const TXmlTree::TAttribute& a = Tree->Attributes[size_t(Tree->Nodes[size_t(Index)].FirstAttribute + index)];
+    return Tree->Chars(a.Name, a.NameCount);
+}
+
+QStringView TXmlElement::attributeValue(int index) const
+{
+    const TXmlTree::TAttribute& a = Tree->Attributes[size_t(Tree->Nodes[size_t(Index)].FirstAttribute + index)];
+    return Tree->Chars(a.Value, a.ValueCount);
+}
+
+std::optional<QStringView> TXmlElement::findAttribute(QAnyStringView name) const
+{
+    const int count = attributeCount();
+    for (int i = 0; i < count; ++i)
+        if (QAnyStringView::equal(attributeName(i), name))
+            return attributeValue(i);
+    return std::nullopt;
+}
+
+bool TXmlElement::hasAttribute(QAnyStringView name) const { return findAttribute(name).has_value(); }
+
+QString TXmlElement::attribute(QAnyStringView name, const QString& fallback) const
+{
+    const std::optional<QStringView> value = findAttribute(name);
+    return value ? value->toString() : fallback;
+}
+
+TXmlElement TXmlElement::firstChild() const
+{
+    if (!Tree)
+        return {};
+    const int child = Tree->Nodes[size_t(Index)].FirstChild;
+    return child >= 0 ? TXmlElement(Tree, child) : TXmlElement();
+}
+
+TXmlElement TXmlElement::nextSibling() const
+{
+    if (!Tree)
+        return {};
+    const int next = Tree->Nodes[size_t(Index)].NextSibling;
+    return next >= 0 ? TXmlElement(Tree, next) : TXmlElement();
+}
+
+namespace {
+
+TXmlElement FirstElementFrom(TXmlElement node, QAnyStringView name)
+{
+    for (; !node.isNull(); node = node.nextSibling())
+        if (node.isElement() && (name.isEmpty() || QAnyStringView::equal(node.tagName(), name)))
+            return node;
+    return {};
+}
+
+} // namespace
+
+TXmlElement TXmlElement::firstChildElement(QAnyStringView name) const { return FirstElementFrom(firstChild(), name); }
+
+TXmlElement TXmlElement::nextSiblingElement(QAnyStringView name) const { return FirstElementFrom(nextSibling(), name); }
+
+int TXmlElement::childNodeCount() const
+{
+    int count = 0;
+    for (TXmlElement c = firstChild(); !c.isNull(); c = c.nextSibling())
+        ++count;
+    return count;
+}
+
+QString TXmlElement::text() const
+{
+    if (!Tree)
+        return QString();
+    const TXmlTree::TNode& n = Tree->Nodes[size_t(Index)];
+    if (n.IsText)
+        return Tree->Chars(n.Chars, n.CharCount).toString();
+    QString text;
+    for (int i = Index + 1; i < n.End; ++i) {
+        const TXmlTree::TNode& inner = Tree->Nodes[size_t(i)];
+        if (inner.IsText)
+            text += Tree->Chars(inner.Chars, inner.CharCount);
+    }
+    return text;
+}
+
+TXmlDocument::TXmlDocument(std::unique_ptr<TXmlTree> tree, TXmlElement root)
+    : TXmlElement(root), Storage(std::move(tree))
+{
+}
+
+// ---- Reading whole documents and documents child by child ---------------------------------------
+
+TXmlDocument ParseXml(const QByteArray& bytes)
+{
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    QXmlStreamReader r(&source);
     const std::function<EXmlError(const QString&)> fail = [&](const QString& what) {
         return EXmlError(QStringLiteral("line %1, column %2: %3").arg(r.lineNumber()).arg(r.columnNumber()).arg(what));
     };
-    int depth = 0;
-    bool root = false;
+    auto tree = std::make_unique<TXmlTree>(true);
+    TXmlElement root;
     while (!r.atEnd()) {
         r.readNext();
+        if (r.hasError())
+            break;
         CheckToken(r, fail);
-        switch (r.tokenType()) {
-        case QXmlStreamReader::StartElement:
-            root = true;
-            if (++depth > XmlMaxDepth)
-                throw fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
+        if (r.isStartElement())
+            root = tree->ReadElement(r, 0, fail);
     }
     if (r.hasError()) {
         if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-            throw fail(root ? QStringLiteral("the file ends before the document is complete")
-                            : QStringLiteral("no XML document (no root element)"));
+            throw fail(!root.isNull() ? QStringLiteral("the file ends before the document is complete")
+                                      : QStringLiteral("no XML document (no root element)"));
         throw fail(r.errorString());
     }
-    if (!root)
+    if (root.isNull())
         throw EXmlError(QStringLiteral("no XML document (no root element)"));
-    QDomDocument doc;
-    QString message;
-    int line = 0, column = 0;
-    if (!doc.setContent(bytes, false, &message, &line, &column))
-        throw EXmlError(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(message));
-    return doc;
+    return TXmlDocument(std::move(tree), root);
 }
+
+std::unique_ptr<QFile> OpenXmlFile(const QString& path, qint64 maxBytes)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw EXmlError(QStringLiteral("cannot be read: %1").arg(file->errorString()));
+    if (file->size() > maxBytes)
+        throw EXmlError(QStringLiteral("the file is too large (%1 bytes, at most %2)").arg(file->size()).arg(maxBytes));
+    return file;
+}
+
+namespace {
+
+EXmlError TooLarge(qint64 maxBytes)
+{
+    return EXmlError(QStringLiteral("the file is too large (more than %1 bytes)").arg(maxBytes));
+}
+
+} // namespace
 
 QByteArray ReadXmlFileBytes(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EXmlError(QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    if (file.size() > maxBytes)
-        throw EXmlError(QStringLiteral("the file is too large (%1 bytes, at most %2)").arg(file.size()).arg(maxBytes));
+    const std::unique_ptr<QFile> file = OpenXmlFile(path, maxBytes);
     // Only what the file holds is read: reserving the limit would cost every small file 128 MiB.
-    QByteArray bytes = ReadAtMost(file, maxBytes + 1);
+    QByteArray bytes = ReadAtMost(*file, maxBytes + 1);
     if (bytes.size() > maxBytes)
-        throw EXmlError(QStringLiteral("the file is too large (more than %1 bytes)").arg(maxBytes));
+        throw TooLarge(maxBytes);
     return bytes;
 }
 
-QDomDocument LoadXmlFile(const QString& path, qint64 maxBytes) { return ParseXml(ReadXmlFileBytes(path, maxBytes)); }
+TXmlDocument LoadXmlFile(const QString& path, qint64 maxBytes) { return ParseXml(ReadXmlFileBytes(path, maxBytes)); }
 
 TXmlChildReader::TXmlChildReader(QByteArray bytes)
     : Bytes(std::move(bytes)), Source(std::make_unique<QBuffer>(&Bytes))
@@ -142,48 +460,42 @@ TXmlChildReader::TXmlChildReader(QByteArray bytes)
     Reader = std::make_unique<QXmlStreamReader>(Source.get());
 }
 
+TXmlChildReader::TXmlChildReader(std::unique_ptr<QFile> file, qint64 maxBytes)
+    : Source(std::move(file)), MaxBytes(maxBytes), Reader(std::make_unique<QXmlStreamReader>(Source.get()))
+{
+}
+
 EXmlError TXmlChildReader::Fail(const QString& what) const
 {
     return EXmlError(QStringLiteral("line %1, column %2: %3").arg(Reader->lineNumber()).arg(Reader->columnNumber()).arg(what));
 }
 
-
-QDomElement TXmlChildReader::ReadRoot()
+TXmlElement TXmlChildReader::ReadRoot()
 {
     QXmlStreamReader& r = *Reader;
     const auto fail = [this](const QString& what) { return Fail(what); };
     while (!r.atEnd()) {
         r.readNext();
         CheckToken(r, fail);
-        if (r.isStartElement()) {
-            QDomElement root = Holder.createElement(r.name().toString());
-            for (const QXmlStreamAttribute& a : r.attributes())
-                root.setAttribute(a.qualifiedName().toString(), a.value().toString());
-            Holder.appendChild(root);
-            return root;
-        }
+        if (r.isStartElement())
+            return RootTree.ReadStartTag(r);
     }
     if (r.hasError() && r.error() != QXmlStreamReader::PrematureEndOfDocumentError)
         throw Fail(r.errorString());
     throw EXmlError(QStringLiteral("no XML document (no root element)"));
 }
 
-QDomElement TXmlChildReader::NextChild()
+TXmlElement TXmlChildReader::NextChild()
 {
     if (RootDone)
         return {};
     QXmlStreamReader& r = *Reader;
-    const auto fail = [this](const QString& what) { return Fail(what); };
-    const auto readFailure = [&]() {
-        return r.error() == QXmlStreamReader::PrematureEndOfDocumentError
-                   ? Fail(QStringLiteral("the file ends before the document is complete"))
-                   : Fail(r.errorString());
-    };
+    const std::function<EXmlError(const QString&)> fail = [this](const QString& what) { return Fail(what); };
     // Up to the next child's start tag, or the root's end tag.
     do {
         r.readNext();
         if (r.hasError())
-            throw readFailure();
+            throw ReadFailure(r, fail);
         CheckToken(r, fail);
         if (r.isEndElement()) {
             RootDone = true;
@@ -191,35 +503,12 @@ QDomElement TXmlChildReader::NextChild()
             return {};
         }
     } while (!r.isStartElement());
-    // The child with everything inside it, in a small document of its own that goes as soon as
-    // the caller drops the element.
-    QDomDocument doc;
     Line = r.lineNumber();
-    std::vector<QDomElement> open;
-    for (;;) {
-        if (r.isStartElement()) {
-            if (int(open.size()) + 2 > XmlMaxDepth)
-                throw Fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
-            QDomElement e = doc.createElement(r.name().toString());
-            for (const QXmlStreamAttribute& a : r.attributes())
-                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
-            if (open.empty())
-                doc.appendChild(e);
-            else
-                open.back().appendChild(e);
-            open.push_back(e);
-        } else if (r.isEndElement()) {
-            open.pop_back();
-            if (open.empty())
-                return doc.documentElement();
-        } else if (r.isCharacters() && !r.isWhitespace()) {
-            open.back().appendChild(doc.createTextNode(r.text().toString()));
-        }
-        r.readNext();
-        if (r.hasError())
-            throw readFailure();
-        CheckToken(r, fail);
-    }
+    Column = r.columnNumber();
+    const TXmlElement child = ChildTree.ReadElement(r, 1, fail);
+    if (Source->pos() > MaxBytes)
+        throw TooLarge(MaxBytes);
+    return child;
 }
 
 void TXmlChildReader::FinishDocument()
@@ -234,17 +523,23 @@ void TXmlChildReader::FinishDocument()
         throw Fail(r.errorString());
 }
 
-QString XmlWhere(const QDomElement& e)
+QString XmlWhere(const TXmlElement& e)
 {
     QString where = QStringLiteral("element \"%1\"").arg(e.tagName());
-    if (e.lineNumber() > 0)
+    if (e.errorsNameLine())
         where += QStringLiteral(" (line %1)").arg(e.lineNumber());
     return where;
 }
 
-QString XmlRequiredAttribute(const QDomElement& e, const QString& name)
+QStringView XmlRequiredAttributeView(const TXmlElement& e, QAnyStringView name)
 {
-    if (!e.hasAttribute(name))
-        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is missing").arg(XmlWhere(e), name));
-    return e.attribute(name);
+    const std::optional<QStringView> value = e.findAttribute(name);
+    if (!value)
+        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is missing").arg(XmlWhere(e), name.toString()));
+    return *value;
+}
+
+QString XmlRequiredAttribute(const TXmlElement& e, QAnyStringView name)
+{
+    return XmlRequiredAttributeView(e, name).toString();
 }

@@ -2,20 +2,24 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QDomDocument>
-#include <QDomElement>
+#include <QFile>
+#include <QSaveFile>
+#include <QAnyStringView>
 #include <QString>
 #include <QXmlStreamWriter>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QXmlStreamReader;
 
 #include "platform/Exception.h"
 
 // XML files of our own (the project file, the meter library): written with QXmlStreamWriter, so
-// attributes keep the order they are written in (QDomDocument hashes them), and read into a
-// QDomDocument after a checking pass that refuses document type declarations (no entity of any
-// kind is expanded), deep nesting, oversized files and anything not well-formed.
+// attributes keep the order they are written in (QDomDocument hashes them), and read with
+// QXmlStreamReader into element views of our own, refusing document type declarations (no
+// entity of any kind is expanded), deep nesting, oversized files and anything not well-formed.
 
 // A malformed document or attribute. The text says what and where ("line 3, column 7: ...",
 // "element "meter" (line 12): attribute "caption" is missing").
@@ -33,40 +37,183 @@ constexpr int XmlMaxDepth = 64;
 class TXmlFileWriter {
 public:
     explicit TXmlFileWriter(const QString& comment = QString());
+    ~TXmlFileWriter();
     TXmlFileWriter(const TXmlFileWriter&) = delete;
     TXmlFileWriter& operator=(const TXmlFileWriter&) = delete;
 
     QXmlStreamWriter& Writer() { return W; }
+    // The whole document's bytes (for a writer that has not begun a file).
     QByteArray ToUtf16();
+    // Writes the document to the file as it is produced: the bytes go to a temporary file beside
+    // the target, which replaces it only in SaveToFile, once complete; a writer dropped before
+    // that leaves the old file as it was. Raises EXmlError naming the file.
+    void BeginFile(const QString& path);
+    // With a file begun: writes what the writer has produced so far once it holds at least
+    // `atLeast` characters. Raises EXmlError naming the file.
+    void Flush(qsizetype atLeast = 0);
     // Writes through a temporary file that replaces the target only once complete, so a failed
     // save leaves the old file as it was. Raises EXmlError naming the file.
     void SaveToFile(const QString& path);
 
 private:
+    // Where the encoding of the body stands: leading line feeds are dropped, a final one added.
+    struct TBodyState {
+        bool Started = false;
+        bool EndsWithLineFeed = true;
+    };
+    static void AppendHead(QByteArray& out);
+    static void AppendBody(const QChar* begin, const QChar* end, TBodyState& state, QByteArray& out);
+    static void AppendTail(const TBodyState& state, QByteArray& out);
+    void WriteOut(const QByteArray& bytes);
+    EXmlError WriteFailure(const QString& why) const;
+
     QString Body;
     QXmlStreamWriter W;
+    std::unique_ptr<QSaveFile> File;
+    QString FilePath;
+    qint64 Written = 0;
+    TBodyState State;
+    QByteArray Chunk;
 };
 
-QDomDocument ParseXml(const QByteArray& bytes);
+// Opens a file of at most maxBytes bytes for reading; raises EXmlError without the file name.
+std::unique_ptr<QFile> OpenXmlFile(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
 // Reads a file of at most maxBytes bytes; raises EXmlError without the file name.
 QByteArray ReadXmlFileBytes(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
 
-// Reads a document one child of the root at a time, each as a small QDomElement of its own, so
-// that a large file never stands in memory as one DOM. Same checks as ParseXml; elements built
-// here carry no line numbers, so the reader tells the line of each child it returns.
+class TXmlTree;
+
+// A read-only view of one node of a parsed element: an element (tag name, attributes in the
+// order of the file, child nodes, line and column of its start tag) or a text inside one. Text
+// that is only white space is not kept. The view is valid while the reader or document that
+// produced it keeps that element; a default view is null.
+class TXmlElement {
+public:
+    TXmlElement() = default;
+
+    bool isNull() const { return !Tree; }
+    bool isElement() const;
+    bool isText() const;
+    // The tag name of an element; empty for a text.
+    QStringView tagName() const;
+    qint64 lineNumber() const;
+    qint64 columnNumber() const;
+    // Whether errors about this element name its line (XmlWhere): those of a whole parsed
+    // document do; the caller of a child reader names the line of each child itself.
+    bool errorsNameLine() const;
+
+    int attributeCount() const;
+    QStringView attributeName(int index) const;
+    QStringView attributeValue(int index) const;
+    bool hasAttribute(QAnyStringView name) const;
+    std::optional<QStringView> findAttribute(QAnyStringView name) const;
+    QString attribute(QAnyStringView name, const QString& fallback = QString()) const;
+
+    // Child elements (of the given name, any name when it is empty) and child nodes of any kind.
+    TXmlElement firstChildElement(QAnyStringView name = {}) const;
+    TXmlElement nextSiblingElement(QAnyStringView name = {}) const;
+    TXmlElement firstChild() const;
+    TXmlElement nextSibling() const;
+    int childNodeCount() const;
+    // A text's content; for an element, the texts inside it at any depth, joined.
+    QString text() const;
+
+private:
+    friend class TXmlTree;
+    TXmlElement(const TXmlTree* tree, int index) : Tree(tree), Index(index) {}
+
+    const TXmlTree* Tree = nullptr;
+    int Index = -1;
+};
+
+// Storage of the parsed nodes of one element and everything inside it, in document order;
+// attributes and characters lie in flat arrays. Clearing keeps the capacity, so a reader that
+// fills it element after element stops allocating once it has grown to the largest element.
+class TXmlTree {
+public:
+    explicit TXmlTree(bool errorsNameLines = false) : ErrorsNameLines(errorsNameLines) {}
+    void Clear();
+    // In place of what the tree held: the start tag the reader has just returned, alone.
+    TXmlElement ReadStartTag(const QXmlStreamReader& reader);
+    // In place of what the tree held: the element whose start tag the reader has just returned,
+    // with everything inside it, up to and including its end tag. `depth` counts the element's
+    // ancestors. Raises EXmlError through `fail` for what the reader refuses or finds malformed.
+    TXmlElement ReadElement(QXmlStreamReader& reader, int depth, const std::function<EXmlError(const QString&)>& fail);
+
+private:
+    friend class TXmlElement;
+    struct TNode {
+        qsizetype Chars = 0; // the tag name of an element, the content of a text
+        qsizetype CharCount = 0;
+        int FirstAttribute = 0;
+        int AttributeCount = 0;
+        int FirstChild = -1;
+        int NextSibling = -1;
+        int End = 0; // one past the last node inside this one
+        bool IsText = false;
+        qint64 Line = 0;
+        qint64 Column = 0;
+    };
+    struct TAttribute {
+        qsizetype Name = 0;
+        qsizetype NameCount = 0;
+        qsizetype Value = 0;
+        qsizetype ValueCount = 0;
+    };
+
+    qsizetype AddChars(QStringView text);
+    QStringView Chars(qsizetype at, qsizetype count) const { return QStringView(Text.data() + at, count); }
+    int AddNode(int parent, int& lastChild, TNode node);
+    int AddStartTag(const QXmlStreamReader& reader, int parent, int& lastChild);
+    TXmlElement Element(int index) const { return TXmlElement(this, index); }
+
+    bool ErrorsNameLines = false;
+    std::vector<TNode> Nodes;
+    std::vector<TAttribute> Attributes;
+    std::vector<char16_t> Text;
+    // Per open element while reading: the node and its last child so far.
+    std::vector<std::pair<int, int>> Open;
+};
+
+// A whole parsed document: its root element with everything inside it (the storage goes with
+// this object).
+class TXmlDocument : public TXmlElement {
+public:
+    TXmlDocument(std::unique_ptr<TXmlTree> tree, TXmlElement root);
+    TXmlDocument(TXmlDocument&&) = default;
+    TXmlDocument& operator=(TXmlDocument&&) = default;
+    const TXmlElement& documentElement() const { return *this; }
+
+private:
+    std::unique_ptr<TXmlTree> Storage;
+};
+
+// Parses a whole document with the checks below (no document type declaration, no entity,
+// nesting limit, well-formed). Raises EXmlError ("line 3, column 7: ...").
+TXmlDocument ParseXml(const QByteArray& bytes);
+
+// Reads a document one child of the root at a time, so that a large file never stands in memory
+// as a whole: each child is read into the same storage, which the next one replaces. Same
+// checks as ParseXml.
 class TXmlChildReader {
 public:
     explicit TXmlChildReader(QByteArray bytes);
+    // Reads straight from an open file (OpenXmlFile), block by block, so the file's bytes never
+    // stand in memory as a whole either; a file that grows past maxBytes while it is read is
+    // refused like a large one.
+    explicit TXmlChildReader(std::unique_ptr<QFile> file, qint64 maxBytes = XmlMaxFileBytes);
     TXmlChildReader(const TXmlChildReader&) = delete;
     TXmlChildReader& operator=(const TXmlChildReader&) = delete;
 
     // The root element with its attributes and no children. Raises EXmlError.
-    QDomElement ReadRoot();
+    TXmlElement ReadRoot();
     // The next child element of the root with everything inside it, or a null element after the
-    // root's end tag (the rest of the document has then been checked too). Raises EXmlError.
-    QDomElement NextChild();
-    // Line of the element that NextChild returned last.
+    // root's end tag (the rest of the document has then been checked too). The element returned
+    // before is gone. Raises EXmlError.
+    TXmlElement NextChild();
+    // Line and column of the element that NextChild returned last.
     qint64 ChildLine() const { return Line; }
+    qint64 ChildColumn() const { return Column; }
 
 private:
     EXmlError Fail(const QString& what) const;
@@ -75,22 +222,27 @@ private:
     QByteArray Bytes;
     // The reader takes the bytes block by block from a device: given the whole array at once it
     // moves the unread rest forward again and again, which grows with the square of the size.
-    std::unique_ptr<QBuffer> Source;
+    std::unique_ptr<QIODevice> Source;
+    qint64 MaxBytes = XmlMaxFileBytes;
     std::unique_ptr<QXmlStreamReader> Reader;
-    QDomDocument Holder;
+    TXmlTree RootTree;
+    TXmlTree ChildTree;
     qint64 Line = 0;
+    qint64 Column = 0;
     bool RootDone = false;
 };
 // Raises EXmlError without the file name (callers put it in front).
-QDomDocument LoadXmlFile(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
+TXmlDocument LoadXmlFile(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
 
 // Attribute readers for parsed elements (number forms: platform/Xmlvalues.h); failures raise
 // EXmlError naming the element and, for a parsed whole document, its line.
-QString XmlWhere(const QDomElement& element);
-QString XmlRequiredAttribute(const QDomElement& element, const QString& name);
+QString XmlWhere(const TXmlElement& element);
+QString XmlRequiredAttribute(const TXmlElement& element, QAnyStringView name);
+// The same as a view into the element's storage (no copy).
+QStringView XmlRequiredAttributeView(const TXmlElement& element, QAnyStringView name);
 // Child elements in document order.
-template <class F> void ForEachChildElement(const QDomElement& parent, F&& f)
+template <class F> void ForEachChildElement(const TXmlElement& parent, F&& f)
 {
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (TXmlElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         f(e);
 }

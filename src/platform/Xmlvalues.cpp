@@ -2,14 +2,13 @@
 
 #include "platform/Xmldocument.h"
 
-#include <QDomElement>
 #include <QLocale>
 
-std::optional<int64_t> ParseIntegerText(const QString& text)
+std::optional<int64_t> ParseIntegerText(QStringView text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        const QString digits = t.mid(2);
+        const QStringView digits = t.mid(2);
         if (digits.isEmpty() || digits.size() > 16)
             return std::nullopt;
         bool ok = false;
@@ -25,7 +24,7 @@ std::optional<int64_t> ParseIntegerText(const QString& text)
     return int64_t(value);
 }
 
-std::optional<double> ParseFloatText(const QString& text)
+std::optional<double> ParseFloatText(QStringView text)
 {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
@@ -38,50 +37,49 @@ namespace {
 
 // A required attribute read by one of the number parsers; raises when it does not read.
 template <class TParser>
-auto RequiredNumber(const QDomElement& element, const QString& name, TParser parse)
+auto RequiredNumber(const TXmlElement& element, QAnyStringView name, TParser parse)
 {
-    const QString text = XmlRequiredAttribute(element, name);
+    const QStringView text = XmlRequiredAttributeView(element, name);
     const auto value = parse(text);
     if (!value)
         throw EXmlError(QStringLiteral("%1: attribute \"%2\" is not a number: \"%3\"")
-                            .arg(XmlWhere(element), name, text.left(40)));
+                            .arg(XmlWhere(element), name.toString(), text.left(40).toString()));
     return *value;
 }
 
 } // namespace
 
-int64_t XmlInteger(const QDomElement& element, const QString& name)
+int64_t XmlInteger(const TXmlElement& element, QAnyStringView name)
 {
     return RequiredNumber(element, name, ParseIntegerText);
 }
 
-int64_t XmlInteger(const QDomElement& element, const QString& name, int64_t min, int64_t max)
+int64_t XmlInteger(const TXmlElement& element, QAnyStringView name, int64_t min, int64_t max)
 {
     const int64_t value = XmlInteger(element, name);
     if (value < min || value > max)
         throw EXmlError(QStringLiteral("%1: attribute \"%2\" is out of range (%3 to %4): %5")
-                            .arg(XmlWhere(element), name).arg(min).arg(max).arg(value));
+                            .arg(XmlWhere(element), name.toString()).arg(min).arg(max).arg(value));
     return value;
 }
 
-int64_t XmlIntegerOr(const QDomElement& element, const QString& name, int64_t fallback)
+int64_t XmlIntegerOr(const TXmlElement& element, QAnyStringView name, int64_t fallback)
 {
     return element.hasAttribute(name) ? XmlInteger(element, name) : fallback;
 }
 
-int64_t XmlIntegerLenient(const QDomElement& element, const QString& name, int64_t fallback)
+int64_t XmlIntegerLenient(const TXmlElement& element, QAnyStringView name, int64_t fallback)
 {
-    if (!element.hasAttribute(name))
-        return fallback;
-    return ParseIntegerText(element.attribute(name)).value_or(fallback);
+    const std::optional<QStringView> text = element.findAttribute(name);
+    return text ? ParseIntegerText(*text).value_or(fallback) : fallback;
 }
 
-double XmlFloat(const QDomElement& element, const QString& name)
+double XmlFloat(const TXmlElement& element, QAnyStringView name)
 {
     return RequiredNumber(element, name, ParseFloatText);
 }
 
-QString XmlText(const QDomElement& element, const QString& name)
+QString XmlText(const TXmlElement& element, QAnyStringView name)
 {
     return XmlRequiredAttribute(element, name);
 }

@@ -10,7 +10,7 @@
 #include "support/FakeGateway.h"
 #include "TestConverter.h"
 
-#include <QDomDocument>
+#include "platform/Xmldocument.h"
 #include <QElapsedTimer>
 #include <QXmlStreamWriter>
 #include <gtest/gtest.h>
@@ -425,11 +425,7 @@ QString SavedElement(TBaseConverter& converter)
     return text;
 }
 
-QDomElement ElementOf(const QString& xml, QDomDocument& document)
-{
-    document.setContent(xml);
-    return document.documentElement();
-}
+TXmlDocument ElementOf(const QString& xml) { return ParseXml(xml.toUtf8()); }
 } // namespace
 
 TEST(BaseConverter, SavesTheBaseAttributesInTheirOrder)
@@ -449,8 +445,7 @@ TEST(BaseConverter, SavesTheBaseAttributesInTheirOrder)
               "name=\"Plant &quot;A&quot; &amp; &lt;B&gt;\"/>");
 
     TTestConverter loaded(122);
-    QDomDocument document;
-    loaded.LoadFromXML(ElementOf(SavedElement(converter), document));
+    loaded.LoadFromXML(ElementOf(SavedElement(converter)));
     EXPECT_EQ(SavedElement(loaded), SavedElement(converter));
     EXPECT_EQ(loaded.GetUnitId(), 12);
 }
@@ -460,10 +455,8 @@ TEST(BaseConverter, LoadingDefaultsParityAndStopsOnly)
     TTestConverter converter(0);
     converter.SetParity(2);
     converter.SetStopBits(1);
-    QDomDocument document;
     converter.LoadFromXML(ElementOf(
-        "<converter type=\"0\" unit=\"3\" device=\"COM2\" baudrate=\"2400\" ip=\"\" port=\"\" name=\"M\"/>",
-        document));
+        "<converter type=\"0\" unit=\"3\" device=\"COM2\" baudrate=\"2400\" ip=\"\" port=\"\" name=\"M\"/>"));
     EXPECT_EQ(converter.GetParity(), 0);
     EXPECT_EQ(converter.GetStopBits(), 0);
     EXPECT_EQ(converter.GetUnitAddress(), 3);
@@ -473,8 +466,7 @@ TEST(BaseConverter, LoadingDefaultsParityAndStopsOnly)
 
     converter.LoadFromXML(ElementOf(
         "<converter unit=\"3\" device=\"COM2\" baudrate=\"2400\" parity=\"x\" stops=\"\" ip=\"\" "
-        "port=\"\" name=\"M\"/>",
-        document));
+        "port=\"\" name=\"M\"/>"));
     EXPECT_EQ(converter.GetParity(), 0);
 
     struct Row {
@@ -493,6 +485,6 @@ TEST(BaseConverter, LoadingDefaultsParityAndStopsOnly)
     };
     for (const Row& row : rows) {
         TTestConverter target(0);
-        EXPECT_EQ(ErrorOf([&] { target.LoadFromXML(ElementOf(row.Xml, document)); }), row.Error) << row.Xml;
+        EXPECT_EQ(ErrorOf([&] { target.LoadFromXML(ElementOf(row.Xml)); }), row.Error) << row.Xml;
     }
 }

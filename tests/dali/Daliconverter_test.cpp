@@ -329,7 +329,7 @@ TEST(DaliConverter, GatewayElementOfANewGateway)
     EXPECT_EQ(names.mid(10, 6), (QStringList{"modbus_adr", "modbus_br", "modbus_pa", "modbus_st",
                                              "auto_functions", "auto_functions_run"}));
     EXPECT_EQ(names.last(), "D20_device_cfg8");
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("auto_functions"), "0xFFFFFFFF");
     EXPECT_EQ(e.attribute("DALI10_AF_polling_pause"), "0x00000000");
     EXPECT_EQ(e.attribute("WD_cmd_4B"), "0xFFFFFFFF");
@@ -376,7 +376,7 @@ TEST(DaliConverter, LampElementOfANewLamp)
     EXPECT_EQ(names[52], "DT8_GearFeatures");
     EXPECT_EQ(names.mid(56, 3), (QStringList{"DT8_Scene_0_0", "DT8_SceneDataMode_0_0", "DT8_Scene_0_1"}));
     EXPECT_EQ(names.last(), "DT8_SceneDataMode_15_14");
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("device_type"), "0x00000000");
     EXPECT_EQ(e.attribute("max_value"), "0x000000FE");
     EXPECT_EQ(e.attribute("startup_value"), "0x00000080");
@@ -430,7 +430,7 @@ TEST(DaliConverter, LampRoundTrip)
     lamp.DT8_ColourTypeFeatures = 12;
     lamp.SetSceneColour(7, 9, 254, 8);
     lamp.SetSceneColour(0, 0, 32768, 16);
-    const QDomElement e = ParseElement(SavedItem("dalilamp", lamp));
+    const TParsedElement e = ParseElement(SavedItem("dalilamp", lamp));
     EXPECT_EQ(e.attribute("startup_value"), "0x00008000");
     EXPECT_EQ(e.attribute("startup_value_dt"), "16");
     TDaliLamp loaded;
@@ -462,7 +462,7 @@ TEST(DaliConverter, DeviceElements)
     EXPECT_FALSE(names.contains("IT1_short_timer_min_5"));
     EXPECT_TRUE(names.contains("IT1_double_timer_min_5"));
     EXPECT_EQ(names.last(), "M_3_255");
-    const QDomElement fe = ParseElement(freshText);
+    const TParsedElement fe = ParseElement(freshText);
     EXPECT_EQ(fe.attribute("device_groups"), "0x0000000000000000");
     EXPECT_EQ(fe.attribute("M_2_0"), "0x0000");
     EXPECT_EQ(fe.attribute("instance_event_filter_31"), "0x00000000");
@@ -478,7 +478,7 @@ TEST(DaliConverter, DeviceElements)
     device.MEM_LEN[2] = 5;
     device.memory_bank[2][5] = 0xA3;
     device.memory_bank[3][255] = 0xFFFF;
-    const QDomElement e = ParseElement(SavedItem("dali20device", device));
+    const TParsedElement e = ParseElement(SavedItem("dali20device", device));
     EXPECT_EQ(e.attribute("device_groups"), "0xFFFFFFFFFFFFFFFF");
     EXPECT_EQ(e.attribute("M_2_5"), "0x00A3");
     TDaliDevice loaded;
@@ -520,7 +520,7 @@ TEST(DaliConverter, GatewayRoundTripWithLampsAndDevicesInTheTree)
         c.lamps->Add(c.LampParentNode(), a);
     c.devices->Add(c.DeviceParentNode(), 4)->SetCaption("Sensor");
     const QString text = Saved(c);
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("DALI10_AF_polling_pause"), "0x00000500");
 
     TDaliConverter& loaded = AddDali(tree, 128);

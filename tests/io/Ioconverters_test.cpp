@@ -192,7 +192,7 @@ TEST(IoConverters, ModuleElementHasTheSettingsAfterTheBaseAttributes)
     const QStringList names = AttributeNamesInOrder(text);
     ASSERT_EQ(names.size(), 14);
     EXPECT_EQ(names.mid(9), (QStringList{"name", "modbus_adr", "modbus_br", "modbus_pa", "modbus_st"}));
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("modbus_br"), "115200");
 
     T1LEDConverter loaded(107);
@@ -244,7 +244,7 @@ TEST(IoConverters, DmxGatewayRoundTripKeepsChannelsButNotLineSettings)
     d.ChannelValues[7] = "128,0x80";
     d.ChannelComments[511] = "Fog & \"smoke\" <machine>";
     const QString text = Saved(d);
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.elementsByTagName("DMX").size(), 512);
     TDMXConverter loaded(6);
     loaded.LoadFromXML(e);
@@ -278,7 +278,7 @@ TEST(IoConverters, SlimIoDmxModelSavesItsRegisterTexts)
     s.DMXRegisterValues[100] = "0x0010,16";
     s.DMXRegisterComments[100] = "Dimmer";
     const QString text = Saved(s);
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("DMX_LENGTH"), "512");
     EXPECT_EQ(e.elementsByTagName("DMX").size(), 512);
     EXPECT_TRUE(e.elementsByTagName("DMX").at(100).toElement().attribute("DMX_REGISTER") == "0x0010,16");
@@ -293,7 +293,7 @@ TEST(IoConverters, SlimIoDmxModelSavesItsRegisterTexts)
     EXPECT_EQ(loaded.DMXRegisterComments, s.DMXRegisterComments);
 
     TSLIMIOConverter plain(134);
-    const QDomElement p = ParseElement(Saved(plain));
+    const TParsedElement p = ParseElement(Saved(plain));
     EXPECT_FALSE(p.hasAttribute("DMX_LENGTH"));
     EXPECT_TRUE(p.firstChildElement().isNull());
 }

@@ -221,7 +221,7 @@ TEST(ZorvaModule, AssignFromAModuleCopiesNamesAndModesFromAnyOtherConverterOnlyT
 TEST(ZorvaModuleFile, ANewModuleWritesTwelveInputsAndEightOutputsAfterTheCommonAttributes)
 {
     TZorva12DI8RO m(4);
-    const QDomElement e = ParseElement(Saved(m));
+    const TParsedElement e = ParseElement(Saved(m));
     const QStringList attributes = AttributeNamesInOrder(Saved(m));
     EXPECT_EQ(attributes, (QStringList{"type", "typename", "unit", "device", "baudrate", "parity", "stops", "ip",
                                        "port", "name"}));
@@ -264,7 +264,7 @@ TEST(ZorvaModuleFile, MixedModesAndNamesComeBackExactly)
     file.Writer().writeStartElement("converter");
     m.SaveToXML(file.Writer());
     file.Writer().writeEndElement();
-    const QDomElement e = ParseXml(file.ToUtf16()).documentElement();
+    const TXmlDocument e = ParseXml(file.ToUtf16());
 
     TZorva12DI8RO back(4);
     back.LoadFromXML(e);

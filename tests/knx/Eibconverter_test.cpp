@@ -195,7 +195,7 @@ TEST(EibConverter, ElementRoundTripCreatesGroupsWithNodes)
     g->SetAddressName(1, "B");
     c.Groups.AddGroup(c.GetTreeNode()); // an empty group
     const QString text = Saved(c);
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("eib_phy_adr"), QString::number(0x2304));
     const QDomElement ge = e.firstChildElement("group");
     EXPECT_EQ(ge.attribute("address"), "2305");

@@ -175,7 +175,7 @@ TEST(KnxConverter, ElementRoundTrip)
     EXPECT_EQ(names.count("stops"), 1);
     EXPECT_EQ(names.indexOf("parity"), 5); // at the base part's place
     EXPECT_EQ(names.mid(10), (QStringList{"modbus_adr", "modbus_br", "knx_adr", "knx_config_max", "knx_config_size"}));
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("parity"), "1");
     EXPECT_EQ(e.attribute("stops"), "1");
     EXPECT_EQ(e.attribute("knx_adr"), "4353");
@@ -318,7 +318,7 @@ TEST(KnxMbMasterConverter, ElementRoundTripAndCopy)
     c.PollEntries[0].Comment = "poll";
     const QString text = Saved(c);
     EXPECT_EQ(AttributeNamesInOrder(text).count("parity"), 1);
-    const QDomElement e = ParseElement(text);
+    const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("modbus_adr"), "12");
     EXPECT_EQ(e.attribute("modbus_br"), "3");
     EXPECT_EQ(e.attribute("knx_poll_config_max"), "128");
@@ -416,7 +416,7 @@ TEST(EnoceanConverter, ElementRoundTrip)
     e.Comment = "Window";
     e.ReservedValue = 9;
     const QString text = Saved(c);
-    const QDomElement root = ParseElement(text);
+    const TParsedElement root = ParseElement(text);
     const QDomElement second = root.firstChildElement("ENOCEAN").nextSiblingElement("ENOCEAN");
     EXPECT_EQ(second.attribute("ENOCEANID"), "0xFEDCBA98");
     EXPECT_EQ(second.attribute("MODBUSFactor"), "0.25");
@@ -512,7 +512,7 @@ TEST(KnxFamily, MalformedElementsAreRefused)
         QString text = c.Source == &knx ? Saved(knx) : c.Source == &master ? Saved(master) : Saved(eno);
         ASSERT_TRUE(text.contains(c.From));
         text.replace(text.indexOf(c.From), qsizetype(strlen(c.From)), c.To);
-        const QDomElement e = ParseElement(text);
+        const TParsedElement e = ParseElement(text);
         if (c.Source == &knx)
             EXPECT_ANY_THROW(TKNXConverter(16).LoadFromXML(e));
         else if (c.Source == &master)

@@ -1,9 +1,14 @@
-// The bytes of a saved document: BOM, declaration, CR LF line ends, UTF-16 LE.
+// Our XML files: the bytes of a saved document (BOM, declaration, CR LF line ends, UTF-16 LE), written
+// whole or as it is produced, and the element views the readers give.
 #include <gtest/gtest.h>
 
 #include "platform/Xmldocument.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -41,5 +46,271 @@ TEST(XmlFileWriter, BytesOfTheSavedForm)
         file.Writer().writeStartElement(QStringLiteral("root"));
         file.Writer().writeEndElement();
         EXPECT_EQ(file.ToUtf16(), Expected(QStringLiteral("<root/>\n")));
+    }
+}
+
+// ---- Parsed element views -------------------------------------------------------------------
+
+namespace {
+
+// One node as a line of text: elements with their attributes in file order and their line and
+// column, texts quoted; children indented below.
+void Describe(const TXmlElement& node, int level, QStringList& lines)
+{
+    QString line(2 * level, QLatin1Char(' '));
+    if (node.isText()) {
+        lines << line + QLatin1Char('"') + node.text() + QLatin1Char('"');
+        return;
+    }
+    line += node.tagName().toString();
+    for (int i = 0; i < node.attributeCount(); ++i)
+        line += QStringLiteral(" %1=%2").arg(node.attributeName(i).toString(), node.attributeValue(i).toString());
+    lines << line + QStringLiteral(" @%1:%2").arg(node.lineNumber()).arg(node.columnNumber());
+    for (TXmlElement c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+        Describe(c, level + 1, lines);
+}
+
+QStringList Described(const TXmlElement& node)
+{
+    QStringList lines;
+    Describe(node, 0, lines);
+    return lines;
+}
+
+QString ErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EXmlError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+// Every child of the root through the child reader, each described while it is the current one.
+QStringList ChildrenRead(const QByteArray& bytes, QString* rootLine = nullptr)
+{
+    TXmlChildReader reader(bytes);
+    const TXmlElement root = reader.ReadRoot();
+    QStringList lines;
+    for (TXmlElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild()) {
+        lines << Described(child);
+        EXPECT_EQ(reader.ChildLine(), child.lineNumber());
+        EXPECT_EQ(reader.ChildColumn(), child.columnNumber());
+    }
+    if (rootLine)
+        *rootLine = Described(root).join(QLatin1Char('\n'));
+    return lines;
+}
+
+} // namespace
+
+TEST(XmlElement, ViewsOfParsedElements)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Xml;
+        QStringList Lines;
+    } cases[] = {
+        {"attributes in file order, escaped values", R"(<r z="1" a="x &amp; &lt;y&gt;" m=""/>)",
+         {R"(r z=1 a=x & <y> m= @1:37)"}},
+        {"children, texts and white space",
+         "<r>\n  <a k=\"v\">one</a>\n  <b/>\n  text <![CDATA[<c>]]>\n</r>",
+         {"r @1:3", "  a k=v @2:11", "    \"one\"", "  b @3:6", "  \"\n  text \"", "  \"<c>\""}},
+        {"line and column of multi-line tags", "<r>\n\n<deep\n  x=\"1\"><d2/></deep></r>",
+         {"r @1:3", "  deep x=1 @4:8", "    d2 @4:13"}},
+        {"non-ASCII names and values", "<r \u00e4=\"\u20ac \U0001F600\"><\u00fc/></r>",
+         {QStringLiteral("r \u00e4=\u20ac \U0001F600 @1:12"), QStringLiteral("  \u00fc @1:16")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TXmlDocument document = ParseXml(c.Xml);
+        EXPECT_EQ(Described(document.documentElement()), c.Lines);
+    }
+}
+
+TEST(XmlElement, LookupsByName)
+{
+    const TXmlDocument d = ParseXml(R"(<r a="1" b="" c="3"><x n="1"/>t<y/><x n="2"/><x n="3">u<z>v</z>w</x></r>)");
+    EXPECT_TRUE(d.hasAttribute(u"b"));
+    EXPECT_TRUE(d.hasAttribute("c"));
+    EXPECT_FALSE(d.hasAttribute(QLatin1String("d")));
+    EXPECT_EQ(d.attribute(u"b", QStringLiteral("fallback")), QString());
+    EXPECT_EQ(d.attribute(u"d", QStringLiteral("fallback")), "fallback");
+    EXPECT_EQ(d.attribute(QStringLiteral("c")), "3");
+    QStringList xs;
+    for (TXmlElement x = d.firstChildElement(u"x"); !x.isNull(); x = x.nextSiblingElement(u"x"))
+        xs << x.attribute(u"n");
+    EXPECT_EQ(xs, (QStringList{"1", "2", "3"}));
+    QStringList all;
+    ForEachChildElement(d, [&](const TXmlElement& e) { all << e.tagName().toString(); });
+    EXPECT_EQ(all, (QStringList{"x", "y", "x", "x"}));
+    EXPECT_EQ(d.childNodeCount(), 5);
+    EXPECT_TRUE(d.firstChildElement(u"nothing").isNull());
+    // An element's text joins the texts inside it at any depth, as a DOM element's does.
+    const TXmlElement third = d.firstChildElement(u"x").nextSiblingElement(u"x").nextSiblingElement(u"x");
+    EXPECT_EQ(third.text(), "uvw");
+    EXPECT_EQ(d.text(), "tuvw");
+    EXPECT_TRUE(TXmlElement().firstChildElement().isNull());
+    EXPECT_EQ(TXmlElement().attribute(u"a"), QString());
+}
+
+// The child reader gives every child as the whole-document parser does, while the storage of one
+// child is used again for the next: a large child followed by small ones, and the other way round.
+TEST(XmlElement, ChildReaderReusesItsStorage)
+{
+    QByteArray big = "<big";
+    for (int i = 0; i < 50; ++i)
+        big += QStringLiteral(" a%1=\"value %1\"").arg(i).toUtf8();
+    big += ">";
+    for (int i = 0; i < 50; ++i)
+        big += QStringLiteral("<v i=\"%1\">text %1</v>").arg(i).toUtf8();
+    big += "</big>";
+    const QByteArray small = "<s k=\"1\"><t/></s>";
+    const QByteArray xml = "<root caption=\"c\">\n" + small + big + small + "\n" + big + "<!-- note -->" + small + "</root>";
+    const TXmlDocument whole = ParseXml(xml);
+    QStringList expected;
+    for (TXmlElement c = whole.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        expected << Described(c);
+    QString root;
+    EXPECT_EQ(ChildrenRead(xml, &root), expected);
+    EXPECT_EQ(root, "root caption=c @1:18");
+}
+
+// Element errors name the element; a whole document's elements also their line, since nothing
+// else names it (a child reader's caller names the child's line itself).
+TEST(XmlElement, ErrorsNameTheElement)
+{
+    const QByteArray xml = "<root>\n<item a=\"x\"/>\n</root>";
+    const TXmlDocument whole = ParseXml(xml);
+    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(whole.firstChildElement(), u"b"); }),
+              "element \"item\" (line 2): attribute \"b\" is missing");
+    TXmlChildReader reader(xml);
+    reader.ReadRoot();
+    const TXmlElement item = reader.NextChild();
+    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(item, u"b"); }), "element \"item\": attribute \"b\" is missing");
+    EXPECT_EQ(XmlRequiredAttribute(item, "a"), "x");
+}
+
+// Both readers refuse the same documents with the same texts.
+TEST(XmlElement, MalformedDocumentsAreRefused)
+{
+    const auto nested = [](int depth) {
+        return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+    };
+    struct TCase {
+        const char* Name;
+        QByteArray Xml;
+        const char* Error; // part of the message
+    } cases[] = {
+        {"document type", "<!DOCTYPE r [<!ENTITY e \"x\">]><r><c>&e;</c></r>", "line 1, column 30: document type declarations are not accepted"},
+        {"undeclared entity in a child", "<r><c>&e;</c></r>", "line 1, column 9: "},
+        {"nesting one too deep", nested(XmlMaxDepth + 1), "line 1, column 195: elements nested deeper than 64 levels"},
+        {"truncated child", "<r><c><d></d>", "line 1, column 13: the file ends before the document is complete"},
+        {"mismatched tag", "<r><c></d></r>", "line 1, column 10: "},
+        {"two roots", "<r><c/></r><r/>", "line 1, column 15: "},
+        {"no root", "<!-- nothing -->", "no XML document (no root element)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString whole = ErrorOf([&] { ParseXml(c.Xml); });
+        EXPECT_TRUE(whole.contains(QString::fromUtf8(c.Error))) << whole.toStdString();
+        const QString byChild = ErrorOf([&] { ChildrenRead(c.Xml); });
+        EXPECT_TRUE(byChild.contains(QString::fromUtf8(c.Error))) << byChild.toStdString();
+    }
+    // The deepest nesting allowed reads.
+    EXPECT_NO_THROW(ParseXml(nested(XmlMaxDepth)));
+    EXPECT_NO_THROW(ChildrenRead(nested(XmlMaxDepth)));
+}
+
+// ---- Writing as the document is produced ----------------------------------------------------
+
+namespace {
+
+// A document of `elements` elements, each with a line break in an attribute and some text; the
+// file begun at `path` when given, flushed after every element once `atLeast` characters wait.
+QByteArray WriteDocument(TXmlFileWriter& file, int elements, const QString& path, qsizetype atLeast)
+{
+    if (!path.isEmpty())
+        file.BeginFile(path);
+    QXmlStreamWriter& w = file.Writer();
+    if (elements >= 0)
+        w.writeStartElement(QStringLiteral("project"));
+    for (int i = 0; i < elements; ++i) {
+        w.writeStartElement(QStringLiteral("converter"));
+        w.writeAttribute(QStringLiteral("name"), QStringLiteral("line %1\nnext \u20ac").arg(i));
+        w.writeTextElement(QStringLiteral("text"), QStringLiteral("t%1").arg(i));
+        w.writeEndElement();
+        if (!path.isEmpty())
+            file.Flush(atLeast);
+    }
+    if (elements >= 0)
+        w.writeEndElement();
+    return path.isEmpty() ? file.ToUtf16() : QByteArray();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+// The file written part by part holds exactly the bytes of the whole document, however the parts
+// fall: after every element, now and then, only at the end; with and without a comment; empty.
+TEST(XmlFileWriter, WritingAsProducedGivesTheSameBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("streamed.xml"));
+    struct TCase {
+        const char* Name;
+        QString Comment;
+        int Elements; // -1: no element at all
+        qsizetype AtLeast;
+    } cases[] = {
+        {"every element", QStringLiteral("Brimlet Project"), 40, 0},
+        {"now and then", QStringLiteral("Brimlet Project"), 400, 1000},
+        {"only at the end", QString(), 40, 1 << 30},
+        {"no comment, every element", QString(), 5, 0},
+        {"empty", QString(), -1, 0},
+        {"empty with comment", QStringLiteral("c"), -1, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXmlFileWriter whole(c.Comment);
+        const QByteArray expected = WriteDocument(whole, c.Elements, QString(), 0);
+        TXmlFileWriter streamed(c.Comment);
+        WriteDocument(streamed, c.Elements, path, c.AtLeast);
+        streamed.SaveToFile(path);
+        EXPECT_EQ(FileBytes(path), expected);
+    }
+}
+
+// Until the document is complete the old file stays as it was, and a failed start names the file.
+TEST(XmlFileWriter, AnUnfinishedFileLeavesTheOldOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    {
+        TXmlFileWriter file;
+        WriteDocument(file, 50, path, 0);
+        EXPECT_EQ(FileBytes(path), "old");
+    }
+    EXPECT_EQ(FileBytes(path), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.xml"});
+
+    TXmlFileWriter nowhere;
+    const QString missing = dir.filePath(QStringLiteral("no folder/x.xml"));
+    try {
+        nowhere.BeginFile(missing);
+        ADD_FAILURE() << "began";
+    } catch (const EXmlError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot write \"%1\": ").arg(missing))) << e.Message().toStdString();
     }
 }

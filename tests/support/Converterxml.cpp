@@ -15,3 +15,10 @@ QStringList AttributeNamesInOrder(const QString& elementText)
     }
     return names;
 }
+
+QDomElement TParsedElement::DomOf(const QString& text)
+{
+    QDomDocument document;
+    document.setContent(text);
+    return document.documentElement();
+}

@@ -5,6 +5,7 @@
 // parses it.
 
 #include <QByteArray>
+#include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 #include <QXmlStreamWriter>
@@ -25,11 +26,20 @@ template <class F> QString WriteElement(const QString& name, F&& save)
     return text;
 }
 
-// The document element of an XML text (raises EXmlError for malformed text).
-inline QDomElement ParseElement(const QString& text)
-{
-    return ParseXml(text.toUtf8()).documentElement();
-}
+// The document element of an XML text (raises EXmlError for malformed text): looked at as a DOM
+// element (what was written, read by a parser independent of ours) and handed to the loaders as
+// the element view they take.
+class TParsedElement : public QDomElement {
+public:
+    explicit TParsedElement(const QString& text) : QDomElement(DomOf(text)), Xml(ParseXml(text.toUtf8())) {}
+    operator const TXmlElement&() const { return Xml; }
+
+private:
+    static QDomElement DomOf(const QString& text);
+    TXmlDocument Xml;
+};
+
+inline TParsedElement ParseElement(const QString& text) { return TParsedElement(text); }
 
 // The attribute names of an element in document order (QDom hashes them, so read the text).
 QStringList AttributeNamesInOrder(const QString& elementText);
