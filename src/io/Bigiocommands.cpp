@@ -109,9 +109,11 @@ constexpr TLedDemo DemoRows[] = {
     {"Demo sequence 50% fast", {2048, 2048, 2048}, 5, 10, 5, 2, O::ModeLast},
 };
 
-constexpr TLedValueEntry EntryA{" A", "Enter a new value for channel A in ", " (0..4095)", 0, 4095};
-constexpr TLedValueEntry EntryB{" B", "Enter a new value for channel B in ", " (0..4095)", 0, 4095};
-constexpr TLedValueEntry EntryC{" C", "Enter a new value for channel C in ", " (0..4095)", 0, 4095};
+#define CHANNEL_ENTRY(letter) {" " #letter, "Enter a new value for channel " #letter " in ", " (0..4095)", 0, 4095}
+constexpr TLedValueEntry EntryA CHANNEL_ENTRY(A);
+constexpr TLedValueEntry EntryB CHANNEL_ENTRY(B);
+constexpr TLedValueEntry EntryC CHANNEL_ENTRY(C);
+#undef CHANNEL_ENTRY
 constexpr TLedValueEntry EntryRed{" RGB RED", "Enter a new value for channel RED in ", " (0..10000 -> 0-100%)", 0, 10000};
 constexpr TLedValueEntry EntryGreen{" RGB GREEN", "Enter a new value for channel GREEN in ", " (0..10000 -> 0-100%)", 0,
                                     10000};
@@ -131,21 +133,18 @@ constexpr TLedMenuItem ModeItems[] = {
 };
 
 constexpr TLedRegister ChA{0, 3}, ChB{1, 3}, ChC{2, 3};
-constexpr TLedMenuItem ChannelAItems[] = {
-    {"Set A to 0 (0%)", ChA, 0},       {"Set A to 512 (12,5%)", ChA, 512},   {"Set A to 1024 (25%)", ChA, 1024},
-    {"Set A to 2048 (50%)", ChA, 2048}, {"Set A to 3072 (75%)", ChA, 3072}, {"Set A to 4095 (100%)", ChA, 4095},
-    {"Set A to xx%", ChA, 0, &EntryA},
-};
-constexpr TLedMenuItem ChannelBItems[] = {
-    {"Set B to 0 (0%)", ChB, 0},       {"Set B to 512 (12,5%)", ChB, 512},   {"Set B to 1024 (25%)", ChB, 1024},
-    {"Set B to 2048 (50%)", ChB, 2048}, {"Set B to 3072 (75%)", ChB, 3072}, {"Set B to 4095 (100%)", ChB, 4095},
-    {"Set B to xx%", ChB, 0, &EntryB},
-};
-constexpr TLedMenuItem ChannelCItems[] = {
-    {"Set C to 0 (0%)", ChC, 0},       {"Set C to 512 (12,5%)", ChC, 512},   {"Set C to 1024 (25%)", ChC, 1024},
-    {"Set C to 2048 (50%)", ChC, 2048}, {"Set C to 3072 (75%)", ChC, 3072}, {"Set C to 4095 (100%)", ChC, 4095},
-    {"Set C to xx%", ChC, 0, &EntryC},
-};
+// The same levels for each of the channels A, B and C.
+#define CHANNEL_ITEMS(letter)                                                                                          \
+    {                                                                                                                  \
+        {"Set " #letter " to 0 (0%)", Ch##letter, 0}, {"Set " #letter " to 512 (12,5%)", Ch##letter, 512},             \
+            {"Set " #letter " to 1024 (25%)", Ch##letter, 1024}, {"Set " #letter " to 2048 (50%)", Ch##letter, 2048},  \
+            {"Set " #letter " to 3072 (75%)", Ch##letter, 3072}, {"Set " #letter " to 4095 (100%)", Ch##letter, 4095}, \
+            {"Set " #letter " to xx%", Ch##letter, 0, &Entry##letter},                                                 \
+    }
+constexpr TLedMenuItem ChannelAItems[] = CHANNEL_ITEMS(A);
+constexpr TLedMenuItem ChannelBItems[] = CHANNEL_ITEMS(B);
+constexpr TLedMenuItem ChannelCItems[] = CHANNEL_ITEMS(C);
+#undef CHANNEL_ITEMS
 
 constexpr TLedRegister Red{1000, 3}, Green{1001, 3}, Blue{1002, 3};
 constexpr TLedMenuItem RgbItems[] = {
