@@ -162,6 +162,12 @@ public:
             Dtr0(value);
         }
     }
+    // A scene's level in the width, stored (sent twice).
+    void StoreSceneLevel(int scene, int value, bool wide)
+    {
+        Level(value, wide);
+        Command(StoreScene + scene, true);
+    }
     // A 16-bit temporary colour value (low byte first) sent with colour command K.
     void TemporaryColour(int value, int k)
     {
@@ -611,9 +617,7 @@ void TDaliConverter::WriteLampSettings(int lampIndex)
         } else if (lamp.GetSceneDt(s) == 16 && level <= 0xFFFF) {
             if (type != 0)
                 step.DataMode(16, type);
-            step.Dtr1(level >> 8);
-            step.Dtr0(level & 0xFF);
-            step.Command(StoreScene + s, true);
+            step.StoreSceneLevel(s, level, true);
             if (type != 0)
                 step.DataMode(8, type);
         }
@@ -660,8 +664,7 @@ void TDaliConverter::WriteScenes(int lampIndex, bool wide)
         if (lamp.GetSceneDt(s) != width || level < 0 || level > (wide ? 0xFFFF : 0xFF))
             continue;
         Status(QStringLiteral("Write DALI scene level for scene %1").arg(s + 1), s * 1000 / 15);
-        step.Level(level, wide);
-        step.Command(StoreScene + s, true);
+        step.StoreSceneLevel(s, level, wide);
     }
     Status(QStringLiteral("Finished writing of DALI scene for scenes 1-16"), 1000);
 }
@@ -789,8 +792,7 @@ void TDaliConverter::WriteDt8SceneColours(int lampIndex, bool wide)
         }
         const int32_t level = lamp.GetScene(s);
         if (changed && lamp.GetSceneDt(s) == width && level >= 0 && level <= largest) {
-            step.Level(level, wide);
-            step.Command(StoreScene + s, true);
+            step.StoreSceneLevel(s, level, wide);
         }
     }
     Status(QStringLiteral("Finished writing of DALI DT8 scene colours for scenes 1-16"), 1000);
