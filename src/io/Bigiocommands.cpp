@@ -58,30 +58,28 @@ constexpr TOneWriteCommand OneWriteRows[] = {
 
 using K = TOutputAction;
 using B = TBitChange;
+// The 30DO and 60DO commands: the same five over the output count; the diagnostic-mode words
+// start after the status words (two or four).
+#define DO_ROWS(n, diagWord)                                                                                           \
+    {"ActionToolBar" #n "DO", "act" #n "DOSetDO", "&Set digital output", "Set" #n "DOOutputMenu", "Set DO", n, K::Bits, \
+     0, B::Set},                                                                                                        \
+        {"ActionToolBar" #n "DO", "act" #n "DOResetDO", "&Reset digital output", "Reset" #n "DOOutputMenu", "Reset DO", \
+         n, K::Bits, 0, B::Clear},                                                                                      \
+        {"ActionToolBar" #n "DO", "act" #n "DOPulseDO", "&Pulse digital output", "Pulse" #n "DOOutputMenu", "Pulse DO", \
+         n, K::PulseTenths, 200, B::Set},                                                                               \
+        {"ActionToolBar" #n "DO", "act" #n "DODiagDOOn", "Switch diagnostic mode to O&N", "DiagOn" #n "DOOutputMenu",   \
+         "Switch diag mode to ON for DO", n, K::Bits, diagWord, B::Set},                                                \
+        {"ActionToolBar" #n "DO", "act" #n "DODiagDOOff", "Switch diagnostic mode to O&FF", "DiagOff" #n "DOOutputMenu", \
+         "Switch diag mode to OFF for DO", n, K::Bits, diagWord, B::Clear}
 constexpr TOutputCommand OutputRows[] = {
     {"ActionToolBar7", "act8COSetRO", "&Set relay output", "Set8CORelayMenu", "Set RO", 8, K::Bits, 100, B::SetInLowByte},
     {"ActionToolBar7", "act8COResetRO", "&Reset relay output", "Reset8CORelayMenu", "Reset RO", 8, K::Bits, 100, B::Clear},
     {"ActionToolBar7", "act8COPulseRO", "&Pulse relay output", "Pulse8CORelayMenu", "Pulse RO", 8, K::PulseSeconds, 200,
      B::Set},
-    {"ActionToolBar30DO", "act30DOSetDO", "&Set digital output", "Set30DOOutputMenu", "Set DO", 30, K::Bits, 0, B::Set},
-    {"ActionToolBar30DO", "act30DOResetDO", "&Reset digital output", "Reset30DOOutputMenu", "Reset DO", 30, K::Bits, 0,
-     B::Clear},
-    {"ActionToolBar30DO", "act30DOPulseDO", "&Pulse digital output", "Pulse30DOOutputMenu", "Pulse DO", 30,
-     K::PulseTenths, 200, B::Set},
-    {"ActionToolBar30DO", "act30DODiagDOOn", "Switch diagnostic mode to O&N", "DiagOn30DOOutputMenu",
-     "Switch diag mode to ON for DO", 30, K::Bits, 2, B::Set},
-    {"ActionToolBar30DO", "act30DODiagDOOff", "Switch diagnostic mode to O&FF", "DiagOff30DOOutputMenu",
-     "Switch diag mode to OFF for DO", 30, K::Bits, 2, B::Clear},
-    {"ActionToolBar60DO", "act60DOSetDO", "&Set digital output", "Set60DOOutputMenu", "Set DO", 60, K::Bits, 0, B::Set},
-    {"ActionToolBar60DO", "act60DOResetDO", "&Reset digital output", "Reset60DOOutputMenu", "Reset DO", 60, K::Bits, 0,
-     B::Clear},
-    {"ActionToolBar60DO", "act60DOPulseDO", "&Pulse digital output", "Pulse60DOOutputMenu", "Pulse DO", 60,
-     K::PulseTenths, 200, B::Set},
-    {"ActionToolBar60DO", "act60DODiagDOOn", "Switch diagnostic mode to O&N", "DiagOn60DOOutputMenu",
-     "Switch diag mode to ON for DO", 60, K::Bits, 4, B::Set},
-    {"ActionToolBar60DO", "act60DODiagDOOff", "Switch diagnostic mode to O&FF", "DiagOff60DOOutputMenu",
-     "Switch diag mode to OFF for DO", 60, K::Bits, 4, B::Clear},
+    DO_ROWS(30, 2),
+    DO_ROWS(60, 4),
 };
+#undef DO_ROWS
 
 using O = TLedDemoOrder;
 constexpr TLedDemo DemoRows[] = {
