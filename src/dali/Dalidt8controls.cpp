@@ -13,33 +13,29 @@ namespace {
 
 using enum TDt8SliderKind;
 
+// The six colour channels and the six primaries: one name pattern each.
+#define CHANNEL_SLIDER(n, name, NAME)                                                                                  \
+    {"stDT8sliderCH" #n #name, "stDT8newCH" #n #name "Value", "stDT8newCH" #n #name "RGB", 255, Channel, n,             \
+     "SET NEW CH" #n " " #NAME, "Enter a new value to set the CH" #n " " #name " value between 0 and 254,255=MASK"}
+#define PRIMARY_SLIDER(n)                                                                                              \
+    {"stDT8sliderPNCH" #n, "stDT8newPNCH" #n "Value", "stDT8newPNCH" #n "RGB", 65535, Primary, n,                      \
+     "SET NEW PRIMARY N CH" #n, "Enter a new value to set the primary N CH" #n " value between 0 and 65535"}
+
 constexpr TDt8SliderRow SliderRows[] = {
     {"stDT8sliderTc", "stDT8newTcValue", "stDT8newTcRGB", 100000, Tc, 0, "SET NEW COLOR TEMPERATURE Tc",
      "Enter a new value to set the colour temperature between 1 and 100000 Kelvin"},
-    {"stDT8sliderCH0red", "stDT8newCH0redValue", "stDT8newCH0redRGB", 255, Channel, 0, "SET NEW CH0 RED",
-     "Enter a new value to set the CH0 red value between 0 and 254,255=MASK"},
-    {"stDT8sliderCH1green", "stDT8newCH1greenValue", "stDT8newCH1greenRGB", 255, Channel, 1, "SET NEW CH1 GREEN",
-     "Enter a new value to set the CH1 green value between 0 and 254,255=MASK"},
-    {"stDT8sliderCH2blue", "stDT8newCH2blueValue", "stDT8newCH2blueRGB", 255, Channel, 2, "SET NEW CH2 BLUE",
-     "Enter a new value to set the CH2 blue value between 0 and 254,255=MASK"},
-    {"stDT8sliderCH3white", "stDT8newCH3whiteValue", "stDT8newCH3whiteRGB", 255, Channel, 3, "SET NEW CH3 WHITE",
-     "Enter a new value to set the CH3 white value between 0 and 254,255=MASK"},
-    {"stDT8sliderCH4amber", "stDT8newCH4amberValue", "stDT8newCH4amberRGB", 255, Channel, 4, "SET NEW CH4 AMBER",
-     "Enter a new value to set the CH4 amber value between 0 and 254,255=MASK"},
-    {"stDT8sliderCH5freecolour", "stDT8newCH5freecolourValue", "stDT8newCH5freecolourRGB", 255, Channel, 5,
-     "SET NEW CH5 FREECOLOUR", "Enter a new value to set the CH5 freecolour value between 0 and 254,255=MASK"},
-    {"stDT8sliderPNCH0", "stDT8newPNCH0Value", "stDT8newPNCH0RGB", 65535, Primary, 0, "SET NEW PRIMARY N CH0",
-     "Enter a new value to set the primary N CH0 value between 0 and 65535"},
-    {"stDT8sliderPNCH1", "stDT8newPNCH1Value", "stDT8newPNCH1RGB", 65535, Primary, 1, "SET NEW PRIMARY N CH1",
-     "Enter a new value to set the primary N CH1 value between 0 and 65535"},
-    {"stDT8sliderPNCH2", "stDT8newPNCH2Value", "stDT8newPNCH2RGB", 65535, Primary, 2, "SET NEW PRIMARY N CH2",
-     "Enter a new value to set the primary N CH2 value between 0 and 65535"},
-    {"stDT8sliderPNCH3", "stDT8newPNCH3Value", "stDT8newPNCH3RGB", 65535, Primary, 3, "SET NEW PRIMARY N CH3",
-     "Enter a new value to set the primary N CH3 value between 0 and 65535"},
-    {"stDT8sliderPNCH4", "stDT8newPNCH4Value", "stDT8newPNCH4RGB", 65535, Primary, 4, "SET NEW PRIMARY N CH4",
-     "Enter a new value to set the primary N CH4 value between 0 and 65535"},
-    {"stDT8sliderPNCH5", "stDT8newPNCH5Value", "stDT8newPNCH5RGB", 65535, Primary, 5, "SET NEW PRIMARY N CH5",
-     "Enter a new value to set the primary N CH5 value between 0 and 65535"},
+    CHANNEL_SLIDER(0, red, RED),
+    CHANNEL_SLIDER(1, green, GREEN),
+    CHANNEL_SLIDER(2, blue, BLUE),
+    CHANNEL_SLIDER(3, white, WHITE),
+    CHANNEL_SLIDER(4, amber, AMBER),
+    CHANNEL_SLIDER(5, freecolour, FREECOLOUR),
+    PRIMARY_SLIDER(0),
+    PRIMARY_SLIDER(1),
+    PRIMARY_SLIDER(2),
+    PRIMARY_SLIDER(3),
+    PRIMARY_SLIDER(4),
+    PRIMARY_SLIDER(5),
     {"stDT8sliderX", "stDT8newXValue", nullptr, 65535, Coordinate, 0, "SET NEW X-COORDINATE",
      "Enter a new value to set the X coordinate between 0 and 65534,65535=MASK"},
     {"stDT8sliderY", "stDT8newYValue", nullptr, 65535, Coordinate, 1, "SET NEW Y-COORDINATE",
@@ -47,6 +43,8 @@ constexpr TDt8SliderRow SliderRows[] = {
     {"stDALIsliderBrightness", "stDALInewBrightness", "stDALInewBrightnessRGB", 254, Brightness, 0,
      "SET NEW BRIGHTNESS", "Enter a new value to set the brightness between 0 (0%) and 254 (100%)"},
 };
+#undef CHANNEL_SLIDER
+#undef PRIMARY_SLIDER
 static_assert(std::size(SliderRows) == std::tuple_size_v<TDt8SliderPositions>);
 
 constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) { return red + (green << 8) + (blue << 16); }

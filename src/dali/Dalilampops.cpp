@@ -11,6 +11,7 @@
 #include "platform/Lookup.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -144,6 +145,13 @@ public:
         lamp.DT8_DataMode = width;
         DataMode(width, ColourType);
     }
+    // The scene width of the lamp; gear of type 0 has no data mode to set.
+    void SceneDataMode(TDaliLamp& lamp, int width)
+    {
+        lamp.DT8_DataMode = width;
+        if (lamp.device_type != 0)
+            DataMode(width, lamp.device_type);
+    }
     // A level in DTR: 16-bit as DTR1 (high) then DTR0 (low), 8-bit in DTR0 alone.
     void Level(int value, bool wide)
     {
@@ -154,13 +162,18 @@ public:
             Dtr0(value);
         }
     }
+    // A scene's level in the width, stored (sent twice).
+    void StoreSceneLevel(int scene, int value, bool wide)
+    {
+        Level(value, wide);
+        Command(StoreScene + scene, true);
+    }
     // A 16-bit temporary colour value (low byte first) sent with colour command K.
     void TemporaryColour(int value, int k)
     {
         Dtr0(value & 0xFF);
         Dtr1(value >> 8);
-        Enable(ColourType);
-        Command(k);
+        ColourCommand(k);
     }
     // A 16-bit level stored in 16-bit data mode, then back to 8-bit.
     void Store16(int k, int32_t value, int type)
@@ -185,6 +198,41 @@ public:
         EnableDirect(ColourType);
         const int features = Query(QueryColourTypeFeatures);
         lamp.DT8_ColourTypeFeatures = features < 0 ? NoStatusByte : features;
+    }
+    // The preamble, then 16-bit data mode; false (after the preamble) for an 8-bit call of an
+    // operation that exists in 16 bits only.
+    bool WideOnlyStart(TDaliLamp& lamp, bool wide)
+    {
+        Preamble(lamp);
+        if (!wide)
+            return false;
+        Dt8DataMode(lamp, 16);
+        return true;
+    }
+    // Colour command K, after ENABLE DEVICE TYPE 8.
+    void ColourCommand(int k)
+    {
+        Enable(ColourType);
+        Command(k);
+    }
+    // DTR0, DTR1, DTR2, then colour command K.
+    void ColourCommand(int k, int dtr0, int dtr1, int dtr2)
+    {
+        Dtr0(dtr0);
+        Dtr1(dtr1);
+        Dtr2(dtr2);
+        ColourCommand(k);
+    }
+    // The level queries that name the state whose colour the report selectors give next.
+    void SystemFailureLevel(TDaliLamp& lamp)
+    {
+        lamp.bus_fault_value = Query(QuerySystemFailureLevel);
+        lamp.bus_fault_value_dt = 8;
+    }
+    void PowerOnLevel(TDaliLamp& lamp)
+    {
+        lamp.startup_value = Query(QueryPowerOnLevel);
+        lamp.startup_value_dt = 8;
     }
 
 private:
@@ -487,39 +535,23 @@ bool SetTemporaryColour(TLampSteps& step, const TColourFeatures& f, const DaliVa
     if (AbortCheck())
         return false;
     if (f.Tc) {
-        const uint16_t value = Wide(tc);
-        step.Dtr1(value >> 8);
-        step.Dtr0(value & 0xFF);
-        step.Enable(ColourType);
-        step.Command(SetTemporaryTc);
+        step.Level(Wide(tc), true);
+        step.ColourCommand(SetTemporaryTc);
     }
     if (AbortCheck())
         return false;
     for (int n = 0; n < std::min(f.Primaries, 6); ++n) {
         const uint16_t value = Wide(primaries[size_t(n)]);
-        step.Dtr0(value & 0xFF);
-        step.Dtr1(value >> 8);
-        step.Dtr2(n);
-        step.Enable(ColourType);
-        step.Command(SetTemporaryPrimary);
+        step.ColourCommand(SetTemporaryPrimary, value & 0xFF, value >> 8, n);
     }
-    if (AbortCheck())
-        return false;
-    if (f.Channels >= 1) {
-        step.Dtr0(ChannelByte(channels[0]));
-        step.Dtr1(ChannelByte(channels[1]));
-        step.Dtr2(ChannelByte(channels[2]));
-        step.Enable(ColourType);
-        step.Command(SetTemporaryRgb);
-    }
-    if (AbortCheck())
-        return false;
-    if (f.Channels >= 3) {
-        step.Dtr0(ChannelByte(channels[3]));
-        step.Dtr1(ChannelByte(channels[4]));
-        step.Dtr2(ChannelByte(channels[5]));
-        step.Enable(ColourType);
-        step.Command(SetTemporaryWaf);
+    // RGB from one channel on, WAF from three.
+    for (const auto& [first, present, command] :
+         {std::tuple{0, f.Channels >= 1, SetTemporaryRgb}, std::tuple{3, f.Channels >= 3, SetTemporaryWaf}}) {
+        if (AbortCheck())
+            return false;
+        if (present)
+            step.ColourCommand(command, ChannelByte(channels[size_t(first)]), ChannelByte(channels[size_t(first + 1)]),
+                               ChannelByte(channels[size_t(first + 2)]));
     }
     return true;
 }
@@ -585,9 +617,7 @@ void TDaliConverter::WriteLampSettings(int lampIndex)
         } else if (lamp.GetSceneDt(s) == 16 && level <= 0xFFFF) {
             if (type != 0)
                 step.DataMode(16, type);
-            step.Dtr1(level >> 8);
-            step.Dtr0(level & 0xFF);
-            step.Command(StoreScene + s, true);
+            step.StoreSceneLevel(s, level, true);
             if (type != 0)
                 step.DataMode(8, type);
         }
@@ -607,9 +637,7 @@ void TDaliConverter::ReadScenes(int lampIndex, bool wide)
     TLampSteps step(*this, lamp.short_address);
     const int width = wide ? 16 : 8;
     lamp.actual_level = step.Query(QueryActualLevel);
-    lamp.DT8_DataMode = width;
-    if (lamp.device_type != 0)
-        step.DataMode(width, lamp.device_type);
+    step.SceneDataMode(lamp, width);
     ClearAbort();
     for (int s = 0; s < 16; ++s) {
         if (AbortCheck())
@@ -626,9 +654,7 @@ void TDaliConverter::WriteScenes(int lampIndex, bool wide)
     TLampSteps step(*this, lamp.short_address);
     const int width = wide ? 16 : 8;
     lamp.actual_level = step.Query(QueryActualLevel);
-    lamp.DT8_DataMode = width;
-    if (lamp.device_type != 0)
-        step.DataMode(width, lamp.device_type);
+    step.SceneDataMode(lamp, width);
     ClearAbort();
     for (int s = 0; s < 16; ++s) {
         if (AbortCheck())
@@ -638,8 +664,7 @@ void TDaliConverter::WriteScenes(int lampIndex, bool wide)
         if (lamp.GetSceneDt(s) != width || level < 0 || level > (wide ? 0xFFFF : 0xFF))
             continue;
         Status(QStringLiteral("Write DALI scene level for scene %1").arg(s + 1), s * 1000 / 15);
-        step.Level(level, wide);
-        step.Command(StoreScene + s, true);
+        step.StoreSceneLevel(s, level, wide);
     }
     Status(QStringLiteral("Finished writing of DALI scene for scenes 1-16"), 1000);
 }
@@ -692,9 +717,7 @@ void TDaliConverter::WriteDt8SceneColours(int lampIndex, bool wide)
     const int width = wide ? 16 : 8;
     const int32_t largest = wide ? 0xFFFF : 0xFF;
     step.Preamble(lamp);
-    lamp.DT8_DataMode = width;
-    if (lamp.device_type != 0)
-        step.DataMode(width, lamp.device_type);
+    step.SceneDataMode(lamp, width);
     const TColourFeatures f(lamp.DT8_ColourTypeFeatures);
 
     for (int s = 0; s < 16; ++s) {
@@ -719,19 +742,16 @@ void TDaliConverter::WriteDt8SceneColours(int lampIndex, bool wide)
             if (partAborted())
                 return;
             wideValue(0);
-            step.Enable(ColourType);
-            step.Command(SetTemporaryX);
+            step.ColourCommand(SetTemporaryX);
             wideValue(1);
-            step.Enable(ColourType);
-            step.Command(SetTemporaryY);
+            step.ColourCommand(SetTemporaryY);
             changed = true;
         }
         if (f.Tc && usable(2)) {
             if (partAborted())
                 return;
             wideValue(2);
-            step.Enable(ColourType);
-            step.Command(SetTemporaryTc);
+            step.ColourCommand(SetTemporaryTc);
             changed = true;
         }
         for (int n = 0; n < std::min(f.Primaries, 6); ++n) {
@@ -741,8 +761,7 @@ void TDaliConverter::WriteDt8SceneColours(int lampIndex, bool wide)
                 return;
             wideValue(PrimaryIndex + n);
             step.Dtr2(n);
-            step.Enable(ColourType);
-            step.Command(SetTemporaryPrimary);
+            step.ColourCommand(SetTemporaryPrimary);
             changed = true;
         }
         struct TChannelGroup {
@@ -767,17 +786,13 @@ void TDaliConverter::WriteDt8SceneColours(int lampIndex, bool wide)
                 continue;
             if (partAborted())
                 return;
-            step.Dtr0(wide ? v[0] >> 8 : v[0]);
-            step.Dtr1(wide ? v[1] >> 8 : v[1]);
-            step.Dtr2(wide ? v[2] >> 8 : v[2]);
-            step.Enable(ColourType);
-            step.Command(g.Command);
+            auto dtr = [&](size_t i) { return wide ? v[i] >> 8 : v[i]; };
+            step.ColourCommand(g.Command, dtr(0), dtr(1), dtr(2));
             changed = true;
         }
         const int32_t level = lamp.GetScene(s);
         if (changed && lamp.GetSceneDt(s) == width && level >= 0 && level <= largest) {
-            step.Level(level, wide);
-            step.Command(StoreScene + s, true);
+            step.StoreSceneLevel(s, level, wide);
         }
     }
     Status(QStringLiteral("Finished writing of DALI DT8 scene colours for scenes 1-16"), 1000);
@@ -787,22 +802,18 @@ void TDaliConverter::ReadDt8InitColours1(int lampIndex, bool wide)
 {
     TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
     TLampSteps step(*this, lamp.short_address);
-    step.Preamble(lamp);
-    if (!wide)
+    if (!step.WideOnlyStart(lamp, wide))
         return;
-    step.Dt8DataMode(lamp, 16);
     const TColourFeatures f(lamp.DT8_ColourTypeFeatures);
     auto point = [&](DaliValueWidth& x, DaliValueWidth& y) {
         x = {f.Xy ? step.ColourValue(ReportColour + 0, 16) : -1, 16};
         y = {f.Xy ? step.ColourValue(ReportColour + 1, 16) : -1, 16};
     };
     Status(InitColoursText, 333);
-    lamp.bus_fault_value = step.Query(QuerySystemFailureLevel);
-    lamp.bus_fault_value_dt = 8;
+    step.SystemFailureLevel(lamp);
     point(lamp.DT8_SystemFailure_X, lamp.DT8_SystemFailure_Y);
     Status(InitColoursText, 666);
-    lamp.startup_value = step.Query(QueryPowerOnLevel);
-    lamp.startup_value_dt = 8;
+    step.PowerOnLevel(lamp);
     point(lamp.DT8_PowerOn_X, lamp.DT8_PowerOn_Y);
     Status(InitColoursDoneText, 1000);
 }
@@ -811,19 +822,15 @@ void TDaliConverter::ReadDt8InitColours2(int lampIndex, bool wide)
 {
     TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
     TLampSteps step(*this, lamp.short_address);
-    step.Preamble(lamp);
-    if (!wide)
+    if (!step.WideOnlyStart(lamp, wide))
         return;
-    step.Dt8DataMode(lamp, 16);
     const TColourFeatures f(lamp.DT8_ColourTypeFeatures);
     auto tc = [&](int selector) { return DaliValueWidth{f.Tc ? step.ColourValue(selector, 16) : -1, 16}; };
     Status(InitColoursText, 0);
-    lamp.bus_fault_value = step.Query(QuerySystemFailureLevel);
-    lamp.bus_fault_value_dt = 8;
+    step.SystemFailureLevel(lamp);
     lamp.DT8_SystemFailure_Tc = tc(ReportColour + 2);
     Status(InitColoursText, 166);
-    lamp.startup_value = step.Query(QueryPowerOnLevel);
-    lamp.startup_value_dt = 8;
+    step.PowerOnLevel(lamp);
     lamp.DT8_PowerOn_Tc = tc(ReportColour + 2);
     Status(InitColoursText, 333);
     lamp.DT8_TcPhysicalCoolest = tc(SelectorTcPhysicalCoolest);
@@ -840,9 +847,13 @@ namespace {
 
 // Primaries (first colour index 3) or RGBWAF channels (9) of the system-failure and power-on
 // states.
-void ReadInitSix(TDaliLamp& lamp, TLampSteps& step, int width, int firstIndex, int count, TSixValues& failure,
-                 TSixValues& powerOn)
+void ReadInitSix(TDaliLamp& lamp, TLampSteps& step, bool wide, int firstIndex, int TColourFeatures::*present,
+                 TSixValues& failure, TSixValues& powerOn)
 {
+    const int width = wide ? 16 : 8;
+    step.Preamble(lamp);
+    step.Dt8DataMode(lamp, width);
+    const int count = TColourFeatures(lamp.DT8_ColourTypeFeatures).*present;
     constexpr int FailureProgress[] = {83, 166, 250, 333, 416, 500};
     constexpr int PowerOnProgress[] = {583, 666, 750, 833, 916};
     auto six = [&](TSixValues& values, const int* progress, int progressCount) {
@@ -853,12 +864,10 @@ void ReadInitSix(TDaliLamp& lamp, TLampSteps& step, int width, int firstIndex, i
         }
     };
     Status(InitColoursText, 0);
-    lamp.bus_fault_value = step.Query(QuerySystemFailureLevel);
-    lamp.bus_fault_value_dt = 8;
+    step.SystemFailureLevel(lamp);
     six(failure, FailureProgress, 5);
     Status(InitColoursText, FailureProgress[5]);
-    lamp.startup_value = step.Query(QueryPowerOnLevel);
-    lamp.startup_value_dt = 8;
+    step.PowerOnLevel(lamp);
     six(powerOn, PowerOnProgress, 5);
     Status(InitColoursDoneText, 1000);
 }
@@ -869,32 +878,24 @@ void TDaliConverter::ReadDt8InitColours3(int lampIndex, bool wide)
 {
     TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
     TLampSteps step(*this, lamp.short_address);
-    step.Preamble(lamp);
-    const int width = wide ? 16 : 8;
-    step.Dt8DataMode(lamp, width);
-    ReadInitSix(lamp, step, width, PrimaryIndex, TColourFeatures(lamp.DT8_ColourTypeFeatures).Primaries,
-                lamp.DT8_SystemFailure_Primary, lamp.DT8_PowerOn_Primary);
+    ReadInitSix(lamp, step, wide, PrimaryIndex, &TColourFeatures::Primaries, lamp.DT8_SystemFailure_Primary,
+                lamp.DT8_PowerOn_Primary);
 }
 
 void TDaliConverter::ReadDt8InitColours4(int lampIndex, bool wide)
 {
     TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
     TLampSteps step(*this, lamp.short_address);
-    step.Preamble(lamp);
-    const int width = wide ? 16 : 8;
-    step.Dt8DataMode(lamp, width);
-    ReadInitSix(lamp, step, width, ChannelIndex, TColourFeatures(lamp.DT8_ColourTypeFeatures).Channels,
-                lamp.DT8_SystemFailure_RGBWAF, lamp.DT8_PowerOn_RGBWAF);
+    ReadInitSix(lamp, step, wide, ChannelIndex, &TColourFeatures::Channels, lamp.DT8_SystemFailure_RGBWAF,
+                lamp.DT8_PowerOn_RGBWAF);
 }
 
 void TDaliConverter::WriteDt8TcLimits(int lampIndex, bool wide)
 {
     TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
     TLampSteps step(*this, lamp.short_address);
-    step.Preamble(lamp);
-    if (!wide)
+    if (!step.WideOnlyStart(lamp, wide))
         return;
-    step.Dt8DataMode(lamp, 16);
     if (!TColourFeatures(lamp.DT8_ColourTypeFeatures).Tc)
         return;
     // DTR2 names the limit.
@@ -914,92 +915,68 @@ void TDaliConverter::WriteDt8TcLimits(int lampIndex, bool wide)
 
 // ---- set and activate ----------------------------------------------------------------------------
 
+namespace {
+
+// The steps of a colour set on the lamp: data mode in the call's width first.
+TLampSteps Dt8SetSteps(TDaliConverter& gateway, TDaliLamp& lamp, bool wide)
+{
+    TLampSteps step(gateway, lamp.short_address);
+    step.Dt8DataMode(lamp, wide ? 16 : 8);
+    return step;
+}
+
+} // namespace
+
 void TDaliConverter::SetDt8ColourTemperature(int lampIndex, double kelvin, bool wide)
 {
-    TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
-    TLampSteps step(*this, lamp.short_address);
-    step.Dt8DataMode(lamp, wide ? 16 : 8);
+    TLampSteps step = Dt8SetSteps(*this, *lamps->GetLamp(lampIndex), wide);
     constexpr double Warmest = 65534;
     if (wide) {
         const double mirek = 1000000.0 / (kelvin == 0 ? 1.0 : kelvin);
-        const int value = mirek > Warmest ? 65534 : !(mirek >= 1) ? 1 : int(mirek);
-        step.Dtr1(value >> 8);
-        step.Dtr0(value & 0xFF);
+        step.Level(mirek > Warmest ? 65534 : !(mirek >= 1) ? 1 : int(mirek), true);
     } else {
         const double mirek = kelvin == 0 ? INFINITY : 1000000.0 / kelvin;
         const int value = mirek > Warmest ? 254 : !(mirek >= 1) ? 1 : int(mirek) / 256;
         step.Dtr0(value);
     }
-    step.Enable(ColourType);
-    step.Command(SetTemporaryTc);
-    step.Enable(ColourType);
-    step.Command(Activate);
+    step.ColourCommand(SetTemporaryTc);
+    step.ColourCommand(Activate);
 }
-
-namespace {
-
-void SetChannels(TLampSteps& step, int command, uint8_t a, uint8_t b, uint8_t c)
-{
-    step.Dtr0(a);
-    step.Dtr1(b);
-    step.Dtr2(c);
-    step.Enable(ColourType);
-    step.Command(command);
-}
-
-void ActivateColour(TLampSteps& step)
-{
-    step.Enable(ColourType);
-    step.Command(Activate);
-}
-
-} // namespace
 
 void TDaliConverter::SetDt8Rgb(int lampIndex, uint8_t red, uint8_t green, uint8_t blue, bool wide)
 {
-    TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
-    TLampSteps step(*this, lamp.short_address);
-    step.Dt8DataMode(lamp, wide ? 16 : 8);
-    SetChannels(step, SetTemporaryRgb, red, green, blue);
-    ActivateColour(step);
+    TLampSteps step = Dt8SetSteps(*this, *lamps->GetLamp(lampIndex), wide);
+    step.ColourCommand(SetTemporaryRgb, red, green, blue);
+    step.ColourCommand(Activate);
 }
 
 void TDaliConverter::SetDt8Waf(int lampIndex, uint8_t white, uint8_t amber, uint8_t freeColour, bool wide)
 {
-    TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
-    TLampSteps step(*this, lamp.short_address);
-    step.Dt8DataMode(lamp, wide ? 16 : 8);
-    SetChannels(step, SetTemporaryWaf, white, amber, freeColour);
-    ActivateColour(step);
+    TLampSteps step = Dt8SetSteps(*this, *lamps->GetLamp(lampIndex), wide);
+    step.ColourCommand(SetTemporaryWaf, white, amber, freeColour);
+    step.ColourCommand(Activate);
 }
 
 void TDaliConverter::SetDt8Rgbwaf(int lampIndex, uint8_t red, uint8_t green, uint8_t blue, uint8_t white,
                                   uint8_t amber, uint8_t freeColour, bool wide)
 {
-    TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
-    TLampSteps step(*this, lamp.short_address);
-    step.Dt8DataMode(lamp, wide ? 16 : 8);
-    SetChannels(step, SetTemporaryRgb, red, green, blue);
-    SetChannels(step, SetTemporaryWaf, white, amber, freeColour);
-    ActivateColour(step);
+    TLampSteps step = Dt8SetSteps(*this, *lamps->GetLamp(lampIndex), wide);
+    step.ColourCommand(SetTemporaryRgb, red, green, blue);
+    step.ColourCommand(SetTemporaryWaf, white, amber, freeColour);
+    step.ColourCommand(Activate);
 }
 
 void TDaliConverter::SetDt8PrimaryDimLevel(int lampIndex, uint8_t primary, uint16_t level, bool wide)
 {
-    TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
-    TLampSteps step(*this, lamp.short_address);
-    step.Dt8DataMode(lamp, wide ? 16 : 8);
-    SetChannels(step, SetTemporaryPrimary, uint8_t(level & 0xFF), uint8_t(level >> 8), primary);
-    ActivateColour(step);
+    TLampSteps step = Dt8SetSteps(*this, *lamps->GetLamp(lampIndex), wide);
+    step.ColourCommand(SetTemporaryPrimary, level & 0xFF, level >> 8, primary);
+    step.ColourCommand(Activate);
 }
 
 void TDaliConverter::SetDt8Xy(int lampIndex, uint16_t x, uint16_t y, bool wide)
 {
-    TDaliLamp& lamp = *lamps->GetLamp(lampIndex);
-    TLampSteps step(*this, lamp.short_address);
-    step.Dt8DataMode(lamp, wide ? 16 : 8);
-    for (const auto& [value, command] : {std::pair{x, SetTemporaryX}, std::pair{y, SetTemporaryY}}) {
-        step.TemporaryColour(value, command);
-    }
-    ActivateColour(step);
+    TLampSteps step = Dt8SetSteps(*this, *lamps->GetLamp(lampIndex), wide);
+    step.TemporaryColour(x, SetTemporaryX);
+    step.TemporaryColour(y, SetTemporaryY);
+    step.ColourCommand(Activate);
 }

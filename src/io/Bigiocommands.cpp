@@ -58,30 +58,28 @@ constexpr TOneWriteCommand OneWriteRows[] = {
 
 using K = TOutputAction;
 using B = TBitChange;
+// The 30DO and 60DO commands: the same five over the output count; the diagnostic-mode words
+// start after the status words (two or four).
+#define DO_ROWS(n, diagWord)                                                                                           \
+    {"ActionToolBar" #n "DO", "act" #n "DOSetDO", "&Set digital output", "Set" #n "DOOutputMenu", "Set DO", n, K::Bits, \
+     0, B::Set},                                                                                                        \
+        {"ActionToolBar" #n "DO", "act" #n "DOResetDO", "&Reset digital output", "Reset" #n "DOOutputMenu", "Reset DO", \
+         n, K::Bits, 0, B::Clear},                                                                                      \
+        {"ActionToolBar" #n "DO", "act" #n "DOPulseDO", "&Pulse digital output", "Pulse" #n "DOOutputMenu", "Pulse DO", \
+         n, K::PulseTenths, 200, B::Set},                                                                               \
+        {"ActionToolBar" #n "DO", "act" #n "DODiagDOOn", "Switch diagnostic mode to O&N", "DiagOn" #n "DOOutputMenu",   \
+         "Switch diag mode to ON for DO", n, K::Bits, diagWord, B::Set},                                                \
+        {"ActionToolBar" #n "DO", "act" #n "DODiagDOOff", "Switch diagnostic mode to O&FF", "DiagOff" #n "DOOutputMenu", \
+         "Switch diag mode to OFF for DO", n, K::Bits, diagWord, B::Clear}
 constexpr TOutputCommand OutputRows[] = {
     {"ActionToolBar7", "act8COSetRO", "&Set relay output", "Set8CORelayMenu", "Set RO", 8, K::Bits, 100, B::SetInLowByte},
     {"ActionToolBar7", "act8COResetRO", "&Reset relay output", "Reset8CORelayMenu", "Reset RO", 8, K::Bits, 100, B::Clear},
     {"ActionToolBar7", "act8COPulseRO", "&Pulse relay output", "Pulse8CORelayMenu", "Pulse RO", 8, K::PulseSeconds, 200,
      B::Set},
-    {"ActionToolBar30DO", "act30DOSetDO", "&Set digital output", "Set30DOOutputMenu", "Set DO", 30, K::Bits, 0, B::Set},
-    {"ActionToolBar30DO", "act30DOResetDO", "&Reset digital output", "Reset30DOOutputMenu", "Reset DO", 30, K::Bits, 0,
-     B::Clear},
-    {"ActionToolBar30DO", "act30DOPulseDO", "&Pulse digital output", "Pulse30DOOutputMenu", "Pulse DO", 30,
-     K::PulseTenths, 200, B::Set},
-    {"ActionToolBar30DO", "act30DODiagDOOn", "Switch diagnostic mode to O&N", "DiagOn30DOOutputMenu",
-     "Switch diag mode to ON for DO", 30, K::Bits, 2, B::Set},
-    {"ActionToolBar30DO", "act30DODiagDOOff", "Switch diagnostic mode to O&FF", "DiagOff30DOOutputMenu",
-     "Switch diag mode to OFF for DO", 30, K::Bits, 2, B::Clear},
-    {"ActionToolBar60DO", "act60DOSetDO", "&Set digital output", "Set60DOOutputMenu", "Set DO", 60, K::Bits, 0, B::Set},
-    {"ActionToolBar60DO", "act60DOResetDO", "&Reset digital output", "Reset60DOOutputMenu", "Reset DO", 60, K::Bits, 0,
-     B::Clear},
-    {"ActionToolBar60DO", "act60DOPulseDO", "&Pulse digital output", "Pulse60DOOutputMenu", "Pulse DO", 60,
-     K::PulseTenths, 200, B::Set},
-    {"ActionToolBar60DO", "act60DODiagDOOn", "Switch diagnostic mode to O&N", "DiagOn60DOOutputMenu",
-     "Switch diag mode to ON for DO", 60, K::Bits, 4, B::Set},
-    {"ActionToolBar60DO", "act60DODiagDOOff", "Switch diagnostic mode to O&FF", "DiagOff60DOOutputMenu",
-     "Switch diag mode to OFF for DO", 60, K::Bits, 4, B::Clear},
+    DO_ROWS(30, 2),
+    DO_ROWS(60, 4),
 };
+#undef DO_ROWS
 
 using O = TLedDemoOrder;
 constexpr TLedDemo DemoRows[] = {
@@ -109,9 +107,11 @@ constexpr TLedDemo DemoRows[] = {
     {"Demo sequence 50% fast", {2048, 2048, 2048}, 5, 10, 5, 2, O::ModeLast},
 };
 
-constexpr TLedValueEntry EntryA{" A", "Enter a new value for channel A in ", " (0..4095)", 0, 4095};
-constexpr TLedValueEntry EntryB{" B", "Enter a new value for channel B in ", " (0..4095)", 0, 4095};
-constexpr TLedValueEntry EntryC{" C", "Enter a new value for channel C in ", " (0..4095)", 0, 4095};
+#define CHANNEL_ENTRY(letter) {" " #letter, "Enter a new value for channel " #letter " in ", " (0..4095)", 0, 4095}
+constexpr TLedValueEntry EntryA CHANNEL_ENTRY(A);
+constexpr TLedValueEntry EntryB CHANNEL_ENTRY(B);
+constexpr TLedValueEntry EntryC CHANNEL_ENTRY(C);
+#undef CHANNEL_ENTRY
 constexpr TLedValueEntry EntryRed{" RGB RED", "Enter a new value for channel RED in ", " (0..10000 -> 0-100%)", 0, 10000};
 constexpr TLedValueEntry EntryGreen{" RGB GREEN", "Enter a new value for channel GREEN in ", " (0..10000 -> 0-100%)", 0,
                                     10000};
@@ -131,21 +131,18 @@ constexpr TLedMenuItem ModeItems[] = {
 };
 
 constexpr TLedRegister ChA{0, 3}, ChB{1, 3}, ChC{2, 3};
-constexpr TLedMenuItem ChannelAItems[] = {
-    {"Set A to 0 (0%)", ChA, 0},       {"Set A to 512 (12,5%)", ChA, 512},   {"Set A to 1024 (25%)", ChA, 1024},
-    {"Set A to 2048 (50%)", ChA, 2048}, {"Set A to 3072 (75%)", ChA, 3072}, {"Set A to 4095 (100%)", ChA, 4095},
-    {"Set A to xx%", ChA, 0, &EntryA},
-};
-constexpr TLedMenuItem ChannelBItems[] = {
-    {"Set B to 0 (0%)", ChB, 0},       {"Set B to 512 (12,5%)", ChB, 512},   {"Set B to 1024 (25%)", ChB, 1024},
-    {"Set B to 2048 (50%)", ChB, 2048}, {"Set B to 3072 (75%)", ChB, 3072}, {"Set B to 4095 (100%)", ChB, 4095},
-    {"Set B to xx%", ChB, 0, &EntryB},
-};
-constexpr TLedMenuItem ChannelCItems[] = {
-    {"Set C to 0 (0%)", ChC, 0},       {"Set C to 512 (12,5%)", ChC, 512},   {"Set C to 1024 (25%)", ChC, 1024},
-    {"Set C to 2048 (50%)", ChC, 2048}, {"Set C to 3072 (75%)", ChC, 3072}, {"Set C to 4095 (100%)", ChC, 4095},
-    {"Set C to xx%", ChC, 0, &EntryC},
-};
+// The same levels for each of the channels A, B and C.
+#define CHANNEL_ITEMS(letter)                                                                                          \
+    {                                                                                                                  \
+        {"Set " #letter " to 0 (0%)", Ch##letter, 0}, {"Set " #letter " to 512 (12,5%)", Ch##letter, 512},             \
+            {"Set " #letter " to 1024 (25%)", Ch##letter, 1024}, {"Set " #letter " to 2048 (50%)", Ch##letter, 2048},  \
+            {"Set " #letter " to 3072 (75%)", Ch##letter, 3072}, {"Set " #letter " to 4095 (100%)", Ch##letter, 4095}, \
+            {"Set " #letter " to xx%", Ch##letter, 0, &Entry##letter},                                                 \
+    }
+constexpr TLedMenuItem ChannelAItems[] = CHANNEL_ITEMS(A);
+constexpr TLedMenuItem ChannelBItems[] = CHANNEL_ITEMS(B);
+constexpr TLedMenuItem ChannelCItems[] = CHANNEL_ITEMS(C);
+#undef CHANNEL_ITEMS
 
 constexpr TLedRegister Red{1000, 3}, Green{1001, 3}, Blue{1002, 3};
 constexpr TLedMenuItem RgbItems[] = {

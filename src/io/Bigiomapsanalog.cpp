@@ -163,12 +163,8 @@ constexpr TRowTemplate RandomValuesMode[] = {
     Hr(47, "Actual random output value RLO{3n} for LED group {n} C in mode RANDOM (0..4095=0..100%)"),
 };
 constexpr TRowTemplate NewerSetpoints[] = OUTPUTS(1, "Setpoint value for LED channel ", " LED Group #{n}");
-constexpr TRowTemplate NewerOutputValues[] = OUTPUTS(37, "Actual output value C", " for LED group {n}");
-constexpr TRowTemplate NewerRandomValues[] = {
-    Hr(49, "Actual random output value RLO{3n-2} for LED group {n} A in mode RANDOM (0..4095=0..100%)"),
-    Hr(50, "Actual random output value RLO{3n-1} for LED group {n} B in mode RANDOM (0..4095=0..100%)"),
-    Hr(51, "Actual random output value RLO{3n} for LED group {n} C in mode RANDOM (0..4095=0..100%)"),
-};
+// The newer modules keep the output and random values four registers further on.
+constexpr int NewerValueShift = 4;
 
 constexpr TRowTemplate FadeSpeed = Hr(17, "Current fade speed for FADE,RANDOM for LED group {n} in steps per 1/100s");
 constexpr TRowTemplate MinimumTime = Hr(21, "Current minimum time for LED group {n} (FLASH,SEQUENCE:in 1/10s, RANDOM:in s)");
@@ -238,9 +234,9 @@ constexpr TMapItem Map4LED[] = {
     Block(Hr(33, "Is LED group {n} ON (Bit 0:=0:LO1=0,=1:LO1>0,Bit 1:=0:LO2=0,=1:LO2>0,Bit 2:=0:LO3=0,=1:LO3>0)"), 1, 4,
           1),
     Blank,
-    Block(NewerOutputValues, 1, 4, 3),
+    Block(OutputValues, 1, 4, 3, None, NewerValueShift),
     Blank,
-    Block(NewerRandomValues, 1, 4, 3),
+    Block(RandomValuesMode, 1, 4, 3, None, NewerValueShift),
     Blank,
     Block(FadingCoil, 1, 4, 1),
     Blank,

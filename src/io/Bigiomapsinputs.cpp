@@ -3,6 +3,8 @@
 
 #include "io/Bigiomaps.h"
 
+#include <array>
+
 namespace {
 
 using enum TBlockBlanks;
@@ -52,50 +54,27 @@ constexpr TMapItem Map14RI[] = {
     Block(InputCounters, 1, 14, 10, Between),
 };
 
-constexpr TMapItem Map32DI[] = {
-    Block(InputState, 1, 32, 1),
-    Blank,
-    Block(EdgeCounters, 1, 32, 2),
-    Blank,
-    Single(Hr(10000, "Reset all counters for DI1..DI32")),
-    Single(GlobalCounter),
-    Block(StatusWord, 1, 2, 1),
-    Single(DipSwitch),
-    Blank,
-    Block(InputCounters, 1, 22, 10, AfterEach),
-    Block(InputCountersDI23, 23, 23, 10, AfterEach),
-    Block(InputCounters, 24, 32, 10, Between),
-};
-
-constexpr TMapItem Map48RI[] = {
-    Block(InputState, 1, 48, 1),
-    Blank,
-    Block(EdgeCounters, 1, 48, 2),
-    Blank,
-    Single(Hr(10000, "Reset all counters for DI1..DI48")),
-    Single(GlobalCounter),
-    Block(StatusWord, 1, 3, 1),
-    Single(DipSwitch),
-    Blank,
-    Block(InputCounters, 1, 22, 10, AfterEach),
-    Block(InputCountersDI23, 23, 23, 10, AfterEach),
-    Block(InputCounters, 24, 48, 10, Between),
-};
-
-constexpr TMapItem Map64DI[] = {
-    Block(InputState, 1, 64, 1),
-    Blank,
-    Block(EdgeCounters, 1, 64, 2),
-    Blank,
-    Single(Hr(10000, "Reset all counters for DI1..DI64")),
-    Single(GlobalCounter),
-    Block(StatusWord, 1, 4, 1),
-    Single(DipSwitch),
-    Blank,
-    Block(InputCounters, 1, 22, 10, AfterEach),
-    Block(InputCountersDI23, 23, 23, 10, AfterEach),
-    Block(InputCounters, 24, 64, 10, Between),
-};
+// 32DI, 48RI and 64DI: one layout over the input count, a status word per sixteen inputs.
+constexpr std::array<TMapItem, 12> WideInputMap(int inputs, const char* resetText)
+{
+    return {
+        Block(InputState, 1, inputs, 1),
+        Blank,
+        Block(EdgeCounters, 1, inputs, 2),
+        Blank,
+        Single(Hr(10000, resetText)),
+        Single(GlobalCounter),
+        Block(StatusWord, 1, inputs / 16, 1),
+        Single(DipSwitch),
+        Blank,
+        Block(InputCounters, 1, 22, 10, AfterEach),
+        Block(InputCountersDI23, 23, 23, 10, AfterEach),
+        Block(InputCounters, 24, inputs, 10, Between),
+    };
+}
+constexpr auto Map32DI = WideInputMap(32, "Reset all counters for DI1..DI32");
+constexpr auto Map48RI = WideInputMap(48, "Reset all counters for DI1..DI48");
+constexpr auto Map64DI = WideInputMap(64, "Reset all counters for DI1..DI64");
 
 // ---- 16DI8RO ----
 

@@ -3,6 +3,8 @@
 
 #include "io/Bigiomaps.h"
 
+#include <array>
+
 namespace {
 
 using enum TRefStyle;
@@ -18,6 +20,11 @@ constexpr TRowTemplate OutputState = Coil(1, "Current status of DO{n} (0=OFF, 1=
 constexpr const char* DiagnosticMode = "Current diagnostic mode of DO{n} (0=OFF, 1=ON)";
 constexpr const char* DiagnosticState = "Current diagnostic status of DO{n} (0=NO FAULT, 1=FAULT)";
 constexpr TRowTemplate PulseTimer = HrSpan(301, 2, Span, "Pulse timer for DO{n} in ms", "UINT32:");
+// The same timers in the other word order, after the last output's timer.
+constexpr TRowTemplate PulseTimerR(int outputs)
+{
+    return HrSpan(301 + 2 * outputs, 2, Span, "Pulse timer for DO{n} in ms", "UINT32R:");
+}
 
 constexpr TRowTemplate Words30DO[] = {
     Hr(1, "Current status for DO1..DO16 (BIT 0=DO1,1=DO2,...15=DO16)"),
@@ -74,45 +81,49 @@ constexpr TRowTemplate Words30DOOlder[] = {
     BlankTemplate,
 };
 
-constexpr TMapItem Map30DO[] = {
-    Block(OutputState, 1, 30, 1),
-    Blank,
-    Block(Coil(31, DiagnosticMode), 1, 30, 1),
-    Blank,
-    Block(Coil(61, DiagnosticState), 1, 30, 1),
-    Blank,
-    Block(Coil(91, "Current thermal status for " GROUPS30 " (0=NO FAULT, 1=FAULT)"), 1, 4, 1),
-    Blank,
-    Block(Coil(95, "Current power supply status for " GROUPS30 " (0=NO FAULT, 1=FAULT)"), 1, 4, 1),
-    Blank,
-    Block(Coil(99, "Current SPI status for " GROUPS30 " (0=NO FAULT, 1=FAULT)"), 1, 4, 1),
-    Blank,
-    List(Words30DO),
-    List(Words30DO, 100),
-    Block(PulseTimer, 1, 30, 2),
-    Blank,
-    Block(HrSpan(361, 2, Span, "Pulse timer for DO{n} in ms", "UINT32R:"), 1, 30, 2),
+// The thermal, power-supply and SPI states of the output groups.
+struct TGroupStateTexts {
+    const char* Thermal;
+    const char* Supply;
+    const char* Spi;
 };
+#define GROUP_STATE_TEXTS(groups)                                                                                     \
+    {"Current thermal status for " groups " (0=NO FAULT, 1=FAULT)",                                                  \
+     "Current power supply status for " groups " (0=NO FAULT, 1=FAULT)",                                              \
+     "Current SPI status for " groups " (0=NO FAULT, 1=FAULT)"}
 
-constexpr TMapItem Map60DO[] = {
-    Block(OutputState, 1, 60, 1),
-    Blank,
-    Block(Coil(61, DiagnosticMode), 1, 60, 1),
-    Blank,
-    Block(Coil(121, DiagnosticState), 1, 60, 1),
-    Blank,
-    Block(Coil(181, "Current thermal status for " GROUPS60 " (0=NO FAULT, 1=FAULT)"), 1, 8, 1),
-    Blank,
-    Block(Coil(189, "Current power supply status for " GROUPS60 " (0=NO FAULT, 1=FAULT)"), 1, 8, 1),
-    Blank,
-    Block(Coil(197, "Current SPI status for " GROUPS60 " (0=NO FAULT, 1=FAULT)"), 1, 8, 1),
-    Blank,
-    List(Words60DO),
-    List(Words60DO, 100),
-    Block(PulseTimer, 1, 60, 2),
-    Blank,
-    Block(HrSpan(421, 2, Span, "Pulse timer for DO{n} in ms", "UINT32R:"), 1, 60, 2),
-};
+// 30DO and 60DO: one layout over the outputs and their groups; each coil range follows the last.
+template <size_t WordCount>
+constexpr std::array<TMapItem, 17> OutputMap(int outputs, int groups, const TGroupStateTexts& texts,
+                                             const TRowTemplate (&words)[WordCount])
+{
+    const int groupStates = 3 * outputs + 1;
+    return {
+        Block(OutputState, 1, outputs, 1),
+        Blank,
+        Block(Coil(outputs + 1, DiagnosticMode), 1, outputs, 1),
+        Blank,
+        Block(Coil(2 * outputs + 1, DiagnosticState), 1, outputs, 1),
+        Blank,
+        Block(Coil(groupStates, texts.Thermal), 1, groups, 1),
+        Blank,
+        Block(Coil(groupStates + groups, texts.Supply), 1, groups, 1),
+        Blank,
+        Block(Coil(groupStates + 2 * groups, texts.Spi), 1, groups, 1),
+        Blank,
+        List(words),
+        List(words, 100),
+        Block(PulseTimer, 1, outputs, 2),
+        Blank,
+        Block(PulseTimerR(outputs), 1, outputs, 2),
+    };
+}
+constexpr TGroupStateTexts Groups30 = GROUP_STATE_TEXTS(GROUPS30);
+constexpr TGroupStateTexts Groups60 = GROUP_STATE_TEXTS(GROUPS60);
+constexpr TGroupStateTexts Groups30Older = GROUP_STATE_TEXTS(GROUPS30OLDER);
+#undef GROUP_STATE_TEXTS
+constexpr auto Map30DO = OutputMap(30, 4, Groups30, Words30DO);
+constexpr auto Map60DO = OutputMap(60, 8, Groups60, Words60DO);
 
 // The older modules have no diagnostic mode and group their outputs 8, 7, 7, 8.
 constexpr TMapItem Map30DOOlder[] = {
@@ -120,53 +131,52 @@ constexpr TMapItem Map30DOOlder[] = {
     Blank,
     Block(Coil(31, DiagnosticState), 1, 30, 1),
     Blank,
-    Block(Coil(61, "Current thermal status for " GROUPS30OLDER " (0=NO FAULT, 1=FAULT)"), 1, 4, 1),
+    Block(Coil(61, Groups30Older.Thermal), 1, 4, 1),
     Blank,
-    Block(Coil(65, "Current power supply status for " GROUPS30OLDER " (0=NO FAULT, 1=FAULT)"), 1, 4, 1),
+    Block(Coil(65, Groups30Older.Supply), 1, 4, 1),
     Blank,
-    Block(Coil(69, "Current SPI status for " GROUPS30OLDER " (0=NO FAULT, 1=FAULT)"), 1, 4, 1),
+    Block(Coil(69, Groups30Older.Spi), 1, 4, 1),
     Blank,
     List(Words30DOOlder),
     List(Words30DOOlder, 100),
     Block(PulseTimer, 1, 30, 2),
     Blank,
-    Block(HrSpan(361, 2, Span, "Pulse timer for DO{n} in ms", "UINT32R:"), 1, 30, 2),
+    Block(PulseTimerR(30), 1, 30, 2),
 };
 
 // ---- 8CO, 10SSR ----
 
 constexpr const char* RelayWord = "Current status of all relay outputs RO1..RO8 (0=RO1,1=RO2,...,7=RO8,8-15=0";
 
+constexpr TMapItem RelayState = Block(Coil(1, "Current status of RO{n} (0=OFF, 1=ON)"), 1, 8, 1);
+// Both modules end with the pulse times and timers of their eight relays.
+#define RELAY_PULSE_ITEMS                                                                                              \
+    Block(Hr(201, "Pulse time for relay output RO{n} (0..6553,5 seconds"), 1, 8, 1), Blank,                             \
+        Block(HrSpan(301, 2, Span, "Pulse timer for relay output RO{n} in ms Word order: 0xAABBCCDD -> 0xAABB 0xCCDD"), \
+              1, 8, 2),                                                                                                 \
+        Blank,                                                                                                          \
+        Block(HrSpan(317, 2, Span, "Pulse timer for relay output RO{n} in ms Word order: 0xAABBCCDD -> 0xCCDD 0xAABB"), \
+              1, 8, 2)
+
 constexpr TMapItem Map8CO[] = {
-    Block(Coil(1, "Current status of RO{n} (0=OFF, 1=ON)"), 1, 8, 1),
+    RelayState,
     Blank,
     Single(Hr(101, RelayWord)),
     Single(Hr(10001, RelayWord)),
     Blank,
-    Block(Hr(201, "Pulse time for relay output RO{n} (0..6553,5 seconds"), 1, 8, 1),
-    Blank,
-    Block(HrSpan(301, 2, Span, "Pulse timer for relay output RO{n} in ms Word order: 0xAABBCCDD -> 0xAABB 0xCCDD"), 1,
-          8, 2),
-    Blank,
-    Block(HrSpan(317, 2, Span, "Pulse timer for relay output RO{n} in ms Word order: 0xAABBCCDD -> 0xCCDD 0xAABB"), 1,
-          8, 2),
+    RELAY_PULSE_ITEMS,
 };
 
 constexpr TMapItem Map10SSR[] = {
-    Block(Coil(1, "Current status of RO{n} (0=OFF, 1=ON)"), 1, 8, 1),
+    RelayState,
     Blank,
     Single(Hr(1, RelayWord)),
     Single(Hr(101, RelayWord)),
     Single(Hr(103, "Current status of DIP switch")),
     Blank,
-    Block(Hr(201, "Pulse time for relay output RO{n} (0..6553,5 seconds"), 1, 8, 1),
-    Blank,
-    Block(HrSpan(301, 2, Span, "Pulse timer for relay output RO{n} in ms Word order: 0xAABBCCDD -> 0xAABB 0xCCDD"), 1,
-          8, 2),
-    Blank,
-    Block(HrSpan(317, 2, Span, "Pulse timer for relay output RO{n} in ms Word order: 0xAABBCCDD -> 0xCCDD 0xAABB"), 1,
-          8, 2),
+    RELAY_PULSE_ITEMS,
 };
+#undef RELAY_PULSE_ITEMS
 
 } // namespace
 

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
+static_assert(TEntryList::StripeRole == TRegisterList::StripeRole, "one stripe role for every list model");
+
 TEntryList::TEntryList(QStringList headers, QObject* parent) : QAbstractTableModel(parent), Headers(std::move(headers)) {}
 
 void TEntryList::Clear()
@@ -97,28 +99,14 @@ QVariant TEntryList::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= RowCount())
         return {};
     const TRow& row = Rows[size_t(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
+    if (role == Qt::DisplayRole)
         return row.Texts.value(index.column());
-    case StripeRole:
-        return row.Stripe;
-    case Qt::FontRole: {
-        QFont font;
-        font.setBold(true);
-        return font;
-    }
-    case Qt::ForegroundRole:
-        return row.Stripe ? QColor(Qt::blue) : QColor(Qt::black);
-    default:
-        return {};
-    }
+    return StripedRowLook(role, row.Stripe, QColor(Qt::blue), QColor(Qt::black));
 }
 
 QVariant TEntryList::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Headers.size())
-        return Headers.at(section);
-    return {};
+    return ListHeaderText(Headers, section, orientation, role);
 }
 
 std::vector<int> SelectedRows(const QAbstractItemView* view)

@@ -103,24 +103,37 @@ QVariant TRegisterList::data(const QModelIndex& index, int role) const
         case 2: return row.Description;
         default: return {};
         }
-    case StripeRole:
-        return row.Stripe;
+    default:
+        return StripedRowLook(role, row.Stripe, QColor(0, 128, 0), QColor(0, 0, 255));
+    }
+}
+
+QVariant TRegisterList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return ListHeaderText(Headers, section, orientation, role);
+}
+
+QVariant StripedRowLook(int role, bool stripe, const QColor& striped, const QColor& plain)
+{
+    switch (role) {
+    case TRegisterList::StripeRole:
+        return stripe;
     case Qt::FontRole: {
         QFont font;
         font.setBold(true);
         return font;
     }
     case Qt::ForegroundRole:
-        return row.Stripe ? QColor(0, 128, 0) : QColor(0, 0, 255);
+        return stripe ? striped : plain;
     default:
         return {};
     }
 }
 
-QVariant TRegisterList::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ListHeaderText(const QStringList& headers, int section, Qt::Orientation orientation, int role)
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Headers.size())
-        return Headers.at(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers.size())
+        return headers.at(section);
     return {};
 }
 

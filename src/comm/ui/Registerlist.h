@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <vector>
 
+class QColor;
 class QTreeView;
 class QWidget;
 
@@ -60,6 +61,13 @@ private:
     bool Building = false;
     int Leading = 0;
 };
+
+// What the striped list models (register lists, entry lists) give for a row under a role other
+// than its texts: the stripe flag under StripeRole, a bold font, the stripe's text colour; nothing
+// under any other role.
+QVariant StripedRowLook(int role, bool stripe, const QColor& striped, const QColor& plain);
+// Column titles as the horizontal header texts of a list model.
+QVariant ListHeaderText(const QStringList& headers, int section, Qt::Orientation orientation, int role);
 
 // A read-only view with grid lines, whole-row multi-selection that stays visible without the
 // focus, and inert headers; column widths in pixels.

@@ -1,11 +1,15 @@
 #include "dali/ui/Dalidialogparts.h"
 
+#include "comm/ui/Useraction.h"
+#include "dali/Daliconverter.h"
 #include "dali/Dalitestpage.h"
 #include "platform/Localtime.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QHideEvent>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -28,3 +32,55 @@ void OpenDaliHelpPage(const QString& address)
 
 TDaliWaitCursor::TDaliWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 TDaliWaitCursor::~TDaliWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void TDaliGatewayDialog::SetConverter(TDaliConverter* converter)
+{
+    if (!isVisible())
+        Converter = converter;
+}
+
+void TDaliGatewayDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+void TDaliGatewayDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        FormDeactivate();
+}
+
+bool TDaliGatewayDialog::HoldGateway()
+{
+    if (!Converter)
+        return false;
+    Active = true;
+    if (!UserActionActive) {
+        UserActionActive = true;
+        HoldsUserAction = true;
+    }
+    return true;
+}
+
+bool TDaliGatewayDialog::ReleaseGateway()
+{
+    if (!Active)
+        return false;
+    Active = false;
+    constexpr int Broadcast = 2;
+    try {
+        if (Converter->IsOpen())
+            Converter->WriteCommand(Broadcast, 0, 0, 0);
+    } catch (...) {
+        // A lost gateway still gets closed.
+    }
+    Converter->Close();
+    if (HoldsUserAction) {
+        UserActionActive = false;
+        HoldsUserAction = false;
+    }
+    return true;
+}

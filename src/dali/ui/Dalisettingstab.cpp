@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <functional>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -60,6 +61,32 @@ struct TCommandScope {
     explicit TCommandScope(int& depth) : Depth(depth) { ++Depth; }
     ~TCommandScope() { --Depth; }
 };
+
+// The command's log line for the selected converter; that converter as a DALI gateway (null: none).
+TDaliConverter* LogDaliCommand(TPageHost& host, const QString& text)
+{
+    TBaseConverter* selected = host.SelectedConverter();
+    if (TPageLog* log = host.Log())
+        log->Log(selected, text);
+    return dynamic_cast<TDaliConverter*>(selected);
+}
+
+// A run over the DALI-2 devices: the gateway open (full), the line in quiescence until the run
+// ends whichever way (a failing stop is not reported over the run's own end), the user's ESC
+// from before lowered.
+void InQuiescence(TDaliConverter& gateway, const std::function<void()>& run)
+{
+    gateway.OpenDali(false, true);
+    auto stop = qScopeGuard([&] {
+        try {
+            gateway.StopQuiescenceMode();
+        } catch (const std::exception&) {
+        }
+    });
+    gateway.StartQuiescenceMode();
+    AbortRequested = false;
+    run();
+}
 
 } // namespace
 
@@ -277,80 +304,61 @@ void TDaliPage::PageDALITestChange()
 
 void TDaliPage::actDALI20SearchDevicesExecute()
 {
-    TBaseConverter* selected = Host().SelectedConverter();
-    if (TPageLog* log = Host().Log())
-        log->Log(selected, QStringLiteral("dali device search"));
+    TDaliConverter* gateway = LogDaliCommand(Host(), QStringLiteral("dali device search"));
     TTreeNode* node = Host().SelectedNode();
-    auto* gateway = dynamic_cast<TDaliConverter*>(selected);
     // Only the DALI 1.0 + 2.0 gateways keep DALI-2 devices (in a folder of their own).
     if (!node || (node->Level() != 1 && node->Level() != 2) || !gateway || !gateway->HasDali2())
         return;
     TCommandScope scope(CommandDepth);
     RunDeviceCommand(Host(), QString(), [&](TDeviceCommandHost&, TBaseConverter&) {
-        gateway->OpenDali(false, true);
-        auto stop = qScopeGuard([&] {
-            try {
-                gateway->StopQuiescenceMode();
-            } catch (const std::exception&) {
-            }
+        InQuiescence(*gateway, [&] {
+            const TDali2SearchEnd end = SearchDali2Devices(*gateway, [&](int s) {
+                LogInt(gateway, QStringLiteral("Found DALI 2.0 device with short address"), s + 1);
+            });
+            if (end.Aborted)
+                if (TPageLog* log = Host().Log())
+                    log->Log(gateway, LoadResFormat(SQueryAborted, {QStringLiteral("Dali device "),
+                                                                    QString::number(end.ShortAddress + 1)}));
         });
-        gateway->StartQuiescenceMode();
-        AbortRequested = false;
-        const TDali2SearchEnd end = SearchDali2Devices(*gateway, [&](int s) {
-            LogInt(gateway, QStringLiteral("Found DALI 2.0 device with short address"), s + 1);
-        });
-        if (end.Aborted)
-            if (TPageLog* log = Host().Log())
-                log->Log(gateway, LoadResFormat(SQueryAborted, {QStringLiteral("Dali device "), QString::number(end.ShortAddress + 1)}));
     });
 }
 
 void TDaliPage::actDaliDeviceStateQueryExecute()
 {
-    TBaseConverter* selected = Host().SelectedConverter();
-    if (TPageLog* log = Host().Log())
-        log->Log(selected, QStringLiteral("DALI device state query"));
+    TDaliConverter* gateway = LogDaliCommand(Host(), QStringLiteral("DALI device state query"));
     PageDALITest->setCurrentWidget(TabDALIDeviceStatus);
     TTreeNode* node = Host().SelectedNode();
-    auto* gateway = dynamic_cast<TDaliConverter*>(selected);
     if (!node || node->Level() != 1 || !gateway || !gateway->HasDali2())
         return;
     DaliDeviceStateList->clear();
     TCommandScope scope(CommandDepth);
     RunDeviceCommand(Host(), QString(), [&](TDeviceCommandHost&, TBaseConverter&) {
-        gateway->OpenDali(false, true);
-        auto stop = qScopeGuard([&] {
-            try {
-                gateway->StopQuiescenceMode();
-            } catch (const std::exception&) {
+        InQuiescence(*gateway, [&] {
+            std::vector<TDaliDeviceStateRow> rows;
+            for (int a = 0; a < 64; ++a) {
+                gateway->DoStatus(QStringLiteral("Quering state of Dali device with address %1 (hit [ESC] to cancel)...").arg(a + 1),
+                                  a * 1000 / 64);
+                const size_t before = rows.size();
+                if (gateway->QueryDali2DeviceInfo(a, &rows) >= 0)
+                    LogInt(gateway, QStringLiteral("Read device state from short address"), a + 1);
+                for (size_t r = before; r < rows.size(); ++r) {
+                    auto* item = new QTreeWidgetItem(DaliDeviceStateList);
+                    item->setText(0, rows[r].Caption);
+                    item->setCheckState(0, rows[r].Checked ? Qt::Checked : Qt::Unchecked);
+                    for (int c = 0; c < rows[r].SubItems.size(); ++c)
+                        item->setText(c + 1, rows[r].SubItems[c]);
+                }
+                if (AbortRequested) {
+                    AbortRequested = false;
+                    const QString text = QStringLiteral("Aborted query at address %1").arg(a + 1);
+                    gateway->DoStatus(text, 0);
+                    if (TPageLog* log = Host().Log())
+                        log->Log(gateway, text);
+                    return;
+                }
+                Sleep(StateQueryPauseMs);
             }
+            gateway->DoStatus(QStringLiteral("Finished query of Dali device states!"), 1000);
         });
-        gateway->StartQuiescenceMode();
-        AbortRequested = false;
-        std::vector<TDaliDeviceStateRow> rows;
-        for (int a = 0; a < 64; ++a) {
-            gateway->DoStatus(QStringLiteral("Quering state of Dali device with address %1 (hit [ESC] to cancel)...").arg(a + 1),
-                              a * 1000 / 64);
-            const size_t before = rows.size();
-            if (gateway->QueryDali2DeviceInfo(a, &rows) >= 0)
-                LogInt(gateway, QStringLiteral("Read device state from short address"), a + 1);
-            for (size_t r = before; r < rows.size(); ++r) {
-                auto* item = new QTreeWidgetItem(DaliDeviceStateList);
-                item->setText(0, rows[r].Caption);
-                item->setCheckState(0, rows[r].Checked ? Qt::Checked : Qt::Unchecked);
-                for (int c = 0; c < rows[r].SubItems.size(); ++c)
-                    item->setText(c + 1, rows[r].SubItems[c]);
-            }
-            if (AbortRequested) {
-                AbortRequested = false;
-                const QString text = QStringLiteral("Aborted query at address %1").arg(a + 1);
-                gateway->DoStatus(text, 0);
-                if (TPageLog* log = Host().Log())
-                    log->Log(gateway, text);
-                return;
-            }
-            Sleep(StateQueryPauseMs);
-        }
-        gateway->DoStatus(QStringLiteral("Finished query of Dali device states!"), 1000);
     });
 }

@@ -39,6 +39,18 @@ const char* const FileFilter = "DALI group files|*.DGR|All files|*.*";
 
 QString StatusText(bool ok) { return ok ? QStringLiteral("OK") : QStringLiteral("ERR"); }
 
+// The file name of a group file to save or open; empty when the user cancelled.
+QString AskGroupFileName(QWidget* parent, TFileDialogKind kind, const QString& title)
+{
+    TFileDialogRequest request;
+    request.Kind = kind;
+    request.Title = title;
+    request.Filter = QLatin1String(FileFilter);
+    request.DefaultExt = QStringLiteral("DGR");
+    request.FileName = QStringLiteral(".");
+    return ShowFileDialog(parent, request);
+}
+
 int PulseLevel() { return (2540 - LocalNow().time().msec()) / 10; }
 
 QGroupBox* CheckBoxGroup(const QString& caption, const char* prefix, std::array<QCheckBox*, 16>& boxes, QWidget* parent)
@@ -55,7 +67,7 @@ QGroupBox* CheckBoxGroup(const QString& caption, const char* prefix, std::array<
 
 } // namespace
 
-TwinEditDaliGroups::TwinEditDaliGroups(TDeviceCommandHost& host, QWidget* parent) : QDialog(parent), Host(host)
+TwinEditDaliGroups::TwinEditDaliGroups(TDeviceCommandHost& host, QWidget* parent) : TDaliGatewayDialog(parent), Host(host)
 {
     setObjectName(QStringLiteral("TwinEditDaliGroups"));
     setWindowTitle(QStringLiteral("Edit DALI groups"));
@@ -149,26 +161,6 @@ TwinEditDaliGroups::TwinEditDaliGroups(TDeviceCommandHost& host, QWidget* parent
 
 QTreeWidgetItem* TwinEditDaliGroups::Row(int shortAddress) const { return DaliLampList->topLevelItem(shortAddress); }
 
-void TwinEditDaliGroups::SetConverter(TDaliConverter* converter)
-{
-    if (!isVisible())
-        Converter = converter;
-}
-
-void TwinEditDaliGroups::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormActivate();
-}
-
-void TwinEditDaliGroups::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormDeactivate();
-}
-
 void TwinEditDaliGroups::keyPressEvent(QKeyEvent* event)
 {
     // ESC stops a loop; it does not close the dialog.
@@ -195,14 +187,8 @@ void TwinEditDaliGroups::ClearAbort() { AbortRequested = false; }
 
 void TwinEditDaliGroups::FormActivate()
 {
-    if (!Converter)
+    if (!HoldGateway())
         return;
-    Active = true;
-    // While the dialog holds the gateway, no test-mode refresh may close it under it.
-    if (!UserActionActive) {
-        UserActionActive = true;
-        HoldsUserAction = true;
-    }
     cbTest->setChecked(false);
     try {
         Converter->OpenDali(false, true);
@@ -216,22 +202,10 @@ void TwinEditDaliGroups::FormActivate()
 void TwinEditDaliGroups::FormDeactivate()
 {
     Timer1->stop();
-    if (!Active)
+    if (!ReleaseGateway())
         return;
-    Active = false;
-    try {
-        if (Converter->IsOpen())
-            Converter->WriteCommand(Broadcast, 0, 0, 0);
-    } catch (...) {
-        // A lost gateway still gets closed.
-    }
-    Converter->Close();
     GroupTestActive = false;
     SetButtonsEnabled(true);
-    if (HoldsUserAction) {
-        UserActionActive = false;
-        HoldsUserAction = false;
-    }
 }
 
 TDaliGroupFlags TwinEditDaliGroups::Boxes(const std::array<QCheckBox*, 16>& boxes) const
@@ -387,13 +361,7 @@ void TwinEditDaliGroups::WriteAllClick()
 
 void TwinEditDaliGroups::SaveClick()
 {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Save;
-    request.Title = QStringLiteral("Save DALI group file");
-    request.Filter = QLatin1String(FileFilter);
-    request.DefaultExt = QStringLiteral("DGR");
-    request.FileName = QStringLiteral(".");
-    const QString fileName = ShowFileDialog(this, request);
+    const QString fileName = AskGroupFileName(this, TFileDialogKind::Save, QStringLiteral("Save DALI group file"));
     if (fileName.isEmpty())
         return;
     QStringList texts;
@@ -406,13 +374,7 @@ void TwinEditDaliGroups::SaveClick()
 
 void TwinEditDaliGroups::LoadClick()
 {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogKind::Open;
-    request.Title = QStringLiteral("Open DALI group file");
-    request.Filter = QLatin1String(FileFilter);
-    request.DefaultExt = QStringLiteral("DGR");
-    request.FileName = QStringLiteral(".");
-    const QString fileName = ShowFileDialog(this, request);
+    const QString fileName = AskGroupFileName(this, TFileDialogKind::Open, QStringLiteral("Open DALI group file"));
     if (fileName.isEmpty())
         return;
     QStringList texts;

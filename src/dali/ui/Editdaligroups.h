@@ -2,7 +2,7 @@
 
 #include "dali/Daligroupfile.h"
 
-#include <QDialog>
+#include "dali/ui/Dalidialogparts.h"
 #include <array>
 
 class QCheckBox;
@@ -20,7 +20,7 @@ class TRadioGroup;
 // ("actual") and the groups wanted ("desired"); reads and writes one or all lamps, saves and
 // loads the desired groups as a group file, and pulses the level of one group so that its lamps
 // can be found. The gateway is open while the dialog is shown; the project is not changed.
-class TwinEditDaliGroups : public QDialog {
+class TwinEditDaliGroups : public TDaliGatewayDialog {
     Q_OBJECT
 public:
     // Busy mode and the status bar are the main window's.
@@ -28,10 +28,8 @@ public:
 
     enum TColumn { ColumnAddress, ColumnStatus, ColumnDesired, ColumnActual };
 
-    // Kept only while the dialog is not shown.
-    void SetConverter(TDaliConverter* converter);
-    void FormActivate();
-    void FormDeactivate();
+    void FormActivate() override;
+    void FormDeactivate() override;
     void DaliLampListClick();
     void ChangeClick();
     void CopyClick();
@@ -47,7 +45,6 @@ public:
 
     QTreeWidgetItem* Row(int shortAddress) const;
 
-    TDaliConverter* Converter = nullptr;
     // Raised by releasing ESC; the loop it stops lowers it.
     bool StopRequested = false;
     QString HelpAddress; // http or https only; empty: the button opens nothing
@@ -74,8 +71,6 @@ public:
     QTimer* Timer1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -96,8 +91,6 @@ private:
     void Failed();
 
     TDeviceCommandHost& Host;
-    bool Active = false;
-    bool HoldsUserAction = false;
 };
 
 // The group test of the last tick: whether it pulsed a group, and which (-1 none).

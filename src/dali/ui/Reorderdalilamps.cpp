@@ -49,7 +49,7 @@ int PulseLevel() { return (2540 - LocalNow().time().msec()) / 10; }
 
 } // namespace
 
-TwinReorderDaliLamps::TwinReorderDaliLamps(QWidget* parent) : QDialog(parent)
+TwinReorderDaliLamps::TwinReorderDaliLamps(QWidget* parent) : TDaliGatewayDialog(parent)
 {
     setObjectName(QStringLiteral("TwinReorderDaliLamps"));
     setWindowTitle(QStringLiteral("Reorder DALI Lamps"));
@@ -112,38 +112,12 @@ void TwinReorderDaliLamps::FillGroups()
     rgNewShortAdr->SetItemIndex(0);
 }
 
-void TwinReorderDaliLamps::SetConverter(TDaliConverter* converter)
-{
-    if (!isVisible())
-        Converter = converter;
-}
-
-void TwinReorderDaliLamps::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormActivate();
-}
-
-void TwinReorderDaliLamps::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormDeactivate();
-}
-
 void TwinReorderDaliLamps::LogLine(const QString& text) { PrependDaliLogLine(Log, text); }
 
 void TwinReorderDaliLamps::FormActivate()
 {
-    if (!Converter)
+    if (!HoldGateway())
         return;
-    Active = true;
-    // While the dialog holds the gateway, no test-mode refresh may close it under it.
-    if (!UserActionActive) {
-        UserActionActive = true;
-        HoldsUserAction = true;
-    }
     try {
         Converter->OpenDali(false, true);
         Converter->DirectCommand(Terminate, false, false);
@@ -158,20 +132,7 @@ void TwinReorderDaliLamps::FormActivate()
 void TwinReorderDaliLamps::FormDeactivate()
 {
     Timer1->stop();
-    if (!Active)
-        return;
-    Active = false;
-    try {
-        if (Converter->IsOpen())
-            Converter->WriteCommand(Broadcast, 0, 0, 0);
-    } catch (...) {
-        // A lost gateway still gets closed.
-    }
-    Converter->Close();
-    if (HoldsUserAction) {
-        UserActionActive = false;
-        HoldsUserAction = false;
-    }
+    ReleaseGateway();
 }
 
 void TwinReorderDaliLamps::ReorderClick()

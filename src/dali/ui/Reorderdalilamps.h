@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "dali/ui/Dalidialogparts.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -13,15 +13,13 @@ class TRadioGroup;
 // at the selected address flickers, and a button moves it to another address (swapping with a
 // lamp there) or takes its address away. Works on the line only, not on the project's lamps. The
 // gateway is open while the dialog is shown.
-class TwinReorderDaliLamps : public QDialog {
+class TwinReorderDaliLamps : public TDaliGatewayDialog {
     Q_OBJECT
 public:
     explicit TwinReorderDaliLamps(QWidget* parent = nullptr);
 
-    // Kept only while the dialog is not shown.
-    void SetConverter(TDaliConverter* converter);
-    void FormActivate();
-    void FormDeactivate();
+    void FormActivate() override;
+    void FormDeactivate() override;
     void ReorderClick();
     void Button2Click();
     void Button3Click();
@@ -30,7 +28,6 @@ public:
     void Button5Click();
     void Timer1Timer();
 
-    TDaliConverter* Converter = nullptr;
     // 0 pulse, 1 reorder, 2 delete the short address: carried out by the next tick.
     uint8_t PendingStep = 0;
     QString HelpAddress; // http or https only; empty: the button opens nothing
@@ -48,18 +45,12 @@ public:
     QPlainTextEdit* Log = nullptr;
     QTimer* Timer1 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void Pulse(int level);
     void StepReorder();
     void StepDelete();
     void LogLine(const QString& text);
     void FillGroups();
-    bool Active = false;
-    bool HoldsUserAction = false;
 };
 
 // The short address pulsed last, for the whole program; -1 at start.
