@@ -27,6 +27,10 @@ constexpr qint64 SocketReadBufferBytes = 64 * 1024;
 // answer as any garbage does.
 constexpr int SocketPurgeMaxBytes = 1024 * 1024;
 constexpr int HighestComNumber = 255;
+// Under a test clock a read waits on the line in real time at most this long for bytes to come;
+// when none come, the rest of its time-out passes as one skipped sleep. A peer thread thus has
+// this long to answer whatever the time-out, and a silent one costs no more than this.
+constexpr int TestClockLineWaitMs = 200;
 
 // A serial write waits for room in the driver at most this long plus twice the time the bytes
 // take on the line, so a line held by flow control cannot stall the program.
@@ -46,6 +50,14 @@ TSerialFlowControl FlowControlOf(uint8_t FlowControl)
     if (FlowControl == 2)
         return TSerialFlowControl::RtsCts;
     return TSerialFlowControl::None;
+}
+
+// Lets the rest of a time-out pass (on a test clock, at once).
+void SleepPast(const TTimeout& Timeout)
+{
+    const long double left = (Timeout.Deadline - ClockSeconds()) * 1000.0L;
+    if (left >= 0)
+        Sleep(static_cast<unsigned>(left) + 1);
 }
 
 } // namespace
@@ -295,23 +307,27 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
     FrameTimeout.Start();
     // A pass waits for the bytes still missing on the line itself, which returns as soon as they
     // come; only the pause after the last pass, which paces the device, is a plain sleep. Under a
-    // test clock every wait is a sleep, skipped like the others.
+    // test clock every wait is a sleep, skipped like the others, and a pass that brings nothing
+    // ends the read (TestClockLineWaitMs).
     const bool waitOnLine = ClockIsReal();
     do {
         int got = 0;
         if (IsSocket) {
             if (!waitOnLine)
                 Sleep(10);
-            if (remaining > 0 && SocketStream && SocketStream->WaitForData(waitOnLine ? 110 : 100)) {
+            if (remaining > 0 && SocketStream && SocketStream->WaitForData(waitOnLine ? 110 : TestClockLineWaitMs)) {
                 got = SocketStream->Read(out + total, remaining);
                 if (got < 0)
                     return 0;
             }
-        } else if (remaining > 0 && SerialLineWaiting(Handle) > 0) {
+        } else if (remaining > 0 && (waitOnLine || SerialLineWaitReadable(Handle, TestClockLineWaitMs))
+                   && SerialLineWaiting(Handle) > 0) {
             got = SerialLineRead(Handle, out + total, remaining);
         }
         total += got;
         remaining -= got;
+        if (!waitOnLine && remaining > 0 && got == 0)
+            SleepPast(FrameTimeout);
         if (remaining <= 0 || !waitOnLine)
             Sleep(10);
         else if (!IsSocket)
@@ -333,13 +349,16 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
     }
     FrameTimeout.SetDuration(ReadUntilTimeoutMs);
     FrameTimeout.Start();
+    const bool waitOnLine = ClockIsReal();
     int total = 0;
     for (;;) {
         // Waiting in the kernel instead of spinning: it returns as soon as a byte comes in.
         const long double left = (FrameTimeout.Deadline - HighResolutionSeconds()) * 1000.0L;
-        const int slice = static_cast<int>(std::clamp<long double>(left, 0.0L, 10.0L));
+        const int slice = static_cast<int>(std::clamp<long double>(left, 0.0L, waitOnLine ? 10.0L : TestClockLineWaitMs));
         if (total < Max && SerialLineWaitReadable(Handle, slice))
             total += SerialLineRead(Handle, out + total, Max - total);
+        else if (!waitOnLine)
+            SleepPast(FrameTimeout);
         if (FrameTimeout.Expired() || total >= Max || (total > 0 && out[total - 1] == Terminator))
             break;
     }
@@ -352,8 +371,9 @@ void TSerialPort::Purge()
         return;
     if (IsSocket) {
         // Everything waiting goes, not a slice of it: what stays would pile up in front of every
-        // later answer.
-        if (!SocketStream || !SocketStream->WaitForData(10))
+        // later answer. Under a test clock only what is there goes: a test's peers answer within
+        // the read's own wait.
+        if (!SocketStream || !SocketStream->WaitForData(ClockIsReal() ? 10 : 0))
             return;
         char scrap[4096];
         for (int dropped = 0; dropped < SocketPurgeMaxBytes && SocketStream->WaitForData(0);) {

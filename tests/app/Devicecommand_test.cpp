@@ -117,6 +117,8 @@ TEST_P(DeviceCommand, SilentDeviceFailsAndLeavesTheConverterClosed)
     gateway.SetSilent(true);
     TTestFamily converter(int16_t(family.TypeCode()));
     gateway.Attach(converter);
+    // A short answer wait: the whole default wait of a silent line is the serial line tests' case.
+    converter.SetFrameTimeout(300);
     TRecordingHost host;
     host.Selected = &converter;
     TScriptedDialogs dialogs;

@@ -183,8 +183,9 @@ protected:
     // The extractor runs as a process of its own; give it time to leave its note.
     QString ExtractorArgument(int waitMs = 20000) const
     {
+        // The shell makes the file before it writes the argument into it.
         const QString marker = Program + "/extractor-ran";
-        for (int waited = 0; waited < waitMs && !QFile::exists(marker); waited += 50)
+        for (int waited = 0; waited < waitMs && QFileInfo(marker).size() == 0; waited += 50)
             QTest::qWait(50);
         return QFile::exists(marker) ? QString::fromUtf8(ReadAll(marker)) : QString();
     }

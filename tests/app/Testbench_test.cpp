@@ -12,6 +12,7 @@
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "comm/Projectitem.h"
+#include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/ScriptedDialogs.h"
 #include "Benchfamily.h"
@@ -344,6 +345,7 @@ TEST_F(TestMode, SilentDeviceShowsPlaceholdersAndKeepsPolling)
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Window->actConverterTest->isChecked());
     Gateway.SetSilent(true);
+    TFakeClock clock; // the unanswered reads' waits
     Window->TestBenchTimerTimer();
     EXPECT_EQ(Values(), (QStringList{"????", "????", "????"}));
     EXPECT_TRUE(Window->TestBenchTimer->isActive());

@@ -64,8 +64,8 @@ TEST_P(ClockWaitsOnLink, ReadLoopsStillReadAnswersAndStillTimeOut)
                   (std::vector<uint16_t>{1, 2, 3}));
     }
 
-    // The TCP reads wait for data in the kernel in real 100 ms slices, so only the serial line's
-    // polling loop runs through a silent frame timeout at the test clock's speed.
+    // The serial line's read loop through a silent frame timeout: each try's whole wait passes
+    // on the program's clock.
     if (GetParam() != TFakeLink::Rtu)
         return;
     gateway.Unit().SetSilent(true);

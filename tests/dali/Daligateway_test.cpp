@@ -275,6 +275,7 @@ TEST_P(DaliGateway, OpenReadsSettingsAutoFunctionsAndWatchdogByFirmware)
     };
     for (const TOpenCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.TypeCode << " " << std::hex << c.Firmware);
+        TFakeClock clock; // the device-table dialogue's waits
         TGatewaySetup setup(GetParam(), c.TypeCode, c.Firmware);
         FillGatewayRegisters(setup.Gateway.Unit());
         EmptyDeviceTypeTable(setup.Bus);

@@ -66,6 +66,7 @@ public: // the case tables' scripts reach in
             Source.Push(1, 16, 0xFE00 + uint32_t(i % 255), 10);
     }
 
+    TFakeClock Clock; // the pacing of every request and the unanswered reads' waits
     TFakeGateway Gateway;
     TDaliMonitorSource& Source;
     TDaliConverter Converter;

@@ -14,6 +14,7 @@
 #include "io/_2rtdconverter.h"
 #include "io/_slimioconverter.h"
 #include "platform/Exception.h"
+#include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 
 namespace {
@@ -71,6 +72,7 @@ TEST(IoDownload, OlderModelsWriteTheirRegistersOneByOne)
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.TypeCode);
+        TFakeClock clock; // the restart's wait; the other download tests sit it out
         TFakeGateway gateway;
         gateway.Unit().SetModel(t.TypeCode, t.Firmware);
         std::unique_ptr<TIOModuleConverter> m;

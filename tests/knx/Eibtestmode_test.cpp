@@ -18,6 +18,7 @@
 #include "knx/ui/Eibpage.h"
 #include "platform/Stringgrid.h"
 #include "support/EibDevice.h"
+#include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/ScriptedDialogs.h"
 
@@ -108,6 +109,7 @@ TEST_F(EibTestMode, UnreadableHistoryEndsThePoll)
     Window->actConverterTest->trigger();
     ASSERT_TRUE(Window->TestBenchTimer->isActive());
     Gateway.SetSilent(true);
+    TFakeClock clock; // the unanswered reads' waits
     Window->RunCommand([&] { Window->TestBenchTimerTimer(); });
     EXPECT_FALSE(Window->TestBenchTimer->isActive());
     EXPECT_FALSE(Window->IsBusy());

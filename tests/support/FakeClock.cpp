@@ -1,5 +1,6 @@
 #include "support/FakeClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,7 +17,7 @@ void TFakeClock::Sleep(unsigned Milliseconds)
     ++Sleeps;
     SkippedMs += Milliseconds;
     if (Milliseconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(Milliseconds * YieldUsPerMs, MaxYieldUs)));
 }
 
 void TFakeClock::Advance(unsigned Milliseconds)

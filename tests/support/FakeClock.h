@@ -8,9 +8,11 @@
 //   converter.Restart();          // its 2 s wait is skipped
 //   EXPECT_EQ(clock.SleptMs(), 2000u);
 //
-// Each sleep still gives up the thread for a millisecond, so that a peer thread gets to answer a
-// line that the program polls between its sleeps: a frame timeout of 2 s made of 10 ms sleeps
-// still leaves a peer about 200 ms of real time to answer.
+// Each sleep still gives up the thread for a hundredth of the time asked (a millisecond at most),
+// so that a peer thread gets to act while the program waits for it: a restart's 2 s made of
+// 100 ms sleeps leaves a device 20 ms of real time, while the 10 ms pacing sleeps around every
+// request and answer cost next to nothing. The time a peer has to answer a request comes from
+// the read itself, which waits on the line in real time before it lets its time-out pass.
 
 #include "platform/Clock.h"
 
@@ -33,6 +35,8 @@ public:
     uint64_t SleepCount() const { return Sleeps; }
 
 private:
+    static constexpr unsigned YieldUsPerMs = 10;
+    static constexpr unsigned MaxYieldUs = 1000;
     std::atomic<uint64_t> SkippedMs{0};
     std::atomic<uint64_t> Slept{0};
     std::atomic<uint64_t> Sleeps{0};
