@@ -3,6 +3,7 @@
 #include "app/Logging.h"
 #include "catalogue/Reconst.h"
 #include "support/FakeGateway.h"
+#include "support/FakeLinkCases.h"
 #include "support/ScriptedDialogs.h"
 #include "Testfamily.h"
 
@@ -53,10 +54,6 @@ bool Identified(const TFakeGateway& gateway)
 }
 
 class DeviceCommand : public ::testing::TestWithParam<TFakeLink> {};
-
-const TFakeLink kLinks[] = {TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu};
-
-std::string LinkName(const ::testing::TestParamInfo<TFakeLink>& info) { return FakeLinkName(info.param); }
 
 } // namespace
 
@@ -192,7 +189,7 @@ TEST_P(DeviceCommand, DownloadPathFollowsTheTypeCodeNotTheName)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DeviceCommand, ::testing::ValuesIn(kLinks), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, DeviceCommand, EveryFakeLink, FakeLinkCaseName);
 
 TEST(DeviceCommandFrame, NoSelectionShowsTheErrorBoxWithoutClosingAnything)
 {
