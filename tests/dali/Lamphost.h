@@ -5,8 +5,6 @@
 // shown as the shell shows them.
 
 #include "comm/Projectitem.h"
-#include "platform/Exception.h"
-#include "platform/ui/Dialogs.h"
 #include "support/RecordingPageHost.h"
 
 #include <QString>
@@ -25,7 +23,7 @@ public:
     int Level() const override { return 2; }
 };
 
-class TLampHost : public TRecordingPageHost {
+class TLampHost : public TErrorBoxPageHost {
 public:
     TLampNode LampNode;
     bool Filling = false;
@@ -36,5 +34,4 @@ public:
     void SetPageFilling(bool filling) override { Filling = filling; }
     void ShowStatus(TBaseConverter*, const QString& text, int progress) override { Status.emplace_back(text, progress); }
     void LowerAbortFlag() override { ++AbortLowered; }
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
 };

@@ -29,10 +29,7 @@
 #include <vector>
 
 // The platform's unhandled-error box, as the shell shows it.
-class TBoxHost : public TRecordingPageHost {
-public:
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
-};
+using TBoxHost = TErrorBoxPageHost;
 
 // The comments of the first `count` entries, in order.
 template <class TEntries> QStringList EntryComments(const TEntries& entries, int count)
