@@ -133,4 +133,24 @@ public:
     TLogSink* PreviousLog = nullptr;
 };
 
+// A commissioning dialog on the line, given the gateway and shown for the test's life.
+template <class TDialog> class TCommissioningDialogFixture : public ::testing::Test, public TDaliLineFixture {
+protected:
+    explicit TCommissioningDialogFixture(int typeCode = 128) : TDaliLineFixture(typeCode)
+    {
+        Dialog.SetConverter(&Converter);
+        Dialog.show();
+    }
+    ~TCommissioningDialogFixture() override { Dialog.hide(); }
+
+    // Ticks while the machine runs on its own; stops when it waits for the installer or ended.
+    void Run(int limit = 400)
+    {
+        for (int i = 0; i < limit && Dialog.Running() && Dialog.UpdateTimer->isActive(); ++i)
+            Dialog.UpdateTimerTimer();
+    }
+
+    TDialog Dialog;
+};
+
 } // namespace dalitest
