@@ -6,6 +6,7 @@
 
 #include "comm/Devicesession.h"
 #include "dali/Daliconverter.h"
+#include "Daligateway.h"
 #include "Fakelinks.h"
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
@@ -50,17 +51,10 @@ int main(int argc, char** argv)
         };
         for (const TRow& row : rows) {
             bus.ClearFrames();
-            gateway.Unit().ClearWrites();
-            const int readsBefore = bus.AnswerReads();
-            QElapsedTimer clock;
-            clock.start();
-            row.Op();
-            const double ms = double(clock.nsecsElapsed()) / 1e6;
-            const int writes = int(gateway.Unit().Writes().size());
-            const int reads = bus.AnswerReads() - readsBefore;
-            const double floor = 20.0 * writes + double(link.FloorMs) * (writes + reads);
-            std::printf("%-8s %-20s %7zu %7d %10.0f %10.0f %7.2f\n", link.Name, row.Name, bus.Frames().size(), writes, ms,
-                        floor, ms / floor);
+            const TDaliRun run = TimeOnLine(gateway, bus, row.Op);
+            const double floor = 20.0 * run.Writes + double(link.FloorMs) * (run.Writes + run.Reads);
+            std::printf("%-8s %-20s %7zu %7d %10.0f %10.0f %7.2f\n", link.Name, row.Name, bus.Frames().size(), run.Writes,
+                        run.Ms, floor, run.Ms / floor);
         }
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "dali/Daliconverter.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
+#include "Daligateway.h"
 #include "Fakelinks.h"
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
@@ -59,20 +60,13 @@ int main(int argc, char** argv)
             {"WriteLampSettings", 0, [&] { converter.WriteLampSettings(0); }},
         };
         for (const TRow& row : rows) {
-            gateway.Unit().ClearWrites();
-            const int readsBefore = bus.AnswerReads();
-            QElapsedTimer clock;
-            clock.start();
-            row.Op();
-            const double ms = double(clock.nsecsElapsed()) / 1e6;
-            const int writes = int(gateway.Unit().Writes().size());
-            const int reads = bus.AnswerReads() - readsBefore;
+            const TDaliRun run = TimeOnLine(gateway, bus, row.Op);
             // The answer poll of a silent query reads as often as it can in its 100 ms: those
             // reads are under the poll's floor; every answered query is one write and one read.
-            const int counted = row.Silent ? 2 * writes - row.Silent : writes + reads;
+            const int counted = row.Silent ? 2 * run.Writes - row.Silent : run.Writes + run.Reads;
             const double floor = double(link.FloorMs) * counted + double(SilentPollMs) * row.Silent;
-            std::printf("%-8s %-26s %7d %7d %7d %10.0f %10.0f %7.2f\n", link.Name, row.Name, writes, reads, row.Silent,
-                        ms, floor, ms / floor);
+            std::printf("%-8s %-26s %7d %7d %7d %10.0f %10.0f %7.2f\n", link.Name, row.Name, run.Writes, run.Reads,
+                        row.Silent, run.Ms, floor, run.Ms / floor);
         }
     }
     return 0;
