@@ -28,6 +28,26 @@ constexpr int Rounds = 5;
 
 double Ms(qint64 ns) { return double(ns) / 1e6; }
 
+// A module page on a recording host, its module on the fake gateway, shown and filled.
+template <class TModule, class TPage> struct TShownModulePage {
+    TShownModulePage(TFakeLink link, int typeCode) : Gateway(link), Module(int16_t(typeCode))
+    {
+        Gateway.Unit().SetModel(typeCode);
+        Gateway.Attach(Module);
+        Host.Selected = &Module;
+        Page = std::make_unique<TPage>(Host, nullptr);
+        Host.Shown = Page.get();
+        Page->resize(1100, 700);
+        Page->show();
+        Page->Fill();
+    }
+
+    TFakeGateway Gateway;
+    TModule Module;
+    TRecordingPageHost Host;
+    std::unique_ptr<TPage> Page;
+};
+
 // The page's rows with the time spent writing them counted.
 TLiveRows Timed(TLiveRows rows, qint64& ns, int& writes)
 {
@@ -89,35 +109,15 @@ int main(int argc, char** argv)
                 "rows", "share");
     for (const TLinkRow& link : Links) {
         {
-            TFakeGateway gateway(link.Link);
-            gateway.Unit().SetModel(74);
-            TBIGIOConverter module(74);
-            gateway.Attach(module);
-            TRecordingPageHost host;
-            host.Selected = &module;
-            TBIGIOPage page(host, nullptr);
-            host.Shown = &page;
-            page.resize(1100, 700);
-            page.show();
-            page.Fill();
-            Report(link.Name, "64DI", link.FloorMs, gateway, [&](qint64& ns, int& writes) {
-                RefreshBigIOModule(module, Timed(LiveRows(page.List()), ns, writes), [](const QString&) {});
+            TShownModulePage<TBIGIOConverter, TBIGIOPage> bench(link.Link, 74);
+            Report(link.Name, "64DI", link.FloorMs, bench.Gateway, [&](qint64& ns, int& writes) {
+                RefreshBigIOModule(bench.Module, Timed(LiveRows(bench.Page->List()), ns, writes), [](const QString&) {});
             });
         }
         {
-            TFakeGateway gateway(link.Link);
-            gateway.Unit().SetModel(109);
-            TSLIMIOConverter module(109);
-            gateway.Attach(module);
-            TRecordingPageHost host;
-            host.Selected = &module;
-            TSLIMIOPage page(host, nullptr);
-            host.Shown = &page;
-            page.resize(1100, 700);
-            page.show();
-            page.Fill();
-            Report(link.Name, "DMX", link.FloorMs, gateway, [&](qint64& ns, int& writes) {
-                RefreshDMXModule(module, Timed(LiveRows(page.List()), ns, writes));
+            TShownModulePage<TSLIMIOConverter, TSLIMIOPage> bench(link.Link, 109);
+            Report(link.Name, "DMX", link.FloorMs, bench.Gateway, [&](qint64& ns, int& writes) {
+                RefreshDMXModule(bench.Module, Timed(LiveRows(bench.Page->List()), ns, writes));
             });
         }
     }

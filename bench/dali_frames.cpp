@@ -6,6 +6,7 @@
 
 #include "comm/Devicesession.h"
 #include "dali/Daliconverter.h"
+#include "Fakelinks.h"
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
 
@@ -19,13 +20,8 @@ namespace {
 
 constexpr int Rounds = 10;
 
-struct TLinkInfo {
-    TFakeLink Link;
-    const char* Name;
-    int RequestFloorMs; // per Modbus request, see bench_modbus_transfer
-};
-
-constexpr TLinkInfo Links[] = {
+// The links with the floor of one request each, see bench_modbus_transfer.
+constexpr TLinkRow DaliLinks[] = {
     {TFakeLink::ModbusTcp, "MB/TCP", 10 + 10 + 10 + 20},
     {TFakeLink::RtuOverTcp, "TCP/IP", 10 + 10 + 0 + 20},
     {TFakeLink::Rtu, "pty RTU", 0 + 0 + 0 + 10},
@@ -48,7 +44,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TDaliConverter::OnCatalogueError = [](const QString&) {};
     std::printf("%-8s %-18s %10s %10s %7s\n", "link", "operation", "ms", "floor ms", "ratio");
-    for (const TLinkInfo& link : Links) {
+    for (const TLinkRow& link : DaliLinks) {
         TFakeGateway gateway(link.Link);
         gateway.Unit().SetModel(127, 0x5000);
         TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
@@ -64,9 +60,9 @@ int main(int argc, char** argv)
             int FloorMs;
         };
         const TRow rows[] = {
-            {"command", [&] { gateway127.WriteCommand(0, 1, 5, 1); }, 20 + link.RequestFloorMs},
-            {"answered query", [&] { gateway127.QueryValue(1, 160, &value); }, 20 + 2 * link.RequestFloorMs},
-            {"unanswered query", [&] { gateway127.QueryValue(9, 160, &value); }, 20 + link.RequestFloorMs + 200},
+            {"command", [&] { gateway127.WriteCommand(0, 1, 5, 1); }, 20 + link.FloorMs},
+            {"answered query", [&] { gateway127.QueryValue(1, 160, &value); }, 20 + 2 * link.FloorMs},
+            {"unanswered query", [&] { gateway127.QueryValue(9, 160, &value); }, 20 + link.FloorMs + 200},
         };
         for (const TRow& row : rows) {
             const double ms = MsPerRound(row.Op);

@@ -2,6 +2,7 @@
 // simulated lamps on Modbus TCP: the time of each against the floor of the sleeps the program
 // itself asks for (the gateway's pause before each command write), which the clock counts.
 
+#include "Daligateway.h"
 #include "comm/ui/Pagehost.h"
 #include "dali/Daliconverter.h"
 #include "dali/ui/Editdaligroups.h"
@@ -48,18 +49,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir; // the DALI trace goes here
     QDir::setCurrent(dir.path());
 
-    TFakeGateway gateway(TFakeLink::ModbusTcp);
-    TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
-    for (int slot = 1; slot <= 8; ++slot)
-        bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
+    TBenchDaliGateway line;
     for (int a = 0; a < 64; ++a)
-        bus.AddGear(uint8_t(a)).Groups = uint16_t(a * 1021);
-    gateway.Unit().SetModel(127, 0x5000);
-    TCommSettings settings;
-    settings.Address = uint8_t(gateway.Unit().UnitAddress());
-    gateway.Unit().SetCommSettings(settings);
-    TDaliConverter dali(127);
-    gateway.Attach(dali);
+        line.Bus.AddGear(uint8_t(a)).Groups = uint16_t(a * 1021);
+    TDaliConverter& dali = line.Dali;
 
     TRecordingPageHost host;
     TwinEditDaliGroups dialog(host);

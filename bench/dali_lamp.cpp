@@ -6,6 +6,8 @@
 
 #include "comm/Devicesession.h"
 #include "dali/Daliconverter.h"
+#include "Daligateway.h"
+#include "Fakelinks.h"
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
 
@@ -17,17 +19,6 @@
 
 namespace {
 
-struct TLinkInfo {
-    TFakeLink Link;
-    const char* Name;
-    int RequestFloorMs; // per Modbus request, see bench_modbus_transfer
-};
-
-constexpr TLinkInfo Links[] = {
-    {TFakeLink::ModbusTcp, "MB/TCP", 10 + 10 + 10 + 20},
-    {TFakeLink::Rtu, "pty RTU", 0 + 0 + 0 + 10},
-};
-
 // xy, Tc, six primaries, six RGBWAF channels: all 15 colour indices.
 constexpr uint8_t AllFeatures = 0x03 | (6 << 2) | (6 << 5);
 
@@ -38,7 +29,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TDaliConverter::OnCatalogueError = [](const QString&) {};
     std::printf("%-8s %-20s %7s %7s %10s %10s %7s\n", "link", "operation", "frames", "writes", "ms", "floor ms", "ratio");
-    for (const TLinkInfo& link : Links) {
+    for (const TLinkRow& link : Links) {
         TFakeGateway gateway(link.Link);
         gateway.Unit().SetModel(127, 0x5000);
         TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
@@ -60,17 +51,10 @@ int main(int argc, char** argv)
         };
         for (const TRow& row : rows) {
             bus.ClearFrames();
-            gateway.Unit().ClearWrites();
-            const int readsBefore = bus.AnswerReads();
-            QElapsedTimer clock;
-            clock.start();
-            row.Op();
-            const double ms = double(clock.nsecsElapsed()) / 1e6;
-            const int writes = int(gateway.Unit().Writes().size());
-            const int reads = bus.AnswerReads() - readsBefore;
-            const double floor = 20.0 * writes + double(link.RequestFloorMs) * (writes + reads);
-            std::printf("%-8s %-20s %7zu %7d %10.0f %10.0f %7.2f\n", link.Name, row.Name, bus.Frames().size(), writes, ms,
-                        floor, ms / floor);
+            const TDaliRun run = TimeOnLine(gateway, bus, row.Op);
+            const double floor = 20.0 * run.Writes + double(link.FloorMs) * (run.Writes + run.Reads);
+            std::printf("%-8s %-20s %7zu %7d %10.0f %10.0f %7.2f\n", link.Name, row.Name, bus.Frames().size(), run.Writes,
+                        run.Ms, floor, run.Ms / floor);
         }
     }
     return 0;

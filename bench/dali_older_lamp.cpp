@@ -8,6 +8,8 @@
 #include "dali/Daliconverter.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
+#include "Daligateway.h"
+#include "Fakelinks.h"
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
 
@@ -19,17 +21,6 @@
 
 namespace {
 
-struct TLinkInfo {
-    TFakeLink Link;
-    const char* Name;
-    int RequestFloorMs; // per Modbus request, see bench_modbus_transfer
-};
-
-constexpr TLinkInfo Links[] = {
-    {TFakeLink::ModbusTcp, "MB/TCP", 10 + 10 + 10 + 20},
-    {TFakeLink::Rtu, "pty RTU", 0 + 0 + 0 + 10},
-};
-
 constexpr int SilentPollMs = 100;
 
 } // namespace
@@ -40,7 +31,7 @@ int main(int argc, char** argv)
     FixEdition(Edition2020());
     std::printf("%-8s %-26s %7s %7s %7s %10s %10s %7s\n", "link", "operation", "writes", "reads", "silent", "ms",
                 "floor ms", "ratio");
-    for (const TLinkInfo& link : Links) {
+    for (const TLinkRow& link : Links) {
         TFakeGateway gateway(link.Link);
         gateway.Unit().SetModel(2, 0x4000);
         TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
@@ -69,20 +60,13 @@ int main(int argc, char** argv)
             {"WriteLampSettings", 0, [&] { converter.WriteLampSettings(0); }},
         };
         for (const TRow& row : rows) {
-            gateway.Unit().ClearWrites();
-            const int readsBefore = bus.AnswerReads();
-            QElapsedTimer clock;
-            clock.start();
-            row.Op();
-            const double ms = double(clock.nsecsElapsed()) / 1e6;
-            const int writes = int(gateway.Unit().Writes().size());
-            const int reads = bus.AnswerReads() - readsBefore;
+            const TDaliRun run = TimeOnLine(gateway, bus, row.Op);
             // The answer poll of a silent query reads as often as it can in its 100 ms: those
             // reads are under the poll's floor; every answered query is one write and one read.
-            const int counted = row.Silent ? 2 * writes - row.Silent : writes + reads;
-            const double floor = double(link.RequestFloorMs) * counted + double(SilentPollMs) * row.Silent;
-            std::printf("%-8s %-26s %7d %7d %7d %10.0f %10.0f %7.2f\n", link.Name, row.Name, writes, reads, row.Silent,
-                        ms, floor, ms / floor);
+            const int counted = row.Silent ? 2 * run.Writes - row.Silent : run.Writes + run.Reads;
+            const double floor = double(link.FloorMs) * counted + double(SilentPollMs) * row.Silent;
+            std::printf("%-8s %-26s %7d %7d %7d %10.0f %10.0f %7.2f\n", link.Name, row.Name, run.Writes, run.Reads,
+                        row.Silent, run.Ms, floor, run.Ms / floor);
         }
     }
     return 0;

@@ -2,6 +2,7 @@
 // read-back, the tab's reads, the list rebuilt, close) against the floor of the same requests
 // made directly, without the page.
 
+#include "Daligateway.h"
 #include "comm/Devicesession.h"
 #include "dali/Daliconverter.h"
 #include "dali/Dalitestpage.h"
@@ -50,16 +51,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir; // the DALI trace goes here
     QDir::setCurrent(dir.path());
 
-    TFakeGateway gateway(TFakeLink::ModbusTcp);
-    TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
-    for (int slot = 1; slot <= 8; ++slot)
-        bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
-    gateway.Unit().SetModel(127, 0x5000);
-    TCommSettings settings;
-    settings.Address = uint8_t(gateway.Unit().UnitAddress());
-    gateway.Unit().SetCommSettings(settings);
-    TDaliConverter dali(127);
-    gateway.Attach(dali);
+    TBenchDaliGateway line;
+    TDaliConverter& dali = line.Dali;
 
     TRecordingPageHost host;
     host.Selected = &dali;

@@ -14,6 +14,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ProgramRun.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,21 +30,13 @@
 
 namespace {
 
-class DaliMainWindow : public ::testing::Test {
+class DaliMainWindow : public TWindowInTemporaryDir {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        Previous = QDir::currentPath();
-        QDir::setCurrent(Dir.path());
-        Window = std::make_unique<TwinMain>(QStringList{});
+        ASSERT_NO_FATAL_FAILURE(TWindowInTemporaryDir::SetUp());
         for (int slot = 1; slot <= 8; ++slot)
             Bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        QDir::setCurrent(Previous);
     }
     // A gateway of the type on the fake gateway, selected in the tree.
     TDaliConverter& AddGateway(int typeCode)
@@ -59,13 +52,10 @@ protected:
     }
     TDaliPage& Page() const { return dynamic_cast<TDaliPage&>(*Window->FamilyPage(TPageKind::Dali)); }
 
-    QTemporaryDir Dir;
-    QString Previous;
     TFakeClock Clock;
     TScriptedDialogs Dialogs;
     TFakeGateway Gateway{TFakeLink::ModbusTcp};
     TDaliBus& Bus = Gateway.Unit().AddBehaviour<TDaliBus>();
-    std::unique_ptr<TwinMain> Window;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/Logging.h"
 #include "catalogue/Reconst.h"
 #include "support/FakeGateway.h"
+#include "support/FakeLinkCases.h"
 #include "support/ScriptedDialogs.h"
 #include "Testfamily.h"
 
@@ -52,24 +53,31 @@ bool Identified(const TFakeGateway& gateway)
     return false;
 }
 
+// A converter of the test family's first model on the fake gateway, selected on a recording
+// host, with the boxes scripted; its parts are bound by name in each test.
+struct TSelectedConverter {
+    explicit TSelectedConverter(TFakeLink link) : Gateway(link), Converter(int16_t(Family.TypeCode()))
+    {
+        Gateway.Attach(Converter);
+        Host.Selected = &Converter;
+    }
+
+    TFakeGateway Gateway;
+    TScopedTestFamily Family{TestFamily, TestFamilyRows};
+    TTestFamily Converter;
+    TRecordingHost Host;
+    TScriptedDialogs Dialogs;
+};
+
 class DeviceCommand : public ::testing::TestWithParam<TFakeLink> {};
-
-const TFakeLink kLinks[] = {TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu};
-
-std::string LinkName(const ::testing::TestParamInfo<TFakeLink>& info) { return FakeLinkName(info.param); }
 
 } // namespace
 
 TEST_P(DeviceCommand, ConnectionTestSucceeds)
 {
-    TFakeGateway gateway(GetParam());
-    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    TSelectedConverter bench(GetParam());
+    auto& [gateway, family, converter, host, dialogs] = bench;
     gateway.Unit().SetModel(family.TypeCode(), 0x1203);
-    TTestFamily converter(int16_t(family.TypeCode()));
-    gateway.Attach(converter);
-    TRecordingHost host;
-    host.Selected = &converter;
-    TScriptedDialogs dialogs;
 
     EXPECT_TRUE(RunDeviceCommand(host, TestConnectionTag, TestConnectionOperation));
 
@@ -87,14 +95,9 @@ TEST_P(DeviceCommand, ConnectionTestSucceeds)
 
 TEST_P(DeviceCommand, ConnectionTestWithAnotherModelShowsTheErrorBox)
 {
-    TFakeGateway gateway(GetParam());
+    TSelectedConverter bench(GetParam());
+    auto& [gateway, family, converter, host, dialogs] = bench;
     gateway.Unit().SetModel(2);
-    TScopedTestFamily family(TestFamily, TestFamilyRows);
-    TTestFamily converter(int16_t(family.TypeCode()));
-    gateway.Attach(converter);
-    TRecordingHost host;
-    host.Selected = &converter;
-    TScriptedDialogs dialogs;
 
     EXPECT_FALSE(RunDeviceCommand(host, TestConnectionTag, TestConnectionOperation));
 
@@ -111,17 +114,12 @@ TEST_P(DeviceCommand, ConnectionTestWithAnotherModelShowsTheErrorBox)
 
 TEST_P(DeviceCommand, SilentDeviceFailsAndLeavesTheConverterClosed)
 {
-    TFakeGateway gateway(GetParam());
-    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    TSelectedConverter bench(GetParam());
+    auto& [gateway, family, converter, host, dialogs] = bench;
     gateway.Unit().SetModel(family.TypeCode());
     gateway.SetSilent(true);
-    TTestFamily converter(int16_t(family.TypeCode()));
-    gateway.Attach(converter);
     // A short answer wait: the whole default wait of a silent line is the serial line tests' case.
     converter.SetFrameTimeout(300);
-    TRecordingHost host;
-    host.Selected = &converter;
-    TScriptedDialogs dialogs;
 
     EXPECT_FALSE(RunDeviceCommand(host, DownloadConfigTag, DownloadConfigOperation));
 
@@ -136,15 +134,10 @@ TEST_P(DeviceCommand, SilentDeviceFailsAndLeavesTheConverterClosed)
 
 TEST_P(DeviceCommand, DownloadWritesTheConfigurationAndAddressesTheMaster)
 {
-    TFakeGateway gateway(GetParam());
-    TScopedTestFamily family(TestFamily, TestFamilyRows);
+    TSelectedConverter bench(GetParam());
+    auto& [gateway, family, converter, host, dialogs] = bench;
     gateway.Unit().SetModel(family.TypeCode());
-    TTestFamily converter(int16_t(family.TypeCode()));
-    gateway.Attach(converter);
     ASSERT_EQ(converter.GetUnitAddress(), 1);
-    TRecordingHost host;
-    host.Selected = &converter;
-    TScriptedDialogs dialogs;
 
     EXPECT_TRUE(RunDeviceCommand(host, DownloadConfigTag, DownloadConfigOperation));
 
@@ -194,7 +187,7 @@ TEST_P(DeviceCommand, DownloadPathFollowsTheTypeCodeNotTheName)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DeviceCommand, ::testing::ValuesIn(kLinks), LinkName);
+INSTANTIATE_TEST_SUITE_P(Links, DeviceCommand, EveryFakeLink, FakeLinkCaseName);
 
 TEST(DeviceCommandFrame, NoSelectionShowsTheErrorBoxWithoutClosingAnything)
 {

@@ -14,6 +14,7 @@
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ProgramRun.h"
 #include "support/Windowpages.h"
 
 #include <QAction>
@@ -33,34 +34,19 @@
 
 namespace {
 
-class FamilyPages : public ::testing::Test {
+class FamilyPages : public TTemporaryProgramRun {
 protected:
     void SetUp() override
     {
-        TLogging::Release();
-        TSettings::Release();
-        ASSERT_TRUE(Temp.isValid());
-        QDir().mkpath(Temp.filePath("prog"));
-        Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), "Brimlet2025");
-        Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Temp.path());
+        ASSERT_NO_FATAL_FAILURE(StartProgram("Brimlet2025"));
         Window = std::make_unique<TwinMain>(QStringList{});
     }
     void TearDown() override
     {
         Window.reset();
-        QDir::setCurrent(PreviousDir);
-        Registry.reset();
-        TSettings::Release();
-        TLogging::Release();
-        Folders.reset();
+        StopProgram();
     }
 
-    QTemporaryDir Temp;
-    QString PreviousDir;
-    std::unique_ptr<TScopedProgramFolders> Folders;
-    std::unique_ptr<TScopedRegistryStore> Registry;
     TScriptedDialogs Dialogs;
     std::unique_ptr<TwinMain> Window;
 };

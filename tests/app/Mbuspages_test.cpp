@@ -22,6 +22,7 @@
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ProgramRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,18 +79,11 @@ void WriteLibrary(const QString& path, const char* manufacturer, const char* met
     WriteBytes(path, QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(xml));
 }
 
-class MBusPages : public ::testing::Test {
+class MBusPages : public TTemporaryProgramRun {
 protected:
     void SetUp() override
     {
-        TLogging::Release();
-        TSettings::Release();
-        ASSERT_TRUE(Temp.isValid());
-        QDir().mkpath(Temp.filePath("prog"));
-        Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), "Brimlet2025");
-        Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Temp.path());
+        ASSERT_NO_FATAL_FAILURE(StartProgram("Brimlet2025"));
     }
     void TearDown() override
     {
@@ -99,11 +93,7 @@ protected:
         ChooseMan.reset();
         Datapoint.reset();
         Database.reset();
-        QDir::setCurrent(PreviousDir);
-        Registry.reset();
-        TSettings::Release();
-        TLogging::Release();
-        Folders.reset();
+        StopProgram();
     }
     // The windows as start-up makes them (the older build without the 2020 dialogs).
     void MakeWindows()
@@ -169,10 +159,6 @@ protected:
         QApplication::sendEvent(edit, &out);
     }
 
-    QTemporaryDir Temp;
-    QString PreviousDir;
-    std::unique_ptr<TScopedProgramFolders> Folders;
-    std::unique_ptr<TScopedRegistryStore> Registry;
     TScriptedDialogs Dialogs;
     std::unique_ptr<TwinMain> Window;
     std::unique_ptr<TwinMBusDatabase> Database;

@@ -15,6 +15,7 @@
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ProgramRun.h"
 
 #include <QAction>
 #include <QDir>
@@ -53,18 +54,11 @@ QString Meter(const QString& caption, int values)
     return xml + "</meter>";
 }
 
-class MeterLibraries : public ::testing::Test {
+class MeterLibraries : public TTemporaryProgramRun {
 protected:
     void SetUp() override
     {
-        TLogging::Release();
-        TSettings::Release();
-        ASSERT_TRUE(Temp.isValid());
-        QDir().mkpath(Temp.filePath("prog"));
-        Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), "Brimlet2025");
-        Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Temp.path());
+        ASSERT_NO_FATAL_FAILURE(StartProgram("Brimlet2025"));
     }
     void TearDown() override
     {
@@ -72,11 +66,7 @@ protected:
         Database2020.reset();
         ChooseMan.reset();
         Database.reset();
-        QDir::setCurrent(PreviousDir);
-        Registry.reset();
-        TSettings::Release();
-        TLogging::Release();
-        Folders.reset();
+        StopProgram();
     }
     QString ProgramFile(const char* name) const { return Temp.filePath(QStringLiteral("prog/") + name); }
 
@@ -100,10 +90,6 @@ protected:
         return texts;
     }
 
-    QTemporaryDir Temp;
-    QString PreviousDir;
-    std::unique_ptr<TScopedProgramFolders> Folders;
-    std::unique_ptr<TScopedRegistryStore> Registry;
     TScriptedDialogs Dialogs;
     std::unique_ptr<TwinMain> Window;
     std::unique_ptr<TwinMBusDatabase> Database;

@@ -17,6 +17,7 @@
 #include "platform/Registry.h"
 #include "platform/ui/Urlopener.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ProgramRun.h"
 #include "support/Windowpages.h"
 
 #include <QAction>
@@ -37,18 +38,11 @@ namespace {
 
 const QString Base = "https://wiki.example.com/help/";
 
-class OlderHelp : public ::testing::Test {
+class OlderHelp : public TTemporaryProgramRun {
 protected:
     void SetUp() override
     {
-        TLogging::Release();
-        TSettings::Release();
-        ASSERT_TRUE(Temp.isValid());
-        QDir().mkpath(Temp.filePath("prog"));
-        Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), "Brimlet2020");
-        Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Temp.path());
+        ASSERT_NO_FATAL_FAILURE(StartProgram("Brimlet2020"));
     }
     void Open(const QString& help)
     {
@@ -61,11 +55,7 @@ protected:
     void TearDown() override
     {
         Window.reset();
-        QDir::setCurrent(PreviousDir);
-        Registry.reset();
-        TSettings::Release();
-        TLogging::Release();
-        Folders.reset();
+        StopProgram();
     }
     // The log texts after the stamp and the " {...} - " part, from line `from` on.
     QStringList LogTexts(qsizetype from) const
@@ -99,10 +89,6 @@ protected:
     }
 
     TScopedEdition Older{Edition2020()};
-    QTemporaryDir Temp;
-    QString PreviousDir;
-    std::unique_ptr<TScopedProgramFolders> Folders;
-    std::unique_ptr<TScopedRegistryStore> Registry;
     std::unique_ptr<TwinMain> Window;
     std::vector<QUrl> Opened;
     TScopedUrlOpenHook Hook{[this](const QUrl& url) { Opened.push_back(url); }};

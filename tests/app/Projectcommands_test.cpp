@@ -23,6 +23,7 @@
 #include "support/FakeGateway.h"
 #include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ProgramRun.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,22 +43,8 @@
 
 namespace {
 
-class MainWindowCommands : public ::testing::Test {
+class MainWindowCommands : public TWindowInTemporaryDir {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        PreviousDir = QDir::currentPath();
-        // The communication settings file lives in the current directory.
-        QDir::setCurrent(Dir.path());
-        Window = std::make_unique<TwinMain>(QStringList{});
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        QDir::setCurrent(PreviousDir);
-    }
-
     TProjectTree& Tree() { return *Window->ProjectTree; }
     int LogMark() const { return int(Window->Logging->Lines().size()); }
     // The texts of the log lines since the mark, after "{main} - " or "{device n} - ".
@@ -91,10 +78,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    QTemporaryDir Dir;
-    QString PreviousDir;
     TScriptedDialogs Dialogs;
-    std::unique_ptr<TwinMain> Window;
 };
 
 // ---- new, open, save, save as ----------------------------------------------------------------

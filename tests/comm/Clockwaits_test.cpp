@@ -6,6 +6,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "TestConverter.h"
+#include "support/FakeLinkCases.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,7 @@ TEST_P(ClockWaitsOnLink, ReadLoopsStillReadAnswersAndStillTimeOut)
     EXPECT_GE(ClockSeconds() - start, open.Converter.ReadRetries * 2.0L);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ClockWaitsOnLink,
-                         ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, ClockWaitsOnLink, EveryFakeLink, FakeLinkCaseName);
 
 TEST(ClockWaits, TheTunnelGivesUpAfterItsFiftyPollsAtOnce)
 {

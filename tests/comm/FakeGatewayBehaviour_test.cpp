@@ -5,6 +5,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "TestConverter.h"
+#include "support/FakeLinkCases.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,4 @@ TEST(FakeGatewayBehaviours, ASilentDeviceLeavesAsciiLinesUnanswered)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, FakeGatewayBehaviour,
-                         ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, FakeGatewayBehaviour, EveryFakeLink, FakeLinkCaseName);

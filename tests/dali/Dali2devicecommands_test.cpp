@@ -7,6 +7,7 @@
 #include "dali/Dali2devicecommands.h"
 #include "support/FakeClock.h"
 #include "Dali2line.h"
+#include "support/FakeLinkCases.h"
 
 namespace {
 
@@ -183,5 +184,4 @@ TEST_P(Dali2DeviceCommands, NewShortAddressTakenWithoutSpareChangesNothing)
               std::make_pair(QStringLiteral("Error DALI 2.0 device address 61-63 exists, no swap possible"), 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, Dali2DeviceCommands, ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, Dali2DeviceCommands, ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu), FakeLinkCaseName);

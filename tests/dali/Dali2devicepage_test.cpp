@@ -43,12 +43,11 @@ public:
     TTreeNode* Folder = nullptr;
 };
 
-class TDeviceHost : public TRecordingPageHost {
+class TDeviceHost : public TErrorBoxPageHost {
 public:
     TTreeNode* SelectedNode() override { return &DeviceNode; }
     bool IsPageFilling() const override { return Filling; }
     void SetPageFilling(bool filling) override { Filling = filling; }
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
     TFolderNode Folder;
     TDeviceNode DeviceNode;
     bool Filling = false;

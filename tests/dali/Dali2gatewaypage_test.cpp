@@ -37,9 +37,8 @@ public:
 };
 
 // The platform's unhandled-error box, as the shell shows it; the node's level is the test's.
-class THost : public TRecordingPageHost {
+class THost : public TErrorBoxPageHost {
 public:
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
     TTreeNode* SelectedNode() override { return &Level; }
     TFolderNode Level;
 };

@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "support/FakeClock.h"
 #include "Dali2line.h"
+#include "support/FakeLinkCases.h"
 
 #include <QFile>
 
@@ -198,5 +199,4 @@ TEST_P(Dali2Slots, WrongAnswersStopTheWrite)
     EXPECT_EQ(line.LastStatus(), std::make_pair(CommunicationError, 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, Dali2Slots, ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, Dali2Slots, ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu), FakeLinkCaseName);

@@ -17,6 +17,7 @@
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "support/PlainNode.h"
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
 
@@ -34,30 +35,7 @@ using TFrames = std::vector<TDaliBus::TFrame>;
 inline TDaliBus::TFrame F(uint32_t value, int bits = 16) { return {bits, value}; }
 
 // A node that keeps its children: enough of the project tree for the lists' nodes.
-class TTestNode : public TTreeNode {
-public:
-    TTestNode(QString text, TProjectItem* object, TItemKind kind, TTestNode* parent = nullptr)
-        : NodeText(std::move(text)), NodeObject(object), NodeKind(kind), ParentNode(parent) {}
-    QString Text() const override { return NodeText; }
-    void SetText(const QString& text) override { NodeText = text; }
-    TProjectItem* Object() const override { return NodeObject; }
-    void SetObject(TProjectItem* object) override { NodeObject = object; }
-    TItemKind Kind() const override { return NodeKind; }
-    TTreeNode* Parent() const override { return ParentNode; }
-    int Level() const override { return ParentNode ? ParentNode->Level() + 1 : 0; }
-    int Count() const override { return int(Children.size()); }
-    TTreeNode* Item(int i) const override { return i >= 0 && i < Count() ? Children[size_t(i)].get() : nullptr; }
-    TTreeNode* AddChild(const QString& text, TProjectItem* object, TItemKind kind) override
-    {
-        Children.push_back(std::make_unique<TTestNode>(text, object, kind, this));
-        return Children.back().get();
-    }
-    QString NodeText;
-    TProjectItem* NodeObject;
-    TItemKind NodeKind;
-    TTestNode* ParentNode;
-    std::vector<std::unique_ptr<TTestNode>> Children;
-};
+using TTestNode = TPlainNode;
 
 // Unanswered queries end their answer poll at once.
 struct TSkipAnswerWait : TFakeDeviceBehaviour {
@@ -153,6 +131,26 @@ public:
     TDaliConverter Converter;
     TRecordingPageLog Log;
     TLogSink* PreviousLog = nullptr;
+};
+
+// A commissioning dialog on the line, given the gateway and shown for the test's life.
+template <class TDialog> class TCommissioningDialogFixture : public ::testing::Test, public TDaliLineFixture {
+protected:
+    explicit TCommissioningDialogFixture(int typeCode = 128) : TDaliLineFixture(typeCode)
+    {
+        Dialog.SetConverter(&Converter);
+        Dialog.show();
+    }
+    ~TCommissioningDialogFixture() override { Dialog.hide(); }
+
+    // Ticks while the machine runs on its own; stops when it waits for the installer or ended.
+    void Run(int limit = 400)
+    {
+        for (int i = 0; i < limit && Dialog.Running() && Dialog.UpdateTimer->isActive(); ++i)
+            Dialog.UpdateTimerTimer();
+    }
+
+    TDialog Dialog;
 };
 
 } // namespace dalitest

@@ -17,6 +17,7 @@
 #include "support/LocalTcpServer.h"
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
+#include "dali/Lamphost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,32 +36,6 @@ namespace {
 
 using TGear = TDaliBus::TGear;
 using TFrame = TDaliBus::TFrame;
-
-class TLampNode : public TTreeNode {
-public:
-    TProjectItem* Item = nullptr;
-    QString Text() const override { return QString(); }
-    void SetText(const QString&) override {}
-    TProjectItem* Object() const override { return Item; }
-    void SetObject(TProjectItem* object) override { Item = object; }
-    int Level() const override { return 2; }
-};
-
-// A host whose selected node is a lamp; status texts and busy changes are kept, unhandled
-// errors shown as the shell shows them.
-class TLampHost : public TRecordingPageHost {
-public:
-    TLampNode LampNode;
-    bool Filling = false;
-    int AbortLowered = 0;
-    std::vector<std::pair<QString, int>> Status;
-    TTreeNode* SelectedNode() override { return &LampNode; }
-    bool IsPageFilling() const override { return Filling; }
-    void SetPageFilling(bool filling) override { Filling = filling; }
-    void ShowStatus(TBaseConverter*, const QString& text, int progress) override { Status.emplace_back(text, progress); }
-    void LowerAbortFlag() override { ++AbortLowered; }
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
-};
 
 // Unanswered queries end their answer poll at once.
 struct TSkipAnswerWait : TFakeDeviceBehaviour {

@@ -14,6 +14,7 @@
 #include "support/FakeGateway.h"
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
+#include "dali/Lamphost.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,32 +30,6 @@
 #include <QTest>
 
 namespace {
-
-// The tree node of the selected lamp.
-class TLampNode : public TTreeNode {
-public:
-    TProjectItem* Item = nullptr;
-    QString Text() const override { return QString(); }
-    void SetText(const QString&) override {}
-    TProjectItem* Object() const override { return Item; }
-    void SetObject(TProjectItem* object) override { Item = object; }
-    int Level() const override { return 2; }
-};
-
-// A host whose selected node is a lamp, with a real page-filling flag; unhandled errors are
-// shown as the shell shows them.
-class TLampHost : public TRecordingPageHost {
-public:
-    TLampNode LampNode;
-    bool Filling = false;
-    std::vector<std::pair<QString, int>> Status;
-    TTreeNode* SelectedNode() override { return &LampNode; }
-    bool IsPageFilling() const override { return Filling; }
-    void SetPageFilling(bool filling) override { Filling = filling; }
-    void ShowStatus(TBaseConverter*, const QString& text, int progress) override { Status.emplace_back(text, progress); }
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
-};
-
 
 class DaliLampPage : public ::testing::Test {
 protected:

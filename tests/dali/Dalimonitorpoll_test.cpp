@@ -11,6 +11,7 @@
 #include "support/DaliMonitorSource.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "support/FakeLinkCases.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -78,8 +79,7 @@ const TFakeLink Links[] = {TFakeLink::ModbusTcp, TFakeLink::Rtu};
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Links, MonitorPoll, ::testing::ValuesIn(Links),
-                         [](const auto& info) { return FakeLinkName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Links, MonitorPoll, ::testing::ValuesIn(Links), FakeLinkCaseName);
 
 TEST_P(MonitorPoll, NewRecordsBecomeRowsAtTheTopWithTimeAndGap)
 {

@@ -60,9 +60,8 @@ public:
 
 // The platform's unhandled-error box, as the shell shows it; the project node or a lamp node
 // can be selected.
-class THost : public TRecordingPageHost {
+class THost : public TErrorBoxPageHost {
 public:
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
     TTreeNode* SelectedNode() override
     {
         return RootSelected ? static_cast<TTreeNode*>(&Root) : LampSelected ? static_cast<TTreeNode*>(&Lamp) : &Node;

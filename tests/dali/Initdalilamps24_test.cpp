@@ -17,19 +17,9 @@ using namespace dalitest;
 
 namespace {
 
-class InitDaliDevices : public ::testing::Test, public TDaliLineFixture {
+class InitDaliDevices : public TCommissioningDialogFixture<TwinInitDaliLamp24> {
 protected:
-    explicit InitDaliDevices(int typeCode = 128) : TDaliLineFixture(typeCode)
-    {
-        Dialog.SetConverter(&Converter);
-        Dialog.show();
-    }
-    ~InitDaliDevices() override { Dialog.hide(); }
-    void Run(int limit = 400)
-    {
-        for (int i = 0; i < limit && Dialog.Running() && Dialog.UpdateTimer->isActive(); ++i)
-            Dialog.UpdateTimerTimer();
-    }
+    explicit InitDaliDevices(int typeCode = 128) : TCommissioningDialogFixture(typeCode) {}
     TDaliBus::TControlDevice& NewDevice(uint32_t random)
     {
         auto& device = Bus.AddDevice(255);
@@ -37,7 +27,6 @@ protected:
         return device;
     }
     int Sixteen() const { return CountIf([](const TDaliBus::TFrame& f) { return f.Bits == 16; }); }
-    TwinInitDaliLamp24 Dialog;
 };
 
 class InitDaliDevicesOlder : public InitDaliDevices {

@@ -24,21 +24,10 @@ namespace {
 const QString Caption = QStringLiteral("Initialise new Dali lamps");
 const QString NoLampBox = QStringLiteral("No random address found!\nSearch terminated!");
 
-class InitDaliLamps : public ::testing::Test, public TDaliLineFixture {
+class InitDaliLamps : public TCommissioningDialogFixture<TwinInitDaliLamp> {
 protected:
-    explicit InitDaliLamps(int typeCode = 128) : TDaliLineFixture(typeCode)
-    {
-        Dialog.SetConverter(&Converter);
-        Dialog.show();
-    }
-    ~InitDaliLamps() override { Dialog.hide(); }
+    explicit InitDaliLamps(int typeCode = 128) : TCommissioningDialogFixture(typeCode) {}
 
-    // Ticks while the machine runs on its own; stops when it waits for the installer or ended.
-    void Run(int limit = 400)
-    {
-        for (int i = 0; i < limit && Dialog.Running() && Dialog.UpdateTimer->isActive(); ++i)
-            Dialog.UpdateTimerTimer();
-    }
     TDaliBus::TGear& NewGear(uint32_t random, uint8_t shortAddress = 255)
     {
         auto& gear = Bus.AddGear(shortAddress);
@@ -57,8 +46,6 @@ protected:
             texts << box.Text;
         return texts;
     }
-
-    TwinInitDaliLamp Dialog;
 };
 
 class InitDaliLampsOlder : public InitDaliLamps {

@@ -12,6 +12,7 @@
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
+#include "io/Iomodulebench.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,10 +27,6 @@ namespace {
 
 using TWrites = std::vector<TFakeDevice::TWrite>;
 
-class THost : public TRecordingPageHost {
-public:
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
-};
 
 // A module that takes every request but leaves writes to one register unanswered.
 class TDeafToWrites : public TFakeDeviceBehaviour {
@@ -45,22 +42,8 @@ private:
 };
 
 // The BIG IO page with its module on the fake gateway; status lines at 1000 recorded.
-struct TBench {
-    explicit TBench(int typeCode) : Module(int16_t(typeCode))
-    {
-        Gateway.Unit().SetModel(typeCode);
-        Gateway.Attach(Module);
-        Module.OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
-            if (progress == 1000)
-                Status << text;
-        };
-        Host.Selected = &Module;
-        Page = std::make_unique<TBIGIOPage>(Host, nullptr);
-        Host.Shown = Page.get();
-        Page->Fill();
-        UserActionActive = false;
-    }
-    ~TBench() { UserActionActive = false; }
+struct TBench : TModulePageBench<TBIGIOPage, TBIGIOConverter> {
+    explicit TBench(int typeCode) : TModulePageBench(typeCode) {}
     QAction* Action(const char* name) const { return Page->findChild<QAction*>(QLatin1String(name)); }
     void Trigger(const char* action)
     {
@@ -70,14 +53,6 @@ struct TBench {
     }
     void SetCombo(const char* name, int index) { Page->findChild<QComboBox*>(QLatin1String(name))->setCurrentIndex(index); }
     QString Label() const { return Page->findChild<QLabel*>(QStringLiteral("BIGIOFRAMModbusAdress"))->text(); }
-    std::vector<int> FunctionCodes()
-    {
-        std::vector<int> codes;
-        for (const auto& frame : Gateway.Requests())
-            if (frame.size() > 7)
-                codes.push_back(frame[7]);
-        return codes;
-    }
     // Presets, clears the logs, runs the command.
     void Run(const char* action, std::initializer_list<std::pair<int, uint16_t>> presets = {})
     {
@@ -88,13 +63,6 @@ struct TBench {
         Status.clear();
         Trigger(action);
     }
-
-    TFakeClock Clock;
-    TFakeGateway Gateway{TFakeLink::ModbusTcp};
-    TBIGIOConverter Module;
-    THost Host;
-    std::unique_ptr<TBIGIOPage> Page;
-    QStringList Status;
 };
 
 // One command run: a menu choice ("" dismisses, null: no menu), an entry (null: none), a

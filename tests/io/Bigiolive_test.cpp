@@ -16,6 +16,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/RecordingPageHost.h"
+#include "support/FakeLinkCases.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -259,8 +260,7 @@ TEST(BigIOLiveValues, PlansWalkTheirMapsRowByRow)
 }
 
 class BigIOLiveLink : public testing::TestWithParam<TFakeLink> {};
-INSTANTIATE_TEST_SUITE_P(Links, BigIOLiveLink, testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, BigIOLiveLink, testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu), FakeLinkCaseName);
 
 // A tick fills every register row from its own registers and shows the FRAM unit.
 TEST_P(BigIOLiveLink, EveryRowFromItsOwnRegisters)

@@ -19,6 +19,7 @@
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
+#include "support/ProgramRun.h"
 
 #include <QAction>
 #include <QColor>
@@ -43,28 +44,18 @@ const QStringList PageParts{"ActionToolBarBIGIOs", "pnl16DI8RO", "cbROs",   "pnl
                             "pnl8CO",              "pnl30DO",    "pnl60DO", "pnl8RTD", "pnl14RI",
                             "pnl48RI",             "pnl64DI",    "pnl4LED", "tb4LED2"};
 
-class BigIOPageTest : public ::testing::Test {
+class BigIOPageTest : public TTemporaryProgramRun {
 protected:
     void SetUp() override
     {
-        TLogging::Release();
-        TSettings::Release();
-        ASSERT_TRUE(Temp.isValid());
-        Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), "Brimlet2025");
-        Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Temp.path());
+        ASSERT_NO_FATAL_FAILURE(StartProgram("Brimlet2025", TProgramFolder::Absent));
         QLocale::setDefault(QLocale::c());
     }
     void TearDown() override
     {
         Window.reset();
-        QDir::setCurrent(PreviousDir);
         QLocale::setDefault(QLocale::c());
-        Registry.reset();
-        TSettings::Release();
-        TLogging::Release();
-        Folders.reset();
+        StopProgram();
     }
 
     void Make()
@@ -114,10 +105,6 @@ protected:
     QString Label() const { return Part<QLabel>("BIGIOFRAMModbusAdress")->text(); }
     bool RtdChecked() const { return Page->findChild<QAction*>("act8RTDSHSensorCfg")->isChecked(); }
 
-    QTemporaryDir Temp;
-    QString PreviousDir;
-    std::unique_ptr<TScopedProgramFolders> Folders;
-    std::unique_ptr<TScopedRegistryStore> Registry;
     TScriptedDialogs Dialogs;
     std::unique_ptr<TwinMain> Window;
     TBIGIOPage* Page = nullptr;

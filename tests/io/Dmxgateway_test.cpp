@@ -13,6 +13,7 @@
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
+#include "support/FakeLinkCases.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -248,8 +249,7 @@ TEST_P(DmxGatewayLinks, BadValueTextAndBroadcastUnit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DmxGatewayLinks,
-                         ::testing::Values(TFakeLink::Rtu, TFakeLink::RtuOverTcp, TFakeLink::ModbusTcp),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+                         ::testing::Values(TFakeLink::Rtu, TFakeLink::RtuOverTcp, TFakeLink::ModbusTcp), FakeLinkCaseName);
 
 // A gateway that cannot be reached ends on the same status, without a box.
 TEST(DmxGatewayPage, UnreachableGateway)

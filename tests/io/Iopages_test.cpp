@@ -10,6 +10,7 @@
 #include "io/_4diconverter.h"
 #include "io/ui/Iocommandkit.h"
 #include "io/ui/Iomodulepages.h"
+#include "io/Iomodulebench.h"
 #include "platform/Exception.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
@@ -31,55 +32,7 @@ namespace {
 
 using TWrites = std::vector<TFakeDevice::TWrite>;
 
-// The platform's unhandled-error box, as the shell shows it.
-class THost : public TRecordingPageHost {
-public:
-    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
-};
-
-// A page with its module on the fake gateway; status lines at 1000 recorded.
-template <class TPage, class TModule>
-struct TBench {
-    explicit TBench(int typeCode, TFakeLink link = TFakeLink::ModbusTcp) : Gateway(link), Module(int16_t(typeCode))
-    {
-        Gateway.Unit().SetModel(typeCode);
-        Gateway.Attach(Module);
-        Module.OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
-            if (progress == 1000)
-                Status << text;
-        };
-        Host.Selected = &Module;
-        Page = std::make_unique<TPage>(Host, nullptr);
-        Host.Shown = Page.get();
-        Page->Fill();
-        UserActionActive = false;
-    }
-    ~TBench() { UserActionActive = false; }
-    TRegisterList& List() { return Page->List(); }
-    QStringList Values()
-    {
-        QStringList values;
-        for (int i = 0; i < List().RowCount(); ++i)
-            values << List().Value(i);
-        return values;
-    }
-    void Trigger(const char* action) { Page->template findChild<QAction*>(QLatin1String(action))->trigger(); }
-    std::vector<int> FunctionCodes()
-    {
-        std::vector<int> codes;
-        for (const auto& frame : Gateway.Requests())
-            if (frame.size() > 7)
-                codes.push_back(Gateway.Link() == TFakeLink::ModbusTcp ? frame[7] : frame[1]);
-        return codes;
-    }
-
-    TFakeClock Clock;
-    TFakeGateway Gateway;
-    TModule Module;
-    THost Host;
-    std::unique_ptr<TPage> Page;
-    QStringList Status;
-};
+template <class TPage, class TModule> using TBench = TModulePageBench<TPage, TModule>;
 
 QString Cell(TRegisterList& list, int row, int column)
 {

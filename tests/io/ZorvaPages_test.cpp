@@ -11,6 +11,7 @@
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ZorvaModule.h"
+#include "support/FakeLinkCases.h"
 
 #include <QAction>
 #include <QApplication>
@@ -571,8 +572,7 @@ TEST_P(ZorvaPageCommands, AFailedCommandShowsTheErrorFirstAndKeepsTheLamps)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ZorvaPageCommands, testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, ZorvaPageCommands, testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu), FakeLinkCaseName);
 
 TEST(ZorvaPagesCurrentBuild, HasNoModulePages)
 {

@@ -8,6 +8,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/ZorvaModule.h"
+#include "support/FakeLinkCases.h"
 
 #include <gtest/gtest.h>
 
@@ -207,5 +208,4 @@ TEST_P(ZorvaCommands, AnotherModelIsRefusedOnOpen)
               "Device type doesn't match the configured one! Please check your configuration!");
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ZorvaCommands, testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, ZorvaCommands, testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu), FakeLinkCaseName);

@@ -17,6 +17,7 @@
 #include "support/FakeGateway.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ZorvaModule.h"
+#include "support/ProgramRun.h"
 
 #include <QAction>
 #include <QDir>
@@ -325,20 +326,8 @@ TEST(ZorvaCurrentBuild, HasNoModuleClassNoEntryAndNoQuestion)
 
 namespace {
 
-class ZorvaMainWindow : public ::testing::Test {
+class ZorvaMainWindow : public TWindowInTemporaryDir {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Dir.path());
-        Window = std::make_unique<TwinMain>(QStringList{});
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        QDir::setCurrent(PreviousDir);
-    }
     QAction* Entry() const
     {
         for (QAction* action : Window->MenuAddConverter->actions())
@@ -356,10 +345,7 @@ protected:
     }
 
     TScopedEdition Older{Edition2020()};
-    QTemporaryDir Dir;
-    QString PreviousDir;
     TScriptedDialogs Dialogs;
-    std::unique_ptr<TwinMain> Window;
 };
 
 } // namespace

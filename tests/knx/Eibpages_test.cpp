@@ -33,6 +33,7 @@
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "platform/Stringgrid.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
@@ -462,16 +463,7 @@ TEST_F(EibPages, GroupPageEditsStartCountAndNames)
 
 TEST_F(EibPages, Screenshots)
 {
-    // BRIMLET_SCREENSHOTS names a folder to keep the pictures in for a look.
-    const QString folder = qEnvironmentVariableIsSet("BRIMLET_SCREENSHOTS") ? qEnvironmentVariable("BRIMLET_SCREENSHOTS")
-                                                                            : Dir.filePath("screens");
-    QDir().mkpath(folder);
-    const auto shot = [&](QWidget& widget, const QString& name) {
-        QCoreApplication::processEvents();
-        const QImage image = widget.grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
-    };
+    const TScreenshots shots(Dir.filePath("screens"));
     Window->resize(1100, 760);
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -480,7 +472,7 @@ TEST_F(EibPages, Screenshots)
     Dialogs.Answer(TMsgResult::Yes);
     Dialogs.RunDialog([&](QDialog& dialog) {
         TwinEibImport& d = Opened(dialog);
-        shot(d, "eib-import-dialog");
+        shots.Take(d, "eib-import-dialog");
         return int(QDialog::Rejected);
     });
     Page->actEibImport->trigger();
@@ -488,15 +480,15 @@ TEST_F(EibPages, Screenshots)
     Dialogs.RunDialog([&](QDialog& dialog) {
         TwinEibImport& d = Opened(dialog);
         QTest::mouseClick(d.btnImport, Qt::LeftButton);
-        shot(d, "eib-import-dialog-2B");
+        shots.Take(d, "eib-import-dialog-2B");
         ClickCheck(d.EibDptList, 11);
         QTest::mouseClick(d.btnImport, Qt::LeftButton);
         return d.result();
     });
     Page->actEibImport->trigger();
-    shot(*Window, "eib-gateway-page");
+    shots.Take(*Window, "eib-gateway-page");
     Window->ProjectTree->Select(Gateway->Groups.Get(1)->TreeNode);
-    shot(*Window, "eib-group-page");
+    shots.Take(*Window, "eib-group-page");
 }
 
 // ---- the program: the dialog made once at start-up and used from the gateway page ------------------

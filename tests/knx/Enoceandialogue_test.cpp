@@ -7,6 +7,7 @@
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "knx/Knxasciibench.h"
+#include "support/FakeLinkCases.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,4 @@ TEST_P(EnoceanDialogue, ValueWritesLandInTheGatewaysRegisters)
     EXPECT_TRUE(gateway.Unit().Writes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, EnoceanDialogue,
-                         ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, EnoceanDialogue, EveryFakeLink, FakeLinkCaseName);

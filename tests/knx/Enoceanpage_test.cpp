@@ -101,8 +101,7 @@ TEST(EnoceanPage, FillShowsSettingsAndTheFifteenColumns)
         bench.ExpectMirror();
         EXPECT_EQ(bench.List().Texts(1), (QStringList{"4x5", "FLOAT32", "0", "0.5", "????", "0xDEADBEEF", "b", "RPS", "BIT",
                                                       "ENUMTOGGLE", "3:12", "I:-1.5:255", "O:0:100", "ENUM:-2", "WRITE"}));
-        EXPECT_EQ(bench.List().data(bench.List().index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
-        EXPECT_EQ(bench.List().data(bench.List().index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+        ExpectRegisterCellColours(bench.List());
     }
 }
 
@@ -124,11 +123,7 @@ TEST(EnoceanPage, ListCommandsKeepRowsEqualToEntries)
     bench.ExpectMirror();
 
     // Insert behind rows 1 and 3 of five: seven entries, the new ones at 2 and 5.
-    bench.Entries({{0, 1, "e0"}, {1, 1, "e1"}, {2, 1, "e2"}, {3, 1, "e3"}, {4, 1, "e4"}});
-    bench.Select({1, 3});
-    bench.Command("Insert entry...");
-    EXPECT_EQ(bench.Comments(), (QStringList{"e0", "e1", "no comment", "e2", "e3", "no comment", "e4"}));
-    EXPECT_EQ(bench.Converter.Entries[2].MODBUSRegister, 2);
+    InsertBehindRowsOneAndThree(bench);
     EXPECT_EQ(bench.Converter.Entries[3].MODBUSRegister, 2);
     EXPECT_TRUE(bench.Selected().empty());
     bench.ExpectMirror();
@@ -166,14 +161,7 @@ TEST(EnoceanPage, ListCommandsKeepRowsEqualToEntries)
 
     // Sort keys 2, 2, 1: third, second, first; stripes and selection stay.
     bench.Entries({{2, 1, "first"}, {2, 1, "second"}, {1, 1, "third"}});
-    bench.Select({0});
-    dialogs.Answer(TMsgResult::No);
-    bench.Command("Sort MODBUS register");
-    EXPECT_EQ(bench.Comments(), (QStringList{"first", "second", "third"}));
-    dialogs.Answer(TMsgResult::Yes);
-    bench.Command("Sort MODBUS register");
-    EXPECT_EQ(bench.Comments(), (QStringList{"third", "second", "first"}));
-    EXPECT_EQ(bench.Selected(), std::vector<int>{0});
+    ExpectRegisterSort(bench, dialogs, 0, {"first", "second", "third"}, {"third", "second", "first"});
     bench.ExpectMirror();
 
     // Sort by ID (unsigned), then start bit.
@@ -277,9 +265,7 @@ TEST(EnoceanPage, ClipboardTakesOnlyItsOwnListAndRespectsTheTableEnds)
     target.ExpectMirror();
 
     // A full table takes nothing, without a message.
-    target.Select({0});
-    for (const char* command : {"Add entry...", "Insert entry...", "Copy entry...", "Paste from clipboard"})
-        target.Command(command);
+    RunEntryMakingCommands(target);
     EXPECT_EQ(target.Converter.EntryCount, 100);
     target.ExpectMirror();
     EXPECT_TRUE(dialogs.Boxes.empty());
@@ -439,25 +425,15 @@ TEST(EnoceanPage, UploadRefillsAndAnUnreachableDeviceGivesOneErrorBox)
     bench.Entries({{0, 1, "old"}});
     bench.Sim.Data().Records = {"1,UINT16,0,1,0x00000001,4BS,0:8,0:0,0:0,UINT,VALUE:1,READ",
                                 "3,FLOAT32,10,1.5,0x0000ABCD,RPS,1:7,0:255,0:100,BIT,TOGGLE:0,W"};
-    bench.Page->actENOCEANUpload->trigger();
-    EXPECT_TRUE(dialogs.Boxes.empty()) << (dialogs.Boxes.empty() ? "" : dialogs.Boxes[0].Text.toStdString());
+    UploadWithoutBox(dialogs, bench.Page->actENOCEANUpload);
     ASSERT_EQ(bench.Converter.EntryCount, 2);
     EXPECT_EQ(bench.List().Cell(1, 0), "4x3");
     EXPECT_EQ(bench.List().Cell(1, 5), "0x0000ABCD");
     bench.ExpectMirror();
-    EXPECT_FALSE(bench.Host.Busy);
-    EXPECT_TRUE(bench.Host.Lines.Lines.contains(QStringLiteral("Uploading configuration: ") + bench.Converter.GetCaption()));
+    ExpectUploadLogged(bench);
 
-    bench.Gateway.Unit().SetSilent(true);
-    bench.Converter.ReadRetries = 1;
-    bench.Host.Lines.Lines.clear();
-    bench.Page->actENOCEANUpload->trigger();
-    ASSERT_EQ(dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(dialogs.Boxes[0].Caption, "Error");
-    ASSERT_EQ(bench.Host.Lines.Lines.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectSilentUploadFails(bench, dialogs, bench.Page->actENOCEANUpload));
     EXPECT_TRUE(bench.Host.Lines.Lines[0].startsWith("Uploading configuration"));
-    EXPECT_TRUE(bench.Host.Lines.Lines[1].startsWith("ERROR"));
-    EXPECT_FALSE(bench.Host.Busy);
     EXPECT_FALSE(bench.Converter.IsOpen());
     EXPECT_EQ(bench.Converter.EntryCount, 2);
     bench.ExpectMirror();
@@ -466,12 +442,7 @@ TEST(EnoceanPage, UploadRefillsAndAnUnreachableDeviceGivesOneErrorBox)
 TEST(EnoceanPage, LiveValuesShowRawAndDecodedRegisters)
 {
     TEnoceanBench bench;
-    struct TCase {
-        int Type;
-        std::vector<uint16_t> Registers;
-        const char* Text;
-    };
-    const TCase cases[] = {
+    const TLiveValueCase cases[] = {
         {1, {0x1234}, "0x1234,4660"},
         {2, {0xFFFF}, "0xFFFF,-1"},
         {3, {0x0001, 0x0002}, "0x00010002,65538"},
@@ -480,20 +451,10 @@ TEST(EnoceanPage, LiveValuesShowRawAndDecodedRegisters)
         {12, {0x4142, 0, 0, 0}, "0x0000000000000000,0"},
         {0, {}, "0x????,????"},
     };
-    bench.Converter.EntryCount = 0;
-    int reg = 0;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        bench.Converter.InitEntry(int(i));
-        bench.Converter.Entries[i].MODBUSRegister = uint16_t(reg);
-        bench.Converter.Entries[i].MODBUSDataType = uint8_t(cases[i].Type);
-        bench.Gateway.Unit().SetRegisters(reg, cases[i].Registers);
-        reg += 4;
-    }
-    bench.Page->Fill();
-    bench.Page->RefreshValues(bench.Converter);
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(bench.List().Cell(int(i), 4), cases[i].Text) << i;
-    EXPECT_FALSE(bench.Converter.IsOpen());
+    ExpectLiveValues(bench, cases, 4, [](ENOCEANConfigStruct& e, int reg, int type) {
+        e.MODBUSRegister = uint16_t(reg);
+        e.MODBUSDataType = uint8_t(type);
+    });
 
     // A raised flag skips the tick: nothing read, the editor left open.
     bench.Gateway.Unit().SetRegister(0, 0x0001);
@@ -508,17 +469,7 @@ TEST(EnoceanPage, LiveValuesShowRawAndDecodedRegisters)
     EXPECT_TRUE(bench.Page->ENOCEANEditPanel->isHidden());
     EXPECT_FALSE(UserActionActive);
 
-    // A silent device: every cell "0x????,?", the status text, and the next tick reads again.
-    bench.Converter.ReadRetries = 1;
-    bench.Gateway.Unit().SetSilent(true);
-    bench.Page->RefreshENOCEANValues();
-    for (int i = 0; i < bench.Converter.EntryCount; ++i)
-        EXPECT_EQ(bench.List().Cell(i, 4), "0x????,?");
-    EXPECT_EQ(bench.Status.last(), "Error in communication with ENOCEAN converter");
-    EXPECT_FALSE(bench.Converter.IsOpen());
-    bench.Gateway.Unit().SetSilent(false);
-    bench.Page->RefreshENOCEANValues();
-    EXPECT_EQ(bench.List().Cell(0, 4), "0x0001,1");
+    ExpectSilentDeviceTick(bench, 4, "Error in communication with ENOCEAN converter", [&] { bench.Page->RefreshENOCEANValues(); });
 
     // An empty table opens, closes and changes nothing.
     bench.Entries({});
@@ -537,25 +488,7 @@ TEST(EnoceanPage, TestModePromptWritesCheckedValuesOnly)
     bench.Gateway.Unit().SetRegisters(0, std::vector<uint16_t>{7, 7, 7});
     bench.Select({0, 1, 2});
 
-    // Cancel and an empty answer write nothing; the prompt raises no action flag.
-    dialogs.CancelInput();
-    bench.Command("Edit entry...");
-    dialogs.EnterText("");
-    bench.Command("Edit entry...");
-    EXPECT_EQ(dialogs.InputBoxes.at(0).Caption, "SET NEW VALUES");
-    EXPECT_TRUE(bench.Gateway.Unit().Writes().empty());
-    EXPECT_TRUE(bench.Page->ENOCEANEditPanel->isHidden());
-
-    // A value one writable entry cannot take is refused before any write, naming its register.
-    dialogs.EnterText("-40000");
-    bench.Command("Edit entry...");
-    EXPECT_TRUE(bench.Gateway.Unit().Writes().empty());
-    ASSERT_EQ(dialogs.Boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.Boxes[0].Text.startsWith("4x1: ")) << dialogs.Boxes[0].Text.toStdString();
-
-    // A fitting value goes into the WRITE entries; the READ entry is skipped.
-    dialogs.EnterText("12");
-    bench.Command("Edit entry...");
-    EXPECT_EQ(bench.Gateway.Unit().Registers(0, 3), (std::vector<uint16_t>{12, 7, 12}));
-    EXPECT_FALSE(UserActionActive);
+    // The prompt raises no action flag; the READ entry is skipped.
+    ASSERT_NO_FATAL_FAILURE(ExpectValuePromptRefusesBeforeWriting(bench, dialogs, bench.Page->ENOCEANEditPanel, "-40000"));
+    ExpectValuePromptWritesWritableEntries(bench, dialogs);
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,16 @@ public:
 private:
     QTemporaryDir Dir;
     QString Previous;
+};
+
+// A device that takes no writes while deaf.
+class TDeafToWrites : public TFakeDeviceBehaviour {
+public:
+    bool Answers(TFakeDevice&, const TFakeRequest& request) override
+    {
+        return !(Deaf && (request.Function == 6 || request.Function == 16));
+    }
+    std::atomic<bool> Deaf{true};
 };
 
 // The Modbus function codes of the write requests the gateway received, in order.

@@ -10,6 +10,7 @@
 #include "support/FakeAsciiGateway.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "support/FakeLinkCases.h"
 
 #include <gtest/gtest.h>
 
@@ -265,25 +266,9 @@ TEST(KnxDialogueReplies, OkIsAWordOfItsOwn)
         EXPECT_FALSE(TAsciiDialogue::IsAcknowledged(QString::fromLatin1(no))) << no;
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, KnxDialogue,
-                         ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, KnxDialogue, EveryFakeLink, FakeLinkCaseName);
 
 // ---- value writes ----------------------------------------------------------------------------
-
-namespace {
-
-// A device that takes no writes while deaf.
-class TDeafToWrites : public TFakeDeviceBehaviour {
-public:
-    bool Answers(TFakeDevice&, const TFakeRequest& request) override
-    {
-        return !(Deaf && (request.Function == 6 || request.Function == 16));
-    }
-    std::atomic<bool> Deaf{true};
-};
-
-} // namespace
 
 TEST(KnxValueWrite, TextsBecomeTheTypesRegistersInWriteOrder)
 {

@@ -28,6 +28,7 @@
 #include "knx/ui/Knxpages.h"
 #include "support/FakeAsciiGateway.h"
 #include "support/FakeGateway.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
 
@@ -199,16 +200,7 @@ TEST_F(KnxListWindow, KnxMbMasterGatewaysKeepTheirOwnTablesAndPasteAcross)
 
 TEST_F(KnxListWindow, Screenshots)
 {
-    // BRIMLET_SCREENSHOTS names a folder to keep the pictures in for a look.
-    const QString folder = qEnvironmentVariableIsSet("BRIMLET_SCREENSHOTS") ? qEnvironmentVariable("BRIMLET_SCREENSHOTS")
-                                                                            : Dir.filePath("screens");
-    QDir().mkpath(folder);
-    const auto shot = [&](QWidget& widget, const QString& name) {
-        QCoreApplication::processEvents();
-        const QImage image = widget.grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
-    };
+    const TScreenshots shots(Dir.filePath("screens"));
     Window->resize(1280, 900);
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -227,31 +219,31 @@ TEST_F(KnxListWindow, Screenshots)
     Select(*knx);
     auto* knxPage = dynamic_cast<TKNXPage*>(Window->FamilyPageOf(*knx));
     ASSERT_NE(knxPage, nullptr);
-    shot(*Window, "knx-list");
+    shots.Take(*Window, "knx-list");
     knxPage->_KNXList->selectionModel()->select(knxPage->List().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     knxPage->EditKNXListClick();
-    shot(*Window, "knx-editor");
+    shots.Take(*Window, "knx-editor");
 
     Select(*enocean);
     auto* enoceanPage = dynamic_cast<TENOCEANPage*>(Window->FamilyPageOf(*enocean));
     ASSERT_NE(enoceanPage, nullptr);
-    shot(*Window, "enocean-list");
+    shots.Take(*Window, "enocean-list");
     enoceanPage->_ENOCEANList->selectionModel()->select(enoceanPage->List().index(2, 0),
                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     enoceanPage->EditENOCEANListClick();
-    shot(*Window, "enocean-editor");
+    shots.Take(*Window, "enocean-editor");
 
     Select(*master);
     auto* masterPage = dynamic_cast<TKNXMBMASTERPage*>(Window->FamilyPageOf(*master));
     ASSERT_NE(masterPage, nullptr);
-    shot(*Window, "knxmbmaster-lists");
+    shots.Take(*Window, "knxmbmaster-lists");
     masterPage->_KNX_MBMASTERList->selectionModel()->select(masterPage->MappingList().index(1, 0),
                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     masterPage->_KNX_MBMASTERListDblClick();
-    shot(*Window, "knxmbmaster-mapping-editor");
+    shots.Take(*Window, "knxmbmaster-mapping-editor");
     masterPage->_KNX_MBMASTERPollList->selectionModel()->select(masterPage->PollList().index(1, 0),
                                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     masterPage->Editentry2Click();
-    shot(*Window, "knxmbmaster-poll-editor");
+    shots.Take(*Window, "knxmbmaster-poll-editor");
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }

@@ -7,6 +7,7 @@
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "knx/Knxasciibench.h"
+#include "support/FakeLinkCases.h"
 
 #include <gtest/gtest.h>
 
@@ -283,24 +284,9 @@ TEST_P(KnxMbMasterDialogue, ARoundTripUnderTheOlderBuild)
     EXPECT_EQ(TKNXMBMASTERConverter::PollLine(back.PollEntries[1]), TKNXMBMASTERConverter::PollLine(bench->Converter.PollEntries[1]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, KnxMbMasterDialogue,
-                         ::testing::Values(TFakeLink::ModbusTcp, TFakeLink::RtuOverTcp, TFakeLink::Rtu),
-                         [](const auto& info) { return std::string(FakeLinkName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Links, KnxMbMasterDialogue, EveryFakeLink, FakeLinkCaseName);
 
 // ---- value writes ----------------------------------------------------------------------------
-
-namespace {
-
-class TDeafToWrites : public TFakeDeviceBehaviour {
-public:
-    bool Answers(TFakeDevice&, const TFakeRequest& request) override
-    {
-        return !(Deaf && (request.Function == 6 || request.Function == 16));
-    }
-    std::atomic<bool> Deaf{true};
-};
-
-} // namespace
 
 TEST_P(KnxMbMasterDialogue, ValueWritesLandInTheGatewaysOwnRegisters)
 {

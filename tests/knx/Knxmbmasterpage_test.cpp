@@ -186,14 +186,7 @@ TEST(KnxMbMasterPage, MappingCommandsKeepRowsEqualToEntries)
 
     // Sort registers 5, 3, 5, 1: 1, 3, 5, 5 with the third before the first.
     bench.Entries({{5, 2, "first"}, {3, 2, "second"}, {5, 2, "third"}, {1, 2, "fourth"}});
-    bench.Select({1});
-    dialogs.Answer(TMsgResult::No);
-    bench.Command("Sort MODBUS register");
-    EXPECT_EQ(bench.Comments(), (QStringList{"first", "second", "third", "fourth"}));
-    dialogs.Answer(TMsgResult::Yes);
-    bench.Command("Sort MODBUS register");
-    EXPECT_EQ(bench.Comments(), (QStringList{"fourth", "second", "third", "first"}));
-    EXPECT_EQ(bench.Selected(), std::vector<int>{1});
+    ExpectRegisterSort(bench, dialogs, 1, {"first", "second", "third", "fourth"}, {"fourth", "second", "third", "first"});
     dialogs.Answer(TMsgResult::Yes);
     bench.Command("Sort KNX group");
     EXPECT_EQ(bench.Comments(), (QStringList{"first", "second", "third", "fourth"}));
@@ -585,10 +578,7 @@ TEST(KnxMbMasterPage, TestModeWritesMappingValuesAndLeavesThePollListAlone)
     EXPECT_TRUE(dialogs.Boxes[0].Text.startsWith("1: ")) << dialogs.Boxes[0].Text.toStdString();
 
     // A fitting value lands in the gateway's registers of the writable entries only.
-    dialogs.EnterText("12");
-    bench.Command("Edit entry...");
-    EXPECT_EQ(bench.Gateway.Unit().Registers(0, 3), (std::vector<uint16_t>{12, 7, 12}));
-    EXPECT_FALSE(UserActionActive);
+    ExpectValuePromptWritesWritableEntries(bench, dialogs);
 
     // The refresh hook reads nothing and changes nothing on the page.
     bench.Gateway.Unit().ClearWrites();
@@ -605,26 +595,16 @@ TEST(KnxMbMasterPage, UploadRebuildsBothListsAndAnUnreachableDeviceChangesNothin
     bench.Entries({{0, 2, "old"}});
     bench.Sim.Data().Records = {"1,4,UINT32,0.0.9,UINT32,READ,1,10,2", "2,8,UINT16,1.2.3,BIT,WRITE,0.5,60,1"};
     bench.Sim.Data().Polls = {"2,C_1S,4:RIR,7,2,500,1,0"};
-    bench.Page->actKNXMBMASTERUpload->trigger();
-    EXPECT_TRUE(dialogs.Boxes.empty()) << (dialogs.Boxes.empty() ? "" : dialogs.Boxes[0].Text.toStdString());
+    UploadWithoutBox(dialogs, bench.Page->actKNXMBMASTERUpload);
     ASSERT_EQ(bench.M().KnxEntryCount, 2);
     ASSERT_EQ(bench.M().PollEntryCount, 1);
     EXPECT_EQ(bench.Page->PollList().Cell(0, 1), "Every 1s");
     bench.ExpectMirror();
-    EXPECT_FALSE(bench.Host.Busy);
-    EXPECT_TRUE(bench.Host.Lines.Lines.contains(QStringLiteral("Uploading configuration: ") + bench.Converter.GetCaption()));
+    ExpectUploadLogged(bench);
 
-    bench.Gateway.Unit().SetSilent(true);
-    bench.Converter.ReadRetries = 1;
-    bench.Host.Lines.Lines.clear();
     const QStringList rows = bench.Page->MappingList().Texts(1);
-    bench.Page->actKNXMBMASTERUpload->trigger();
-    ASSERT_EQ(dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(dialogs.Boxes[0].Caption, "Error");
-    ASSERT_EQ(bench.Host.Lines.Lines.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectSilentUploadFails(bench, dialogs, bench.Page->actKNXMBMASTERUpload));
     EXPECT_TRUE(bench.Host.Lines.Lines[0].startsWith("Uploading configuration"));
-    EXPECT_TRUE(bench.Host.Lines.Lines[1].startsWith("ERROR"));
-    EXPECT_FALSE(bench.Host.Busy);
     EXPECT_FALSE(bench.Converter.IsOpen());
     EXPECT_EQ(bench.Page->MappingList().Texts(1), rows);
     bench.ExpectMirror();

@@ -86,8 +86,7 @@ TEST(KnxPage, FillShowsSettingsAndRows)
         EXPECT_EQ(bench.Page->tbKNXAddress->text(), "1.2.3");
         bench.ExpectMirror();
         EXPECT_EQ(bench.List().Texts(1), (QStringList{"4x2", "FLOAT32", "0", "0.0.1", "BIT", "READ-WRITE", "1", "????", "b"}));
-        EXPECT_EQ(bench.List().data(bench.List().index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
-        EXPECT_EQ(bench.List().data(bench.List().index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+        ExpectRegisterCellColours(bench.List());
     }
 }
 
@@ -114,11 +113,7 @@ TEST(KnxPage, ListCommandsKeepRowsEqualToEntries)
     bench.ExpectMirror();
 
     // Insert behind rows 1 and 3 of five: seven entries, the new ones at 2 and 5.
-    bench.Entries({{0, 1, "e0"}, {1, 1, "e1"}, {2, 1, "e2"}, {3, 1, "e3"}, {4, 1, "e4"}});
-    bench.Select({1, 3});
-    bench.Command("Insert entry...");
-    EXPECT_EQ(bench.Comments(), (QStringList{"e0", "e1", "no comment", "e2", "e3", "no comment", "e4"}));
-    EXPECT_EQ(bench.Knx.Entries[2].MODBUSRegister, 2);
+    InsertBehindRowsOneAndThree(bench);
     EXPECT_TRUE(bench.Selected().empty());
     bench.ExpectMirror();
 
@@ -152,14 +147,7 @@ TEST(KnxPage, ListCommandsKeepRowsEqualToEntries)
 
     // Sort keys 2, 2, 1: third, second, first; No keeps the order; stripes and selection stay.
     bench.Entries({{2, 1, "first"}, {2, 1, "second"}, {1, 1, "third"}});
-    bench.Select({0});
-    dialogs.Answer(TMsgResult::No);
-    bench.Command("Sort MODBUS register");
-    EXPECT_EQ(bench.Comments(), (QStringList{"first", "second", "third"}));
-    dialogs.Answer(TMsgResult::Yes);
-    bench.Command("Sort MODBUS register");
-    EXPECT_EQ(bench.Comments(), (QStringList{"third", "second", "first"}));
-    EXPECT_EQ(bench.Selected(), std::vector<int>{0});
+    ExpectRegisterSort(bench, dialogs, 0, {"first", "second", "third"}, {"third", "second", "first"});
     bench.ExpectMirror();
 
     // Delete, then clear (No, then Yes).
@@ -234,9 +222,7 @@ TEST(KnxPage, ClipboardTakesOnlyItsOwnListAndRespectsTheTableEnds)
     for (int i = target.Knx.EntryCount; i < TKNXConverter::MaxEntries(); ++i)
         target.Knx.InitEntry(i);
     target.Page->Fill();
-    target.Select({0});
-    for (const char* command : {"Add entry...", "Insert entry...", "Copy entry...", "Paste from clipboard"})
-        target.Command(command);
+    RunEntryMakingCommands(target);
     EXPECT_EQ(target.Knx.EntryCount, TKNXConverter::MaxEntries());
     target.ExpectMirror();
     EXPECT_TRUE(dialogs.Boxes.empty());
@@ -350,23 +336,13 @@ TEST(KnxPage, UploadRefillsAndAnUnreachableDeviceGivesOneErrorBox)
     TKnxPageBench bench;
     bench.Entries({{0, 1, "old"}});
     bench.Sim.Data().Records = {"1,UINT16,0,0.0.1,BIT,READ,1", "3,FLOAT32,10,1.2.3,FLOAT32,WRITE,0.5"};
-    bench.Page->actKNXUpload->trigger();
-    EXPECT_TRUE(dialogs.Boxes.empty()) << (dialogs.Boxes.empty() ? "" : dialogs.Boxes[0].Text.toStdString());
+    UploadWithoutBox(dialogs, bench.Page->actKNXUpload);
     EXPECT_EQ(bench.Knx.EntryCount, 2);
     EXPECT_EQ(bench.List().Cell(1, 0), "4x3");
     bench.ExpectMirror();
-    EXPECT_FALSE(bench.Host.Busy);
-    EXPECT_TRUE(bench.Host.Lines.Lines.contains(QStringLiteral("Uploading configuration: ") + bench.Knx.GetCaption()));
+    ExpectUploadLogged(bench);
 
-    bench.Gateway.Unit().SetSilent(true);
-    bench.Knx.ReadRetries = 1;
-    bench.Host.Lines.Lines.clear();
-    bench.Page->actKNXUpload->trigger();
-    ASSERT_EQ(dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(dialogs.Boxes[0].Caption, "Error");
-    ASSERT_EQ(bench.Host.Lines.Lines.size(), 2);
-    EXPECT_TRUE(bench.Host.Lines.Lines[1].startsWith("ERROR"));
-    EXPECT_FALSE(bench.Host.Busy);
+    ASSERT_NO_FATAL_FAILURE(ExpectSilentUploadFails(bench, dialogs, bench.Page->actKNXUpload));
     EXPECT_EQ(bench.Knx.EntryCount, 2);
     bench.ExpectMirror();
 }
@@ -374,12 +350,7 @@ TEST(KnxPage, UploadRefillsAndAnUnreachableDeviceGivesOneErrorBox)
 TEST(KnxPage, LiveValuesShowRawAndDecodedRegisters)
 {
     TKnxPageBench bench;
-    struct TCase {
-        int Type;
-        std::vector<uint16_t> Registers;
-        const char* Text;
-    };
-    const TCase cases[] = {
+    const TLiveValueCase cases[] = {
         {1, {0x1234}, "0x1234,4660"},
         {2, {0xFFFF}, "0xFFFF,-1"},
         {3, {0x0001, 0x0002}, "0x00010002,65538"},
@@ -388,20 +359,10 @@ TEST(KnxPage, LiveValuesShowRawAndDecodedRegisters)
         {12, {0, 0, 0, 0}, "0x0000000000000000,0"},
         {0, {}, "0x????,????"},
     };
-    bench.Knx.EntryCount = 0;
-    int reg = 0;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        bench.Knx.InitEntry(int(i));
-        bench.Knx.Entries[i].MODBUSRegister = reg;
-        bench.Knx.Entries[i].MODBUSDatatype = uint8_t(cases[i].Type);
-        bench.Gateway.Unit().SetRegisters(reg, cases[i].Registers);
-        reg += 4;
-    }
-    bench.Page->Fill();
-    bench.Page->RefreshValues(bench.Knx);
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(bench.List().Cell(int(i), 7), cases[i].Text) << i;
-    EXPECT_FALSE(bench.Knx.IsOpen());
+    ExpectLiveValues(bench, cases, 7, [](KNXConfigStruct& e, int reg, int type) {
+        e.MODBUSRegister = reg;
+        e.MODBUSDatatype = uint8_t(type);
+    });
 
     // A raised flag skips the tick: nothing read, panel left as it is.
     bench.Gateway.Unit().SetRegister(0, 0x0001);
@@ -410,17 +371,7 @@ TEST(KnxPage, LiveValuesShowRawAndDecodedRegisters)
     EXPECT_EQ(bench.List().Cell(0, 7), "0x1234,4660");
     UserActionActive = false;
 
-    // A silent device: every cell "0x????,?", the status text, and the next tick reads again.
-    bench.Knx.ReadRetries = 1;
-    bench.Gateway.Unit().SetSilent(true);
-    bench.Page->RefreshKNXValues();
-    for (int i = 0; i < bench.Knx.EntryCount; ++i)
-        EXPECT_EQ(bench.List().Cell(i, 7), "0x????,?");
-    EXPECT_EQ(bench.Status.last(), "Error in communication with KNX converter");
-    EXPECT_FALSE(bench.Knx.IsOpen());
-    bench.Gateway.Unit().SetSilent(false);
-    bench.Page->RefreshKNXValues();
-    EXPECT_EQ(bench.List().Cell(0, 7), "0x0001,1");
+    ExpectSilentDeviceTick(bench, 7, "Error in communication with KNX converter", [&] { bench.Page->RefreshKNXValues(); });
 }
 
 TEST(KnxPage, TestModePromptWritesCheckedValuesOnly)
@@ -434,25 +385,7 @@ TEST(KnxPage, TestModePromptWritesCheckedValuesOnly)
     bench.Gateway.Unit().SetRegisters(0, std::vector<uint16_t>{7, 7, 7});
     bench.Select({0, 1, 2});
 
-    // Cancel and an empty answer write nothing.
-    dialogs.CancelInput();
-    bench.Command("Edit entry...");
-    dialogs.EnterText("");
-    bench.Command("Edit entry...");
-    EXPECT_EQ(dialogs.InputBoxes.at(0).Caption, "SET NEW VALUES");
-    EXPECT_TRUE(bench.Gateway.Unit().Writes().empty());
-    EXPECT_TRUE(bench.Page->KNXEditPanel->isHidden());
-
-    // A value one writable entry cannot take is refused before any write, naming its register.
-    dialogs.EnterText("12abc");
-    bench.Command("Edit entry...");
-    EXPECT_TRUE(bench.Gateway.Unit().Writes().empty());
-    ASSERT_EQ(dialogs.Boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.Boxes[0].Text.startsWith("4x1: ")) << dialogs.Boxes[0].Text.toStdString();
-
-    // A fitting value goes into the writable entries; the READ entry is skipped.
-    dialogs.EnterText("12");
-    bench.Command("Edit entry...");
-    EXPECT_EQ(bench.Gateway.Unit().Registers(0, 3), (std::vector<uint16_t>{12, 7, 12}));
-    EXPECT_FALSE(UserActionActive);
+    // The READ entry is skipped.
+    ASSERT_NO_FATAL_FAILURE(ExpectValuePromptRefusesBeforeWriting(bench, dialogs, bench.Page->KNXEditPanel, "12abc"));
+    ExpectValuePromptWritesWritableEntries(bench, dialogs);
 }

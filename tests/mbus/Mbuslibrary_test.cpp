@@ -4,7 +4,7 @@
 #include "mbus/Mbuslibrary.h"
 #include "platform/Programfolder.h"
 
-#include "LibraryNodes.h"
+#include "support/PlainNode.h"
 
 #include <QDir>
 #include <QFile>

@@ -231,3 +231,26 @@ private:
     std::vector<std::string> Lines;
     std::vector<std::pair<std::string, std::string>> ScriptedAscii;
 };
+
+// A query of the simulated line that answers one byte field of a gear, device or instance.
+template <class TOwner> struct TDaliFieldQuery {
+    uint8_t Opcode;
+    uint8_t TOwner::*Field;
+};
+
+// A RANDOMISE: the next scripted random address, the last one again when the script is used up.
+inline uint32_t NextRandomAddress(std::deque<uint32_t>& script, uint32_t current)
+{
+    if (script.empty())
+        return current;
+    const uint32_t next = script.front() & 0xFFFFFF;
+    if (script.size() > 1)
+        script.pop_front();
+    return next;
+}
+
+// One byte of the search address a gear or device compares its random address with.
+template <class TUnit> void SetSearchByte(TUnit& unit, int shift, uint8_t data)
+{
+    unit.SearchAddress = (unit.SearchAddress & ~(0xFFu << shift)) | uint32_t(data) << shift;
+}

@@ -18,11 +18,7 @@ constexpr uint8_t SpecialDtr1Dtr0 = 0xC7;
 constexpr uint8_t SpecialDtr2Dtr1 = 0xC9;
 
 // Device queries that answer one byte field.
-struct TDeviceByteQuery {
-    uint8_t Opcode;
-    uint8_t TDevice::*Field;
-};
-constexpr TDeviceByteQuery DeviceByteQueries[] = {
+constexpr TDaliFieldQuery<TDevice> DeviceByteQueries[] = {
     {0x30, &TDevice::Status}, {0x35, &TDevice::InstanceCount}, {0x36, &TDevice::Dtr0},
     {0x37, &TDevice::Dtr1},   {0x38, &TDevice::Dtr2},          {0x46, &TDevice::Capabilities},
 };
@@ -31,11 +27,7 @@ constexpr uint8_t ReadMemoryLocation = 0x3C;
 
 // Instance queries and configuration commands that read or store DTR0 into one byte field;
 // a configuration value outside First..Last (or not Extra) is ignored.
-struct TInstanceByteQuery {
-    uint8_t Opcode;
-    uint8_t TInstance::*Field;
-};
-constexpr TInstanceByteQuery InstanceByteQueries[] = {
+constexpr TDaliFieldQuery<TInstance> InstanceByteQueries[] = {
     {0x80, &TInstance::Type},         {0x81, &TInstance::Resolution}, {0x82, &TInstance::Error},
     {0x83, &TInstance::Status},       {0x84, &TInstance::Priority},   {0x88, &TInstance::PrimaryGroup},
     {0x89, &TInstance::Group1},       {0x8A, &TInstance::Group2},     {0x8B, &TInstance::Scheme},
@@ -99,21 +91,6 @@ bool Reached(const TDevice& device, uint8_t addressByte)
 
 // Commissioning special commands (address byte 0xC1, instance byte 0x00..0x0A): what each does
 // to one device, and its answer.
-uint32_t NextRandomAddress(std::deque<uint32_t>& script, uint32_t current)
-{
-    if (script.empty())
-        return current;
-    const uint32_t next = script.front() & 0xFFFFFF;
-    if (script.size() > 1)
-        script.pop_front();
-    return next;
-}
-
-void SetSearchByte(TDevice& d, int shift, uint8_t data)
-{
-    d.SearchAddress = (d.SearchAddress & ~(0xFFu << shift)) | uint32_t(data) << shift;
-}
-
 bool Found(const TDevice& d) { return d.Initialising && d.RandomAddress == d.SearchAddress; }
 
 using TDeviceSpecialHandler = std::optional<uint8_t> (*)(TDevice& d, uint8_t data, bool twice);

@@ -12,11 +12,7 @@ constexpr uint8_t Yes = 0xFF;
 constexpr uint16_t Mask = 0xFFFF;
 
 // Queries that answer one field.
-struct TGearQuery {
-    uint8_t Opcode;
-    uint8_t TGear::*Field;
-};
-constexpr TGearQuery GearQueries[] = {
+constexpr TDaliFieldQuery<TGear> GearQueries[] = {
     {144, &TGear::Status},       {152, &TGear::Dtr0},         {153, &TGear::DeviceType},
     {154, &TGear::PhysicalMin},  {156, &TGear::Dtr1},         {157, &TGear::Dtr2},
     {160, &TGear::ActualLevel},  {161, &TGear::MaxLevel},     {162, &TGear::MinLevel},
@@ -253,27 +249,11 @@ void TDaliBus::GearCommand(TGear& gear, uint8_t addressByte, uint8_t data, bool 
 
 namespace {
 
-// A RANDOMISE: the next scripted address, the last one again when the script is used up.
-uint32_t NextRandomAddress(std::deque<uint32_t>& script, uint32_t current)
-{
-    if (script.empty())
-        return current;
-    const uint32_t next = script.front() & 0xFFFFFF;
-    if (script.size() > 1)
-        script.pop_front();
-    return next;
-}
-
 // Whether the gear takes part in the addressing commands that pick one gear: physically
 // selected in physical selection mode, else the one whose random address is the search address.
 bool Picked(const TGear& gear)
 {
     return gear.Initialising && (gear.PhysicalSelection ? gear.Selected : gear.RandomAddress == gear.SearchAddress);
-}
-
-void SetSearchByte(TGear& gear, int shift, uint8_t data)
-{
-    gear.SearchAddress = (gear.SearchAddress & ~(0xFFu << shift)) | uint32_t(data) << shift;
 }
 
 using TSpecialHandler = void (*)(TGear& gear, uint8_t data, bool twice, std::vector<uint8_t>& answers);

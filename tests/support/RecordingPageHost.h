@@ -6,6 +6,8 @@
 
 #include "comm/Projectitem.h"
 #include "comm/ui/Pagehost.h"
+#include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QList>
 #include <QStringList>
@@ -74,4 +76,10 @@ public:
     QList<QAction*> Registered;
     QStringList Errors;
     int Commands = 0;
+};
+
+// A host that shows an unhandled error in the platform's error box, as the shell does.
+class TErrorBoxPageHost : public TRecordingPageHost {
+public:
+    void Failed(const std::exception& e) override { ShowErrorBox(nullptr, ExceptionText(e), QStringLiteral("Brimlet")); }
 };

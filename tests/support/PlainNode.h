@@ -1,7 +1,7 @@
 #pragma once
 
-// A plain node tree for the meter library's model tests: enough of the node interface for the
-// library (texts, objects, parents, appending), without a view.
+// A plain node tree for model tests: enough of the project tree's node interface (texts,
+// objects, kinds, parents, appending, expanding) without a view.
 
 #include "comm/Projectitem.h"
 
