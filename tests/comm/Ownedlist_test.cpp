@@ -1,6 +1,7 @@
 // The owning list every converter keeps its items in: bounds, ownership, capacity and copies.
 
 #include "comm/Ownedlist.h"
+#include "support/PlainNode.h"
 
 #include <gtest/gtest.h>
 
@@ -31,30 +32,7 @@ public:
 };
 
 // A node that keeps its children, enough for the list's node handling.
-class TListNode : public TTreeNode {
-public:
-    TListNode(QString text, TProjectItem* object, TItemKind kind) : NodeText(std::move(text)), NodeObject(object), NodeKind(kind) {}
-    QString Text() const override { return NodeText; }
-    void SetText(const QString& text) override { NodeText = text; }
-    TProjectItem* Object() const override { return NodeObject; }
-    void SetObject(TProjectItem* object) override { NodeObject = object; }
-    TItemKind Kind() const override { return NodeKind; }
-    int Count() const override { return int(Children.size()); }
-    TTreeNode* Item(int i) const override { return i >= 0 && i < Count() ? Children[size_t(i)].get() : nullptr; }
-    TTreeNode* AddChild(const QString& text, TProjectItem* object, TItemKind kind) override
-    {
-        Children.push_back(std::make_unique<TListNode>(text, object, kind));
-        return Children.back().get();
-    }
-    void Expand() override { IsExpanded = true; }
-    bool Expanded() const override { return IsExpanded; }
-
-    QString NodeText;
-    TProjectItem* NodeObject;
-    TItemKind NodeKind;
-    bool IsExpanded = false;
-    std::vector<std::unique_ptr<TListNode>> Children;
-};
+using TListNode = TPlainNode;
 
 using TList = TOwnedList<TCountedItem>;
 
