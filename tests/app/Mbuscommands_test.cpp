@@ -17,6 +17,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/MbusGateway.h"
+#include "support/MbusSamples.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Windowpages.h"
 
@@ -38,15 +39,7 @@
 
 namespace {
 
-constexpr int Older = 0;
-constexpr int Newer = 117;
-constexpr uint64_t AbcMeter = 0x0701044312345678ull;
-constexpr uint64_t KamMeter = 0x07012C2D00000000ull;
-const std::vector<std::vector<uint8_t>> OneTelegram{{0x04, 0x13, 0x01, 0x00, 0x00, 0x00}};
-const std::vector<std::vector<uint8_t>> TwoTelegrams{
-    {0x04, 0x13, 0x78, 0x56, 0x34, 0x12, 0x02, 0x5A, 0x10, 0x01},
-    {0x04, 0x06, 0x11, 0x00, 0x00, 0x00},
-};
+using namespace MBusSamples;
 
 struct TEditionCase {
     int TypeCode;

@@ -6,6 +6,7 @@
 #include "catalogue/Reconst.h"
 #include "mbus/Mbuscommands.h"
 #include "platform/Exception.h"
+#include "support/MbusSamples.h"
 #include "MbusChannelBench.h"
 #include "MbusTestSupport.h"
 
@@ -17,17 +18,7 @@
 
 namespace {
 
-constexpr int Older = 0;
-constexpr int Newer = 117;
-// Manufacturer "ABC" (1 x 1024 + 2 x 32 + 3), version 1, medium 7.
-constexpr uint64_t AbcMeter = 0x0701044312345678ull;
-constexpr uint64_t KamMeter = 0x07012C2D00000000ull;
-
-const std::vector<std::vector<uint8_t>> OneTelegram{{0x04, 0x13, 0x01, 0x00, 0x00, 0x00}};
-const std::vector<std::vector<uint8_t>> TwoTelegrams{
-    {0x04, 0x13, 0x78, 0x56, 0x34, 0x12, 0x02, 0x5A, 0x10, 0x01},
-    {0x04, 0x06, 0x11, 0x00, 0x00, 0x00},
-};
+using namespace MBusSamples;
 
 TSimMeter SimMeter(uint8_t primary, uint64_t secondary, TSimMeter::TFault fault = TSimMeter::TFault::None,
                    const std::vector<std::vector<uint8_t>>& telegrams = OneTelegram)

@@ -6,6 +6,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/MbusGateway.h"
+#include "support/MbusSamples.h"
 #include "MbusChannelBench.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const std::vector<std::vector<uint8_t>> OneTelegram{{0x04, 0x13, 0x01, 0x00, 0x00, 0x00}};
+using namespace MBusSamples;
 
 
 QStringList FirstDigitPatterns(int from, int to)

@@ -12,6 +12,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/MbusGateway.h"
+#include "support/MbusSamples.h"
 #include "MbusChannelBench.h"
 #include "MbusTestSupport.h"
 
@@ -23,17 +24,8 @@
 
 namespace {
 
-constexpr int Older = 0;
-constexpr int Newer = 117;
+using namespace MBusSamples;
 constexpr uint64_t HeatMeter = 0x07012C2D12345678ull;
-
-// Telegram 1: volume (DIF 04h VIF 13h) and flow temperature (DIF 02h VIF 5Ah), more follows;
-// telegram 2: energy (DIF 04h VIF 06h).
-const std::vector<std::vector<uint8_t>> TwoTelegrams{
-    {0x04, 0x13, 0x78, 0x56, 0x34, 0x12, 0x02, 0x5A, 0x10, 0x01},
-    {0x04, 0x06, 0x11, 0x00, 0x00, 0x00},
-};
-const std::vector<std::vector<uint8_t>> OneTelegram{{0x04, 0x13, 0x01, 0x00, 0x00, 0x00}};
 
 
 class MBusChannel : public ::testing::TestWithParam<int> {};
