@@ -14,6 +14,7 @@
 #include "dali/Dalifamily.h"
 #include "comm/Trace.h"
 #include "platform/Localtime.h"
+#include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
@@ -37,17 +38,6 @@ inline TDaliBus::TFrame F(uint32_t value, int bits = 16) { return {bits, value};
 // A node that keeps its children: enough of the project tree for the lists' nodes.
 using TTestNode = TPlainNode;
 
-// Unanswered queries end their answer poll at once.
-struct TSkipAnswerWait : TFakeDeviceBehaviour {
-    TFakeClock* Clock;
-    explicit TSkipAnswerWait(TFakeClock* clock) : Clock(clock) {}
-    void BeforeAnswer(TFakeDevice& device, const TFakeRequest& r) override
-    {
-        if (r.Function == 3 && r.Count == 1 && device.Register(r.Address) == DaliNoAnswer)
-            Clock->Advance(1000);
-    }
-};
-
 inline const QDateTime Now(QDate(2026, 3, 7), QTime(9, 5, 3, 15));
 inline const QString Stamp = QStringLiteral("09:05:03 07.03.2026");
 
@@ -59,7 +49,7 @@ public:
         : Time([] { return Now; }), Bus(Gateway.Unit().AddBehaviour<TDaliBus>()),
           Root(QStringLiteral("Project"), nullptr, TItemKind::None), Converter(int16_t(typeCode))
     {
-        Gateway.Unit().AddBehaviour<TSkipAnswerWait>(&Clock);
+        Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Previous = QDir::currentPath();
         QDir::setCurrent(Dir.path());
         Gateway.Unit().SetModel(typeCode, 0x5000);

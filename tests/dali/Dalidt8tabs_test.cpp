@@ -11,6 +11,7 @@
 #include "dali/ui/Dalidt8tabs.h"
 #include "dali/ui/Dalilamppage.h"
 #include "platform/Exception.h"
+#include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
@@ -37,17 +38,6 @@ namespace {
 using TGear = TDaliBus::TGear;
 using TFrame = TDaliBus::TFrame;
 
-// Unanswered queries end their answer poll at once.
-struct TSkipAnswerWait : TFakeDeviceBehaviour {
-    TFakeClock* Clock;
-    explicit TSkipAnswerWait(TFakeClock* clock) : Clock(clock) {}
-    void BeforeAnswer(TFakeDevice& device, const TFakeRequest& r) override
-    {
-        if (r.Function == 3 && r.Count == 1 && device.Register(r.Address) == DaliNoAnswer)
-            Clock->Advance(1000);
-    }
-};
-
 // x/y, Tc, six primaries and six RGBWAF channels.
 constexpr uint8_t AllColourFeatures = 0x01 | 0x02 | (6 << 2) | (6 << 5);
 constexpr uint8_t LampAddress = 5;
@@ -64,7 +54,7 @@ protected:
         settings.Address = uint8_t(Gateway.Unit().UnitAddress());
         Gateway.Unit().SetCommSettings(settings);
         Gateway.Attach(Converter);
-        Gateway.Unit().AddBehaviour<TSkipAnswerWait>(&Clock);
+        Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Host.Selected = &Converter;
         Page = std::make_unique<TDaliLampPage>(Host, nullptr);
         TGear& gear = Bus.AddGear(LampAddress);

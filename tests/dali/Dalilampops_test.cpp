@@ -10,6 +10,7 @@
 #include "dali/Daliconverter.h"
 #include "dali/Dalilampops.h"
 #include "platform/Exception.h"
+#include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
@@ -42,18 +43,6 @@ struct TLine {
     TLine& Mode(int width, int type) { return Dtr0(width == 16 ? 0 : 1).Enable(type).Cmd(243, 2); }
     // STORE ... with DTR0: the DTR0 frame and the command, each sent twice.
     TLine& Store(int k, int dtr) { return Raw(uint16_t(0xA300 | dtr), 2).Cmd(k, 2); }
-};
-
-// An unanswered query ends its answer poll at once: the test moves the clock past the poll time
-// when the answer register says no backward frame is coming.
-struct TSkipAnswerWait : TFakeDeviceBehaviour {
-    TFakeClock* Clock;
-    explicit TSkipAnswerWait(TFakeClock* clock) : Clock(clock) {}
-    void BeforeAnswer(TFakeDevice& device, const TFakeRequest& r) override
-    {
-        if (r.Function == 3 && r.Count == 1 && device.Register(r.Address) == DaliNoAnswer)
-            Clock->Advance(1000);
-    }
 };
 
 // Status texts and message pumps the operations send through the seam; the ESC key pressed at
@@ -92,7 +81,7 @@ protected:
         settings.Address = uint8_t(Gateway.Unit().UnitAddress());
         Gateway.Unit().SetCommSettings(settings);
         Gateway.Attach(Converter);
-        Gateway.Unit().AddBehaviour<TSkipAnswerWait>(&Clock);
+        Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
     }
     void TearDown() override { QDir::setCurrent(Previous); }
 
@@ -480,7 +469,7 @@ struct TTwoGears {
 
     TTwoGears(TFakeClock& clock, int type, uint8_t features, const std::function<void(TGear&)>& fill)
     {
-        Gateway.Unit().AddBehaviour<TSkipAnswerWait>(&clock);
+        Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&clock);
         Gateway.Unit().SetModel(127, 0x4000);
         Gateway.Attach(Converter);
         for (const uint8_t address : {Address, uint8_t(6)}) {
@@ -593,7 +582,7 @@ TEST_F(DaliLampOps, ColourOnlyLampsEndInEightBitMode)
         SCOPED_TRACE(int(features));
         TFakeGateway gateway(TFakeLink::ModbusTcp);
         TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
-        gateway.Unit().AddBehaviour<TSkipAnswerWait>(&Clock);
+        gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         gateway.Unit().SetModel(127, 0x4000);
         TDaliConverter converter(127);
         gateway.Attach(converter);

@@ -8,6 +8,7 @@
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Stringgrid.h"
+#include "support/DaliAnswerWait.h"
 #include "support/Converterxml.h"
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
@@ -40,18 +41,6 @@ void ExpectLevels(const TDaliLamp& lamp, const TLevels& e)
     EXPECT_EQ(a.Failure, e.Failure);
 }
 
-// An unanswered query ends its poll at once: the clock moves past the poll time when the answer
-// register says no backward frame is coming.
-struct TSkipSilence : TFakeDeviceBehaviour {
-    TFakeClock* Clock;
-    explicit TSkipSilence(TFakeClock* clock) : Clock(clock) {}
-    void BeforeAnswer(TFakeDevice& device, const TFakeRequest& r) override
-    {
-        if (r.Function == 3 && r.Count == 1 && device.Register(r.Address) == DaliNoAnswer)
-            Clock->Advance(1000);
-    }
-};
-
 constexpr uint8_t Address = 9;
 
 struct TOlderLine {
@@ -73,7 +62,7 @@ struct TOlderLine {
         settings.Address = uint8_t(Gateway.Unit().UnitAddress());
         Gateway.Unit().SetCommSettings(settings);
         Gateway.Attach(Converter);
-        Gateway.Unit().AddBehaviour<TSkipSilence>(&Clock);
+        Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Session = std::make_unique<TDeviceSession>(Converter);
         Converter.Open();
     }

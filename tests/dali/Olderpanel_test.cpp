@@ -5,6 +5,7 @@
 #include "dali/Daliconverter.h"
 #include "dali/ui/Dalioldtestpanel.h"
 #include "platform/Edition.h"
+#include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
@@ -25,16 +26,6 @@
 
 namespace {
 
-struct TSkipPanelSilence : TFakeDeviceBehaviour {
-    TFakeClock* Clock;
-    explicit TSkipPanelSilence(TFakeClock* clock) : Clock(clock) {}
-    void BeforeAnswer(TFakeDevice& device, const TFakeRequest& r) override
-    {
-        if (r.Function == 3 && r.Count == 1 && device.Register(r.Address) == DaliNoAnswer)
-            Clock->Advance(1000);
-    }
-};
-
 class TPanelHost : public TRecordingPageHost {
 public:
     int InfoShown = 0;
@@ -52,7 +43,7 @@ protected:
         settings.Address = uint8_t(Gateway.Unit().UnitAddress());
         Gateway.Unit().SetCommSettings(settings);
         Gateway.Attach(Converter);
-        Gateway.Unit().AddBehaviour<TSkipPanelSilence>(&Clock);
+        Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Host.Selected = &Converter;
         Panel = std::make_unique<TDaliOldTestPanel>(Host, nullptr);
         Panel->resize(660, 170);

@@ -6,6 +6,7 @@
 //
 //   gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&clock);
 
+#include "dali/Daliconverter.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 
@@ -16,8 +17,7 @@ struct TDaliSkipAnswerWait : TFakeDeviceBehaviour {
     explicit TDaliSkipAnswerWait(TFakeClock* clock) : Clock(clock) {}
     void BeforeAnswer(TFakeDevice& device, const TFakeRequest& r) override
     {
-        // 0x8000: no answer (yet) in the register.
-        if (r.Function == 3 && r.Count == 1 && device.Register(r.Address) == 0x8000)
+        if (r.Function == 3 && r.Count == 1 && device.Register(r.Address) == DaliNoAnswer)
             Clock->Advance(1000);
     }
 };
