@@ -451,8 +451,6 @@ QByteArray ReadXmlFileBytes(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-TXmlDocument LoadXmlFile(const QString& path, qint64 maxBytes) { return ParseXml(ReadXmlFileBytes(path, maxBytes)); }
-
 TXmlChildReader::TXmlChildReader(QByteArray bytes)
     : Bytes(std::move(bytes)), Source(std::make_unique<QBuffer>(&Bytes))
 {

@@ -231,8 +231,6 @@ private:
     qint64 Column = 0;
     bool RootDone = false;
 };
-// Raises EXmlError without the file name (callers put it in front).
-TXmlDocument LoadXmlFile(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
 
 // Attribute readers for parsed elements (number forms: platform/Xmlvalues.h); failures raise
 // EXmlError naming the element and, for a parsed whole document, its line.
