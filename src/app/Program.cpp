@@ -5,15 +5,12 @@
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
 #include "dali/Daliconverter.h"
-#include "knx/ui/Eibimportdialog.h"
 #include "mbus/Mbusparser.h"
-#include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
-#include "mbus/ui/Mbusdatapoint.h"
-#include "mbus/ui/Mbusdatapoint2020.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Keptdialogs.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -112,19 +109,15 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     TLogging* log = TLogging::Instance();
     std::unique_ptr<TwinStartup> splash;
     std::unique_ptr<TwinMain> window;
-    // The dialog windows live as long as the application (the main window's commands use them).
+    // The meter libraries are read at start-up (what they skip is reported before the user
+    // works); the other dialog windows are made when first used and then live as long as the
+    // application (the main window's commands use them).
     std::unique_ptr<TwinMBusDatabase> database;
-    std::unique_ptr<TwinMBusDatapoint> datapoint;
-    std::unique_ptr<TwinChooseMan> chooseMan;
-    std::unique_ptr<TwinEibImport> eibImport;
-    std::unique_ptr<TwinMBusDatapoint2020> datapoint2020;
     std::unique_ptr<TwinMBusDatabase2020> database2020;
+    TKeptDialogs keptDialogs;
     const auto closeDialogs = [&] {
         database2020.reset();
-        datapoint2020.reset();
-        eibImport.reset();
-        chooseMan.reset();
-        datapoint.reset();
+        keptDialogs.Close();
         database.reset();
     };
     auto fail = [&](const QString& message) {
@@ -160,22 +153,11 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         SetSplash(*splash, steps, &loading, -1);
 
         SetApplicationTitle(QStringLiteral("TULK'S Brimlet"));
-        // The main window first; the dialog windows follow it in their order as their units
-        // arrive (meter library, datapoint, manufacturer, report, DALI address assignment, EIB
-        // import, DALI reorder, DALI groups, EnOcean, 2020 datapoint and library, DALI-2
-        // address assignment). The meter libraries read their files here.
+        // The main window first, then the meter libraries, which read their files here.
         window = std::make_unique<TwinMain>(arguments);
         database = std::make_unique<TwinMBusDatabase>();
         winMBusDatabase = database.get();
-        datapoint = std::make_unique<TwinMBusDatapoint>();
-        winMBusDatapoint = datapoint.get();
-        chooseMan = std::make_unique<TwinChooseMan>();
-        winChooseMan = chooseMan.get();
-        eibImport = std::make_unique<TwinEibImport>();
-        winEibImport = eibImport.get();
         if (Edition().HasMBus2020Models) {
-            datapoint2020 = std::make_unique<TwinMBusDatapoint2020>();
-            winMBusDatapoint2020 = datapoint2020.get();
             database2020 = std::make_unique<TwinMBusDatabase2020>();
             winMBusDatabase2020 = database2020.get();
         }

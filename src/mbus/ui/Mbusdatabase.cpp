@@ -228,7 +228,7 @@ int TwinMBusDatabase::ShowModal()
 
 bool TwinMBusDatabase::StoreMeter(const TMBusMeter& meter)
 {
-    TwinChooseMan* choose = winChooseMan;
+    TwinChooseMan* choose = ChooseManWindow();
     if (!choose)
         return false;
     choose->FillManufacturers(*UserRoot);
