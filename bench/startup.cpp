@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "mbus/Mbusparser.h"
 #include "platform/Edition.h"
+#include "platform/ui/Fontpreload.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -55,8 +56,10 @@ int Once(bool ours, int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (ours)
+    if (ours) {
         FixEdition(Edition2025());
+        StartFontPreload();   // as the program does
+    }
     QApplication app(argc, argv);
     double shownMs = -1;
     int64_t shownAt = 0;

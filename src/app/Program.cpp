@@ -10,6 +10,7 @@
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Fontpreload.h"
 #include "platform/ui/Keptdialogs.h"
 
 #include <QApplication>
@@ -109,17 +110,11 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     TLogging* log = TLogging::Instance();
     std::unique_ptr<TwinStartup> splash;
     std::unique_ptr<TwinMain> window;
-    // The meter libraries are read at start-up (what they skip is reported before the user
-    // works); the other dialog windows are made when first used and then live as long as the
-    // application (the main window's commands use them).
-    std::unique_ptr<TwinMBusDatabase> database;
-    std::unique_ptr<TwinMBusDatabase2020> database2020;
+    // The dialog windows are made when first used and then live as long as the application (the
+    // main window's commands use them); the meter libraries' are asked for once the main window
+    // shows.
     TKeptDialogs keptDialogs;
-    const auto closeDialogs = [&] {
-        database2020.reset();
-        keptDialogs.Close();
-        database.reset();
-    };
+    const auto closeDialogs = [&] { keptDialogs.Close(); };
     auto fail = [&](const QString& message) {
         log = TLogging::Instance();
         log->LogText(nullptr, QStringLiteral("ERROR"), message);
@@ -130,6 +125,7 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     };
     try {
         CreateTableClipboards();   // before any window
+        WaitForFontPreload();      // the splash is the first text
         splash = std::make_unique<TwinStartup>();
         winStartup = splash.get();
         splash->ProgressBar->setMaximum(100);
@@ -153,28 +149,27 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         SetSplash(*splash, steps, &loading, -1);
 
         SetApplicationTitle(QStringLiteral("TULK'S Brimlet"));
-        // The main window first, then the meter libraries, which read their files here.
         window = std::make_unique<TwinMain>(arguments);
-        database = std::make_unique<TwinMBusDatabase>();
-        winMBusDatabase = database.get();
-        if (Edition().HasMBus2020Models) {
-            database2020 = std::make_unique<TwinMBusDatabase2020>();
-            winMBusDatabase2020 = database2020.get();
-        }
 
         SetSplash(*splash, steps, nullptr, 100);
         winStartup = nullptr;
         splash.reset();
 
         window->show();
-        QStringList problems = database->Problems();
-        if (database2020)
-            problems += database2020->Problems();
-        ReportLibraryProblems(*log, window.get(), problems);
+        // The meter libraries read their files once the window has painted itself, and what they
+        // skipped is reported then: the user sees the window without waiting for the files.
+        window->AfterFirstPaint([parent = window.get()] {
+            QStringList problems;
+            if (TwinMBusDatabase* library = MBusDatabaseWindow())
+                problems += library->Problems();
+            if (TwinMBusDatabase* library = MBusDatabase2020Window())
+                problems += library->Problems();
+            ReportLibraryProblems(*TLogging::Instance(), parent, problems);
+        });
         const int result = steps.MessageLoop ? steps.MessageLoop(*window) : QApplication::exec();
         // A meter whose write failed during the run gets a last write while the window can still
         // tell when that fails too.
-        for (TwinMBusDatabase* library : {static_cast<TwinMBusDatabase*>(database.get()), static_cast<TwinMBusDatabase*>(database2020.get())})
+        for (TwinMBusDatabase* library : {winMBusDatabase, static_cast<TwinMBusDatabase*>(winMBusDatabase2020)})
             if (library && !library->PendingMeters.empty())
                 library->SaveToFile();
         window.reset();   // the ordered shut-down
@@ -201,6 +196,7 @@ void BindDaliCatalogueErrors()
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
 {
     FixEdition(edition);
+    StartFontPreload();
     TLogging::Instance();   // before anything else: start-up failures are logged
     TBrimletApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(edition.ProgramName));

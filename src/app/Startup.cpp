@@ -52,18 +52,25 @@ const QPixmap& SplashPicture()
     return *picture;
 }
 
-QLabel* TransparentLabel(QWidget* parent, const QString& text, int x, int y, int pixelSize, bool white)
+// A bold white label over the picture. Only a label inside the client area is sized to its text:
+// measuring text is the costly part of making it, and the others never show.
+QLabel* TransparentLabel(QWidget* parent, const QString& text, int x, int y, int pixelSize,
+                         const QString& family = QString())
 {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
+    if (!family.isEmpty())
+        font.setFamily(family);
     font.setPixelSize(pixelSize);
     font.setBold(true);
     label->setFont(font);
     label->setAttribute(Qt::WA_TranslucentBackground);
-    if (white)
-        label->setStyleSheet(QStringLiteral("color: white;"));
-    label->adjustSize();
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
     label->move(x, y);
+    if (parent->rect().contains(label->pos()))
+        label->adjustSize();
     return label;
 }
 
@@ -81,16 +88,14 @@ TwinStartup::TwinStartup(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHin
     Image1->setPixmap(SplashPicture());
 
     // Both lie outside the client area, as the form was designed: their texts never show.
-    Label1 = TransparentLabel(this, QString(), 862, 679, 13, true);
+    Label1 = TransparentLabel(this, QString(), 862, 679, 13);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight);
-    labStatus = TransparentLabel(this, QString(), 325, 620, 13, true);
+    labStatus = TransparentLabel(this, QString(), 325, 620, 13);
     labStatus->setObjectName(QStringLiteral("labStatus"));
 
-    Label2 = TransparentLabel(this, QStringLiteral("June 2025"), 8, 8, 21, false);
+    Label2 = TransparentLabel(this, QStringLiteral("June 2025"), 8, 8, 21, QStringLiteral("Arial"));
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setStyleSheet(QStringLiteral("color: white; font-family: Arial;"));
-    Label2->adjustSize();
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -108,13 +113,14 @@ TwinStartup::TwinStartup(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHin
     connect(btnClose, &QPushButton::clicked, this, &TwinStartup::btnCloseClick);
 
     Label1->setText(QStringLiteral("Version ") + VersionInfo().GetFileVersionText());
-    Label1->adjustSize();
 }
 
 void TwinStartup::Refresh()
 {
-    update();
-    repaint();
+    // Only the gauge and the status change between two refreshes; the rest of the window is
+    // painted by the pending update of its first show.
+    ProgressBar->repaint();
+    labStatus->repaint();
     QCoreApplication::processEvents();
 }
 

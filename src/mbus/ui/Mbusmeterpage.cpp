@@ -439,7 +439,7 @@ void TMBusMeterPage::actDeleteValueExecute()
 void TMBusMeterPage::actValueFromLibraryExecute()
 {
     ClearStatus();
-    TwinMBusDatabase* library = NewerGroup() ? winMBusDatabase2020 : winMBusDatabase;
+    TwinMBusDatabase* library = NewerGroup() ? MBusDatabase2020Window() : MBusDatabaseWindow();
     TMBusMeter* meter = SelectedMeter();
     if (!library || !meter)
         return;
@@ -455,7 +455,7 @@ void TMBusMeterPage::actAddToLibraryExecute()
 {
     ClearStatus();
     LogLine(nullptr, QStringLiteral("Adding a m-bus meter to the database"));
-    TwinMBusDatabase* library = NewerGroup() ? winMBusDatabase2020 : winMBusDatabase;
+    TwinMBusDatabase* library = NewerGroup() ? MBusDatabase2020Window() : MBusDatabaseWindow();
     const TMBusMeter* meter = SelectedMeter();
     if (library && meter)
         library->AddToDatabase(*meter);
