@@ -1,15 +1,17 @@
 // Start-up to a shown main window on the offscreen platform, against an empty Qt main window:
 // each round starts a fresh process for each, alternating, and the median of the rounds is
 // reported. The goal's measure is the time from the moment the parent asks for the process to
-// the first pass of the event loop after the window is shown (what a user waits for: loading the
-// program and its libraries included); its anchor is an empty main window in a program of its own
+// the window's first painted frame (what a user waits for: loading the program and its libraries
+// included); its anchor is an empty main window in a program of its own
 // (bench_empty_window, linked only to Qt Widgets). The same empty window shown by this program,
 // and the times from the process's own start (before QApplication), are reported beside it: they
-// tell loading apart from start-up work. Each child reads the monotonic clock at the shown
-// window; the parent reads it before it starts the child. Brimlet reads the font configuration
-// on a second thread while it starts: run it on two cores or more (`taskset -c 0,1`) for the
-// figure a user's machine gives.
+// tell loading apart from start-up work. Each child reads the monotonic clock when its main
+// window's first frame is complete (bench/Firstframe.h); the parent reads it before it starts the
+// child. Brimlet reads the font configuration on a second thread while it starts: run it on two
+// cores or more (`taskset -c 0,1`) for the figure a user's machine gives.
 
+#include "Firstframe.h"
+#include "app/Main.h"
 #include "app/Program.h"
 #include "mbus/Mbusparser.h"
 #include "platform/Edition.h"
@@ -30,7 +32,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <valgrind/callgrind.h>
 #include <ctime>
 #include <vector>
 
@@ -68,30 +69,30 @@ int Once(bool ours, int argc, char** argv)
         StartFontPreload();   // as the program does
     }
     QApplication app(argc, argv);
-    CALLGRIND_DUMP_STATS_AT("app");
     double shownMs = -1;
-    int64_t shownAt = 0;
-    auto quitWhenShown = [&] {
-        QTimer::singleShot(0, &app, [&] {
-            shownAt = MonotonicNs(); CALLGRIND_DUMP_STATS_AT("shown");
-            shownMs = double(clock.nsecsElapsed()) / 1e6;
-            app.quit();
-        });
-        return QApplication::exec();
+    long long shownAt = 0;
+    const auto painted = [&](long long at) {
+        shownAt = at;
+        shownMs = double(clock.nsecsElapsed()) / 1e6;
+        app.quit();
     };
     if (ours) {
         MBusParserUnitInit();
         TStartupSteps steps;
-        steps.MessageLoop = [&](TwinMain&) { return quitWhenShown(); };
+        steps.MessageLoop = [&](TwinMain& window) {
+            TFirstFrame frame(window, painted);
+            return QApplication::exec();
+        };
         RunStartup({}, steps);
         MBusParserUnitFinal();
     } else {
         QMainWindow window;
-        window.resize(1024, 768);
+        window.resize(1100, 760);   // the size Brimlet's main window opens with
+        TFirstFrame frame(window, painted);
         window.show();
-        quitWhenShown();
+        QApplication::exec();
     }
-    std::printf("%.3f %lld\n", shownMs, static_cast<long long>(shownAt));
+    std::printf("%.3f %lld\n", shownMs, shownAt);
     return shownMs >= 0 ? 0 : 1;
 }
 

@@ -1,29 +1,27 @@
 // The start-up benchmark's anchor: an empty Qt main window as a program of its own, linked only
-// to Qt Widgets. It prints the monotonic clock at the first pass of the event loop after the
-// window is shown, as bench_startup's rounds of Brimlet do.
+// to Qt Widgets. It prints the monotonic clock when the window has painted its first frame, as
+// bench_startup's rounds of Brimlet do.
+
+#include "../Firstframe.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QMainWindow window;
-    window.resize(1024, 768);
-    window.show();
+    window.resize(1100, 760);   // the size Brimlet's main window opens with
     long long shownAt = 0;
-    QTimer::singleShot(0, &app, [&] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        shownAt = static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    TFirstFrame frame(window, [&](long long at) {
+        shownAt = at;
         app.quit();
     });
+    window.show();
     QApplication::exec();
     std::printf("0 %lld\n", shownAt);
-    return 0;
+    return shownAt > 0 ? 0 : 1;
 }
