@@ -1,6 +1,7 @@
 #include "platform/ui/Fontpreload.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 // Reading the font configuration ahead leaves the font database whole, however often it is asked
