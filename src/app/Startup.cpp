@@ -91,8 +91,12 @@ QLabel* TransparentLabel(QWidget* parent, const QString& text, int x, int y, int
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     label->move(x, y);
+    // A label given no size is sized to its text when the window shows: the others get a fixed
+    // box for a line of status.
     if (parent->rect().contains(label->pos()))
         label->adjustSize();
+    else
+        label->resize(300, 20);
     return label;
 }
 
