@@ -1,22 +1,31 @@
 // Start-up to a shown main window on the offscreen platform, against an empty Qt main window:
-// each round starts a fresh process of this program for either, alternating, and the median of
-// the rounds is reported. Two times per round: from the process's own start (before QApplication)
-// to the first pass of the event loop after the window is shown, and from the moment the parent
-// asks for the process to that same pass (what a user waits for: loading the program and its
-// libraries included). The child reads the monotonic clock at the shown window; the parent reads
-// it before it starts the child.
+// each round starts a fresh process for each, alternating, and the median of the rounds is
+// reported. The goal's measure is the time from the moment the parent asks for the process to
+// the window's first painted frame (what a user waits for: loading the program and its libraries
+// included); its anchor is an empty main window in a program of its own
+// (bench_empty_window, linked only to Qt Widgets). The same empty window shown by this program,
+// and the times from the process's own start (before QApplication), are reported beside it: they
+// tell loading apart from start-up work. Each child reads the monotonic clock when its main
+// window's first frame is complete (bench/Firstframe.h); the parent reads it before it starts the
+// child. Brimlet reads the font configuration on a second thread while it starts: run it on two
+// cores or more (`taskset -c 0,1`) for the figure a user's machine gives.
 
+#include "Firstframe.h"
+#include "app/Main.h"
 #include "app/Program.h"
 #include "mbus/Mbusparser.h"
 #include "platform/Edition.h"
+#include "platform/ui/Fontpreload.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,7 +37,7 @@
 
 namespace {
 
-constexpr int Rounds = 9;
+constexpr int Rounds = 15;
 
 int64_t MonotonicNs()
 {
@@ -55,40 +64,43 @@ int Once(bool ours, int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (ours)
+    if (ours) {
         FixEdition(Edition2025());
+        StartFontPreload();   // as the program does
+    }
     QApplication app(argc, argv);
     double shownMs = -1;
-    int64_t shownAt = 0;
-    auto quitWhenShown = [&] {
-        QTimer::singleShot(0, &app, [&] {
-            shownAt = MonotonicNs();
-            shownMs = double(clock.nsecsElapsed()) / 1e6;
-            app.quit();
-        });
-        return QApplication::exec();
+    long long shownAt = 0;
+    const auto painted = [&](long long at) {
+        shownAt = at;
+        shownMs = double(clock.nsecsElapsed()) / 1e6;
+        app.quit();
     };
     if (ours) {
         MBusParserUnitInit();
         TStartupSteps steps;
-        steps.MessageLoop = [&](TwinMain&) { return quitWhenShown(); };
+        steps.MessageLoop = [&](TwinMain& window) {
+            TFirstFrame frame(window, painted);
+            return QApplication::exec();
+        };
         RunStartup({}, steps);
         MBusParserUnitFinal();
     } else {
         QMainWindow window;
-        window.resize(1024, 768);
+        window.resize(1100, 760);   // the size Brimlet's main window opens with
+        TFirstFrame frame(window, painted);
         window.show();
-        quitWhenShown();
+        QApplication::exec();
     }
-    std::printf("%.3f %lld\n", shownMs, static_cast<long long>(shownAt));
+    std::printf("%.3f %lld\n", shownMs, shownAt);
     return shownMs >= 0 ? 0 : 1;
 }
 
-TRound Round(const QString& self, const char* which)
+TRound Round(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     const int64_t startedAt = MonotonicNs();
-    process.start(self, {QStringLiteral("--once"), QString::fromLatin1(which)});
+    process.start(program, arguments);
     TRound round;
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return round;
@@ -102,7 +114,7 @@ TRound Round(const QString& self, const char* which)
 
 void Report(const char* what, const std::vector<double>& v)
 {
-    std::printf("%-22s %8.1f ms (range %.1f..%.1f)\n", what, Median(v), *std::min_element(v.begin(), v.end()),
+    std::printf("%-46s %8.1f ms (range %.1f..%.1f)\n", what, Median(v), *std::min_element(v.begin(), v.end()),
                 *std::max_element(v.begin(), v.end()));
 }
 
@@ -114,14 +126,25 @@ int main(int argc, char** argv)
         return Once(std::strcmp(argv[2], "ours") == 0, argc, argv);
 
     QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_empty_window");
+    if (!QFileInfo(anchor).isExecutable()) {
+        std::fprintf(stderr, "%s is missing: build the target bench_empty_window\n", qPrintable(anchor));
+        return 1;
+    }
     // Settings, logs and trace files of the rounds stay in a folder of their own.
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> emptyOwn, oursOwn, emptyLaunch, oursLaunch;
+    std::vector<double> anchorLaunch, emptyOwn, oursOwn, emptyLaunch, oursLaunch;
     for (int i = 0; i < Rounds; ++i) {
-        const TRound e = Round(self, "empty");
-        const TRound o = Round(self, "ours");
+        const TRound a = Round(anchor, {});
+        const TRound e = Round(self, {QStringLiteral("--once"), QStringLiteral("empty")});
+        const TRound o = Round(self, {QStringLiteral("--once"), QStringLiteral("ours")});
+        if (a.LaunchMs < 0 || e.LaunchMs < 0 || o.LaunchMs < 0) {
+            std::fprintf(stderr, "a round failed\n");
+            return 1;
+        }
+        anchorLaunch.push_back(a.LaunchMs);
         emptyOwn.push_back(e.OwnMs);
         emptyLaunch.push_back(e.LaunchMs);
         oursOwn.push_back(o.OwnMs);
@@ -131,14 +154,17 @@ int main(int argc, char** argv)
         const double e = Median(empty);
         return e > 0 ? Median(ours) / e : 0.0;
     };
-    std::printf("start-up to a shown window, offscreen, median of %d rounds (fresh process each)\n", Rounds);
-    std::printf("from the process's own start (before QApplication):\n");
-    Report("  empty Qt main window", emptyOwn);
-    Report("  Brimlet2025", oursOwn);
-    std::printf("  ratio                %8.2f\n", ratio(oursOwn, emptyOwn));
+    std::printf("start-up to a shown window, offscreen, median of %d rounds (fresh process each), %d core(s)\n", Rounds,
+                QThread::idealThreadCount());
     std::printf("from the parent's start call (loading included):\n");
-    Report("  empty Qt main window", emptyLaunch);
+    Report("  empty Qt main window, a program of its own", anchorLaunch);
+    Report("  empty Qt main window, shown by this program", emptyLaunch);
     Report("  Brimlet2025", oursLaunch);
-    std::printf("  ratio                %8.2f\n", ratio(oursLaunch, emptyLaunch));
+    std::printf("  ratio to the empty window's own program      %8.2f   (the goal: <= 2.0)\n", ratio(oursLaunch, anchorLaunch));
+    std::printf("  ratio to the empty window of this program    %8.2f\n", ratio(oursLaunch, emptyLaunch));
+    std::printf("from the process's own start (before QApplication):\n");
+    Report("  empty Qt main window, shown by this program", emptyOwn);
+    Report("  Brimlet2025", oursOwn);
+    std::printf("  ratio                                        %8.2f\n", ratio(oursOwn, emptyOwn));
     return 0;
 }

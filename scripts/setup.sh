@@ -8,7 +8,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libsodium-dev
+  libsodium-dev libfontconfig-dev
   # tests
   libgtest-dev libgmock-dev libmodbus-dev socat python3 poppler-utils xvfb xauth
   # the report's Arial: a metric-compatible face, so that printed columns keep their widths

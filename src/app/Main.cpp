@@ -853,7 +853,22 @@ bool TwinMain::event(QEvent* event)
     // loop, so that the user sees the window before the system is asked for its ports.
     if (event->type() == QEvent::UpdateRequest && ComPortListPending)
         QTimer::singleShot(0, this, [this] { RunCommand([this] { FillPendingComPortList(); }); });
+    // The first frame comes from the window's first exposure (a paint of the window) or, where the
+    // platform paints on request, from an update request.
+    if ((event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) && !FirstPaintSeen) {
+        FirstPaintSeen = true;
+        for (std::function<void()>& job : std::exchange(AfterFirstPaintJobs, {}))
+            QTimer::singleShot(0, this, std::move(job));
+    }
     return handled;
+}
+
+void TwinMain::AfterFirstPaint(std::function<void()> job)
+{
+    if (FirstPaintSeen)
+        QTimer::singleShot(0, this, std::move(job));
+    else
+        AfterFirstPaintJobs.push_back(std::move(job));
 }
 
 void TwinMain::ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*))

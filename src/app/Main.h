@@ -209,6 +209,9 @@ public:
     void FillComPortList();
     void FillPendingComPortList();
     void tsConverterShow();
+    // Runs `job` on the pass of the event loop after the window first painted itself (on the next
+    // pass when it already has): start-up work the user need not wait for to see the window.
+    void AfterFirstPaint(std::function<void()> job);
 
     // ---- shell handlers ----------------------------------------------------------------------
 
@@ -266,6 +269,8 @@ public:
     QListWidget* ComPortList = nullptr;
     bool StartingUp = false;
     bool ComPortListPending = false;
+    bool FirstPaintSeen = false;
+    std::vector<std::function<void()>> AfterFirstPaintJobs;
     QListWidget* BaudrateList = nullptr;
     TRadioGroup* rgParity = nullptr;
     TRadioGroup* rgStops = nullptr;

@@ -5,15 +5,13 @@
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
 #include "dali/Daliconverter.h"
-#include "knx/ui/Eibimportdialog.h"
 #include "mbus/Mbusparser.h"
-#include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
-#include "mbus/ui/Mbusdatapoint.h"
-#include "mbus/ui/Mbusdatapoint2020.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Fontpreload.h"
+#include "platform/ui/Keptdialogs.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -112,21 +110,11 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     TLogging* log = TLogging::Instance();
     std::unique_ptr<TwinStartup> splash;
     std::unique_ptr<TwinMain> window;
-    // The dialog windows live as long as the application (the main window's commands use them).
-    std::unique_ptr<TwinMBusDatabase> database;
-    std::unique_ptr<TwinMBusDatapoint> datapoint;
-    std::unique_ptr<TwinChooseMan> chooseMan;
-    std::unique_ptr<TwinEibImport> eibImport;
-    std::unique_ptr<TwinMBusDatapoint2020> datapoint2020;
-    std::unique_ptr<TwinMBusDatabase2020> database2020;
-    const auto closeDialogs = [&] {
-        database2020.reset();
-        datapoint2020.reset();
-        eibImport.reset();
-        chooseMan.reset();
-        datapoint.reset();
-        database.reset();
-    };
+    // The dialog windows are made when first used and then live as long as the application (the
+    // main window's commands use them); the meter libraries' are asked for once the main window
+    // shows.
+    TKeptDialogs keptDialogs;
+    const auto closeDialogs = [&] { keptDialogs.Close(); };
     auto fail = [&](const QString& message) {
         log = TLogging::Instance();
         log->LogText(nullptr, QStringLiteral("ERROR"), message);
@@ -137,6 +125,7 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     };
     try {
         CreateTableClipboards();   // before any window
+        WaitForFontPreload();      // the splash is the first text
         splash = std::make_unique<TwinStartup>();
         winStartup = splash.get();
         splash->ProgressBar->setMaximum(100);
@@ -160,39 +149,27 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         SetSplash(*splash, steps, &loading, -1);
 
         SetApplicationTitle(QStringLiteral("TULK'S Brimlet"));
-        // The main window first; the dialog windows follow it in their order as their units
-        // arrive (meter library, datapoint, manufacturer, report, DALI address assignment, EIB
-        // import, DALI reorder, DALI groups, EnOcean, 2020 datapoint and library, DALI-2
-        // address assignment). The meter libraries read their files here.
         window = std::make_unique<TwinMain>(arguments);
-        database = std::make_unique<TwinMBusDatabase>();
-        winMBusDatabase = database.get();
-        datapoint = std::make_unique<TwinMBusDatapoint>();
-        winMBusDatapoint = datapoint.get();
-        chooseMan = std::make_unique<TwinChooseMan>();
-        winChooseMan = chooseMan.get();
-        eibImport = std::make_unique<TwinEibImport>();
-        winEibImport = eibImport.get();
-        if (Edition().HasMBus2020Models) {
-            datapoint2020 = std::make_unique<TwinMBusDatapoint2020>();
-            winMBusDatapoint2020 = datapoint2020.get();
-            database2020 = std::make_unique<TwinMBusDatabase2020>();
-            winMBusDatabase2020 = database2020.get();
-        }
 
         SetSplash(*splash, steps, nullptr, 100);
         winStartup = nullptr;
         splash.reset();
 
         window->show();
-        QStringList problems = database->Problems();
-        if (database2020)
-            problems += database2020->Problems();
-        ReportLibraryProblems(*log, window.get(), problems);
+        // The meter libraries read their files once the window has painted itself, and what they
+        // skipped is reported then: the user sees the window without waiting for the files.
+        window->AfterFirstPaint([parent = window.get()] {
+            QStringList problems;
+            if (TwinMBusDatabase* library = MBusDatabaseWindow())
+                problems += library->Problems();
+            if (TwinMBusDatabase* library = MBusDatabase2020Window())
+                problems += library->Problems();
+            ReportLibraryProblems(*TLogging::Instance(), parent, problems);
+        });
         const int result = steps.MessageLoop ? steps.MessageLoop(*window) : QApplication::exec();
         // A meter whose write failed during the run gets a last write while the window can still
         // tell when that fails too.
-        for (TwinMBusDatabase* library : {static_cast<TwinMBusDatabase*>(database.get()), static_cast<TwinMBusDatabase*>(database2020.get())})
+        for (TwinMBusDatabase* library : {winMBusDatabase, static_cast<TwinMBusDatabase*>(winMBusDatabase2020)})
             if (library && !library->PendingMeters.empty())
                 library->SaveToFile();
         window.reset();   // the ordered shut-down
@@ -219,6 +196,7 @@ void BindDaliCatalogueErrors()
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
 {
     FixEdition(edition);
+    StartFontPreload();
     TLogging::Instance();   // before anything else: start-up failures are logged
     TBrimletApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(edition.ProgramName));

@@ -203,7 +203,7 @@ void TwinMain::actAddToProjectExecute()
             // The library of the gateway's group offers a meter; without OK a new one is added.
             // (A main window without start-up has no library dialog and adds a new meter.)
             auto& mbus = dynamic_cast<TMBusConverter&>(*converter);
-            TwinMBusDatabase* library = mbus.IsNewerGroup() ? winMBusDatabase2020 : winMBusDatabase;
+            TwinMBusDatabase* library = mbus.IsNewerGroup() ? MBusDatabase2020Window() : MBusDatabaseWindow();
             if (library && library->ShowModal() == QDialog::Accepted) {
                 Logging->Log(converter, QStringLiteral("Adding m-bus meter from database"));
                 mbus.Meters.AddMeter(node, 0)->Assign(*library->ResultMeter);

@@ -168,25 +168,35 @@ protected:
     std::unique_ptr<TwinMBusDatabase2020> Database2020;
 };
 
-// Start-up makes the editors of the build's groups, and they go with the program.
-TEST_F(MBusPages, StartUpMakesTheDatapointEditorsOfTheBuild)
+// The editors of the build's groups are made when first asked for during the run, not at
+// start-up; each is made once and goes with the program. The older build makes no 2020 editor.
+TEST_F(MBusPages, DatapointEditorsOfTheBuildAreMadeOnFirstUseAndGoWithTheProgram)
 {
     for (const bool olderBuild : {false, true}) {
         std::optional<TScopedEdition> older;
         if (olderBuild)
             older.emplace(Edition2020());
         TStartupSteps hooks;
-        bool made = false, made2020 = false;
+        bool madeAtStart = true, sameOnSecondAsk = false;
+        TwinMBusDatapoint* made = nullptr;
+        TwinMBusDatapoint2020* made2020 = nullptr;
         hooks.MessageLoop = [&](TwinMain&) {
-            made = winMBusDatapoint != nullptr;
-            made2020 = winMBusDatapoint2020 != nullptr;
+            madeAtStart = winMBusDatapoint || winMBusDatapoint2020 || winChooseMan;
+            made = MBusDatapointWindow();
+            made2020 = MBusDatapoint2020Window();
+            sameOnSecondAsk = MBusDatapointWindow() == made && MBusDatapoint2020Window() == made2020;
             return 0;
         };
         EXPECT_EQ(RunStartup({}, hooks), 0);
-        EXPECT_TRUE(made);
-        EXPECT_EQ(made2020, !olderBuild);
+        EXPECT_FALSE(madeAtStart);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->objectName(), "winMBusDatapoint");
+        EXPECT_EQ(made2020 != nullptr, !olderBuild);
+        EXPECT_TRUE(sameOnSecondAsk);
         EXPECT_EQ(winMBusDatapoint, nullptr);
         EXPECT_EQ(winMBusDatapoint2020, nullptr);
+        // Outside a run nothing is made.
+        EXPECT_EQ(MBusDatapointWindow(), nullptr);
     }
 }
 

@@ -81,6 +81,14 @@ protected:
         Database2020 = std::make_unique<TwinMBusDatabase2020>();
         winMBusDatabase2020 = Database2020.get();
     }
+    // Start-up reads the libraries once the main window has painted itself: the passes of the
+    // event loop up to then.
+    static void RunUntilLibrariesAreRead()
+    {
+        for (int pass = 0; pass < 20 && !winMBusDatabase; ++pass)
+            QCoreApplication::processEvents();
+        EXPECT_NE(winMBusDatabase, nullptr);
+    }
     QStringList LogSince(int mark) const
     {
         QStringList texts;
@@ -113,6 +121,7 @@ TEST_F(MeterLibraries, BrokenFilesAtStartUpGiveOneWarning)
     QStringList logged;
     hooks.MessageLoop = [&](TwinMain& window) {
         EXPECT_TRUE(window.isVisible());
+        RunUntilLibrariesAreRead();
         meters = winMBusDatabase ? winMBusDatabase->LibraryMeters.Count() : -1;
         meters2020 = winMBusDatabase2020 ? winMBusDatabase2020->LibraryMeters.Count() : -1;
         for (const QString& line : window.Logging->Lines())
@@ -146,7 +155,8 @@ TEST_F(MeterLibraries, GoodFilesStartWithoutAWord)
     TStartupSteps hooks;
     int meters = -1;
     hooks.MessageLoop = [&](TwinMain&) {
-        meters = winMBusDatabase->LibraryMeters.Count();
+        RunUntilLibrariesAreRead();
+        meters = winMBusDatabase ? winMBusDatabase->LibraryMeters.Count() : -1;
         return 0;
     };
     EXPECT_EQ(RunStartup({}, hooks), 0);

@@ -509,10 +509,9 @@ TEST(EibStartup, TheImportDialogLivesWithTheProgram)
         TStartupSteps hooks;
         int groups = -1;
         QString name;
+        bool madeAtStart = true;
         hooks.MessageLoop = [&](TwinMain& window) {
-            if (!winEibImport)
-                return 1;
-            name = winEibImport->objectName();
+            madeAtStart = winEibImport != nullptr;
             TBaseConverter* gateway = window.ProjectTree->AddDevice(11);
             window.ProjectTree->Select(gateway->GetTreeNode());
             dialogs.ChooseFile(Fixture("three-lines.csv"));
@@ -524,9 +523,12 @@ TEST(EibStartup, TheImportDialogLivesWithTheProgram)
             auto* page = dynamic_cast<TEibPage*>(window.FamilyPageOf(*gateway));
             page->actEibImport->trigger();
             groups = gateway->GetTreeNode()->Count();
+            if (winEibImport)
+                name = winEibImport->objectName();
             return 0;
         };
         EXPECT_EQ(RunStartup({}, hooks), 0);
+        EXPECT_FALSE(madeAtStart);   // made on first use
         EXPECT_EQ(name, "winEibImport");
         EXPECT_EQ(groups, 1);
         EXPECT_EQ(winEibImport, nullptr);   // gone with the program

@@ -3,6 +3,7 @@
 #include "catalogue/Reconst.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Keptdialogs.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 TwinEibImport* winEibImport = nullptr;
+
+TwinEibImport* EibImportWindow() { return KeptDialog(winEibImport); }
 
 namespace {
 

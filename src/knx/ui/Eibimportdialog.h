@@ -14,7 +14,7 @@ class QTableWidget;
 
 // The dialog of the group-address import: it walks through the export section by section; the
 // user picks a datatype for each and imports it as a group of the gateway or ignores it. Made
-// once at program start and reused for every import.
+// once, the first time an import runs, and reused for every import after it.
 class TwinEibImport : public QDialog {
     Q_OBJECT
 public:
@@ -64,5 +64,7 @@ private:
     bool Showing = false;   // the list's check changes come from ShowState
 };
 
-// The one import dialog of the program (null until the start-up made it).
+// The one import dialog of the program: made the first time it is asked for during the run (see
+// TKeptDialogs) and kept; null outside a run unless a caller set it.
 extern TwinEibImport* winEibImport;
+TwinEibImport* EibImportWindow();

@@ -128,7 +128,7 @@ void TEibPage::tsEibShow()
 void TEibPage::actEibImportExecute()
 {
     TEibConverter* gateway = SelectedGateway();
-    TwinEibImport* dialog = winEibImport;
+    TwinEibImport* dialog = EibImportWindow();
     if (!gateway || !dialog)
         return;
     TFileDialogRequest request;

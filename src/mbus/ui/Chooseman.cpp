@@ -2,6 +2,7 @@
 
 #include "comm/Projectitem.h"
 #include "mbus/ui/Mbusdialogparts.h"
+#include "platform/ui/Keptdialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 TwinChooseMan* winChooseMan = nullptr;
+
+TwinChooseMan* ChooseManWindow() { return KeptDialog(winChooseMan); }
 
 TwinChooseMan::TwinChooseMan(QWidget* owner) : QDialog(owner)
 {

@@ -35,5 +35,7 @@ public:
     QPushButton* btnCancel = nullptr;
 };
 
-// The one made at start-up; null before and after.
+// The program's one manufacturer dialog: made the first time it is asked for during the run
+// (see TKeptDialogs) and kept; null outside a run unless a caller set it.
 extern TwinChooseMan* winChooseMan;
+TwinChooseMan* ChooseManWindow();

@@ -3,8 +3,10 @@
 #include "catalogue/Reconst.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
+#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Keptdialogs.h"
 #include "platform/ui/Standardicons.h"
 
 #include <QApplication>
@@ -24,6 +26,13 @@
 
 TwinMBusDatabase* winMBusDatabase = nullptr;
 TwinMBusDatabase2020* winMBusDatabase2020 = nullptr;
+
+TwinMBusDatabase* MBusDatabaseWindow() { return KeptDialog(winMBusDatabase); }
+
+TwinMBusDatabase2020* MBusDatabase2020Window()
+{
+    return Edition().HasMBus2020Models ? KeptDialog(winMBusDatabase2020) : winMBusDatabase2020;
+}
 
 namespace {
 
@@ -228,7 +237,7 @@ int TwinMBusDatabase::ShowModal()
 
 bool TwinMBusDatabase::StoreMeter(const TMBusMeter& meter)
 {
-    TwinChooseMan* choose = winChooseMan;
+    TwinChooseMan* choose = ChooseManWindow();
     if (!choose)
         return false;
     choose->FillManufacturers(*UserRoot);

@@ -39,7 +39,7 @@ extern const TMBusDatabaseLayout Database2020Layout;
 // The meter library dialog: the maker's and the user's library as a tree (roots, manufacturers,
 // meters) and the datapoints of the chosen meter as a checked list. Taking a meter: run it
 // modally (ShowModal) and after OK read ResultMeter, the chosen meter with the checked
-// datapoints. Storing a meter: AddToDatabase. Made once at start-up, which reads both files.
+// datapoints. Storing a meter: AddToDatabase. Made once, which reads both files.
 class TwinMBusDatabase : public QDialog {
     Q_OBJECT
 public:
@@ -96,6 +96,10 @@ public:
     explicit TwinMBusDatabase2020(QWidget* owner = nullptr) : TwinMBusDatabase(Database2020Layout, owner) {}
 };
 
-// The ones made at start-up; null before and after (the older build makes no 2020 dialog).
+// The program's library dialogs: made, and their files read, the first time they are asked for
+// during the run (see TKeptDialogs; start-up asks once the main window shows) and kept; null
+// outside a run unless a caller set them. The older build makes no 2020 dialog.
 extern TwinMBusDatabase* winMBusDatabase;
 extern TwinMBusDatabase2020* winMBusDatabase2020;
+TwinMBusDatabase* MBusDatabaseWindow();
+TwinMBusDatabase2020* MBusDatabase2020Window();

@@ -4,6 +4,7 @@
 #include "mbus/Mbusconverter.h"
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/ui/Mbusdialogparts.h"
+#include "platform/ui/Keptdialogs.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 TwinMBusDatapoint* winMBusDatapoint = nullptr;
+
+TwinMBusDatapoint* MBusDatapointWindow() { return KeptDialog(winMBusDatapoint); }
 
 namespace {
 

@@ -25,7 +25,7 @@ struct TDatapointFieldRange {
 bool CheckDatapointFields(QWidget* dialog, std::initializer_list<TDatapointFieldRange> fields);
 
 // The older gateways' datapoint editor: index, caption, exponent and register datatype. Made
-// once at start-up; the meter page loads a datapoint, runs it modally and stores it after OK.
+// once, when first needed; the meter page loads a datapoint, runs it modally and stores it after OK.
 class TwinMBusDatapoint : public QDialog {
     Q_OBJECT
 public:
@@ -47,5 +47,7 @@ public:
     QPushButton* btnCancel = nullptr;
 };
 
-// The one made at start-up; null before and after.
+// The program's one editor: made the first time it is asked for during the run (see
+// TKeptDialogs) and kept; null outside a run unless a caller set it.
 extern TwinMBusDatapoint* winMBusDatapoint;
+TwinMBusDatapoint* MBusDatapointWindow();

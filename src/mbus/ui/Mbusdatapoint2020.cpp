@@ -4,6 +4,8 @@
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/ui/Mbusdatapoint.h"
 #include "mbus/ui/Mbusdialogparts.h"
+#include "platform/Edition.h"
+#include "platform/ui/Keptdialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,6 +16,11 @@
 #include <QVBoxLayout>
 
 TwinMBusDatapoint2020* winMBusDatapoint2020 = nullptr;
+
+TwinMBusDatapoint2020* MBusDatapoint2020Window()
+{
+    return Edition().HasMBus2020Models ? KeptDialog(winMBusDatapoint2020) : winMBusDatapoint2020;
+}
 
 namespace {
 

@@ -8,7 +8,7 @@ class QPushButton;
 class TMBusDatapoint;
 
 // The newer (2020) gateways' datapoint editor: index, place of the value in the meter's telegram
-// (record, data index, size), its M-Bus and Modbus codings and exponents. Made once at start-up.
+// (record, data index, size), its M-Bus and Modbus codings and exponents. Made once, when first needed.
 class TwinMBusDatapoint2020 : public QDialog {
     Q_OBJECT
 public:
@@ -37,5 +37,7 @@ public:
     QPushButton* btnCancel = nullptr;
 };
 
-// The one made at start-up; null before and after (the older build makes none).
+// The program's one editor: made the first time it is asked for during the run (see
+// TKeptDialogs) and kept; null outside a run unless a caller set it. The older build makes none.
 extern TwinMBusDatapoint2020* winMBusDatapoint2020;
+TwinMBusDatapoint2020* MBusDatapoint2020Window();

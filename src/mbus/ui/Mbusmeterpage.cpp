@@ -381,7 +381,7 @@ void TMBusMeterPage::MeterDatapointsDblClick()
         dialog->StoreDatapoint(*datapoint);
         return true;
     };
-    if (!(NewerGroup() ? edit(winMBusDatapoint2020) : edit(winMBusDatapoint)))
+    if (!(NewerGroup() ? edit(MBusDatapoint2020Window()) : edit(MBusDatapointWindow())))
         return;
     FillDatapointList(*meter);
 }
@@ -395,14 +395,16 @@ void TMBusMeterPage::actAddValueExecute()
     templ.Datatype = 2;
     const QString caption = QStringLiteral("Add M-Bus datapoint...");
     const bool newer = NewerGroup();
-    QDialog* dialog = newer ? static_cast<QDialog*>(winMBusDatapoint2020) : static_cast<QDialog*>(winMBusDatapoint);
+    TwinMBusDatapoint2020* dialog2020 = newer ? MBusDatapoint2020Window() : nullptr;
+    TwinMBusDatapoint* dialogOlder = newer ? nullptr : MBusDatapointWindow();
+    QDialog* dialog = newer ? static_cast<QDialog*>(dialog2020) : static_cast<QDialog*>(dialogOlder);
     if (!dialog)
         return;
     dialog->setWindowTitle(caption);
     if (newer)
-        winMBusDatapoint2020->ShowDatapoint(templ);
+        dialog2020->ShowDatapoint(templ);
     else
-        winMBusDatapoint->ShowDatapoint(templ);
+        dialogOlder->ShowDatapoint(templ);
     LogLine(Host().SelectedConverter(), QStringLiteral("Adding m-bus datapoint"));
     if (ExecDialog(*dialog) != QDialog::Accepted)
         return;
@@ -411,9 +413,9 @@ void TMBusMeterPage::actAddValueExecute()
         return;
     TMBusDatapoint* added = meter->Datapoints.AddDatapoint(0);
     if (newer)
-        winMBusDatapoint2020->StoreDatapoint(*added);
+        dialog2020->StoreDatapoint(*added);
     else
-        winMBusDatapoint->StoreDatapoint(*added);
+        dialogOlder->StoreDatapoint(*added);
     FillDatapointList(*meter);
 }
 
@@ -437,7 +439,7 @@ void TMBusMeterPage::actDeleteValueExecute()
 void TMBusMeterPage::actValueFromLibraryExecute()
 {
     ClearStatus();
-    TwinMBusDatabase* library = NewerGroup() ? winMBusDatabase2020 : winMBusDatabase;
+    TwinMBusDatabase* library = NewerGroup() ? MBusDatabase2020Window() : MBusDatabaseWindow();
     TMBusMeter* meter = SelectedMeter();
     if (!library || !meter)
         return;
@@ -453,7 +455,7 @@ void TMBusMeterPage::actAddToLibraryExecute()
 {
     ClearStatus();
     LogLine(nullptr, QStringLiteral("Adding a m-bus meter to the database"));
-    TwinMBusDatabase* library = NewerGroup() ? winMBusDatabase2020 : winMBusDatabase;
+    TwinMBusDatabase* library = NewerGroup() ? MBusDatabase2020Window() : MBusDatabaseWindow();
     const TMBusMeter* meter = SelectedMeter();
     if (library && meter)
         library->AddToDatabase(*meter);

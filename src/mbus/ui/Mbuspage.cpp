@@ -209,7 +209,7 @@ void TMBusPage::actImoprtMeterExecute()
     const std::optional<TMeterConfig> config = ParseMeterConfig(content.Lines);
     if (!config)
         return;
-    if (TwinChooseMan* choose = winChooseMan) {
+    if (TwinChooseMan* choose = ChooseManWindow()) {
         const int found = choose->cmbChooseExisting->findText(config->Manufacturer, Qt::MatchExactly | Qt::MatchCaseSensitive);
         choose->cmbChooseExisting->setCurrentIndex(found);
         choose->txtEnterNew->setText(config->Manufacturer);
