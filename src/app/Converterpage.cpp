@@ -46,6 +46,15 @@ TPageKind PageKindOf(int typeCode)
 
 // ---- building the page ------------------------------------------------------------------------
 
+QWidget* TwinMain::EnsureConverterPage()
+{
+    if (!tsConverter) {
+        BuildConverterPage();
+        FillLists();
+    }
+    return tsConverter;
+}
+
 void TwinMain::BuildConverterPage()
 {
     tsConverter = new QWidget(MainPage);
@@ -122,14 +131,15 @@ void TwinMain::BuildConverterPage()
     CommonConverterToolBar = new QToolBar(QStringLiteral("Converter"), tsConverter);
     CommonConverterToolBar->setObjectName(QStringLiteral("CommonConverterToolBar"));
     CommonConverterToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    CommonConverterToolBar->addActions({actConverterDownload, actTestConnection, actConverterTest});
+    CommonConverterToolBar->addActions({actConverterDownload, actTestConnection, actConverterTest, actSaveCSV});
     layout->addWidget(CommonConverterToolBar);
     ConverterPage = new QStackedWidget(tsConverter);
     ConverterPage->setObjectName(QStringLiteral("ConverterPage"));
     layout->addWidget(ConverterPage, 1);
     // The family pages join the stack when first asked for (FamilyPage).
 
-    MainPage->addWidget(tsConverter);
+    // Second in the stack, after the project page, whichever item pages came before it.
+    MainPage->insertWidget(MainPage->indexOf(tsProject) + 1, tsConverter);
     RegisterPage(tsConverter, &TwinMain::tsConverterShow);
 }
 
@@ -206,6 +216,7 @@ void TwinMain::ShowConverterInfo(TBaseConverter* converter)
 {
     if (!converter)
         return;
+    EnsureConverterPage();
     if (converter->IsIdentified()) {
         labSwVersion->setText(converter->GetVersion());
         const int state = converter->GetIdentification().StateCode();

@@ -88,6 +88,8 @@ public:
     int FillCount(const QWidget* page) const { return FillRuns.value(page); }
 
     // Converter page (Converterpage.cpp).
+    // tsConverter, built with its controls and the fixed lists of its combos on the first call.
+    QWidget* EnsureConverterPage();
     void UpdateInterfaceControls(const QString& device);
     void ShowConverterInfo(TBaseConverter* converter) override;
     // The project tool bar's Add and Remove as a page allows them.
@@ -176,6 +178,9 @@ public:
     QVBoxLayout* ProjectPageContent = nullptr;
 
     // ---- converter page: connection part -----------------------------------------------------
+    // The page is built the first time it is asked for (EnsureConverterPage): the window starts on
+    // the project page, and many sessions scan or open a project before they select a converter.
+    // Until then the members of this part are null.
 
     QComboBox* cmbUnit = nullptr;
     QComboBox* cmbDevice = nullptr;
