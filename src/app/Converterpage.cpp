@@ -50,6 +50,13 @@ QWidget* TwinMain::EnsureConverterPage()
 {
     if (!tsConverter) {
         BuildConverterPage();
+        // The combos adjust their width to their contents on first show, measured the first time
+        // their size is asked for; that has always been before their lists fill (the window
+        // measured every page as it was built), and the page keeps that look.
+        for (QComboBox* combo : {cmbUnit, cmbDevice, cmbBaudrate, cmbParity, cmbStops}) {
+            combo->sizeHint();
+            combo->minimumSizeHint();
+        }
         FillLists();
     }
     return tsConverter;

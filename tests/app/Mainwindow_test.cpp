@@ -483,6 +483,11 @@ TEST_F(MainWindow, ConverterPageIsBuiltWhenFirstNeeded)
     EXPECT_EQ(w.MainPage->indexOf(w.tsConverter), 1);
     EXPECT_EQ(w.cmbDevice->count(), 257);
     EXPECT_EQ(w.cmbUnit->currentIndex(), mbus->GetUnitAddress());
+    // The combos keep the size they had when the window built this page with itself: measured
+    // before their lists filled.
+    QComboBox empty(w.cmbDevice->parentWidget());
+    for (QComboBox* combo : {w.cmbUnit, w.cmbDevice, w.cmbBaudrate, w.cmbParity, w.cmbStops})
+        EXPECT_EQ(combo->sizeHint(), empty.sizeHint()) << combo->objectName().toStdString();
     EXPECT_EQ(w.CommonConverterToolBar->actions(),
               (QList<QAction*>{w.actConverterDownload, w.actTestConnection, w.actConverterTest, w.actSaveCSV}));
     // Built once.
