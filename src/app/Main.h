@@ -252,6 +252,10 @@ public:
     void txtProjectNameExit(QLineEdit* sender = nullptr);
     // Every item of MenuAddConverter runs this with its row of the add-model table.
     void AddModelExecute(const TAddModelItem& item);
+    // MenuAddConverter with its items, built on the first call: it pops up only when Add is
+    // chosen on the project node, and its hundred-odd items took a tenth of the window's
+    // construction. Until then MenuAddConverter is null and AddModelActions empty.
+    QMenu* EnsureAddModelMenu();
     void actTestConnectionExecute();
     void actConverterDownloadExecute();
     QMenu* MenuAddConverter = nullptr;
@@ -288,6 +292,7 @@ protected:
 
 private:
     void BuildProjectCommands();                // Projectcommands.cpp
+    void BuildAddModelMenu();                   // Projectcommands.cpp
     void BuildScanSettings(QVBoxLayout* content); // Projectpage.cpp
     // Stops the bus monitors of the family pages (the project is about to change).
     void StopPageMonitors();
