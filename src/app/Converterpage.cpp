@@ -154,6 +154,7 @@ void TwinMain::BuildConverterPage()
 
 void TwinMain::UpdateInterfaceControls(const QString& device)
 {
+    EnsureConverterPage();
     const bool tcp = device == QLatin1String("TCP/IP") || device == QLatin1String("MB/TCP");
     cmbBaudrate->setEnabled(!tcp);
     cmbParity->setEnabled(!tcp);
