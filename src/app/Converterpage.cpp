@@ -46,6 +46,22 @@ TPageKind PageKindOf(int typeCode)
 
 // ---- building the page ------------------------------------------------------------------------
 
+QWidget* TwinMain::EnsureConverterPage()
+{
+    if (!tsConverter) {
+        BuildConverterPage();
+        // The combos adjust their width to their contents on first show, measured the first time
+        // their size is asked for; that has always been before their lists fill (the window
+        // measured every page as it was built), and the page keeps that look.
+        for (QComboBox* combo : {cmbUnit, cmbDevice, cmbBaudrate, cmbParity, cmbStops}) {
+            combo->sizeHint();
+            combo->minimumSizeHint();
+        }
+        FillLists();
+    }
+    return tsConverter;
+}
+
 void TwinMain::BuildConverterPage()
 {
     tsConverter = new QWidget(MainPage);
@@ -122,14 +138,15 @@ void TwinMain::BuildConverterPage()
     CommonConverterToolBar = new QToolBar(QStringLiteral("Converter"), tsConverter);
     CommonConverterToolBar->setObjectName(QStringLiteral("CommonConverterToolBar"));
     CommonConverterToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    CommonConverterToolBar->addActions({actConverterDownload, actTestConnection, actConverterTest});
+    CommonConverterToolBar->addActions({actConverterDownload, actTestConnection, actConverterTest, actSaveCSV});
     layout->addWidget(CommonConverterToolBar);
     ConverterPage = new QStackedWidget(tsConverter);
     ConverterPage->setObjectName(QStringLiteral("ConverterPage"));
     layout->addWidget(ConverterPage, 1);
     // The family pages join the stack when first asked for (FamilyPage).
 
-    MainPage->addWidget(tsConverter);
+    // Second in the stack, after the project page, whichever item pages came before it.
+    MainPage->insertWidget(MainPage->indexOf(tsProject) + 1, tsConverter);
     RegisterPage(tsConverter, &TwinMain::tsConverterShow);
 }
 
@@ -137,6 +154,7 @@ void TwinMain::BuildConverterPage()
 
 void TwinMain::UpdateInterfaceControls(const QString& device)
 {
+    EnsureConverterPage();
     const bool tcp = device == QLatin1String("TCP/IP") || device == QLatin1String("MB/TCP");
     cmbBaudrate->setEnabled(!tcp);
     cmbParity->setEnabled(!tcp);
@@ -206,6 +224,7 @@ void TwinMain::ShowConverterInfo(TBaseConverter* converter)
 {
     if (!converter)
         return;
+    EnsureConverterPage();
     if (converter->IsIdentified()) {
         labSwVersion->setText(converter->GetVersion());
         const int state = converter->GetIdentification().StateCode();

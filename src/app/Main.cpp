@@ -206,8 +206,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     SetApplicationTitle(LoadResString(STitel));
     UpdateCaption(LoadResString(SUnnamed));
 
-    // 5.-14. The fixed lists (the family pages fill their own).
-    FillLists();
+    // 5.-14. The fixed lists fill with the converter page (the family pages fill their own).
     StateTexts = {LoadResString(SNoError), LoadResString(SNoConfig), LoadResString(SBadConfig),
                   LoadResString(SSysError), LoadResString(SBusFault)};
     CurrentTestBench = nullptr;
@@ -364,8 +363,8 @@ void TwinMain::BuildLayout()
     MainPage->setObjectName(QStringLiteral("MainPage"));
     MainPage->setMinimumWidth(350);
     BuildProjectPage();
-    BuildConverterPage();
-    // The item pages and the module folders' pages join MainPage when first asked for.
+    // The converter page, the item pages and the module folders' pages join MainPage when first
+    // asked for.
 
     Splitter->addWidget(panelProject);
     Splitter->addWidget(MainPage);
@@ -618,6 +617,7 @@ TConverterFamilyPage* TwinMain::FamilyPage(TPageKind kind)
         int index = 0;
         for (size_t k = 1; k < at; ++k)
             index += FamilyPages[k] ? 1 : 0;
+        EnsureConverterPage();
         FamilyPages[at] = CreateFamilyPage(kind, *this, ConverterPage);
         AdoptPage(FamilyPages[at], ConverterPage, index);
     }
@@ -683,7 +683,8 @@ TConverterFamilyPage* TwinMain::FamilyPageOf(const TBaseConverter& converter)
 
 void TwinMain::ShowUnitAddress(int address)
 {
-    if (cmbUnit && address < cmbUnit->count())
+    EnsureConverterPage();
+    if (address < cmbUnit->count())
         cmbUnit->setCurrentIndex(address);
 }
 
@@ -724,7 +725,7 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
         return;
     }
     if (level == 1) {
-        ShowPage(tsConverter);
+        ShowPage(EnsureConverterPage());
         return;
     }
     if (!SelectedConverter())
@@ -751,7 +752,7 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
         ShowPage(NodePage(TNodePageKind::EibGroup));
         break;
     case TMainPage::Converter:
-        ShowPage(tsConverter);
+        ShowPage(EnsureConverterPage());
         actAddToProject->setEnabled(true);
         actRemoveFromProject->setEnabled(false);
         break;

@@ -88,6 +88,8 @@ public:
     int FillCount(const QWidget* page) const { return FillRuns.value(page); }
 
     // Converter page (Converterpage.cpp).
+    // tsConverter, built with its controls and the fixed lists of its combos on the first call.
+    QWidget* EnsureConverterPage();
     void UpdateInterfaceControls(const QString& device);
     void ShowConverterInfo(TBaseConverter* converter) override;
     // The project tool bar's Add and Remove as a page allows them.
@@ -176,6 +178,9 @@ public:
     QVBoxLayout* ProjectPageContent = nullptr;
 
     // ---- converter page: connection part -----------------------------------------------------
+    // The page is built the first time it is asked for (EnsureConverterPage): the window starts on
+    // the project page, and many sessions scan or open a project before they select a converter.
+    // Until then the members of this part are null.
 
     QComboBox* cmbUnit = nullptr;
     QComboBox* cmbDevice = nullptr;
@@ -250,6 +255,10 @@ public:
     void txtProjectNameExit(QLineEdit* sender = nullptr);
     // Every item of MenuAddConverter runs this with its row of the add-model table.
     void AddModelExecute(const TAddModelItem& item);
+    // MenuAddConverter with its items, built on the first call: it pops up only when Add is
+    // chosen on the project node, and its hundred-odd items took a tenth of the window's
+    // construction. Until then MenuAddConverter is null and AddModelActions empty.
+    QMenu* EnsureAddModelMenu();
     void actTestConnectionExecute();
     void actConverterDownloadExecute();
     QMenu* MenuAddConverter = nullptr;
@@ -288,6 +297,7 @@ protected:
 
 private:
     void BuildProjectCommands();                // Projectcommands.cpp
+    void BuildAddModelMenu();                   // Projectcommands.cpp
     void BuildScanSettings(QVBoxLayout* content); // Projectpage.cpp
     // Stops the bus monitors of the family pages (the project is about to change).
     void StopPageMonitors();

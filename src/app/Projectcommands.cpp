@@ -98,7 +98,17 @@ void TwinMain::BuildProjectCommands()
     txtProjectName->setToolTip(QStringLiteral("Hit [ENTER] to confirm changes."));
     txtProjectName->setStatusTip(txtProjectName->toolTip());
     ConnectExitHandler(txtProjectName, &TwinMain::txtProjectNameExit);
+}
 
+QMenu* TwinMain::EnsureAddModelMenu()
+{
+    if (!MenuAddConverter)
+        BuildAddModelMenu();
+    return MenuAddConverter;
+}
+
+void TwinMain::BuildAddModelMenu()
+{
     MenuAddConverter = new QMenu(this);
     MenuAddConverter->setObjectName(QStringLiteral("MenuAddConverter"));
     QList<QMenu*> submenus;
@@ -193,7 +203,7 @@ void TwinMain::actAddToProjectExecute()
     TProjectTreeNode* node = ProjectTree->Selected();
     const int level = node->Level();
     if (level == 0) {
-        MenuAddConverter->popup(mapToGlobal(QPoint(130, 60)));
+        EnsureAddModelMenu()->popup(mapToGlobal(QPoint(130, 60)));
         return;
     }
     TBaseConverter* converter = ProjectTree->GetSelectedConverter();

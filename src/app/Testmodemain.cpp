@@ -63,8 +63,8 @@ void TwinMain::BuildTestMode()
         RunCommand([this] { actConverterTestExecute(); });
     });
 
+    // The converter page's tool bar shows it when that page is built.
     actSaveCSV = AddAction(QStringLiteral("actSaveCSV"), QStringLiteral("Save CSV"), QLatin1String(CsvSaveDialogTitle));
-    CommonConverterToolBar->addAction(actSaveCSV);
     connect(actSaveCSV, &QAction::triggered, this, [this] { RunCommand([this] { actSaveCSVExecute(); }); });
     connect(actPrintProjectReport, &QAction::triggered, this,
             [this] { RunCommand([this] { actPrintProjectReportExecute(); }); });

@@ -236,6 +236,7 @@ TEST_F(FamilyPages, PagesAreBuiltWhenFirstNeeded)
     TScopedEdition older(Edition2020());
     Window.reset();   // the window's end releases the log and settings the next one takes up
     Window = std::make_unique<TwinMain>(QStringList{});
+    Window->EnsureConverterPage();
     EXPECT_EQ(Window->ConverterPage->count(), 0);
     EXPECT_EQ(Window->findChild<TFamilyPage*>(), nullptr);
 

@@ -52,6 +52,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,6 +228,7 @@ TEST_F(MainWindow, CaptionNamesVersionAndUnnamedProject)
 TEST_F(MainWindow, ConstructorListsHoldExactlyTheirItems)
 {
     TwinMain& w = Make();
+    w.EnsureConverterPage();
     QStringList devices{"TCP/IP", "MB/TCP"};
     for (int i = 1; i <= 255; ++i)
         devices << QStringLiteral("COM%1").arg(i);
@@ -457,6 +459,41 @@ TEST_F(MainWindow, EveryFillerRunsOncePerDisplay)
     EXPECT_TRUE(w.actTestConnection->isEnabled());
     EXPECT_TRUE(w.actConverterDownload->isEnabled());
     EXPECT_TRUE(w.actCopy->isEnabled());
+}
+
+// The window starts on the project page: the converter page and its lists are built when first
+// asked for, and take their place after the project page whichever page came first.
+TEST_F(MainWindow, ConverterPageIsBuiltWhenFirstNeeded)
+{
+    TwinMain& w = Make();
+    EXPECT_EQ(w.tsConverter, nullptr);
+    EXPECT_EQ(w.findChild<QComboBox*>("cmbDevice"), nullptr);
+
+    auto* mbus = static_cast<TMBusConverter*>(w.ProjectTree->AddDevice(118));
+    TMBusMeter* meter = mbus->Meters.AddMeter(mbus->GetTreeNode(), 1);
+    w.ProjectTree->Select(meter->TreeNode);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.NodePage(TNodePageKind::MBusMeter));
+    EXPECT_EQ(w.tsConverter, nullptr);
+
+    w.ProjectTree->Select(mbus->GetTreeNode());
+    ASSERT_NE(w.tsConverter, nullptr);
+    EXPECT_EQ(w.MainPage->currentWidget(), w.tsConverter);
+    EXPECT_EQ(w.FillCount(w.tsConverter), 1);
+    EXPECT_EQ(w.MainPage->indexOf(w.tsProject), 0);
+    EXPECT_EQ(w.MainPage->indexOf(w.tsConverter), 1);
+    EXPECT_EQ(w.cmbDevice->count(), 257);
+    EXPECT_EQ(w.cmbUnit->currentIndex(), mbus->GetUnitAddress());
+    // The combos keep the size they had when the window built this page with itself: measured
+    // before their lists filled.
+    QComboBox empty(w.cmbDevice->parentWidget());
+    for (QComboBox* combo : {w.cmbUnit, w.cmbDevice, w.cmbBaudrate, w.cmbParity, w.cmbStops})
+        EXPECT_EQ(combo->sizeHint(), empty.sizeHint()) << combo->objectName().toStdString();
+    EXPECT_EQ(w.CommonConverterToolBar->actions(),
+              (QList<QAction*>{w.actConverterDownload, w.actTestConnection, w.actConverterTest, w.actSaveCSV}));
+    // Built once.
+    EXPECT_EQ(w.EnsureConverterPage(), w.tsConverter);
+    EXPECT_EQ(w.findChildren<QComboBox*>("cmbDevice").size(), 1);
+    EXPECT_EQ(w.findChildren<QWidget*>("tsConverter").size(), 1);
 }
 
 struct TPageCase {

@@ -58,6 +58,7 @@ protected:
     }
     QAction* MenuItem(const char* name) const
     {
+        Window->EnsureAddModelMenu();
         for (QAction* action : Window->AddModelActions)
             if (action->objectName() == QLatin1String(name))
                 return action;
@@ -263,7 +264,7 @@ TEST_F(MainWindowCommands, LastProjectIsOpenedAtStartWhenTheFileAsksForIt)
 
 TEST_F(MainWindowCommands, AddModelMenuFollowsTheTable)
 {
-    const QList<QAction*> submenus = Window->MenuAddConverter->actions();
+    const QList<QAction*> submenus = Window->EnsureAddModelMenu()->actions();
     ASSERT_EQ(submenus.size(), 8);
     const char* captions[] = {"MBUS modules...",    "DALI modules...",    "DMX modules...",   "KNX modules...",
                               "ENOCEAN modules...", "Slim IO modules...", "Big IO modules...", "Smart meters..."};
@@ -283,6 +284,25 @@ TEST_F(MainWindowCommands, AddModelMenuFollowsTheTable)
     EXPECT_EQ(MenuItem("add2RTDETH")->statusTip(),
               "Adds a new TULK-2RTD-ETH converter for  up to two PT or NI temperature sensors");
     EXPECT_EQ(MenuItem("TULK2RISIO1")->statusTip(), "");
+}
+
+// The menu pops up only on the project node: it is built then, once.
+TEST_F(MainWindowCommands, AddModelMenuIsBuiltWhenFirstNeeded)
+{
+    EXPECT_EQ(Window->MenuAddConverter, nullptr);
+    EXPECT_TRUE(Window->AddModelActions.isEmpty());
+    Select(Tree().Root());
+    Window->actAddToProject->trigger();
+    ASSERT_NE(Window->MenuAddConverter, nullptr);
+    EXPECT_TRUE(Window->MenuAddConverter->isVisible());
+    Window->MenuAddConverter->hide();
+    const qsizetype items = Window->AddModelActions.size();
+    EXPECT_GE(items, 115);
+    Window->actAddToProject->trigger();
+    Window->MenuAddConverter->hide();
+    EXPECT_EQ(Window->EnsureAddModelMenu(), Window->MenuAddConverter);
+    EXPECT_EQ(Window->AddModelActions.size(), items);
+    EXPECT_EQ(Window->findChildren<QMenu*>("MenuAddConverter").size(), 1);
 }
 
 TEST_F(MainWindowCommands, EveryMenuItemAddsItsModel)
@@ -360,6 +380,7 @@ TEST(MainWindowOlderBuild, OffersOnlyItsModelsAndWritesNoSettingsFile)
         TScopedEdition older(Edition2020());
         TScriptedDialogs dialogs;
         TwinMain window(QStringList{});
+        window.EnsureAddModelMenu();
         int visible = 0;
         for (QAction* action : window.AddModelActions) {
             const TAddModelItem* item = FindAddModelItem(action->objectName());

@@ -68,6 +68,7 @@ TEST_F(ZorvaPagesWindow, TheModuleFoldersLeadToTheModulePages)
 {
     Start(Edition2020());
     TwinMain& w = *Window;
+    w.EnsureAddModelMenu();
     auto* add = w.findChild<QAction*>(QStringLiteral("actAddZorva12DI8RO"));
     ASSERT_NE(add, nullptr);
     add->trigger();

@@ -330,7 +330,7 @@ class ZorvaMainWindow : public TWindowInTemporaryDir {
 protected:
     QAction* Entry() const
     {
-        for (QAction* action : Window->MenuAddConverter->actions())
+        for (QAction* action : Window->EnsureAddModelMenu()->actions())
             if (action->objectName() == QLatin1String("actAddZorva12DI8RO"))
                 return action;
         return nullptr;

@@ -8,6 +8,7 @@
 
 inline void ReachEveryPage(TwinMain& window)
 {
+    window.EnsureConverterPage();
     for (int kind = 1; kind < PageKindCount; ++kind)
         window.FamilyPage(TPageKind(kind));
     for (int kind = 0; kind < NodePageKindCount; ++kind)
