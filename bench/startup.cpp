@@ -31,13 +31,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 namespace {
 
-constexpr int Rounds = 15;
+constexpr int DefaultRounds = 15;
 
 int64_t MonotonicNs()
 {
@@ -126,6 +127,8 @@ int main(int argc, char** argv)
         return Once(std::strcmp(argv[2], "ours") == 0, argc, argv);
 
     QCoreApplication app(argc, argv);
+    // An optional first argument sets the number of rounds (a noisy machine wants more).
+    const int Rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : DefaultRounds;
     const QString self = QCoreApplication::applicationFilePath();
     const QString anchor = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_empty_window");
     if (!QFileInfo(anchor).isExecutable()) {
