@@ -33,19 +33,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr int DefaultRounds = 15;
-
-int64_t MonotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 struct TRound {
     double OwnMs = -1;     // from the child's own start
@@ -100,7 +92,7 @@ int Once(bool ours, int argc, char** argv)
 TRound Round(const QString& program, const QStringList& arguments)
 {
     QProcess process;
-    const int64_t startedAt = MonotonicNs();
+    const int64_t startedAt = FirstFrameMonotonicNs();
     process.start(program, arguments);
     TRound round;
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
