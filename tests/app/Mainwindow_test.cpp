@@ -3,6 +3,7 @@
 
 #include "app/Logging.h"
 #include "app/Main.h"
+#include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Windowpages.h"
 #include "app/Modeldescriptions.h"
@@ -582,6 +583,7 @@ TEST_F(MainWindow, SelectingTheRootStopsTheDaliMonitor)
 // converter: the monitor stops first and closes the gateway.
 TEST_F(MainWindow, TheMonitorLetsGoOfAGatewayBeforeItIsFreed)
 {
+    TFakeClock clock;   // the monitor's unanswered queries
     for (const bool removeIt : {true, false}) {
         SCOPED_TRACE(removeIt);
         TwinMain& w = Make();

@@ -674,7 +674,9 @@ TEST_P(MainWindowDeviceCommands, ConnectionTest)
     EXPECT_FALSE(Window->IsBusy());
     EXPECT_EQ(LogSince(mark).last(), "ERROR: " + LoadResString(SWrongConvType));
 
-    // Nobody answers.
+    // Nobody answers (the answer waits on the test clock; the whole frame time-out is the line's
+    // own test).
+    TFakeClock clock;
     gateway.SetSilent(true);
     Window->actTestConnection->trigger();
     ASSERT_EQ(Dialogs.Boxes.size(), 2u);
