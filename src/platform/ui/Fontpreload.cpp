@@ -6,17 +6,28 @@
 #include <thread>
 
 namespace {
-std::thread Preload;
-}
+
+// A program that ends before it waits (a start-up that fails early) still joins the thread: a
+// thread left running when the process's statics are destroyed would abort it.
+struct TPreload {
+    std::thread Thread;
+    ~TPreload()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
+} Preload;
+
+} // namespace
 
 void StartFontPreload()
 {
-    if (Preload.joinable())
+    if (Preload.Thread.joinable())
         return;
     try {
         // Loads the configuration the font library keeps as its current one: the one Qt's font
         // database asks for later in this process.
-        Preload = std::thread([] { FcInit(); });
+        Preload.Thread = std::thread([] { FcInit(); });
     } catch (const std::system_error&) {
         // No thread to spare: the font database reads the configuration itself when first used.
     }
@@ -24,6 +35,6 @@ void StartFontPreload()
 
 void WaitForFontPreload()
 {
-    if (Preload.joinable())
-        Preload.join();
+    if (Preload.Thread.joinable())
+        Preload.Thread.join();
 }
