@@ -16,12 +16,8 @@
 struct TBenchDaliGateway {
     TBenchDaliGateway() : Bus(Gateway.Unit().AddBehaviour<TDaliBus>())
     {
-        for (int slot = 1; slot <= 8; ++slot)
-            Bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
-        Gateway.Unit().SetModel(127, 0x5000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Bus.ReplyNoDali2Devices();
+        Gateway.Unit().SetModelAddressingItself(127, 0x5000);
         Gateway.Attach(Dali);
     }
 

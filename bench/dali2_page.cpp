@@ -37,10 +37,7 @@ struct TSetup {
     TDaliConverter Converter;
     explicit TSetup(TFakeLink link) : Gateway(link), Bus(Gateway.Unit().AddBehaviour<TDaliBus>()), Converter(127)
     {
-        Gateway.Unit().SetModel(127, 0x5000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(127, 0x5000);
         Gateway.Attach(Converter);
         Bus.ClearDeviceTypeTable();
     }

@@ -105,13 +105,9 @@ int main(int argc, char** argv)
         if (onlyLine && (std::strcmp(onlyLine, "lamps") == 0) != run.Lamps)
             continue;
         TFakeGateway gateway(TFakeLink::Rtu);
-        gateway.Unit().SetModel(127, 0x4000);
-        TCommSettings settings;
-        settings.Address = uint8_t(gateway.Unit().UnitAddress());
-        gateway.Unit().SetCommSettings(settings);
+        gateway.Unit().SetModelAddressingItself(127, 0x4000);
         TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
-        for (int slot = 1; slot <= 8; ++slot)
-            bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
+        bus.ReplyNoDali2Devices();
         if (run.Lamps)
             for (int a = 0; a < 64; ++a) {
                 TDaliBus::TGear& gear = bus.AddGear(uint8_t(a));

@@ -35,16 +35,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TWindowInTemporaryDir::SetUp());
-        for (int slot = 1; slot <= 8; ++slot)
-            Bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
+        Bus.ReplyNoDali2Devices();
     }
     // A gateway of the type on the fake gateway, selected in the tree.
     TDaliConverter& AddGateway(int typeCode)
     {
-        Gateway.Unit().SetModel(typeCode, 0x5000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(typeCode, 0x5000);
         auto* dali = static_cast<TDaliConverter*>(Window->ProjectTree->AddDevice(typeCode));
         Gateway.Attach(*dali);
         Window->ProjectTree->Select(dali->GetTreeNode());

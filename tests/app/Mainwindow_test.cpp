@@ -589,12 +589,8 @@ TEST_F(MainWindow, TheMonitorLetsGoOfAGatewayBeforeItIsFreed)
         TwinMain& w = Make();
         TFakeGateway gateway;
         TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
-        for (int slot = 1; slot <= 8; ++slot)
-            bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
-        gateway.Unit().SetModel(127, 0x5000);
-        TCommSettings settings;
-        settings.Address = uint8_t(gateway.Unit().UnitAddress());
-        gateway.Unit().SetCommSettings(settings);
+        bus.ReplyNoDali2Devices();
+        gateway.Unit().SetModelAddressingItself(127, 0x5000);
         auto* dali = static_cast<TDaliConverter*>(AddAndSelect(127));
         gateway.Attach(*dali);
         TDaliPage& page = DaliPage(w);

@@ -26,10 +26,7 @@ struct TDali2Line {
         : Gateway(link), Bus(Gateway.Unit().AddBehaviour<TDaliBus>()), Converter(int16_t(typeCode))
     {
         QDir::setCurrent(Dir.path());
-        Gateway.Unit().SetModel(typeCode, 0x5000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(typeCode, 0x5000);
         Gateway.Attach(Converter);
         Converter.SetFrameTimeout(200);
         Bus.ClearDeviceTypeTable();

@@ -52,14 +52,10 @@ public:
         Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Previous = QDir::currentPath();
         QDir::setCurrent(Dir.path());
-        Gateway.Unit().SetModel(typeCode, 0x5000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(typeCode, 0x5000);
         Gateway.Attach(Converter);
         Converter.SetFrameTimeout(200);
-        for (int slot = 1; slot <= 8; ++slot)
-            Bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
+        Bus.ReplyNoDali2Devices();
         Converter.ShowUnder(Root);
         if (Converter.HasDali2()) {
             Node()->AddChild(QStringLiteral("DALI 1.0 lamps"), nullptr, TItemKind::DaliLampsFolder);

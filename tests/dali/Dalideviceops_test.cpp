@@ -46,10 +46,7 @@ struct TLine {
 
     explicit TLine(TFakeLink link) : Gateway(link), Bus(Gateway.Unit().AddBehaviour<TDaliBus>()), Converter(127)
     {
-        Gateway.Unit().SetModel(127, 0x4000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(127, 0x4000);
         Gateway.Attach(Converter);
     }
     // Connected and identified, as the callers of the reading operations leave it.

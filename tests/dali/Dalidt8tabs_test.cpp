@@ -49,10 +49,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         Previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(Dir.path()));
-        Gateway.Unit().SetModel(127, 0x4000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(127, 0x4000);
         Gateway.Attach(Converter);
         Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Host.Selected = &Converter;

@@ -64,10 +64,7 @@ struct TGatewaySetup {
     TGatewaySetup(TFakeLink link, int typeCode = 127, uint16_t firmware = 0x5000)
         : Gateway(link), Bus(Gateway.Unit().AddBehaviour<TDaliBus>()), Converter(int16_t(typeCode))
     {
-        Gateway.Unit().SetModel(typeCode, firmware);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(typeCode, firmware);
         Gateway.Attach(Converter);
     }
     // Connected and identified, nothing else read.
@@ -260,12 +257,6 @@ void FillGatewayRegisters(TFakeDevice& unit)
     unit.SetRegisters(DaliWatchdogRegister, std::vector<uint16_t>{0xFFFF, 1, 2, 3, 4, 5, 6, 7, 8, 99});
 }
 
-void EmptyDeviceTypeTable(TDaliBus& bus)
-{
-    for (int slot = 1; slot <= 8; ++slot)
-        bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
-}
-
 } // namespace
 
 TEST_P(DaliGateway, OpenReadsSettingsAutoFunctionsAndWatchdogByFirmware)
@@ -278,7 +269,7 @@ TEST_P(DaliGateway, OpenReadsSettingsAutoFunctionsAndWatchdogByFirmware)
         TFakeClock clock; // the device-table dialogue's waits
         TGatewaySetup setup(GetParam(), c.TypeCode, c.Firmware);
         FillGatewayRegisters(setup.Gateway.Unit());
-        EmptyDeviceTypeTable(setup.Bus);
+        setup.Bus.ReplyNoDali2Devices();
         TDeviceSession session(setup.Converter);
         EXPECT_TRUE(setup.Converter.Open());
         auto& g = setup.Converter;

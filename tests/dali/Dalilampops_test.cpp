@@ -76,10 +76,7 @@ protected:
     {
         Previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(Dir.path())); // the DALI trace file goes here
-        Gateway.Unit().SetModel(127, 0x4000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(127, 0x4000);
         Gateway.Attach(Converter);
         Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
     }

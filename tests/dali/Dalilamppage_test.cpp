@@ -39,10 +39,7 @@ protected:
         Previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(Dir.path()));
         Converter = std::make_unique<TDaliConverter>(GatewayType());
-        Gateway.Unit().SetModel(GatewayType(), 0x4000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(GatewayType(), 0x4000);
         Gateway.Attach(*Converter);
         Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Host.Selected = Converter.get();

@@ -103,10 +103,7 @@ protected:
     {
         Previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(Dir.path()));
-        Gateway.Unit().SetModel(GetParam(), 0x4000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(GetParam(), 0x4000);
         Converter = std::make_unique<TDaliConverter>(GetParam());
         Gateway.Attach(*Converter);
         Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);

@@ -106,15 +106,11 @@ protected:
     {
         Previous = QDir::currentPath();
         QDir::setCurrent(Dir.path());
-        Gateway.Unit().SetModel(127, 0x5000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(127, 0x5000);
         Gateway.Attach(Gateway2);
         Gateway2.SetFrameTimeout(200);
         Bus.SetMonitor(&Source);
-        for (int slot = 1; slot <= 8; ++slot)
-            Bus.SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
+        Bus.ReplyNoDali2Devices();
         lastMonitorSequence = 0xFFFF;
         Host.Selected = &Gateway2;
         Page = std::make_unique<TDaliPage>(Host, nullptr);

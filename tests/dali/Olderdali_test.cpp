@@ -57,10 +57,7 @@ struct TOlderLine {
         : Gateway(link), Bus(Gateway.Unit().AddBehaviour<TDaliBus>())
     {
         QDir::setCurrent(Dir.path());
-        Gateway.Unit().SetModel(2, 0x4000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(2, 0x4000);
         Gateway.Attach(Converter);
         Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Session = std::make_unique<TDeviceSession>(Converter);

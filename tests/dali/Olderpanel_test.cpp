@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         QDir::setCurrent(Dir.path());
-        Gateway.Unit().SetModel(2, 0x4000);
-        TCommSettings settings;
-        settings.Address = uint8_t(Gateway.Unit().UnitAddress());
-        Gateway.Unit().SetCommSettings(settings);
+        Gateway.Unit().SetModelAddressingItself(2, 0x4000);
         Gateway.Attach(Converter);
         Gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&Clock);
         Host.Selected = &Converter;

@@ -259,6 +259,12 @@ void TDaliBus::SetDeviceTypeReply(int slot, const std::string& reply)
     TypeReplies[slot] = reply;
 }
 
+void TDaliBus::ReplyNoDali2Devices()
+{
+    for (int slot = 1; slot <= 8; ++slot)
+        SetDeviceTypeReply(slot, "#1,ERR:NO DALI20 DEVICE DATA");
+}
+
 std::vector<std::string> TDaliBus::DeviceTypeRequests() const
 {
     std::lock_guard guard(Lock);

@@ -175,6 +175,8 @@ public:
     // The gateway's DALI-2 device-type table: the reply line to "#<unit>,RD20D:<slot>" (without
     // its carriage return); a slot without one gets no reply.
     void SetDeviceTypeReply(int slot, const std::string& reply);
+    // Every slot of unit 1 answers that it holds no DALI-2 device ("#1,ERR:NO DALI20 DEVICE DATA").
+    void ReplyNoDali2Devices();
     // The RD20D lines received.
     std::vector<std::string> DeviceTypeRequests() const;
     // The device-type table as the gateway keeps it: "CD20D" empties it ("#<unit>,OK"), each

@@ -164,6 +164,14 @@ void TFakeDevice::SetModel(int typeCode, uint16_t firmware, uint16_t stateCode)
     SetIdentification(uint16_t(model.FamilyId), uint16_t(model.VariantId), firmware, stateCode);
 }
 
+void TFakeDevice::SetModelAddressingItself(int typeCode, uint16_t firmware)
+{
+    SetModel(typeCode, firmware);
+    TCommSettings settings;
+    settings.Address = uint8_t(UnitAddress());
+    SetCommSettings(settings);
+}
+
 void TFakeDevice::SetCommSettings(const TCommSettings& settings)
 {
     const auto registers = settings.ToRegisters();

@@ -109,6 +109,9 @@ public:
     void SetModel(int typeCode, uint16_t firmware = 0x0100, uint16_t stateCode = 0);
     void SetCommSettings(const TCommSettings& settings);
     TCommSettings CommSettings() const;
+    // The model, with communication settings that name this unit's own address: a gateway as a
+    // converter that addresses it reads itself back at open.
+    void SetModelAddressingItself(int typeCode, uint16_t firmware = 0x0100);
 
     void SetRegister(int address, uint16_t value);
     void SetRegisters(int address, std::span<const uint16_t> values);
