@@ -114,7 +114,6 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     // main window's commands use them); the meter libraries' are asked for once the main window
     // shows.
     TKeptDialogs keptDialogs;
-    const auto closeDialogs = [&] { keptDialogs.Close(); };
     auto fail = [&](const QString& message) {
         log = TLogging::Instance();
         log->LogText(nullptr, QStringLiteral("ERROR"), message);
@@ -173,15 +172,15 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
             if (library && !library->PendingMeters.empty())
                 library->SaveToFile();
         window.reset();   // the ordered shut-down
-        closeDialogs();
+        keptDialogs.Close();
         return result;
     } catch (const std::exception& e) {
         window.reset();
-        closeDialogs();
+        keptDialogs.Close();
         return fail(ExceptionText(e));
     } catch (...) {
         window.reset();
-        closeDialogs();
+        keptDialogs.Close();
         return fail(QString());
     }
 }

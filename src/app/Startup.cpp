@@ -55,7 +55,7 @@ void PaintSplashPicture(QPainter& p, const QRect& area)
     }
 }
 
-// The picture label: paints the picture over its whole area (laid out for 800 x 600).
+// The picture label, 800 x 600 over the whole fixed-size window.
 class TSplashPicture : public QLabel {
 public:
     using QLabel::QLabel;
@@ -63,14 +63,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QPainter p(this);
-        QRect area = event->rect();
-        if (size() != QSize(800, 600)) {
-            p.scale(width() / 800.0, height() / 600.0);
-            area = QRect(0, 0, 800, 600);
-        }
-        p.setClipRect(area);
-        PaintSplashPicture(p, area);
+        QPainter p(this);   // clipped to the region being painted
+        PaintSplashPicture(p, event->rect());
     }
 };
 
