@@ -15,6 +15,7 @@
 #include "app/Program.h"
 #include "mbus/Mbusparser.h"
 #include "platform/Edition.h"
+#include "platform/Startupheap.h"
 #include "platform/ui/Fontpreload.h"
 
 #include <QApplication>
@@ -59,7 +60,8 @@ int Once(bool ours, int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (ours) {
         FixEdition(Edition2025());
-        StartFontPreload();   // as the program does
+        BeginStartupHeap();   // as the program does
+        StartFontPreload();
     }
     QApplication app(argc, argv);
     double shownMs = -1;

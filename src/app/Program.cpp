@@ -10,6 +10,7 @@
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/Startupheap.h"
 #include "platform/ui/Fontpreload.h"
 #include "platform/ui/Keptdialogs.h"
 
@@ -158,6 +159,7 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         // The meter libraries read their files once the window has painted itself, and what they
         // skipped is reported then: the user sees the window without waiting for the files.
         window->AfterFirstPaint([parent = window.get()] {
+            EndStartupHeap();
             QStringList problems;
             if (TwinMBusDatabase* library = MBusDatabaseWindow())
                 problems += library->Problems();
@@ -195,6 +197,7 @@ void BindDaliCatalogueErrors()
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
 {
     FixEdition(edition);
+    BeginStartupHeap();
     StartFontPreload();
     TLogging::Instance();   // before anything else: start-up failures are logged
     TBrimletApplication app(argc, argv);

@@ -5,5 +5,6 @@
 
 // The style's standard icon, made once for the whole process and only when it is first drawn.
 // Asking the style decodes every size of the icon's pictures anew each time; the tool bars, the
-// project tree and the meter library ask for the same few icons again and again.
+// project tree and the meter library ask for the same few icons again and again. Where Qt's own
+// style draws its own pictures, a drawing reads only the sizes up to the one it needs.
 QIcon StandardIcon(QStyle::StandardPixmap which);
