@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/Startupheap.h"
 #include "platform/ui/Fontpreload.h"
+#include "platform/ui/Imageformats.h"
 #include "platform/ui/Keptdialogs.h"
 
 #include <QApplication>
@@ -125,6 +126,7 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
     };
     try {
         CreateTableClipboards();   // before any window
+        LoadImageFormatsAhead();   // while the font configuration is still being read
         WaitForFontPreload();      // the splash is the first text
         splash = std::make_unique<TwinStartup>();
         winStartup = splash.get();
