@@ -15,6 +15,7 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#include <dlfcn.h>
 #include <sodium.h>
 #include <utility>
 
@@ -63,10 +64,37 @@ QString ExactHeader(const QString& line, QLatin1String name)
     return line.mid(name.size() + 1).trimmed();
 }
 
-bool SodiumReady()
+// The signature functions of libsodium, opened the first time a download is checked: start-up
+// (and every run that fetches nothing) does without loading the library.
+struct TSodium {
+    int (*Init)() = nullptr;
+    int (*SignInit)(crypto_sign_state*) = nullptr;
+    int (*SignUpdate)(crypto_sign_state*, const unsigned char*, unsigned long long) = nullptr;
+    int (*SignFinalVerify)(crypto_sign_state*, const unsigned char*, const unsigned char*) = nullptr;
+};
+
+template <typename TFunction>
+bool Resolve(void* library, const char* name, TFunction& function)
 {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
+    function = reinterpret_cast<TFunction>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const TSodium* Sodium()
+{
+    static const TSodium* const sodium = []() -> const TSodium* {
+        void* library = dlopen(BRIMLET_SODIUM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static TSodium functions;
+        if (!Resolve(library, "sodium_init", functions.Init) || !Resolve(library, "crypto_sign_init", functions.SignInit)
+            || !Resolve(library, "crypto_sign_update", functions.SignUpdate)
+            || !Resolve(library, "crypto_sign_final_verify", functions.SignFinalVerify)
+            || functions.Init() < 0)
+            return nullptr;
+        return &functions;
+    }();
+    return sodium;
 }
 
 bool ReadSmallFile(const QString& fileName, QByteArray& bytes)
@@ -80,15 +108,14 @@ bool ReadSmallFile(const QString& fileName, QByteArray& bytes)
 
 QByteArray PublicKeyFromHex(const QString& text)
 {
-    const QByteArray hex = text.trimmed().toLatin1();
-    QByteArray key(crypto_sign_PUBLICKEYBYTES, '\0');
-    size_t length = 0;
-    if (hex.size() != 2 * crypto_sign_PUBLICKEYBYTES
-        || sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), hex.constData(),
-                          hex.size(), nullptr, &length, nullptr) != 0
-        || length != crypto_sign_PUBLICKEYBYTES)
+    const QString hex = text.trimmed();
+    if (hex.size() != 2 * crypto_sign_PUBLICKEYBYTES)
         return {};
-    return key;
+    for (const QChar c : hex) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return {};
+    }
+    return QByteArray::fromHex(hex.toLatin1());
 }
 
 } // namespace
@@ -268,7 +295,8 @@ bool TTcpUpdate::VerifyFile(const QString& fileName, const QString& signedName, 
             *error = why;
         return false;
     };
-    if (!SodiumReady())
+    const TSodium* sodium = Sodium();
+    if (!sodium)
         return fail(QStringLiteral("signature check unavailable"));
     if (PublicKey.size() != crypto_sign_PUBLICKEYBYTES)
         return fail(QStringLiteral("no valid public key"));
@@ -279,9 +307,9 @@ bool TTcpUpdate::VerifyFile(const QString& fileName, const QString& signedName, 
         return fail(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
     // The message is hashed as it is read, so a large file never stands in memory.
     crypto_sign_state state;
-    crypto_sign_init(&state);
+    sodium->SignInit(&state);
     const QByteArray name = signedName.toUtf8() + '\0';
-    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(name.constData()), size_t(name.size()));
+    sodium->SignUpdate(&state, reinterpret_cast<const unsigned char*>(name.constData()), size_t(name.size()));
     char chunk[64 * 1024];
     for (;;) {
         const qint64 n = file.read(chunk, qint64(sizeof chunk));
@@ -289,10 +317,10 @@ bool TTcpUpdate::VerifyFile(const QString& fileName, const QString& signedName, 
             return fail(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
         if (n == 0)
             break;
-        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(chunk), size_t(n));
+        sodium->SignUpdate(&state, reinterpret_cast<const unsigned char*>(chunk), size_t(n));
     }
-    const bool valid = crypto_sign_final_verify(&state, reinterpret_cast<const unsigned char*>(signature.constData()),
-                                                reinterpret_cast<const unsigned char*>(PublicKey.constData()))
+    const bool valid = sodium->SignFinalVerify(&state, reinterpret_cast<const unsigned char*>(signature.constData()),
+                                               reinterpret_cast<const unsigned char*>(PublicKey.constData()))
                        == 0;
     return valid ? true : fail(QStringLiteral("signature does not match"));
 }

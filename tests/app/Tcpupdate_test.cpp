@@ -588,13 +588,16 @@ TEST_F(WebUpdate, MalformedKeySettingChecksNothing)
 {
     ServeAll(kNow.addDays(-3));
     StartServer();
-    WriteFile(Ini, "[Update]\r\nServer=127.0.0.1:" + QByteArray::number(Port) + "\r\nPublicKey=abc\r\n");
-
-    EXPECT_FALSE(WebUpdateRun(WebUpdatePathPrimary, Script.Ui()));
+    // Too short, and the right length with one character that is not hexadecimal.
+    for (const QByteArray& key : {QByteArray("abc"), QByteArray(63, 'a') + 'g'}) {
+        SCOPED_TRACE(key.toStdString());
+        WriteFile(Ini, "[Update]\r\nServer=127.0.0.1:" + QByteArray::number(Port) + "\r\nPublicKey=" + key + "\r\n");
+        EXPECT_FALSE(WebUpdateRun(WebUpdatePathPrimary, Script.Ui()));
+    }
     ShutDown();
     EXPECT_TRUE(Script.Questions.isEmpty());
     EXPECT_EQ(ProgramFiles(), QStringList{"Brimlet2025.ini"});
-    EXPECT_TRUE(LogText().contains("Web update failed: invalid update key setting"));
+    EXPECT_EQ(LogText().count("Web update failed: invalid update key setting"), 2);
 }
 
 TEST_F(WebUpdate, StartUpRunShowsTheTransferOnTheSplashWindow)
