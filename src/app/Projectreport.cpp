@@ -11,7 +11,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPrinter>
+#include <QPdfWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,8 @@ namespace {
 constexpr qreal FormDpi = 96.0;
 constexpr qreal BandWidth = TReportWriter::BandWidth;
 constexpr qreal MarginMm = 10.0;
+// A PDF file is painted as a high-resolution printer paints it.
+constexpr int PdfDpi = 1200;
 constexpr int BaseFontPixels = 13;
 const char* const ReportFont = "Arial";
 // A4 portrait less the margins, in form pixels: the page height a band must fit in.
@@ -228,28 +230,28 @@ int TProjectReport::PageCount() const
     return pages.empty() ? 1 : pages.back() + 1;
 }
 
-void TProjectReport::SetupPrinter(QPrinter& printer) const
+void TProjectReport::SetupPrinter(QPagedPaintDevice& device) const
 {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
-    printer.setFullPage(false);
-    printer.setDocName(ReportTitle);
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
 }
 
-int TProjectReport::Print(QPrinter& printer) const
+int TProjectReport::Print(QPagedPaintDevice& device) const
 {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return 0;
-    const qreal scale = printer.resolution() / FormDpi;
-    const qreal pageHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height() / scale;
+    // A paged device's resolution is its logical one (a printer's and a PDF writer's alike).
+    const int resolution = device.logicalDpiY();
+    const qreal scale = resolution / FormDpi;
+    const qreal pageHeight = device.pageLayout().paintRectPixels(resolution).height() / scale;
     std::vector<qreal> tops;
     const std::vector<int> pages = Paginate(Bands, pageHeight, &tops);
     painter.scale(scale, scale);
     int page = 0;
     for (size_t i = 0; i < Bands.size(); ++i) {
         if (pages[i] != page) {
-            printer.newPage();
+            device.newPage();
             page = pages[i];
         }
         const TBand& band = *Bands[i];
@@ -281,11 +283,11 @@ bool TProjectReport::PrintToPdf(const QString& fileName) const
     // Painted into a file beside the target first, so that a failed print leaves no half file.
     const QString partial = fileName + QStringLiteral(".part");
     {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(partial);
-        SetupPrinter(printer);
-        if (Print(printer) == 0) {
+        QPdfWriter writer(partial);
+        writer.setResolution(PdfDpi);
+        writer.setTitle(ReportTitle);
+        SetupPrinter(writer);
+        if (Print(writer) == 0) {
             QFile::remove(partial);
             return false;
         }

@@ -5,8 +5,8 @@
 // their parameters, scenes and groups, EIB groups with their register map).
 //
 // The report is laid out in bands as a form of 96 pixels per inch would place them, on A4
-// portrait with 10 mm margins, and painted on any QPagedPaintDevice-backed QPrinter (preview,
-// printer, PDF file). It needs no widget; the preview window lives in Projectreportpreview.
+// portrait with 10 mm margins, and painted on any paged device (the preview's printer, a PDF
+// file). It needs no widget; the preview window lives in Projectreportpreview.
 
 #include <QList>
 #include <QString>
@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 class TProjectTree;
 
 class TProjectReport {
@@ -33,10 +33,11 @@ public:
     // The report title (the project's caption): the document name of the print job.
     const QString& Title() const { return ReportTitle; }
 
-    // Sets the printer up for the report (A4 portrait, 10 mm margins, document name).
-    void SetupPrinter(QPrinter& printer) const;
-    // Paints every page on the printer (set up by SetupPrinter). Returns the pages painted.
-    int Print(QPrinter& printer) const;
+    // Sets the device's page up for the report (A4 portrait, 10 mm margins); the document name is
+    // the title.
+    void SetupPrinter(QPagedPaintDevice& device) const;
+    // Paints every page on the device (set up by SetupPrinter). Returns the pages painted.
+    int Print(QPagedPaintDevice& device) const;
     // The pages as laid out for the printer's resolution (1 for the title page alone).
     int PageCount() const;
     // Prints into a PDF file (replaced). False when the file cannot be written.

@@ -3,12 +3,50 @@
 #include "app/Projectreport.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLibrary>
+#include <QPagedPaintDevice>
+#include <QStringList>
 
 namespace {
+
 TReportPreviewHandler PreviewHandler;
+
+// The preview lives in a module (Qt's printing library comes with it); its entry point.
+using TPreviewEntry = void (*)(QWidget* parent, const QString* title, void (*setup)(QPagedPaintDevice*, void*),
+                               void (*paint)(QPagedPaintDevice*, void*), int (*exec)(QDialog*, void*), void* context);
+
+// The module beside the program: in lib/ next to the program's folder (the build tree and an
+// installed tree alike), else in the program's own folder. Never a path the user's data names.
+TPreviewEntry PreviewEntry(QString* error)
+{
+    static TPreviewEntry entry = nullptr;
+    static QString failure;
+    if (entry || !failure.isEmpty()) {
+        *error = failure;
+        return entry;
+    }
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString name = QStringLiteral(BRIMLET_REPORT_PREVIEW_MODULE);
+    QStringList problems;
+    for (const QString& path : {folder + QStringLiteral("/../lib/") + name, folder + u'/' + name}) {
+        QLibrary module(path);
+        if (!module.load()) {
+            problems += module.errorString();
+            continue;
+        }
+        entry = reinterpret_cast<TPreviewEntry>(module.resolve("BrimletReportPreview"));
+        if (entry)
+            return entry;
+        problems += module.errorString();
+    }
+    failure = QStringLiteral("The print preview cannot be opened: %1").arg(problems.join(QStringLiteral("; ")));
+    *error = failure;
+    return nullptr;
 }
+
+} // namespace
 
 void ShowProjectReportPreview(QWidget* parent, const TProjectReport& report)
 {
@@ -16,15 +54,18 @@ void ShowProjectReportPreview(QWidget* parent, const TProjectReport& report)
         PreviewHandler(parent, report);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    report.SetupPrinter(printer);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(report.Title());
-    // The dialog repaints the pages on every change of zoom or printer, and prints through its
-    // print button (a printer or, in the print dialog, a PDF file).
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&report](QPrinter* target) { report.Print(*target); });
-    ExecDialog(preview);
+    QString error;
+    const TPreviewEntry preview = PreviewEntry(&error);
+    if (!preview) {
+        ShowErrorBox(parent, error, QStringLiteral("ERROR"));
+        return;
+    }
+    const QString title = report.Title();
+    preview(
+        parent, &title,
+        [](QPagedPaintDevice* device, void* context) { static_cast<const TProjectReport*>(context)->SetupPrinter(*device); },
+        [](QPagedPaintDevice* device, void* context) { static_cast<const TProjectReport*>(context)->Print(*device); },
+        [](QDialog* dialog, void*) { return ExecDialog(*dialog); }, const_cast<TProjectReport*>(&report));
 }
 
 TReportPreviewHandler SetReportPreviewHandler(TReportPreviewHandler handler)

@@ -3,11 +3,15 @@
 #include "app/Projectreport.h"
 
 #include "app/Project.h"
+#include "app/Projectreportpreview.h"
+#include "platform/ui/Dialogs.h"
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -180,6 +184,46 @@ TEST_F(ProjectReport, LongRegisterListsRunOntoMorePages)
     EXPECT_GE(pages, 4);   // title, two or more for the gateway, one for the EIB gateway
     EXPECT_TRUE(PdfText(pdf, pages).contains(QStringLiteral("Eib physical address:")));
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Extra 79")));
+}
+
+// The file is A4 and names the project as its title, as a printer's PDF file did.
+TEST_F(ProjectReport, PdfFileIsA4AndTitledWithTheProject)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    const QString pdf = Print();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Title: +Plant \"North\"\n")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page size: +595(\\.\\d+)? x 842(\\.\\d+)? pts \\(A4\\)"))))
+        << text.toStdString();
+}
+
+// The print preview, in a module of its own, opens with the report's pages.
+TEST(ProjectReportPreview, OpensFromItsModuleWithTheReportsPages)
+{
+    TProjectTree tree;
+    tree.SetCaption(QStringLiteral("Plant West"));
+    tree.AddDevice(0);
+    TProjectReport report;
+    report.Build(tree, QStringLiteral("TULK's Brimlet"));
+    int pages = -1;
+    QString title;
+    const TDialogHook previous = SetDialogHook([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
+            widget->updatePreview();
+            pages = widget->pageCount();
+        }
+        return int(QDialog::Rejected);
+    });
+    ShowProjectReportPreview(nullptr, report);
+    SetDialogHook(previous);
+    EXPECT_EQ(title, QStringLiteral("Plant West"));
+    EXPECT_EQ(pages, report.PageCount());
+    EXPECT_GE(pages, 2);
 }
 
 TEST_F(ProjectReport, UnwritablePdfFails)
