@@ -158,6 +158,14 @@ int main(int argc, char** argv)
     Report("  empty Qt main window, shown by this program", emptyLaunch);
     Report("  Brimlet2025", oursLaunch);
     std::printf("  ratio to the empty window's own program      %8.2f   (the goal: <= 2.0)\n", ratio(oursLaunch, anchorLaunch));
+    // Each round starts the programs one after the other: the ratio within a round is free of the
+    // machine's slower and faster spells, which the medians above mix.
+    std::vector<double> roundRatios;
+    for (size_t i = 0; i < oursLaunch.size(); ++i)
+        roundRatios.push_back(oursLaunch[i] / anchorLaunch[i]);
+    std::printf("  the same, median of the rounds' own ratios   %8.2f   (range %.2f..%.2f)\n", Median(roundRatios),
+                *std::min_element(roundRatios.begin(), roundRatios.end()),
+                *std::max_element(roundRatios.begin(), roundRatios.end()));
     std::printf("  ratio to the empty window of this program    %8.2f\n", ratio(oursLaunch, emptyLaunch));
     std::printf("from the process's own start (before QApplication):\n");
     Report("  empty Qt main window, shown by this program", emptyOwn);
