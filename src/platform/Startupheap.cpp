@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #endif
 
 namespace {
@@ -26,6 +27,9 @@ constexpr std::size_t StartupGrowth = 8 * 1024 * 1024;
 std::atomic<bool> Begun{false};
 std::atomic<std::uintptr_t> GrownFrom{0};
 std::atomic<std::uintptr_t> GrownTo{0};
+// Held while a piece is faulted in: the end of start-up gives unused heap back to the system,
+// and a page read after that would no longer be there.
+std::mutex Faulting;
 #endif
 
 } // namespace
@@ -33,6 +37,7 @@ std::atomic<std::uintptr_t> GrownTo{0};
 void BeginStartupHeap()
 {
 #if defined(__GLIBC__)
+    const std::lock_guard<std::mutex> lock(Faulting);
     if (Begun.exchange(true))
         return;
     mallopt(M_MMAP_THRESHOLD, StartupMapThreshold);
@@ -52,28 +57,37 @@ void BeginStartupHeap()
 
 void PrefaultStartupHeap()
 {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (GrownFrom.load() + page - 1) & ~(page - 1);
-    const std::uintptr_t to = GrownTo.load() & ~(page - 1);
-    if (to <= from)
-        return;
-#if defined(MADV_POPULATE_WRITE)
     // A piece at a time: the kernel holds the process's memory map while it fills a piece, and
     // the main thread's own mappings (fonts, libraries) wait for it meanwhile. Older kernels do
     // not know the request; the pages then fault in where they are first used.
     constexpr std::uintptr_t Piece = 256 * 1024;
-    for (std::uintptr_t at = from; at < to; at += Piece) {
-        if (madvise(reinterpret_cast<void*>(at), std::min(Piece, to - at), MADV_POPULATE_WRITE) != 0)
-            break;
+    for (std::uintptr_t done = 0;; done += Piece) {
+        const std::lock_guard<std::mutex> lock(Faulting);
+        if (!Begun)
+            return;
+        const std::uintptr_t from = (GrownFrom.load() + page - 1) & ~(page - 1);
+        const std::uintptr_t to = GrownTo.load() & ~(page - 1);
+        const std::uintptr_t at = from + done;
+        if (to <= from || at >= to)
+            return;
+        const std::uintptr_t end = std::min(at + Piece, to);
+        if (madvise(reinterpret_cast<void*>(at), end - at, MADV_POPULATE_WRITE) != 0)
+            return;
+        // The first access to a page faulted in this way still costs a virtual machine a good
+        // part of a fault; a read here takes that on this thread too. A read never changes what
+        // the main thread may have written there meanwhile.
+        for (std::uintptr_t pageAt = at; pageAt < end; pageAt += page)
+            (void)*reinterpret_cast<const volatile char*>(pageAt);
     }
-#endif
 #endif
 }
 
 void EndStartupHeap()
 {
 #if defined(__GLIBC__)
+    const std::lock_guard<std::mutex> lock(Faulting);
     if (!Begun.exchange(false))
         return;
     GrownFrom = 0;

@@ -13,7 +13,8 @@
 // Called once, as early as possible (before the application object), on the main thread.
 void BeginStartupHeap();
 // Faults in the heap that BeginStartupHeap grew; meant for a second thread, with nothing else to
-// do. Leaves the memory's contents as they are, so the main thread may already be using it.
+// do. Leaves the memory's contents as they are, so the main thread may already be using it, and
+// stops when start-up ends (EndStartupHeap waits for the piece in hand).
 void PrefaultStartupHeap();
 // Called when start-up is over, on the main thread; does nothing unless BeginStartupHeap ran.
 void EndStartupHeap();

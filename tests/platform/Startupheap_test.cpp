@@ -47,6 +47,21 @@ TEST(StartupHeap, FaultingInWhileTheHeapIsUsedKeepsEveryBlocksContents)
     PrefaultStartupHeap();   // after the end: nothing to fault in
 }
 
+// Start-up may end (and give unused heap back) while the second thread is still faulting pages
+// in: the thread stops, and nothing it would have read is gone from under it.
+TEST(StartupHeap, EndingWhileTheHeapIsFaultedInIsSafe)
+{
+    for (int round = 0; round < 20; ++round) {
+        BeginStartupHeap();
+        std::thread prefault([] { PrefaultStartupHeap(); });
+        void* volatile block = std::malloc(1920000);
+        std::memset(block, 7, 1920000);
+        std::free(block);
+        EndStartupHeap();
+        prefault.join();
+    }
+}
+
 #if defined(__GLIBC__)
 // During start-up a window-sized block comes from the heap (below its end); after start-up such a
 // block is mapped on its own again (above the heap, given back when freed).
