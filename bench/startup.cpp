@@ -15,8 +15,6 @@
 #include "app/Program.h"
 #include "mbus/Mbusparser.h"
 #include "platform/Edition.h"
-#include "platform/Startupheap.h"
-#include "platform/ui/Fontpreload.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,11 +56,8 @@ int Once(bool ours, int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (ours) {
-        FixEdition(Edition2025());
-        BeginStartupHeap();   // as the program does
-        StartFontPreload();
-    }
+    if (ours)
+        BeginProgram(Edition2025());
     QApplication app(argc, argv);
     double shownMs = -1;
     long long shownAt = 0;

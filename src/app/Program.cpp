@@ -9,8 +9,8 @@
 #include "mbus/ui/Mbusdatabase.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/Startupheap.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Fontpreload.h"
 #include "platform/ui/Imageformats.h"
 #include "platform/ui/Keptdialogs.h"
@@ -196,11 +196,16 @@ void BindDaliCatalogueErrors()
     };
 }
 
-int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
+void BeginProgram(const TEditionProfile& edition)
 {
     FixEdition(edition);
     BeginStartupHeap();
     StartFontPreload();
+}
+
+int RunBrimlet(const TEditionProfile& edition, int argc, char** argv)
+{
+    BeginProgram(edition);
     TLogging::Instance();   // before anything else: start-up failures are logged
     TBrimletApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(edition.ProgramName));

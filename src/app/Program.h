@@ -11,6 +11,9 @@ class TwinMain;
 
 // The whole program behind each of the two thin mains: fixes the edition, then starts up.
 int RunBrimlet(const TEditionProfile& edition, int argc, char** argv);
+// What the program does first, before its application object: fixes the edition, keeps the
+// start-up heap and starts reading the font configuration on a thread of its own.
+void BeginProgram(const TEditionProfile& edition);
 // Faults of the DALI-2 device catalogue, read by every new DALI gateway, go to an error box
 // "ERROR" (plain text).
 void BindDaliCatalogueErrors();

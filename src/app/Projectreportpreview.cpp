@@ -1,6 +1,7 @@
 #include "app/Projectreportpreview.h"
 
 #include "app/Projectreport.h"
+#include "app/modules/Reportpreview.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -13,15 +14,11 @@ namespace {
 
 TReportPreviewHandler PreviewHandler;
 
-// The preview lives in a module (Qt's printing library comes with it); its entry point.
-using TPreviewEntry = void (*)(QWidget* parent, const QString* title, void (*setup)(QPagedPaintDevice*, void*),
-                               void (*paint)(QPagedPaintDevice*, void*), int (*exec)(QDialog*, void*), void* context);
-
 // The module beside the program: in lib/ next to the program's folder (the build tree and an
 // installed tree alike), else in the program's own folder. Never a path the user's data names.
-TPreviewEntry PreviewEntry(QString* error)
+TReportPreviewEntry PreviewEntry(QString* error)
 {
-    static TPreviewEntry entry = nullptr;
+    static TReportPreviewEntry entry = nullptr;
     static QString failure;
     if (entry || !failure.isEmpty()) {
         *error = failure;
@@ -36,7 +33,7 @@ TPreviewEntry PreviewEntry(QString* error)
             problems += module.errorString();
             continue;
         }
-        entry = reinterpret_cast<TPreviewEntry>(module.resolve("BrimletReportPreview"));
+        entry = reinterpret_cast<TReportPreviewEntry>(module.resolve(ReportPreviewEntryName));
         if (entry)
             return entry;
         problems += module.errorString();
@@ -55,7 +52,7 @@ void ShowProjectReportPreview(QWidget* parent, const TProjectReport& report)
         return;
     }
     QString error;
-    const TPreviewEntry preview = PreviewEntry(&error);
+    const TReportPreviewEntry preview = PreviewEntry(&error);
     if (!preview) {
         ShowErrorBox(parent, error, QStringLiteral("ERROR"));
         return;

@@ -30,6 +30,9 @@ void PaintSplashPicture(QPainter& p, const QRect& area)
     if (area.intersects(emblem)) {
         p.setPen(QPen(QColor(255, 204, 0), 6));
         p.drawEllipse(QPoint(size.width() / 2, 230), 110, 110);
+        p.setPen(QPen(QColor(255, 204, 0), 4));
+        p.drawLine(size.width() / 2 - 60, 230, size.width() / 2 + 60, 230);
+        p.drawLine(size.width() / 2, 170, size.width() / 2, 290);
     }
     const QRect titleBox(0, 360, size.width(), 80);
     if (area.intersects(titleBox)) {
@@ -47,11 +50,6 @@ void PaintSplashPicture(QPainter& p, const QRect& area)
         p.setFont(sub);
         p.setPen(QColor(200, 210, 230));
         p.drawText(subtitleBox, Qt::AlignCenter, QStringLiteral("Configuration and test of Modbus gateways"));
-    }
-    if (area.intersects(emblem)) {
-        p.setPen(QPen(QColor(255, 204, 0), 4));
-        p.drawLine(size.width() / 2 - 60, 230, size.width() / 2 + 60, 230);
-        p.drawLine(size.width() / 2, 170, size.width() / 2, 290);
     }
 }
 

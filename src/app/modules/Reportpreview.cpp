@@ -2,7 +2,9 @@
 // loaded only when the user asks for the preview, not with the program at every start.
 //
 // The one entry point is a C function; the program opens the module by path and looks it up by
-// name (app/Projectreportpreview.cpp declares the same signature).
+// name (app/modules/Reportpreview.h).
+
+#include "app/modules/Reportpreview.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -11,6 +13,8 @@ extern "C" __attribute__((visibility("default"))) void BrimletReportPreview(
     QWidget* parent, const QString* title, void (*setup)(QPagedPaintDevice*, void*),
     void (*paint)(QPagedPaintDevice*, void*), int (*exec)(QDialog*, void*), void* context)
 {
+    // The compiler holds the definition to the program's type of the entry point.
+    [[maybe_unused]] constexpr TReportPreviewEntry checked = &BrimletReportPreview;
     QPrinter printer(QPrinter::HighResolution);
     setup(&printer, context);
     printer.setFullPage(false);

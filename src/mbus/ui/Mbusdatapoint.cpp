@@ -4,8 +4,8 @@
 #include "mbus/Mbusconverter.h"
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/ui/Mbusdialogparts.h"
-#include "platform/ui/Keptdialogs.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Keptdialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>

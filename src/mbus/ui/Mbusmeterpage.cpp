@@ -394,29 +394,25 @@ void TMBusMeterPage::actAddValueExecute()
     templ.Exponent = 0;
     templ.Datatype = 2;
     const QString caption = QStringLiteral("Add M-Bus datapoint...");
-    const bool newer = NewerGroup();
-    TwinMBusDatapoint2020* dialog2020 = newer ? MBusDatapoint2020Window() : nullptr;
-    TwinMBusDatapoint* dialogOlder = newer ? nullptr : MBusDatapointWindow();
-    QDialog* dialog = newer ? static_cast<QDialog*>(dialog2020) : static_cast<QDialog*>(dialogOlder);
-    if (!dialog)
-        return;
-    dialog->setWindowTitle(caption);
-    if (newer)
-        dialog2020->ShowDatapoint(templ);
+    // Both dialog generations share the show / run / store steps; only the type differs.
+    const auto add = [&](auto* dialog) {
+        if (!dialog)
+            return;
+        dialog->setWindowTitle(caption);
+        dialog->ShowDatapoint(templ);
+        LogLine(Host().SelectedConverter(), QStringLiteral("Adding m-bus datapoint"));
+        if (ExecDialog(*dialog) != QDialog::Accepted)
+            return;
+        TMBusMeter* meter = SelectedMeter();
+        if (!meter)
+            return;
+        dialog->StoreDatapoint(*meter->Datapoints.AddDatapoint(0));
+        FillDatapointList(*meter);
+    };
+    if (NewerGroup())
+        add(MBusDatapoint2020Window());
     else
-        dialogOlder->ShowDatapoint(templ);
-    LogLine(Host().SelectedConverter(), QStringLiteral("Adding m-bus datapoint"));
-    if (ExecDialog(*dialog) != QDialog::Accepted)
-        return;
-    TMBusMeter* meter = SelectedMeter();
-    if (!meter)
-        return;
-    TMBusDatapoint* added = meter->Datapoints.AddDatapoint(0);
-    if (newer)
-        dialog2020->StoreDatapoint(*added);
-    else
-        dialogOlder->StoreDatapoint(*added);
-    FillDatapointList(*meter);
+        add(MBusDatapointWindow());
 }
 
 void TMBusMeterPage::actDeleteValueExecute()
