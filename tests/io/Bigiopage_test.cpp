@@ -174,6 +174,46 @@ TEST_F(BigIOPageTest, EachFamilyShowsItsOwnPartsAndRowsWhateverCameBefore)
     EXPECT_EQ(Label(), "???");
 }
 
+// Both demo menus in one program: the 4LED module's and the 1LED module's demo tables are walked
+// to their last row, each with its own layout (two types of one name once mixed them up).
+TEST_F(BigIOPageTest, BothLedDemoMenusRunToTheirLastRow)
+{
+    using TWrites = std::vector<TFakeDevice::TWrite>;
+    Make();
+    TFakeClock clock;
+    TFakeGateway fourLedGateway(TFakeLink::ModbusTcp);
+    TFakeGateway oneLedGateway(TFakeLink::ModbusTcp);
+    const struct {
+        int TypeCode;
+        TFakeGateway& Gateway;
+        TPageKind Page;
+        const char* Action;
+        int Items;
+        const char* LastItem;
+        TWrites Written;
+    } cases[] = {
+        {39, fourLedGateway, TPageKind::BIGIOs, "act4LED_ChooseDemo", 22, "Demo sequence 50% fast",
+         {{0, {2048, 2048, 2048}}, {16, {10}}, {20, {5}}, {24, {2}}, {12, {5}}}},
+        {31, oneLedGateway, TPageKind::LED1, "act1LEDChooseDemo", 22, "Demo sequence 50% fast",
+         {{0, {2048, 2048, 2048, 5, 10, 5, 2}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Action);
+        TBaseConverter* module = Select(c.TypeCode);
+        c.Gateway.Unit().SetModel(c.TypeCode);
+        c.Gateway.Attach(*module);
+        TScriptedMenus menus;
+        menus.Choose(c.LastItem);
+        Window->FamilyPage(c.Page)->findChild<QAction*>(QLatin1String(c.Action))->trigger();
+        ASSERT_EQ(menus.Items.size(), 1u);
+        EXPECT_EQ(menus.Items[0].size(), size_t(c.Items));
+        EXPECT_EQ(menus.Items[0].back().Caption, c.LastItem);
+        EXPECT_FALSE(menus.Missing);
+        EXPECT_EQ(c.Gateway.Unit().Writes(), c.Written);
+        EXPECT_FALSE(UserActionActive);
+    }
+}
+
 TEST_F(BigIOPageTest, AnalogueModulesRebuildTheirToolBar)
 {
     Make();

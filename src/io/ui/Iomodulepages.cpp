@@ -208,7 +208,7 @@ void T1LEDPage::act1LEDChooseDemoExecute()
 {
     TUserActionHold hold;
     std::vector<TPopupItem> items;
-    for (const TLedDemo& demo : LedDemos)
+    for (const T1LedDemo& demo : LedDemos)
         items.push_back({QString::fromLatin1(demo.Caption), QString::fromLatin1(demo.Name)});
     if (const std::optional<int> chosen = PopupMenu(Host().DialogParent(), QStringLiteral("_1LEDDemoPopup"), items))
         Write1LEDRegisters(0, LedDemos[size_t(*chosen)].Values);
