@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -409,5 +410,54 @@ TEST(BigIOPageOutputs, OutputCommandsWriteTheChosenOutput)
         EXPECT_EQ(gateway.Unit().Writes(), c.Written);
         EXPECT_FALSE(UserActionActive);
         EXPECT_TRUE(host.Errors.isEmpty());
+    }
+}
+
+// An output command opens the module before it asks for the value and closes it on every way out:
+// written, cancelled, out of range, or not a number (the conversion error reaches the host).
+TEST(BigIOPageOutputs, TheModuleIsOpenWhileTheValueIsAsked)
+{
+    using TWrites = std::vector<TFakeDevice::TWrite>;
+    const struct {
+        const char* Entry; // null: the entry is cancelled
+        TWrites Written;
+        bool Error;
+    } cases[] = {
+        {"100", {{102, {100}}}, false},
+        {nullptr, {}, false},
+        {"10241", {}, false},
+        {"abc", {}, true},
+    };
+    TFakeClock clock;
+    TFakeGateway gateway(TFakeLink::ModbusTcp);
+    gateway.Unit().SetModel(49);
+    TBIGIOConverter module(49);
+    gateway.Attach(module);
+    TRecordingPageHost host;
+    host.Selected = &module;
+    TBIGIOPage page(host, nullptr);
+    host.Shown = &page;
+    page.Fill();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry ? c.Entry : "cancelled");
+        TScriptedMenus menus;
+        TScriptedDialogs dialogs;
+        menus.Choose("Set AO3 in percent");
+        c.Entry ? dialogs.EnterText(c.Entry) : dialogs.CancelInput();
+        std::vector<bool> openAtTheBox;
+        TInputBoxHook scripted;
+        scripted = SetInputBoxHook([&](QWidget* parent, const TInputBoxRequest& request) {
+            openAtTheBox.push_back(module.IsOpen());
+            return scripted(parent, request);
+        });
+        const auto restore = qScopeGuard([&] { SetInputBoxHook(std::move(scripted)); });
+        gateway.Unit().ClearWrites();
+        host.Errors.clear();
+        page.findChild<QAction*>(QStringLiteral("actAO3"))->trigger();
+        EXPECT_EQ(openAtTheBox, std::vector<bool>{true});
+        EXPECT_FALSE(module.IsOpen());
+        EXPECT_EQ(gateway.Unit().Writes(), c.Written);
+        EXPECT_EQ(host.Errors.size(), c.Error ? 1 : 0);
+        EXPECT_FALSE(UserActionActive);
     }
 }
