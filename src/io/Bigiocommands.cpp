@@ -82,7 +82,7 @@ constexpr TOutputCommand OutputRows[] = {
 #undef DO_ROWS
 
 using O = TLedDemoOrder;
-constexpr TLedDemo DemoRows[] = {
+constexpr TLed4Demo DemoRows[] = {
     {"Demo OFF", {4095, 4095, 4095}, 0, 10, 10, 10, O::ModeFirst},
     {"Demo A 100%", {4095, 0, 0}, 1, 10, 10, 10, O::ModeAfterChannels},
     {"Demo B 100%", {0, 4095, 0}, 1, 10, 10, 10, O::ModeAfterChannels},
@@ -273,7 +273,7 @@ const std::array<TLogicEntry, 6> LogicEntries{{
     {"Pulse time for PULSE ", "SET TIME for PULSE", "Enter a new time in 1/10s for PULSE as decimal number", 64, true},
 }};
 
-const std::span<const TLedDemo> LedDemos4{DemoRows};
+const std::span<const TLed4Demo> LedDemos4{DemoRows};
 const std::span<const TLedMenu> LedMenus{MenuRows};
 const std::span<const TLedEffectRecord> LedEffects{EffectRows};
 const std::span<const TLedTimeCommand> LedTimeCommands{TimeRows};

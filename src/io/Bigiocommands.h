@@ -138,7 +138,7 @@ inline constexpr unsigned LedEffectPauseMs = 200;
 
 // Where a demo writes its mode among its other writes.
 enum class TLedDemoOrder : uint8_t { ModeFirst, ModeAfterChannels, ModeLast };
-struct TLedDemo {
+struct TLed4Demo {
     const char* Caption;
     std::array<int, 3> Channels;
     int Mode;
@@ -147,7 +147,7 @@ struct TLedDemo {
     int MaximumTime;
     TLedDemoOrder Order;
 };
-extern const std::span<const TLedDemo> LedDemos4;
+extern const std::span<const TLed4Demo> LedDemos4;
 
 // A value entry: title "NEW VALUE FOR " + group text + suffix, prompt start + group text + range.
 struct TLedValueEntry {

@@ -134,7 +134,7 @@ constexpr TValueInput Inputs[] = {
 
 constexpr TLedLevel Levels[] = {{0, "0%"}, {512, "12,5%"}, {1024, "25%"}, {2048, "50%"}, {3072, "75%"}, {4095, "100%"}};
 
-constexpr TLedDemo Demos[] = {
+constexpr T1LedDemo Demos[] = {
     {"Demo OFF", "DemoOFF1", {4095, 4095, 4095, 0, 10, 10, 10}},
     {"Demo O1 100%", "DemoFullRED1", {4095, 0, 0, 1, 10, 10, 10}},
     {"Demo O2 100%", "DemoFullGREEN1", {0, 4095, 0, 1, 10, 10, 10}},
@@ -170,4 +170,4 @@ const TIOModuleMap Map1LED{Rows1LED, Plan1LED, "Error in communication with 1LED
 const std::span<const TMenuValue> LedModes{Modes};
 const std::span<const TValueInput> LedValueInputs{Inputs};
 const std::span<const TLedLevel> LedLevels{Levels};
-const std::span<const TLedDemo> LedDemos{Demos};
+const std::span<const T1LedDemo> LedDemos{Demos};

@@ -62,9 +62,9 @@ struct TLedLevel {
 extern const std::span<const TLedLevel> LedLevels;
 
 // A demo preset: seven values to registers 0..6 in one write.
-struct TLedDemo {
+struct T1LedDemo {
     const char* Caption;
     const char* Name;
     int Values[7]; // O1, O2, O3, mode, fade speed, minimum time, maximum time
 };
-extern const std::span<const TLedDemo> LedDemos;
+extern const std::span<const T1LedDemo> LedDemos;

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -172,6 +173,46 @@ TEST_F(BigIOPageTest, EachFamilyShowsItsOwnPartsAndRowsWhateverCameBefore)
     EXPECT_EQ(Page->List().RowCount(), 0);
     EXPECT_EQ(Shown(), QStringList{});
     EXPECT_EQ(Label(), "???");
+}
+
+// Both demo menus in one program: the 4LED module's and the 1LED module's demo tables are walked
+// to their last row, each with its own layout (two types of one name once mixed them up).
+TEST_F(BigIOPageTest, BothLedDemoMenusRunToTheirLastRow)
+{
+    using TWrites = std::vector<TFakeDevice::TWrite>;
+    Make();
+    TFakeClock clock;
+    TFakeGateway fourLedGateway(TFakeLink::ModbusTcp);
+    TFakeGateway oneLedGateway(TFakeLink::ModbusTcp);
+    const struct {
+        int TypeCode;
+        TFakeGateway& Gateway;
+        TPageKind Page;
+        const char* Action;
+        int Items;
+        const char* LastItem;
+        TWrites Written;
+    } cases[] = {
+        {39, fourLedGateway, TPageKind::BIGIOs, "act4LED_ChooseDemo", 22, "Demo sequence 50% fast",
+         {{0, {2048, 2048, 2048}}, {16, {10}}, {20, {5}}, {24, {2}}, {12, {5}}}},
+        {31, oneLedGateway, TPageKind::LED1, "act1LEDChooseDemo", 22, "Demo sequence 50% fast",
+         {{0, {2048, 2048, 2048, 5, 10, 5, 2}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Action);
+        TBaseConverter* module = Select(c.TypeCode);
+        c.Gateway.Unit().SetModel(c.TypeCode);
+        c.Gateway.Attach(*module);
+        TScriptedMenus menus;
+        menus.Choose(c.LastItem);
+        Window->FamilyPage(c.Page)->findChild<QAction*>(QLatin1String(c.Action))->trigger();
+        ASSERT_EQ(menus.Items.size(), 1u);
+        EXPECT_EQ(menus.Items[0].size(), size_t(c.Items));
+        EXPECT_EQ(menus.Items[0].back().Caption, c.LastItem);
+        EXPECT_FALSE(menus.Missing);
+        EXPECT_EQ(c.Gateway.Unit().Writes(), c.Written);
+        EXPECT_FALSE(UserActionActive);
+    }
 }
 
 TEST_F(BigIOPageTest, AnalogueModulesRebuildTheirToolBar)
@@ -369,5 +410,54 @@ TEST(BigIOPageOutputs, OutputCommandsWriteTheChosenOutput)
         EXPECT_EQ(gateway.Unit().Writes(), c.Written);
         EXPECT_FALSE(UserActionActive);
         EXPECT_TRUE(host.Errors.isEmpty());
+    }
+}
+
+// An output command opens the module before it asks for the value and closes it on every way out:
+// written, cancelled, out of range, or not a number (the conversion error reaches the host).
+TEST(BigIOPageOutputs, TheModuleIsOpenWhileTheValueIsAsked)
+{
+    using TWrites = std::vector<TFakeDevice::TWrite>;
+    const struct {
+        const char* Entry; // null: the entry is cancelled
+        TWrites Written;
+        bool Error;
+    } cases[] = {
+        {"100", {{102, {100}}}, false},
+        {nullptr, {}, false},
+        {"10241", {}, false},
+        {"abc", {}, true},
+    };
+    TFakeClock clock;
+    TFakeGateway gateway(TFakeLink::ModbusTcp);
+    gateway.Unit().SetModel(49);
+    TBIGIOConverter module(49);
+    gateway.Attach(module);
+    TRecordingPageHost host;
+    host.Selected = &module;
+    TBIGIOPage page(host, nullptr);
+    host.Shown = &page;
+    page.Fill();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry ? c.Entry : "cancelled");
+        TScriptedMenus menus;
+        TScriptedDialogs dialogs;
+        menus.Choose("Set AO3 in percent");
+        c.Entry ? dialogs.EnterText(c.Entry) : dialogs.CancelInput();
+        std::vector<bool> openAtTheBox;
+        TInputBoxHook scripted;
+        scripted = SetInputBoxHook([&](QWidget* parent, const TInputBoxRequest& request) {
+            openAtTheBox.push_back(module.IsOpen());
+            return scripted(parent, request);
+        });
+        const auto restore = qScopeGuard([&] { SetInputBoxHook(std::move(scripted)); });
+        gateway.Unit().ClearWrites();
+        host.Errors.clear();
+        page.findChild<QAction*>(QStringLiteral("actAO3"))->trigger();
+        EXPECT_EQ(openAtTheBox, std::vector<bool>{true});
+        EXPECT_FALSE(module.IsOpen());
+        EXPECT_EQ(gateway.Unit().Writes(), c.Written);
+        EXPECT_EQ(host.Errors.size(), c.Error ? 1 : 0);
+        EXPECT_FALSE(UserActionActive);
     }
 }

@@ -9,7 +9,9 @@
 #include "io/_2riconverter.h"
 #include "io/_4diconverter.h"
 #include "io/ui/Iocommandkit.h"
+#include "io/ui/Dmxpage.h"
 #include "io/ui/Iomodulepages.h"
+#include "io/ui/Slimiopage.h"
 #include "io/Iomodulebench.h"
 #include "platform/Exception.h"
 #include "support/FakeClock.h"
@@ -22,7 +24,9 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -99,6 +103,39 @@ TEST(IoPages, MapsOfTheFourPages)
         EXPECT_EQ(led.List().data(led.List().index(row, 2), Qt::ForegroundRole).value<QColor>(),
                   row % 2 ? QColor(0, 0, 255) : QColor(0, 128, 0))
             << row;
+}
+
+// Every I/O module page names its settings group and fields alike, as the pages show them.
+TEST(IoPages, ModbusGroupCaptions)
+{
+    TRecordingPageHost host;
+    using TMake = TConverterFamilyPage* (*)(TPageHost&, QWidget*);
+    const struct {
+        const char* Family;
+        TMake Make;
+        QStringList Labels;
+    } cases[] = {
+        {"2RI", &T2RIPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"4DI", &T4DIPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"1RO", &T1ROPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"1LED", &T1LEDPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"SLIMIOs", &TSLIMIOPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"DMX", &TDMXPage::Create, {"Address:", "Parity:", "Stopbits:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Family);
+        std::unique_ptr<TConverterFamilyPage> page(c.Make(host, nullptr));
+        auto* address = page->findChild<QLabel*>(QStringLiteral("lbl%1ModbusAdr").arg(c.Family));
+        ASSERT_NE(address, nullptr);
+        auto* group = qobject_cast<QGroupBox*>(address->parentWidget());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->title(), "MODBUS");
+        QStringList labels;
+        for (const char* kind : {"Adr", "Br", "Pa", "St"})
+            if (auto* label = page->findChild<QLabel*>(QStringLiteral("lbl%1Modbus%2").arg(c.Family, kind)))
+                labels << label->text();
+        EXPECT_EQ(labels, c.Labels);
+    }
 }
 
 TEST(IoPages, CombosShowTheModuleSettings)

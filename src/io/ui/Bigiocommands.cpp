@@ -273,7 +273,7 @@ void TBIGIOPage::act4LED_ChooseDemoExecute()
     TUserActionHold hold;
     const QString menu = QStringLiteral("LED4DemoMenu");
     std::vector<QString> captions;
-    for (const TLedDemo& demo : LedDemos4)
+    for (const TLed4Demo& demo : LedDemos4)
         captions.push_back(QString::fromUtf8(demo.Caption));
     if (const std::optional<int> chosen = PopupMenu(Host().DialogParent(), menu, NumberedItems(menu, captions)))
         LED4MenuItemClick(*chosen);
@@ -283,7 +283,7 @@ void TBIGIOPage::LED4MenuItemClick(int tag)
 {
     if (tag < 0 || size_t(tag) >= LedDemos4.size())
         return;
-    const TLedDemo& demo = LedDemos4[size_t(tag)];
+    const TLed4Demo& demo = LedDemos4[size_t(tag)];
     WithSelectedModule([&](TBaseConverter& m) {
         const int g = LedGroupOf(*this).Index;
         const auto mode = [&] { WriteOne(m, LedMode.Of(g), demo.Mode); };

@@ -5,6 +5,7 @@
 #include "io/Bigioconverter.h"
 #include "io/Bigiomaps.h"
 #include "io/Bigioplans.h"
+#include "io/Ioregisteraccess.h"
 #include "io/Slimiocommands.h"
 #include "io/ui/Iocommandkit.h"
 #include "io/ui/Rtdpages.h"
@@ -51,9 +52,6 @@ constexpr TActionRow LedActionRows[] = {
 constexpr TActionRow LedColourActionRows[] = {
     {"actSetRGB", "Set &RGB"}, {"actSetHSV", "Set &HSV"}, {"actSetHSVEFFECTS", "Set HSV &EFFECTS"},
 };
-
-// The register writes of the 12AOU output commands: no rows, no plan, their failure text.
-const TIOModuleMap AnalogOutputWrites{{}, {}, "Error in communication with IO module"};
 
 QToolBar* MakeToolBar(const char* name, QWidget* parent)
 {
@@ -310,13 +308,15 @@ void TBIGIOPage::ShowAnalogOutputMenu(QAction* action)
 
 void TBIGIOPage::AnalogOutputCommandClick(int tag)
 {
-    TUserActionHold hold;
-    const std::optional<TSlimIOCommand> command = CommandOf(TSlimIOCommandSet::TwelveAOU, tag);
-    if (!command)
-        return;
-    // The module is opened only for an entry that is written.
-    if (const std::optional<std::vector<int>> words = AskCommandWords(Host().DialogParent(), *command))
-        WriteModuleRegisters(Host(), AnalogOutputWrites, command->Register, *words);
+    // The module is open while the value is asked for; every way out, a cancelled entry and a
+    // code that names no output included, closes it again.
+    WithSelectedModule([&](TBaseConverter& module) {
+        const std::optional<TSlimIOCommand> command = CommandOf(TSlimIOCommandSet::TwelveAOU, tag);
+        if (!command)
+            return;
+        if (const std::optional<std::vector<int>> words = AskCommandWords(Host().DialogParent(), *command))
+            WriteIOModuleRegisters(module, command->Register, int(words->size()), *words);
+    });
 }
 
 QList<TConverterFamilyPage::TRefreshStep> TBIGIOPage::RefreshSteps(const TBaseConverter&)

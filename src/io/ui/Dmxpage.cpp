@@ -6,12 +6,12 @@
 #include "io/Dmxconverter.h"
 #include "io/Dmxgatewaycommands.h"
 #include "io/ui/Dmxlistedit.h"
+#include "io/ui/Iomodulepages.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -59,11 +59,7 @@ TConverterFamilyPage* TDMXPage::Create(TPageHost& host, QWidget* parent) { retur
 TDMXPage::TDMXPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsDMX"), &kDmxSettings, parent)
 {
-    if (auto* group = qobject_cast<QGroupBox*>(ModbusCombo(TModbusKind::Adr)->parentWidget()))
-        group->setTitle(QStringLiteral("MODBUS"));
-    ModbusLabel(TModbusKind::Adr)->setText(QStringLiteral("Address:"));
-    ModbusLabel(TModbusKind::Pa)->setText(QStringLiteral("Parity:"));
-    ModbusLabel(TModbusKind::St)->setText(QStringLiteral("Stopbits:"));
+    UseIoModuleModbusCaptions(*this);
 
     auto* group = new QGroupBox(QStringLiteral("DMX"), widget());
     auto* form = new QFormLayout(group);

@@ -6,7 +6,10 @@
 #include "io/ui/Iocommandkit.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -29,6 +33,19 @@ constexpr TValueInput OffDelayInput{"SET OFFDELAY TIMER",
 
 } // namespace
 
+void UseIoModuleModbusCaptions(TConverterFamilyPage& page)
+{
+    if (auto* group = qobject_cast<QGroupBox*>(page.ModbusCombo(TModbusKind::Adr)->parentWidget()))
+        group->setTitle(QStringLiteral("MODBUS"));
+    const std::pair<TModbusKind, const char*> captions[] = {
+        {TModbusKind::Adr, "Address:"}, {TModbusKind::Br, "Baudrate:"},
+        {TModbusKind::Pa, "Parity:"},   {TModbusKind::St, "Stopbits:"},
+    };
+    for (const auto& [kind, caption] : captions)
+        if (QLabel* label = page.ModbusLabel(kind))
+            label->setText(QLatin1String(caption));
+}
+
 // ---- the page kit of the small modules ---------------------------------------------------------
 
 TIOModulePage::TIOModulePage(TPageHost& host, const char* objectName, const TModbusSettings* settings,
@@ -36,6 +53,7 @@ TIOModulePage::TIOModulePage(TPageHost& host, const char* objectName, const TMod
                              QWidget* parent)
     : TConverterFamilyPage(host, QLatin1String(objectName), settings, parent), Map(map)
 {
+    UseIoModuleModbusCaptions(*this);
     Bar = new QToolBar(widget());
     Bar->setObjectName(QLatin1String(toolBarName));
     Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -208,7 +226,7 @@ void T1LEDPage::act1LEDChooseDemoExecute()
 {
     TUserActionHold hold;
     std::vector<TPopupItem> items;
-    for (const TLedDemo& demo : LedDemos)
+    for (const T1LedDemo& demo : LedDemos)
         items.push_back({QString::fromLatin1(demo.Caption), QString::fromLatin1(demo.Name)});
     if (const std::optional<int> chosen = PopupMenu(Host().DialogParent(), QStringLiteral("_1LEDDemoPopup"), items))
         Write1LEDRegisters(0, LedDemos[size_t(*chosen)].Values);

@@ -10,8 +10,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -33,13 +31,7 @@ TConverterFamilyPage* TSLIMIOPage::Create(TPageHost& host, QWidget* parent) { re
 TSLIMIOPage::TSLIMIOPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsSLIMIOs"), &kSlimIoSettings, parent)
 {
-    // This page's names of the settings group.
-    if (auto* group = qobject_cast<QGroupBox*>(ModbusCombo(TModbusKind::Adr)->parentWidget()))
-        group->setTitle(QStringLiteral("MODBUS"));
-    ModbusLabel(TModbusKind::Adr)->setText(QStringLiteral("Address:"));
-    ModbusLabel(TModbusKind::Br)->setText(QStringLiteral("Baudrate:"));
-    ModbusLabel(TModbusKind::Pa)->setText(QStringLiteral("Parity:"));
-    ModbusLabel(TModbusKind::St)->setText(QStringLiteral("Stopbits:"));
+    UseIoModuleModbusCaptions(*this);
 
     Bar = new QToolBar(widget());
     Bar->setObjectName(QStringLiteral("ActionToolBarSLIMIOs"));
