@@ -241,7 +241,7 @@ void TDaliPage::BuildTestBenchTab()
     auto [single, b10] = destination("GroupBox24", "DALI single lamp", "Button10", "&Single lamp",
                                      "Select DALI short address of lamp in the range of 1 to 64");
     Button10 = b10;
-    cmbDaliShortAdr = AddCombo(single, "cmbDaliShortAdr");
+    cmbDaliShortAdr = AddCombo(single, "cmbDaliLampAdr");
     cmbDaliShortAdr->addItems(DaliShortAddressItems());
     cmbDaliShortAdr->setToolTip(QStringLiteral("DALI short address of lamp in the range of 1 to 64"));
     cbDALIPulseSA = Named(new QCheckBox(QStringLiteral("Pulse lamp"), single), "cbDALIPulseSA");
@@ -275,7 +275,7 @@ void TDaliPage::BuildTestBenchTab()
     rbDALIBrightness0 = radio("rbDALIBrightness0", "Set brightness to 0 (0.0%)");
     rbDALIBrightness128 = radio("rbDALIBrightness128", "Set brightness to 128 (50.0%)");
     rbDALIBrightness254 = radio("rbDALIBrightness254", "Set brightness to 254 (100.0%)");
-    rbDALIBrightnessValue = radio("rbDALIBrightnessValue", "Set brightness to value:");
+    rbDALIBrightnessValue = radio("rbDALIBrightnessValue", "Set brightness to xx (yy.y%)");
     rbDALIExecCmd = radio("rbDALIExecCmd", "Execute command");
     rbDALIBrightness0->setChecked(true);
     txtDaliBrightness = Entry(function, "txtDaliBrightness", QStringLiteral("254"), 3);

@@ -137,8 +137,8 @@ public:
     QPushButton* Button69 = nullptr;                     // write the device types
     QPushButton* Button70 = nullptr;                     // read the device types
 
-    // Test bench tab. The lamp-address list keeps its object name "cmbDaliShortAdr": the lamp
-    // page's list already goes by "cmbDaliLampAdr" in the same window.
+    // Test bench tab. The lamp-address list goes by the object name "cmbDaliLampAdr" (the lamp
+    // page's own list is "cmbDaliShortAdr").
     QPushButton* Button10 = nullptr;
     QPushButton* Button11 = nullptr;
     QPushButton* Button12 = nullptr;
