@@ -830,6 +830,11 @@ void TDaliPage::ShowInstances(TDaliConverter& gateway, const TDaliInstanceWords&
 
 void TDaliPage::ShowDeviceSettings(TBaseConverter& converter)
 {
+    // The DALI-2 settings show only what this gateway keeps: an older gateway shown after a
+    // DALI-2 one must not show that one's settings as its own.
+    for (QWidget* group : std::initializer_list<QWidget*>{grpDALIAutoFunctions, grpDALIWatchdogTimer, gD20DeviceConfig})
+        if (group)
+            group->setVisible(false);
     auto* gateway = dynamic_cast<TDaliConverter*>(&converter);
     if (!gateway || !gateway->HasDali2())
         return;
@@ -839,9 +844,6 @@ void TDaliPage::ShowDeviceSettings(TBaseConverter& converter)
     // A gateway never identified counts as the first firmware with the settings groups.
     if (converter.GetVersion() == QLatin1String("????"))
         converter.SetVersionText(QStringLiteral("5.0.0"));
-    grpDALIAutoFunctions->setVisible(false);
-    grpDALIWatchdogTimer->setVisible(false);
-    gD20DeviceConfig->setVisible(false);
     if (!ShowsDali2Settings(converter.GetVersion()))
         return;
 
