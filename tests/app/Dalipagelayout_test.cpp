@@ -143,19 +143,27 @@ TEST_P(DaliPageLayout, NothingOverlapsOrIsSquashedAtEitherWindowSize)
 {
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TDaliPage& page = ShowGateway(2);
-    for (const QSize& size : kWindowSizes) {
-        Window->resize(size);
-        QCoreApplication::processEvents();
-        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        const int tabs = page.PageDALITest && page.PageDALITest->isVisibleTo(&page) ? page.PageDALITest->count() : 1;
-        for (int tab = 0; tab < tabs; ++tab) {
-            if (tabs > 1)
-                page.PageDALITest->setCurrentIndex(tab);
+    // An older gateway, and a DALI-2 gateway with its settings groups where the program has them.
+    std::vector<int> gateways{2};
+    if (Program->Profile().HasDali2Devices)
+        gateways.push_back(128);
+    for (const int typeCode : gateways) {
+        for (const QSize& size : kWindowSizes) {
+            TDaliPage& page = ShowGateway(typeCode);
+            Window->resize(size);
             QCoreApplication::processEvents();
-            const QString where = tabs > 1 ? at + "-" + page.PageDALITest->currentWidget()->objectName() : at;
-            Shot(where);
-            EXPECT_EQ(LayoutFaults(&page).join(QLatin1Char('\n')).toStdString(), "") << where.toStdString();
+            const QString at = QStringLiteral("%1-%2x%3").arg(typeCode).arg(size.width()).arg(size.height());
+            const int tabs = page.PageDALITest && page.PageDALITest->isVisibleTo(&page) ? page.PageDALITest->count() : 1;
+            for (int tab = 0; tab < tabs; ++tab) {
+                if (tabs > 1)
+                    page.PageDALITest->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                const QString where = tabs > 1 ? at + "-" + page.PageDALITest->currentWidget()->objectName() : at;
+                Shot(where);
+                EXPECT_EQ(LayoutFaults(&page).join(QLatin1Char('\n')).toStdString(), "") << where.toStdString();
+                // It scrolls down where it must, never sideways.
+                EXPECT_EQ(page.horizontalScrollBar()->maximum(), 0) << where.toStdString();
+            }
         }
     }
 }

@@ -310,7 +310,9 @@ void TDaliPage::BuildTestBenchTab()
     txtDaliBrightnessBar->setTickPosition(QSlider::TicksBelow);
     cmbDaliCommand = AddCombo(function, "cmbDaliCommand");
     cmbDaliCommand->setToolTip(QStringLiteral("Select Dali Command"));
-    cmbDaliCommand->setMinimumContentsLength(36);
+    // Wide enough for the longer command names at the window widths users have; the drop-down
+    // shows every name whole.
+    cmbDaliCommand->setMinimumContentsLength(30);
     cmbDaliCommand->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FillDaliCommandList();
     const QString valueHint = QStringLiteral("Choose command value 0xXX");
