@@ -42,6 +42,10 @@ void PlaceOnPage(TwinMain& window, const THelpButtonRow& row, TFamilyPage* page)
 {
     if (!page || !page->widget())
         return;
+    if (QBoxLayout* own = page->HelpButtonLine()) {
+        own->addWidget(MakeHelpButton(window, row, page->widget()), 0, Qt::AlignTop);
+        return;
+    }
     auto* layout = qobject_cast<QBoxLayout*>(page->widget()->layout());
     if (!layout)
         return;

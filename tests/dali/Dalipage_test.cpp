@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QAction>
 #include <QTreeWidget>
 
 #include <memory>
@@ -694,19 +696,29 @@ TEST_F(DaliPage, LampSearchTakesInANewLampAndAFailureShowsItsBox)
     EXPECT_EQ(Gateway2.lamps->Count(), 1);
 }
 
-TEST(DaliPageOlder, HasNeitherMonitorNorPulse)
+TEST(DaliPageOlder, HasTheLampListAndItsTestPanelOnly)
 {
     TScopedEdition older(Edition2020());
     TRecordingPageHost host;
     TDaliPage page(host, nullptr);
-    EXPECT_EQ(page.PageDALITest->indexOf(page.tsDALIMonitor), -1);
-    EXPECT_FALSE(page.DALIMonitorTimer->isActive());
-    EXPECT_TRUE(page.cbDALIPulseSA->isHidden());
-    page.cbDALIMonitor->setChecked(true);
-    page.DALIMonitorTimerTimer();
-    page.DALIPulseTimerTimer();
-    EXPECT_FALSE(page.DALIMonitorTimer->isActive());
-    EXPECT_FALSE(page.DALIPulseTimer->isActive());
+    // Neither the test bench's tabs (monitor, pulse, DALI-2 settings and states) nor a timer
+    // of theirs, nor the DALI-2 device commands.
+    EXPECT_EQ(page.findChild<QTabWidget*>(), nullptr);
+    EXPECT_EQ(page.findChild<QTimer*>(), nullptr);
+    for (const char* name : {"PageDALITest", "cbDALIMonitor", "cbDALIPulseSA", "grpDALIAutoFunctions",
+                             "gD20DeviceConfig", "cbD20DeviceType1", "eDALI10AFPollingPause", "LogDALI10",
+                             "actDaliLampInit24New", "actDALI20SearchDevices", "actDaliDeviceStateQuery"})
+        EXPECT_EQ(page.findChild<QObject*>(name), nullptr) << name;
+    QStringList commands;
+    for (QAction* action : page.DaliConverterToolBar->actions())
+        commands << action->text();
+    EXPECT_EQ(commands, (QStringList{"I&nitialize lamps", "&Search lamps", "&Query lamp states", "&Reorder Lamps",
+                                     "&Edit Groups"}));
+    ASSERT_TRUE(page.DaliLampStateList);
+    ASSERT_TRUE(page.OlderTestPanel);
+    // Stopping the monitor, as the shell does on every project change, finds none to stop.
+    page.StopMonitor();
+    page.Fill();
     EXPECT_TRUE(host.Errors.isEmpty());
 }
 

@@ -93,8 +93,8 @@ TEST(DaliPageDialogs, TheOlderBuildCommissionsLampsOnly)
     host.Selected = &line.Converter;
     TDaliPage page(host, nullptr);
     EXPECT_EQ(page.winInitDaliLamp24, nullptr);
-    page.actDaliLampInit24New->trigger();
-    EXPECT_TRUE(line.Dialogs.Dialogs.empty());
+    EXPECT_EQ(page.actDaliLampInit24New, nullptr);
+    EXPECT_EQ(page.findChild<QAction*>("actDaliLampInit24New"), nullptr);
     line.Dialogs.RunDialog([](QDialog&) { return int(QDialog::Rejected); });
     page.actDaliLampInitNew->trigger();
     EXPECT_EQ(line.Dialogs.Dialogs.size(), 1u);

@@ -12,6 +12,7 @@
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -91,8 +92,23 @@ TEST_F(OlderDaliPanel, ControlsAtStartAndTheEnableRules)
     EXPECT_EQ(Panel->DaliTestCaption->text(), "Test bench");
     EXPECT_EQ(Panel->DaliTestCaption->height(), 24);
     EXPECT_EQ(Panel->DaliTestPanel->height(), 145);
-    EXPECT_EQ(Panel->grpDaliDestination->geometry(), QRect(8, 8, 177, 105));
-    EXPECT_EQ(Panel->grpDaliFunction->geometry(), QRect(192, 8, 441, 137));
+    // The pixel layout, widened only as far as the font needs for the captions.
+    const auto atScale = [&](const QRect& r) {
+        const int left = qRound(r.left() * Panel->Scale);
+        return QRect(left, r.top(), qRound((r.right() + 1) * Panel->Scale) - left, r.height());
+    };
+    EXPECT_EQ(Panel->grpDaliDestination->geometry(), atScale(QRect(8, 8, 177, 105)));
+    EXPECT_EQ(Panel->grpDaliFunction->geometry(), atScale(QRect(192, 8, 441, 137)));
+    EXPECT_GE(Panel->Scale, 1.0);
+    EXPECT_LT(Panel->Scale, 1.5);
+    for (QAbstractButton* b : Panel->DaliTestPanel->findChildren<QAbstractButton*>())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    // The lists and edits lie in their groups' areas, as the groups' own children.
+    for (QWidget* w : {(QWidget*)Panel->cmbDaliLampAdr, (QWidget*)Panel->cmbDaliGroupAdr})
+        EXPECT_EQ(w->parentWidget(), Panel->grpDaliDestination);
+    for (QWidget* w : {(QWidget*)Panel->txtDaliBrightness, (QWidget*)Panel->cmbDaliCommand,
+                       (QWidget*)Panel->DALICmdValue, (QWidget*)Panel->DALIResult})
+        EXPECT_EQ(w->parentWidget(), Panel->grpDaliFunction);
     EXPECT_EQ(Panel->cmbDaliLampAdr->count(), 64);
     EXPECT_EQ(Panel->cmbDaliGroupAdr->count(), 16);
     ASSERT_EQ(Panel->cmbDaliCommand->count(), 27);

@@ -70,6 +70,13 @@ TFamilyPage::TFamilyPage(TPageHost& host, const QString& objectName, QWidget* pa
     setWidget(inner);
 }
 
+void TFamilyPage::FillPageWithContent()
+{
+    auto* outer = static_cast<QVBoxLayout*>(widget()->layout());
+    outer->setStretch(outer->indexOf(ContentLayout), 1);
+    outer->setStretch(outer->count() - 1, 0);
+}
+
 QLineEdit* TFamilyPage::AddEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);

@@ -19,6 +19,7 @@
 #include <initializer_list>
 
 class QAction;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -51,11 +52,17 @@ public:
     // The shell is going down: the page's handlers do nothing from now on (focus changes while
     // the widgets go must not reach a shell that is no longer whole).
     void DetachHost() { HostDetached = true; }
+    // Where the older build's HELP button goes on the page: a line of the page's own, or null
+    // for a line of its own below the page's parts.
+    virtual QBoxLayout* HelpButtonLine() const { return nullptr; }
 
 protected:
     TPageHost& Host() const { return *PageHost; }
     // The page's parts, top to bottom; the page keeps them at the top.
     QVBoxLayout* Content() const { return ContentLayout; }
+    // The page's parts take the whole height of the page, not only what they need (a list that
+    // fills the page).
+    void FillPageWithContent();
 
     QLineEdit* AddEdit(QWidget* parent, const char* name);
     QComboBox* AddCombo(QWidget* parent, const char* name);

@@ -41,7 +41,9 @@ QPushButton* MakeHelpButton(TPageHost& host, const THelpButtonRow& row, QWidget*
 {
     auto* button = new QPushButton(QStringLiteral("HELP"), parent);
     button->setObjectName(QLatin1String(row.Button));
-    button->setFixedSize(75, 25);
+    // At least the size of the maker's button, more where the font needs it for "HELP".
+    button->setMinimumSize(75, 25);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(button, &QPushButton::clicked, button, [&host, &row] {
         host.RunCommand([&host, &row] { RunHelpButton(host, row); });
     });

@@ -173,9 +173,7 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     txtDaliLampName = AddEdit(page, "txtDaliLampName");
     txtDaliLampName->setToolTip(QStringLiteral("Hit [ENTER] to confirm changes."));
     OnExit(txtDaliLampName, [this] { Host().ChangeNodeNameOnExit(txtDaliLampName); });
-    // The gateway page already has a combo of the proper name in the same window; object names
-    // stay unique there.
-    cmbDaliShortAdr = AddCombo(page, "cmbDaliLampAdr");
+    cmbDaliShortAdr = AddCombo(page, "cmbDaliShortAdr");
     cmbDaliShortAdr->addItems(DaliShortAddressItems());
     connect(cmbDaliShortAdr, &QComboBox::currentIndexChanged, this, [this] {
         if (!Host().IsPageFilling())

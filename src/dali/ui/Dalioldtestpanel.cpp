@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFont>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 const std::array<TDaliTestCommand, 27> DaliTestCommandCodes{{
     {"Switch off", 0},
@@ -57,11 +60,16 @@ constexpr int DestinationGroup = 1;
 constexpr int LevelOffset = 0;
 constexpr int CommandOffset = 1;
 
+// The panel's layout in pixels inside the panel (left, top, width, height). A control that lies
+// in a group box's area is the box's child, placed at the same spot of the panel.
 template <class T>
 T* Placed(T* widget, const char* name, int left, int top, int width, int height, const char* hint = nullptr)
 {
     widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(left, top, width, height);
+    QRect at(left, top, width, height);
+    if (auto* box = qobject_cast<QGroupBox*>(widget->parentWidget()))
+        at.translate(-box->pos());
+    widget->setGeometry(at);
     if (hint)
         widget->setToolTip(QLatin1String(hint));
     return widget;
@@ -79,6 +87,8 @@ QLineEdit* Edit(QWidget* parent, const char* name, int left, int top, int width,
 {
     auto* edit = Placed(new QLineEdit(parent), name, left, top, width, 21, hint);
     edit->setMaxLength(maxLength);
+    // No lower than its text needs.
+    edit->resize(width, std::max(21, edit->sizeHint().height()));
     return edit;
 }
 
@@ -105,7 +115,6 @@ TDaliOldTestPanel::TDaliOldTestPanel(TPageHost& host, QWidget* parent) : QWidget
     DaliTestPanel = new QWidget(this);
     DaliTestPanel->setObjectName(QStringLiteral("DaliTestPanel"));
     DaliTestPanel->setFixedHeight(PanelHeight);
-    DaliTestPanel->setMinimumWidth(192 + 441 + 8);
     layout->addWidget(DaliTestPanel);
     QWidget* p = DaliTestPanel;
 
@@ -123,8 +132,8 @@ TDaliOldTestPanel::TDaliOldTestPanel(TPageHost& host, QWidget* parent) : QWidget
         DestinationItems[size_t(i)] = item;
     }
     btnDaliExectueTest = Placed(new QPushButton(QStringLiteral("&Execute!"), p), "btnDaliExectueTest", 8, 120, 113, 25);
-    cmbDaliGroupAdr = NumberList(p, "cmbDaliGroupAdr", 112, 56, 16, "Select lamp group address");
-    cmbDaliLampAdr = NumberList(p, "cmbDaliLampAdr", 112, 24, 64, "Select single lamp address");
+    cmbDaliGroupAdr = NumberList(grpDaliDestination, "cmbDaliGroupAdr", 112, 56, 16, "Select lamp group address");
+    cmbDaliLampAdr = NumberList(grpDaliDestination, "cmbDaliLampAdr", 112, 24, 64, "Select single lamp address");
 
     grpDaliFunction = Placed(new QGroupBox(QStringLiteral("Function:"), p), "grpDaliFunction", 192, 8, 441, 137,
                              "Select Dali function");
@@ -140,16 +149,30 @@ TDaliOldTestPanel::TDaliOldTestPanel(TPageHost& host, QWidget* parent) : QWidget
         Functions->addButton(item, i);
         FunctionItems[size_t(i)] = item;
     }
-    txtDaliBrightness = Edit(p, "txtDaliBrightness", 360, 96, 41, 3, "Choose brightness value [0 to 254]");
-    cmbDaliCommand = Placed(new QComboBox(p), "cmbDaliCommand", 336, 120, 193, 24, "Select Dali Command");
+    QWidget* f = grpDaliFunction;
+    txtDaliBrightness = Edit(f, "txtDaliBrightness", 360, 96, 41, 3, "Choose brightness value [0 to 254]");
+    // The list ends where the value edit begins.
+    cmbDaliCommand = Placed(new QComboBox(f), "cmbDaliCommand", 336, 120, 528 - 336, 24, "Select Dali Command");
     for (const TDaliTestCommand& c : DaliTestCommandCodes)
         cmbDaliCommand->addItem(QLatin1String(c.Text));
-    DALICmdValue = Edit(p, "DALICmdValue", 528, 120, 49, 10, "Choose command value 0xXX");
-    DALIResult = Edit(p, "DALIResult", 580, 120, 45, 10, "DALI Result");
-    // The lists and edits lie over the groups' areas, beside their items.
-    for (QWidget* w : std::initializer_list<QWidget*>{cmbDaliGroupAdr, cmbDaliLampAdr, txtDaliBrightness,
-                                                       cmbDaliCommand, DALICmdValue, DALIResult})
-        w->raise();
+    DALICmdValue = Edit(f, "DALICmdValue", 528, 120, 49, 10, "Choose command value 0xXX");
+    DALIResult = Edit(f, "DALIResult", 580, 120, 45, 10, "DALI Result");
+
+    // A font wider than the one the layout was made for widens the panel: every left and right
+    // edge moves by the factor the widest caption needs, so no caption is cut and what lay side
+    // by side still does. The heights stay.
+    const QList<QAbstractButton*> captioned = p->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : captioned)
+        if (b->sizeHint().width() > b->width())   // one pixel more: the edges are rounded
+            Scale = std::max(Scale, double(b->sizeHint().width() + 1) / b->width());
+    const QList<QWidget*> placed{grpDaliDestination, cmbDaliGroupAdr, cmbDaliLampAdr,
+                                 grpDaliFunction, txtDaliBrightness, cmbDaliCommand, DALICmdValue, DALIResult};
+    for (QWidget* w : placed + QList<QWidget*>(captioned.begin(), captioned.end())) {
+        const QRect at = w->geometry();
+        const int left = qRound(at.left() * Scale);
+        w->setGeometry(left, at.top(), qRound((at.right() + 1) * Scale) - left, at.height());
+    }
+    DaliTestPanel->setMinimumWidth(qRound((192 + 441 + 8) * Scale));
 
     connect(Destinations, &QButtonGroup::idClicked, this, [this] { grpDaliDestinationClick(); });
     connect(Functions, &QButtonGroup::idClicked, this, [this] { grpDaliFunctionClick(); });

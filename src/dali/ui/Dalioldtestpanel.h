@@ -48,6 +48,10 @@ public:
     void SetDestinationIndex(int index);
     void SetFunctionIndex(int index);
 
+    // How much wider than its pixel layout the panel is drawn: 1 unless the font needs more room
+    // for a caption.
+    double Scale = 1.0;
+
     QLabel* DaliTestCaption = nullptr;
     QWidget* DaliTestPanel = nullptr;
     QGroupBox* grpDaliDestination = nullptr;

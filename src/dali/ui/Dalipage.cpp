@@ -58,17 +58,23 @@ struct TToolCommand {
     const char* Name;
     const char* Caption;
     const char* Hint;
+    QAction* TDaliPage::*Member;
+    bool Dali2;   // a command of the DALI-2 devices
 };
 constexpr TToolCommand kToolCommands[] = {
-    {"actDaliLampInitNew", "I&nitialize lamps", "Initialise new lamps on Dali network with a short address"},
-    {"actDaliLampSearch", "&Search lamps", "Searches for unknown lamps and adds them to the project"},
-    {"actDaliLampStateQuery", "&Query lamp states", "Querys the lamp state of all short addresses"},
-    {"acReorderLamps", "&Reorder Lamps", "Reorder short address of lamps"},
-    {"acEditGroups", "&Edit Groups", "Edit lamp groups"},
+    {"actDaliLampInitNew", "I&nitialize lamps", "Initialise new lamps on Dali network with a short address",
+     &TDaliPage::actDaliLampInitNew, false},
+    {"actDaliLampSearch", "&Search lamps", "Searches for unknown lamps and adds them to the project",
+     &TDaliPage::actDaliLampSearch, false},
+    {"actDaliLampStateQuery", "&Query lamp states", "Querys the lamp state of all short addresses",
+     &TDaliPage::actDaliLampStateQuery, false},
+    {"acReorderLamps", "&Reorder Lamps", "Reorder short address of lamps", &TDaliPage::acReorderLamps, false},
+    {"acEditGroups", "&Edit Groups", "Edit lamp groups", &TDaliPage::acEditGroups, false},
     {"actDaliLampInit24New", "&Initialize devices",
-     "Initialise new control gears on Dali network with a DALI24 short address"},
-    {"actDALI20SearchDevices", "Se&arch devices", "Search DALI 2.0 devices"},
-    {"actDaliDeviceStateQuery", "Q&uery device states", "Query the states of the DALI 2.0 devices"},
+     "Initialise new control gears on Dali network with a DALI24 short address", &TDaliPage::actDaliLampInit24New, true},
+    {"actDALI20SearchDevices", "Se&arch devices", "Search DALI 2.0 devices", &TDaliPage::actDALI20SearchDevices, true},
+    {"actDaliDeviceStateQuery", "Q&uery device states", "Query the states of the DALI 2.0 devices",
+     &TDaliPage::actDaliDeviceStateQuery, true},
 };
 
 // The frame options and their bit counts (0: the count of csDALIBits).
@@ -105,8 +111,6 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, const char* const (&col
     list->setHeaderLabels(captions);
     // The lists hold at most 64 rows: every column fits its texts.
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* layout = new QVBoxLayout(parent);
-    layout->addWidget(list);
     return list;
 }
 
@@ -149,27 +153,51 @@ TConverterFamilyPage* TDaliPage::Create(TPageHost& host, QWidget* parent) { retu
 TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsDali"), &kDaliSettings, parent)
 {
-    QWidget* inner = widget();
-    DaliConverterToolBar = Named(new QToolBar(inner), "DaliConverterToolBar");
+    DaliConverterToolBar = Named(new QToolBar(widget()), "DaliConverterToolBar");
     DaliConverterToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    std::array<QAction*, std::size(kToolCommands)> actions{};
-    for (size_t i = 0; i < actions.size(); ++i) {
-        const TToolCommand& c = kToolCommands[i];
-        actions[i] = AddCommand(c.Name, QLatin1String(c.Caption), QLatin1String(c.Hint));
-        DaliConverterToolBar->addAction(actions[i]);
+    for (const TToolCommand& c : kToolCommands) {
+        // The older build has no DALI-2 devices, nor their commands.
+        if (c.Dali2 && !Edition().HasDali2Devices)
+            continue;
+        QAction* action = AddCommand(c.Name, QLatin1String(c.Caption), QLatin1String(c.Hint));
+        DaliConverterToolBar->addAction(action);
+        this->*c.Member = action;
     }
-    actDaliLampInitNew = actions[0];
-    actDaliLampSearch = actions[1];
-    actDaliLampStateQuery = actions[2];
-    acReorderLamps = actions[3];
-    acEditGroups = actions[4];
-    actDaliLampInit24New = actions[5];
-    actDALI20SearchDevices = actions[6];
-    actDaliDeviceStateQuery = actions[7];
     Content()->insertWidget(0, DaliConverterToolBar);
     BuildCommissioningDialogs();
 
-    auto* bench = new QGroupBox(QStringLiteral("Test bench"), inner);
+    // The Modbus settings share their line with the older build's HELP button.
+    QWidget* modbus = ModbusLabel(TModbusKind::Adr)->parentWidget();
+    const int at = Content()->indexOf(modbus);
+    Content()->removeWidget(modbus);
+    ModbusLine = new QHBoxLayout;
+    ModbusLine->addWidget(modbus, 1);
+    Content()->insertLayout(at, ModbusLine);
+
+    // The older build's page is the lamp list with its test panel at the foot; the current
+    // build's page carries the test bench with its tabs instead.
+    if (Edition().HasOlderDaliTestPanel)
+        BuildOlderPage();
+    else
+        BuildTestBench();
+    connect(actDaliLampStateQuery, &QAction::triggered, this, [this] { Run([this] { actDaliLampStateQueryExecute(); }); });
+    connect(actDaliLampSearch, &QAction::triggered, this, [this] { Run([this] { actDaliLampSearchExecute(); }); });
+}
+
+void TDaliPage::BuildOlderPage()
+{
+    DaliLampStateList = MakeList(widget(), "DaliLampStateList", kLampStateColumns);
+    SetupDaliStateList(DaliLampStateList);
+    Content()->addWidget(DaliLampStateList, 1);
+    OlderTestPanel = new TDaliOldTestPanel(Host(), widget());
+    Content()->addWidget(OlderTestPanel);
+    // The list takes what the page has left; the test panel stays at its foot.
+    FillPageWithContent();
+}
+
+void TDaliPage::BuildTestBench()
+{
+    auto* bench = new QGroupBox(QStringLiteral("Test bench"), widget());
     auto* benchLayout = new QVBoxLayout(bench);
     PageDALITest = Named(new QTabWidget(bench), "PageDALITest");
     benchLayout->addWidget(PageDALITest);
@@ -184,22 +212,23 @@ TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
     tsDALIMonitor = tab("tsDALIMonitor", "DALI Monitor");
     TabDALIDeviceStatus = tab("TabDALIDeviceStatus", "DALI 2.0 Device status");
     TabDALI20AFStatus = tab("TabDALI20AFStatus", "DALI 2.0 instances");
+    // The tabs are as tall as their contents need: the page scrolls when the window is lower.
     Content()->addWidget(bench, 1);
 
     BuildGeneralTab();
     ConnectDali2Commands();
     BuildTestBenchTab();
-    DaliLampStateList = MakeList(TabDALILampStatus, "DaliLampStateList", kLampStateColumns);
-    DaliDeviceStateList = MakeList(TabDALIDeviceStatus, "DaliDeviceStateList", kDeviceStateColumns);
-    lvD20Instances = MakeList(TabDALI20AFStatus, "lvD20Instances", kInstanceColumns);
-    for (QTreeWidget* list : {DaliLampStateList, DaliDeviceStateList, lvD20Instances}) {
+    const std::pair<QWidget*, QTreeWidget*> lists[] = {
+        {TabDALILampStatus, DaliLampStateList = MakeList(TabDALILampStatus, "DaliLampStateList", kLampStateColumns)},
+        {TabDALIDeviceStatus, DaliDeviceStateList = MakeList(TabDALIDeviceStatus, "DaliDeviceStateList", kDeviceStateColumns)},
+        {TabDALI20AFStatus, lvD20Instances = MakeList(TabDALI20AFStatus, "lvD20Instances", kInstanceColumns)},
+    };
+    for (const auto& [tabPage, list] : lists) {
+        (new QVBoxLayout(tabPage))->addWidget(list);
         SetupDaliStateList(list);
         FollowDaliStateSelection(list, cmbDaliShortAdr);
     }
-    connect(actDaliLampStateQuery, &QAction::triggered, this, [this] { Run([this] { actDaliLampStateQueryExecute(); }); });
-    connect(actDaliLampSearch, &QAction::triggered, this, [this] { Run([this] { actDaliLampSearchExecute(); }); });
     BuildMonitorTab();
-    bench->setMinimumHeight(560);
 
     DALIMonitorTimer = Named(new QTimer(this), "DALIMonitorTimer");
     DALIMonitorTimer->setInterval(1000);
@@ -207,17 +236,12 @@ TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
     DALIPulseTimer = Named(new QTimer(this), "DALIPulseTimer");
     DALIPulseTimer->setInterval(50);
     connect(DALIPulseTimer, &QTimer::timeout, this, [this] { RunTick([this] { DALIPulseTimerTimer(); }); });
-    // The older build has neither the bus monitor nor the level pulse.
     if (Edition().HasDaliMonitor)
         DALIMonitorTimer->start();
     else
         PageDALITest->removeTab(PageDALITest->indexOf(tsDALIMonitor));
     cbDALIPulseSA->setVisible(Edition().HasDaliPulseTest);
     cbDALIPulseGA->setVisible(Edition().HasDaliPulseTest);
-    if (Edition().HasOlderDaliTestPanel) {
-        OlderTestPanel = new TDaliOldTestPanel(host, inner);
-        Content()->addWidget(OlderTestPanel);
-    }
 }
 
 void TDaliPage::BuildTestBenchTab()
@@ -241,7 +265,7 @@ void TDaliPage::BuildTestBenchTab()
     auto [single, b10] = destination("GroupBox24", "DALI single lamp", "Button10", "&Single lamp",
                                      "Select DALI short address of lamp in the range of 1 to 64");
     Button10 = b10;
-    cmbDaliShortAdr = AddCombo(single, "cmbDaliShortAdr");
+    cmbDaliShortAdr = AddCombo(single, "cmbDaliLampAdr");
     cmbDaliShortAdr->addItems(DaliShortAddressItems());
     cmbDaliShortAdr->setToolTip(QStringLiteral("DALI short address of lamp in the range of 1 to 64"));
     cbDALIPulseSA = Named(new QCheckBox(QStringLiteral("Pulse lamp"), single), "cbDALIPulseSA");
@@ -275,7 +299,7 @@ void TDaliPage::BuildTestBenchTab()
     rbDALIBrightness0 = radio("rbDALIBrightness0", "Set brightness to 0 (0.0%)");
     rbDALIBrightness128 = radio("rbDALIBrightness128", "Set brightness to 128 (50.0%)");
     rbDALIBrightness254 = radio("rbDALIBrightness254", "Set brightness to 254 (100.0%)");
-    rbDALIBrightnessValue = radio("rbDALIBrightnessValue", "Set brightness to value:");
+    rbDALIBrightnessValue = radio("rbDALIBrightnessValue", "Set brightness to xx (yy.y%)");
     rbDALIExecCmd = radio("rbDALIExecCmd", "Execute command");
     rbDALIBrightness0->setChecked(true);
     txtDaliBrightness = Entry(function, "txtDaliBrightness", QStringLiteral("254"), 3);
@@ -286,7 +310,9 @@ void TDaliPage::BuildTestBenchTab()
     txtDaliBrightnessBar->setTickPosition(QSlider::TicksBelow);
     cmbDaliCommand = AddCombo(function, "cmbDaliCommand");
     cmbDaliCommand->setToolTip(QStringLiteral("Select Dali Command"));
-    cmbDaliCommand->setMinimumContentsLength(36);
+    // Wide enough for the longer command names at the window widths users have; the drop-down
+    // shows every name whole.
+    cmbDaliCommand->setMinimumContentsLength(30);
     cmbDaliCommand->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FillDaliCommandList();
     const QString valueHint = QStringLiteral("Choose command value 0xXX");
@@ -435,13 +461,21 @@ void TDaliPage::FillDaliCommandList()
 void TDaliPage::tsDaliShow()
 {
     Host().SetProjectActions(false, true);
-    if (OlderTestPanel)
-        OlderTestPanel->Reset();
     // Every DALI gateway can address and search its lamps.
     actDaliLampInitNew->setEnabled(true);
     actDaliLampSearch->setEnabled(true);
     if (auto* gateway = dynamic_cast<TDaliConverter*>(Host().SelectedConverter()))
         ShowModbusSettings(gateway->modbus_adr, gateway->modbus_br, gateway->modbus_pa, gateway->modbus_st);
+    if (OlderTestPanel)
+        OlderTestPanel->Reset();
+    else
+        ResetTestBench();
+    DaliLampStateList->clear();
+    PageDALITestChange();
+}
+
+void TDaliPage::ResetTestBench()
+{
     cmbDaliShortAdr->setCurrentIndex(0);
     cmbDaliGroupAdr->setCurrentIndex(0);
     rbDALIBrightness0->setChecked(true);
@@ -449,8 +483,6 @@ void TDaliPage::tsDaliShow()
     txtDaliBrightness->setText(QStringLiteral("254"));
     DALIResult->clear();
     cmbDaliCommand->setCurrentIndex(0);
-    DaliLampStateList->clear();
-    PageDALITestChange();
 }
 
 // ---- test bench -------------------------------------------------------------------------------
@@ -636,7 +668,8 @@ void TDaliPage::actDaliLampStateQueryExecute()
 {
     if (TPageLog* log = Host().Log())
         log->Log(Host().SelectedConverter(), QStringLiteral("DALI lamp state query"));
-    PageDALITest->setCurrentWidget(TabDALILampStatus);
+    if (PageDALITest)
+        PageDALITest->setCurrentWidget(TabDALILampStatus);
     if (!GatewayOrFolderSelected())
         return;
     DaliLampStateList->clear();
@@ -690,7 +723,8 @@ void TDaliPage::DALIPulseTimerTimer()
 
 void TDaliPage::StopMonitor()
 {
-    if (!cbDALIMonitor->isChecked() && !MonitorConverter)
+    // The older build's page has no monitor.
+    if (!cbDALIMonitor || (!cbDALIMonitor->isChecked() && !MonitorConverter))
         return;
     cbDALIMonitor->setChecked(false);
     DALIMonitorTimerTimer();
@@ -830,6 +864,11 @@ void TDaliPage::ShowInstances(TDaliConverter& gateway, const TDaliInstanceWords&
 
 void TDaliPage::ShowDeviceSettings(TBaseConverter& converter)
 {
+    // The DALI-2 settings show only what this gateway keeps: an older gateway shown after a
+    // DALI-2 one must not show that one's settings as its own.
+    for (QWidget* group : std::initializer_list<QWidget*>{grpDALIAutoFunctions, grpDALIWatchdogTimer, gD20DeviceConfig})
+        if (group)
+            group->setVisible(false);
     auto* gateway = dynamic_cast<TDaliConverter*>(&converter);
     if (!gateway || !gateway->HasDali2())
         return;
@@ -839,9 +878,6 @@ void TDaliPage::ShowDeviceSettings(TBaseConverter& converter)
     // A gateway never identified counts as the first firmware with the settings groups.
     if (converter.GetVersion() == QLatin1String("????"))
         converter.SetVersionText(QStringLiteral("5.0.0"));
-    grpDALIAutoFunctions->setVisible(false);
-    grpDALIWatchdogTimer->setVisible(false);
-    gD20DeviceConfig->setVisible(false);
     if (!ShowsDali2Settings(converter.GetVersion()))
         return;
 

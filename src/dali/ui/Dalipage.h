@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -137,8 +138,8 @@ public:
     QPushButton* Button69 = nullptr;                     // write the device types
     QPushButton* Button70 = nullptr;                     // read the device types
 
-    // Test bench tab. The lamp-address list keeps its object name "cmbDaliShortAdr": the lamp
-    // page's list already goes by "cmbDaliLampAdr" in the same window.
+    // Test bench tab. The lamp-address list goes by the object name "cmbDaliLampAdr" (the lamp
+    // page's own list is "cmbDaliShortAdr").
     QPushButton* Button10 = nullptr;
     QPushButton* Button11 = nullptr;
     QPushButton* Button12 = nullptr;
@@ -175,9 +176,10 @@ public:
     QPushButton* Button41 = nullptr;
     QPlainTextEdit* LogDALI10 = nullptr;
 
-    // State lists
+    // State lists; the older build has the lamp list alone, on the page itself.
     QTreeWidget* DaliLampStateList = nullptr;
-    // The older build's test panel at the foot of the page (null in the current build).
+    // The older build's test panel at the foot of the page (null in the current build, whose
+    // test bench controls and tabs above are null in the older build).
     TDaliOldTestPanel* OlderTestPanel = nullptr;
     QTreeWidget* DaliDeviceStateList = nullptr;
     QTreeWidget* lvD20Instances = nullptr;
@@ -198,7 +200,16 @@ public:
     // The lamp or group index the pulse sent to last; -1 none.
     int DaliPulseLastIndex = -1;
 
+    QBoxLayout* HelpButtonLine() const override { return ModbusLine; }
+
 private:
+    // The page's lower part: the current build's test bench with its tabs, or the older build's
+    // lamp list and test panel.
+    void BuildTestBench();
+    void BuildOlderPage();
+    void ResetTestBench();
+    // The Modbus settings group's line.
+    QBoxLayout* ModbusLine = nullptr;
     void BuildGeneralTab();
     void ConnectDali2Commands();
     // The four dialogs and the handlers of their commands.
