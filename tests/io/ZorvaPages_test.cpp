@@ -310,6 +310,50 @@ TEST_F(ZorvaPages, ATypedNameLandsWhereItWasTyped)
     EXPECT_TRUE(Host.Errors.isEmpty());
 }
 
+// The edit belongs to the row it was filled from: a selection that changes while the edit keeps
+// the focus (a keyboard command, the program) first takes the typed name over to that row; with
+// several rows selected the edit shows and renames the lowest, as every command of the page.
+TEST_F(ZorvaPages, TheNameEditIsBoundToTheRowItWasFilledFrom)
+{
+    for (TZorvaPage* page : {static_cast<TZorvaPage*>(Inputs.get()), static_cast<TZorvaPage*>(Outputs.get())}) {
+        const bool outputs = page == Outputs.get();
+        SCOPED_TRACE(outputs ? "outputs" : "inputs");
+        const auto name = [&](int index) { return outputs ? Module->GetOutputName(index) : Module->GetInputName(index); };
+        const QString seventh = name(6);
+        page->Fill();
+        Focus(*page);
+        ClickRow(page->List(), 1);
+        page->NameEdit()->setFocus();
+        page->NameEdit()->setText(QStringLiteral("Garage"));
+        SelectRows(page->List(), {6});
+        EXPECT_EQ(name(1), "Garage");
+        EXPECT_EQ(name(6), seventh);
+        EXPECT_EQ(page->NameEdit()->text(), seventh);
+        ASSERT_TRUE(page->NameEdit()->hasFocus());
+
+        // The row goes out of the selection: the name typed for it still lands there, and
+        // leaving the edit afterwards renames nothing.
+        page->NameEdit()->setText(QStringLiteral("Porch"));
+        SelectRows(page->List(), {});
+        EXPECT_EQ(name(6), "Porch");
+        Host.Lines.Lines.clear();
+        QTest::keyClick(page->NameEdit(), Qt::Key_Tab);
+        EXPECT_TRUE(Host.Lines.Lines.isEmpty());
+
+        // A second row joins the selection: the edit stays with the lowest.
+        ClickRow(page->List(), 2);
+        ClickRow(page->List(), 5, Qt::ControlModifier);
+        EXPECT_EQ(page->NameEdit()->text(), name(2));
+        page->NameEdit()->setFocus();
+        page->NameEdit()->setText(QStringLiteral("Stairs"));
+        QTest::keyClick(page->NameEdit(), Qt::Key_Tab);
+        EXPECT_EQ(name(2), "Stairs");
+        EXPECT_NE(name(5), "Stairs");
+        EXPECT_TRUE(Host.Errors.isEmpty());
+        page->hide();
+    }
+}
+
 TEST_F(ZorvaPages, OutputModesFollowTheGroupRules)
 {
     const QStringList kModeTexts{"Normal mode", "Jalousie mode", "Fan coil mode"};

@@ -174,6 +174,9 @@ TZorvaPage::TZorvaPage(TPageHost& host, const TKind& kind, QWidget* parent)
                 if (Rebuilding)
                     return;
                 Run([this, selected, deselected] {
+                    // A name typed for the row shown goes there before another row is shown.
+                    if (txtName->hasFocus())
+                        CommitName();
                     for (const QModelIndex& index : deselected.indexes())
                         if (index.column() == 0)
                             RowSelected(index.row(), false);
@@ -239,6 +242,7 @@ void TZorvaPage::ShowRows()
     Host().SetProjectActions(false, false);
     TZorva12DI8RO& module = SelectedModule();
     BoundModule = &module;
+    BoundRow = -1;
     int falseModes = 0;
     const QStringList modes = ModeColumnTexts(module, falseModes);
     {
@@ -284,13 +288,22 @@ QStringList TZorvaPage::ModeColumnTexts(const TZorva12DI8RO& module, int& falseM
 
 void TZorvaPage::RowSelected(int row, bool selected)
 {
-    if (selected)
-        txtName->setText(RowList->item(row, 1) ? RowList->item(row, 1)->text() : QString());
+    if (!selected) {
+        // The row the edit was filled for goes: what the edit holds belongs to no row now.
+        if (row == BoundRow)
+            BoundRow = -1;
+        return;
+    }
+    // The edit shows and renames the row every command of the page takes: the lowest selected.
+    BoundRow = SelectedRow();
+    txtName->setText(RowList->item(BoundRow, 1) ? RowList->item(BoundRow, 1)->text() : QString());
 }
 
 void TZorvaPage::CommitName()
 {
-    const int row = SelectedRow();
+    // The bound row is selected (it is unbound when it loses the selection), or it is losing the
+    // selection just now and the name is taken over before.
+    const int row = BoundRow;
     if (row < 0)
         return;
     const QString name = TrimmedName(txtName->text());
@@ -410,6 +423,7 @@ void TZorvaOutputsPage::tsZorva12DI8ROOutputsShow()
 void TZorvaOutputsPage::RowSelected(int row, bool selected)
 {
     if (!selected) {
+        TZorvaPage::RowSelected(row, false);
         EnableZorvaOutputActions(TZorva12DI8RO::NormalMode, false);
         return;
     }

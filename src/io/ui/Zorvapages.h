@@ -57,7 +57,8 @@ protected:
     void ShowRows();
     // Takes the typed name over to the row and module the edit was filled for.
     void CommitName();
-    // The row's selection changed; the name edit follows a newly selected row.
+    // The row's selection changed: the name edit is filled from (and bound to) the lowest
+    // selected row when a row became selected, and bound to none when its row lost the selection.
     virtual void RowSelected(int row, bool selected);
     // The text of the Mode column for a row; only the outputs page has the column.
     QStringList ModeColumnTexts(const TZorva12DI8RO& module, int& falseModes) const;
@@ -77,6 +78,7 @@ private:
     bool IsInProject(const TZorva12DI8RO* module);
 
     TZorva12DI8RO* BoundModule = nullptr;   // the module the rows were filled from
+    int BoundRow = -1;                      // the row the name edit was filled from, -1: none
     bool Rebuilding = false;
 };
 
