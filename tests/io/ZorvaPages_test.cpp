@@ -209,10 +209,15 @@ TEST_F(ZorvaPages, ShowingAPageListsTheModuleSelectsTheFirstRowAndGreysItsLamps)
     EXPECT_EQ(Lamps(*Outputs->Leds()), QString(8, 'G'));
     EXPECT_EQ(Host.ProjectActions, std::make_pair(false, false));
     EXPECT_TRUE(Outputs->txtOutputDuration->text().isEmpty());
-    // The tool bar: "Read states" | set, reset, pulse | jalousie x3 | fan coil x4.
+    // The tool bar: "Read states" | set, reset, pulse | jalousie x3 | fan coil x4, the fan-coil
+    // commands on its second row.
     QStringList bar;
-    for (QAction* action : Outputs->ToolBar()->actions())
-        bar << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    for (QToolBar* row : {Outputs->ToolBar(), Outputs->SecondBar}) {
+        if (row != Outputs->ToolBar())
+            bar << QStringLiteral("|");
+        for (QAction* action : row->actions())
+            bar << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    }
     EXPECT_EQ(bar.join(' '), "actZorvaReadStates | actZorvaSetDo actZorvaResetDo actZorvaPulseDo | "
                              "actZorvaJalousieUp actZorvaJalousieDown actZorvaJalousieStop | actZorvaFanCoil0 "
                              "actZorvaFanCoil1 actZorvaFanCoil2 actZorvaFanCoil3");

@@ -18,6 +18,7 @@
 
 class QAction;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -69,6 +70,7 @@ protected:
 
     const TKind& Kind;
     QToolBar* Bar = nullptr;
+    QFormLayout* Fields = nullptr;   // the name edit with its label (and the output fields)
     QAction* actZorvaReadStates = nullptr;
     QLineEdit* txtName = nullptr;
     QTableWidget* RowList = nullptr;
@@ -118,6 +120,8 @@ public:
 
     QComboBox* cmbOutputType = nullptr;
     QLineEdit* txtOutputDuration = nullptr;
+    // The tool bar's second row, right under the first: the fan-coil commands.
+    QToolBar* SecondBar = nullptr;
     // Items 2..11 of the tool bar, in its order.
     std::array<QAction*, 10> OutputActions{};
 
