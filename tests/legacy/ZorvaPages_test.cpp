@@ -1,9 +1,9 @@
 // The older build's pages of the 12-input/8-relay module: lists, renaming, output modes, the
 // module's commands against the simulated module, and the state lamps they refresh.
 
-#include "io/Zorvamodule.h"
-#include "io/ui/Zorvaledstate.h"
-#include "io/ui/Zorvapages.h"
+#include "legacy/Tulkzorva12di8ro.h"
+#include "legacy/ui/Ledstate.h"
+#include "legacy/ui/Zorvapages.h"
 #include "platform/Edition.h"
 
 #include "support/FakeClock.h"

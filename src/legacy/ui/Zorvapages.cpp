@@ -1,9 +1,9 @@
-#include "io/ui/Zorvapages.h"
+#include "legacy/ui/Zorvapages.h"
 
 #include "comm/Projectitem.h"
 #include "comm/ui/Devicecommand.h"
-#include "io/Zorvamodule.h"
-#include "io/ui/Zorvaledstate.h"
+#include "legacy/Tulkzorva12di8ro.h"
+#include "legacy/ui/Ledstate.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"

@@ -1,4 +1,4 @@
-#include "io/ui/Zorvaledstate.h"
+#include "legacy/ui/Ledstate.h"
 
 #include "comm/Ownedlist.h"
 

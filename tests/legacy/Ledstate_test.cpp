@@ -1,6 +1,6 @@
 // The state lamps of the 12-input/8-relay module: colours as painted, geometry, rows.
 
-#include "io/ui/Zorvaledstate.h"
+#include "legacy/ui/Ledstate.h"
 #include "platform/Exception.h"
 
 #include <QFontMetrics>
