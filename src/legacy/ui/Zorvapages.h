@@ -6,8 +6,8 @@
 //
 // A typed name belongs to the row and module it was typed for: the edit is bound to them when
 // it is filled and the name is taken over there (on ENTER, when the edit is left, and before
-// the page is filled again while the edit still holds the focus), never to a row or module
-// selected meanwhile, and never to a module that left the project.
+// the selection changes or the page is filled again while the edit still holds the focus), never
+// to a row or module selected meanwhile, and never to a module that left the project.
 
 #include "comm/ui/Familypage.h"
 
