@@ -3,6 +3,7 @@
 #include "dali/Dalifamily.h"
 #include "io/Iofamily.h"
 #include "knx/Knxfamily.h"
+#include "legacy/Legacyfamily.h"
 #include "mbus/Mbusfamily.h"
 #include "platform/Edition.h"
 #include "platform/Lookup.h"
@@ -26,7 +27,7 @@ const TConverterFamily* const kOlderBuildFamilies[] = {
     &DaliFamily,
     &KnxFamily,
     &IoFamily,
-    &LegacyIoFamily,
+    &LegacyFamily,
 };
 
 std::vector<const TConverterFamily*>& AddedFamilies()

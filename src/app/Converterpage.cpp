@@ -23,8 +23,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
@@ -195,12 +193,15 @@ void TwinMain::tsConverterShow()
             built->SetModbusControlsVisible({TModbusKind::Br, TModbusKind::Pa, TModbusKind::St}, true);
 
     if (!page) {
-        // No family page: the one shown last stays. Before any was shown that is the stack's
-        // first page, the M-Bus page, unfilled, as when the window built every page at once.
-        const bool anyShown = std::any_of(FamilyPages.begin(), FamilyPages.end(),
-                                          [this](const TConverterFamilyPage* p) { return p && FillCount(p) > 0; });
-        if (!anyShown)
-            ConverterPage->setCurrentWidget(FamilyPage(TPageKind::MBus));
+        // A model without a family page shows an empty one, never the controls and commands of
+        // the family shown before it. It stays last in the stack, after the family pages.
+        auto* empty = ConverterPage->findChild<QWidget*>(QStringLiteral("NoFamilyPage"), Qt::FindDirectChildrenOnly);
+        if (!empty) {
+            empty = new QWidget(ConverterPage);
+            empty->setObjectName(QStringLiteral("NoFamilyPage"));
+            ConverterPage->addWidget(empty);
+        }
+        ConverterPage->setCurrentWidget(empty);
         return;
     }
     const TModelPage& model = ModelCatalogue::Entry(converter->GetTypeCode()).Page;

@@ -8,7 +8,7 @@
 #include "io/ui/Iomodulepages.h"
 #include "io/ui/Rtdpages.h"
 #include "io/ui/Slimiopage.h"
-#include "io/ui/Zorvapages.h"
+#include "legacy/ui/Zorvapages.h"
 #include "knx/ui/Eibpage.h"
 #include "knx/ui/Knxpages.h"
 #include "mbus/ui/Mbuspage.h"

@@ -228,8 +228,8 @@ TEST_F(FamilyPages, EachModelsPagePollsTheRoutinesOfTestModesTable)
     EXPECT_GT(models, 100);
 }
 
-// The window builds a page when it is first asked for; until a family page was shown the
-// converter page's stack shows the M-Bus page, as when every page was built with the window.
+// The window builds a page when it is first asked for; a model without a family page shows an
+// empty page, never the page of the family shown before it.
 TEST_F(FamilyPages, PagesAreBuiltWhenFirstNeeded)
 {
     // Only the older build has models without a family page.
@@ -246,24 +246,28 @@ TEST_F(FamilyPages, PagesAreBuiltWhenFirstNeeded)
             withoutPage = type;
     ASSERT_GE(withoutPage, 0);
     Window->ProjectTree->Select(Window->ProjectTree->AddDevice(withoutPage)->GetTreeNode());
-    TConverterFamilyPage* mbus = Window->FamilyPage(TPageKind::MBus);
-    EXPECT_EQ(Window->ConverterPage->currentWidget(), mbus);
-    EXPECT_EQ(Window->FillCount(mbus), 0);
+    QWidget* empty = Window->ConverterPage->currentWidget();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(qobject_cast<TFamilyPage*>(empty), nullptr);
+    EXPECT_TRUE(empty->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(Window->findChild<TFamilyPage*>(), nullptr);
     EXPECT_EQ(Window->ConverterPage->count(), 1);
 
-    // A page shown once stays what a model without a page shows; each page is built once.
+    // Each page is built once; after a family page the model without one shows the empty page again.
     TBaseConverter* dmx = Window->ProjectTree->AddDevice(6);
     ASSERT_EQ(PageKindOf(dmx->GetTypeCode()), TPageKind::DMX);
     Window->ProjectTree->Select(dmx->GetTreeNode());
     TConverterFamilyPage* dmxPage = Window->FamilyPage(TPageKind::DMX);
     EXPECT_EQ(Window->ConverterPage->currentWidget(), dmxPage);
     Window->ProjectTree->Select(Window->ProjectTree->AddDevice(withoutPage)->GetTreeNode());
-    EXPECT_EQ(Window->ConverterPage->currentWidget(), dmxPage);
+    EXPECT_EQ(Window->ConverterPage->currentWidget(), empty);
     Window->ProjectTree->Select(dmx->GetTreeNode());
     EXPECT_EQ(Window->FamilyPage(TPageKind::DMX), dmxPage);
-    EXPECT_EQ(Window->ConverterPage->count(), 2);
+    TConverterFamilyPage* mbus = Window->FamilyPage(TPageKind::MBus);
+    EXPECT_EQ(Window->ConverterPage->count(), 3);
     EXPECT_EQ(Window->ConverterPage->indexOf(mbus), 0);
     EXPECT_EQ(Window->ConverterPage->indexOf(dmxPage), 1);
+    EXPECT_EQ(Window->ConverterPage->indexOf(empty), 2);
     EXPECT_EQ(Window->findChildren<TFamilyPage*>(QStringLiteral("tsDMX")).size(), 1);
     EXPECT_TRUE(Dialogs.Boxes.empty());
     Window.reset();   // under the edition it was built in

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -141,6 +142,15 @@ TEST(Layers, TheCheckTellsDownFromUp)
         {"app/Main.cpp", "mbus/ui/Mbuspage.h", false, true},
         {"app/Main.cpp", "QMainWindow", true, true},
         {"mbus/Mbusparser.cpp", "Mbusvif.h", false, false},
+        {"legacy/Legacyfamily.cpp", "legacy/Tulkzorva12di8ro.h", false, true},
+        {"legacy/ui/Zorvapages.cpp", "legacy/ui/Ledstate.h", false, true},
+        {"legacy/ui/Zorvapages.cpp", "comm/ui/Familypage.h", false, true},
+        {"legacy/Tulkzorva12di8ro.cpp", "io/Iomodule.h", false, false},
+        {"legacy/ui/Zorvapages.cpp", "io/ui/Iocommandkit.h", false, false},
+        {"io/Iofamily.cpp", "legacy/Tulkzorva12di8ro.h", false, false},
+        {"legacy/Legacyfamily.cpp", "legacy/ui/Zorvapages.h", false, false},
+        {"legacy/Tulkzorva12di8ro.cpp", "QWidget", true, false},
+        {"app/Familypages.cpp", "legacy/ui/Zorvapages.h", false, true},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Violation(c.File, c.Target, c.Angled).isEmpty(), c.Allowed) << c.File << " -> " << c.Target;
@@ -157,4 +167,21 @@ TEST(Layers, EveryIncludeUnderSrcPointsDown)
             wrong << QStringLiteral("src/%1:%2 includes %3 (%4)").arg(i.File).arg(i.Line).arg(i.Target, why);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+}
+
+// Every family folder the floors name holds sources (its model and its pages), so that the check
+// above reads them: a family that moved elsewhere would leave its folder's rule checking nothing.
+TEST(Layers, EveryFamilyFolderHoldsItsSources)
+{
+    const std::vector<TInclude> includes = IncludesUnderSrc();
+    for (const char* family : {"mbus", "dali", "knx", "io", "legacy"}) {
+        const QString folder = QLatin1String(family);
+        const auto from = [&](bool ui) {
+            return std::count_if(includes.begin(), includes.end(), [&](const TInclude& i) {
+                return i.File.section('/', 0, 0) == folder && IsUiPath(i.File) == ui;
+            });
+        };
+        EXPECT_GT(from(false), 0) << family;
+        EXPECT_GT(from(true), 0) << family << "/ui";
+    }
 }

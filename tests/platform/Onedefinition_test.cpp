@@ -6,8 +6,8 @@
 // -Werror=odr finds the same, at the price of a second build of the whole library; reading the
 // sources finds it in a fraction of a second.
 //
-// The programs: the library (src/, with the test support and test main every test program links)
-// and each test program (tests/<area>/ with the library).
+// The programs: the library (src/, with the test peers that tests and benchmarks link), each test
+// program (a folder of tests/), each benchmark (a file of bench/) and each program of apps/.
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -154,20 +155,29 @@ QStringList SourcesUnder(const QString& folder)
     return files;
 }
 
+// The names a file defines at namespace scope, each with its first line; read once per file.
+const std::map<QString, int>& DefinitionsOf(const QString& file)
+{
+    static std::map<QString, std::map<QString, int>> read;
+    if (const auto known = read.find(file); known != read.end())
+        return known->second;
+    std::map<QString, int>& names = read[file];
+    QFile f(QDir(QStringLiteral(BRIMLET_SOURCE_DIR)).filePath(file));
+    if (f.open(QIODevice::ReadOnly)) {
+        // A name defined twice in one file is the compiler's to find.
+        for (const TTypeDefinition& d : NamespaceScopeTypes(QString::fromUtf8(f.readAll())))
+            names.emplace(d.Name, d.Line);
+    }
+    return names;
+}
+
 // Each place of a name defined in more than one of the files, as "name: file:line, file:line".
 QStringList TwiceDefined(const QStringList& files)
 {
     std::map<QString, QStringList> places;
-    for (const QString& file : files) {
-        QFile f(QDir(QStringLiteral(BRIMLET_SOURCE_DIR)).filePath(file));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        std::map<QString, int> inThisFile; // a name defined twice in one file is the compiler's to find
-        for (const TTypeDefinition& d : NamespaceScopeTypes(QString::fromUtf8(f.readAll())))
-            inThisFile.emplace(d.Name, d.Line);
-        for (const auto& [name, line] : inThisFile)
+    for (const QString& file : files)
+        for (const auto& [name, line] : DefinitionsOf(file))
             places[name] << QStringLiteral("%1:%2").arg(file).arg(line);
-    }
     QStringList twice;
     for (const auto& [name, where] : places)
         if (where.size() > 1)
@@ -208,22 +218,37 @@ TEST(OneDefinition, TheScanTellsWhatIsDefinedAtNamespaceScope)
 
 TEST(OneDefinition, NoProgramDefinesOneTypeNameInTwoFiles)
 {
-    const QStringList library = SourcesUnder("src") + SourcesUnder("tests/support") + SourcesUnder("tests/main");
+    // Every program links the library; tests and benchmarks also link the shared test peers.
+    const QStringList library = SourcesUnder("src") + SourcesUnder("tests/support");
     ASSERT_GT(library.size(), 100) << "the sources were not found";
     const QStringList twice = TwiceDefined(library);
     EXPECT_TRUE(twice.isEmpty()) << "defined in two files of the library:\n" << twice.join('\n').toStdString();
-    const QDir tests(QStringLiteral(BRIMLET_SOURCE_DIR "/tests"));
-    for (const QString& area : tests.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (area == "support" || area == "main" || area == "fixtures" || area == "fuzz")
-            continue;
-        // Only what a test file shares with the library or with its neighbours counts; the
+
+    // Each program's own files: a test program per folder of tests/ (with the tests' main), a
+    // benchmark per file of bench/ (with the benchmarks' headers), each program of apps/.
+    std::map<QString, QStringList> programs;
+    const QDir root(QStringLiteral(BRIMLET_SOURCE_DIR));
+    for (const QString& area : QDir(root.filePath("tests")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (area != "support" && area != "main" && area != "fixtures" && area != "fuzz")
+            programs["test_" + area] = SourcesUnder("tests/" + area) + SourcesUnder("tests/main");
+    const QStringList benchHeaders = QDir(root.filePath("bench")).entryList({"*.h"}, QDir::Files);
+    for (const QString& file : QDir(root.filePath("bench")).entryList({"*.cpp"}, QDir::Files)) {
+        QStringList own{"bench/" + file};
+        for (const QString& header : benchHeaders)
+            own << "bench/" + header;
+        programs["bench_" + file.section('.', 0, 0)] = own;
+    }
+    for (const QString& app : QDir(root.filePath("apps")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        programs[app] = SourcesUnder("apps/" + app);
+    EXPECT_GT(programs.size(), 10u);
+    for (const auto& [program, own] : programs) {
+        // Only what a program's own files share with the library or with each other counts; the
         // library's own pairs are told above.
-        const QStringList own = SourcesUnder("tests/" + area);
         QStringList inProgram;
         for (const QString& line : TwiceDefined(library + own))
             if (std::any_of(own.begin(), own.end(), [&](const QString& f) { return line.contains(f + ':'); }))
                 inProgram << line;
-        EXPECT_TRUE(inProgram.isEmpty()) << "defined in two files of test_" << area.toStdString() << ":\n"
+        EXPECT_TRUE(inProgram.isEmpty()) << "defined in two files of " << program.toStdString() << ":\n"
                                          << inProgram.join('\n').toStdString();
     }
 }

@@ -1,9 +1,9 @@
 // The older build's pages of the 12-input/8-relay module: lists, renaming, output modes, the
 // module's commands against the simulated module, and the state lamps they refresh.
 
-#include "io/Zorvamodule.h"
-#include "io/ui/Zorvaledstate.h"
-#include "io/ui/Zorvapages.h"
+#include "legacy/Tulkzorva12di8ro.h"
+#include "legacy/ui/Ledstate.h"
+#include "legacy/ui/Zorvapages.h"
 #include "platform/Edition.h"
 
 #include "support/FakeClock.h"
@@ -209,10 +209,15 @@ TEST_F(ZorvaPages, ShowingAPageListsTheModuleSelectsTheFirstRowAndGreysItsLamps)
     EXPECT_EQ(Lamps(*Outputs->Leds()), QString(8, 'G'));
     EXPECT_EQ(Host.ProjectActions, std::make_pair(false, false));
     EXPECT_TRUE(Outputs->txtOutputDuration->text().isEmpty());
-    // The tool bar: "Read states" | set, reset, pulse | jalousie x3 | fan coil x4.
+    // The tool bar: "Read states" | set, reset, pulse | jalousie x3 | fan coil x4, the fan-coil
+    // commands on its second row.
     QStringList bar;
-    for (QAction* action : Outputs->ToolBar()->actions())
-        bar << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    for (QToolBar* row : {Outputs->ToolBar(), Outputs->SecondBar}) {
+        if (row != Outputs->ToolBar())
+            bar << QStringLiteral("|");
+        for (QAction* action : row->actions())
+            bar << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    }
     EXPECT_EQ(bar.join(' '), "actZorvaReadStates | actZorvaSetDo actZorvaResetDo actZorvaPulseDo | "
                              "actZorvaJalousieUp actZorvaJalousieDown actZorvaJalousieStop | actZorvaFanCoil0 "
                              "actZorvaFanCoil1 actZorvaFanCoil2 actZorvaFanCoil3");
@@ -308,6 +313,50 @@ TEST_F(ZorvaPages, ATypedNameLandsWhereItWasTyped)
     EXPECT_TRUE(Host.Lines.Lines.isEmpty());
     EXPECT_EQ(Module->GetInputName(0), "Digital input 1");
     EXPECT_TRUE(Host.Errors.isEmpty());
+}
+
+// The edit belongs to the row it was filled from: a selection that changes while the edit keeps
+// the focus (a keyboard command, the program) first takes the typed name over to that row; with
+// several rows selected the edit shows and renames the lowest, as every command of the page.
+TEST_F(ZorvaPages, TheNameEditIsBoundToTheRowItWasFilledFrom)
+{
+    for (TZorvaPage* page : {static_cast<TZorvaPage*>(Inputs.get()), static_cast<TZorvaPage*>(Outputs.get())}) {
+        const bool outputs = page == Outputs.get();
+        SCOPED_TRACE(outputs ? "outputs" : "inputs");
+        const auto name = [&](int index) { return outputs ? Module->GetOutputName(index) : Module->GetInputName(index); };
+        const QString seventh = name(6);
+        page->Fill();
+        Focus(*page);
+        ClickRow(page->List(), 1);
+        page->NameEdit()->setFocus();
+        page->NameEdit()->setText(QStringLiteral("Garage"));
+        SelectRows(page->List(), {6});
+        EXPECT_EQ(name(1), "Garage");
+        EXPECT_EQ(name(6), seventh);
+        EXPECT_EQ(page->NameEdit()->text(), seventh);
+        ASSERT_TRUE(page->NameEdit()->hasFocus());
+
+        // The row goes out of the selection: the name typed for it still lands there, and
+        // leaving the edit afterwards renames nothing.
+        page->NameEdit()->setText(QStringLiteral("Porch"));
+        SelectRows(page->List(), {});
+        EXPECT_EQ(name(6), "Porch");
+        Host.Lines.Lines.clear();
+        QTest::keyClick(page->NameEdit(), Qt::Key_Tab);
+        EXPECT_TRUE(Host.Lines.Lines.isEmpty());
+
+        // A second row joins the selection: the edit stays with the lowest.
+        ClickRow(page->List(), 2);
+        ClickRow(page->List(), 5, Qt::ControlModifier);
+        EXPECT_EQ(page->NameEdit()->text(), name(2));
+        page->NameEdit()->setFocus();
+        page->NameEdit()->setText(QStringLiteral("Stairs"));
+        QTest::keyClick(page->NameEdit(), Qt::Key_Tab);
+        EXPECT_EQ(name(2), "Stairs");
+        EXPECT_NE(name(5), "Stairs");
+        EXPECT_TRUE(Host.Errors.isEmpty());
+        page->hide();
+    }
 }
 
 TEST_F(ZorvaPages, OutputModesFollowTheGroupRules)

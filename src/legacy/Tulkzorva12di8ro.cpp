@@ -1,4 +1,4 @@
-#include "io/Zorvamodule.h"
+#include "legacy/Tulkzorva12di8ro.h"
 
 #include "catalogue/Reconst.h"
 #include "comm/Ownedlist.h"

@@ -3,7 +3,7 @@
 // silent module gives each command's own failure text.
 
 #include "comm/Devicesession.h"
-#include "io/Zorvamodule.h"
+#include "legacy/Tulkzorva12di8ro.h"
 #include "platform/Exception.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"

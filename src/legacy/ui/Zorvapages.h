@@ -6,8 +6,8 @@
 //
 // A typed name belongs to the row and module it was typed for: the edit is bound to them when
 // it is filled and the name is taken over there (on ENTER, when the edit is left, and before
-// the page is filled again while the edit still holds the focus), never to a row or module
-// selected meanwhile, and never to a module that left the project.
+// the selection changes or the page is filled again while the edit still holds the focus), never
+// to a row or module selected meanwhile, and never to a module that left the project.
 
 #include "comm/ui/Familypage.h"
 
@@ -18,6 +18,7 @@
 
 class QAction;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -57,7 +58,8 @@ protected:
     void ShowRows();
     // Takes the typed name over to the row and module the edit was filled for.
     void CommitName();
-    // The row's selection changed; the name edit follows a newly selected row.
+    // The row's selection changed: the name edit is filled from (and bound to) the lowest
+    // selected row when a row became selected, and bound to none when its row lost the selection.
     virtual void RowSelected(int row, bool selected);
     // The text of the Mode column for a row; only the outputs page has the column.
     QStringList ModeColumnTexts(const TZorva12DI8RO& module, int& falseModes) const;
@@ -68,6 +70,7 @@ protected:
 
     const TKind& Kind;
     QToolBar* Bar = nullptr;
+    QFormLayout* Fields = nullptr;   // the name edit with its label (and the output fields)
     QAction* actZorvaReadStates = nullptr;
     QLineEdit* txtName = nullptr;
     QTableWidget* RowList = nullptr;
@@ -77,6 +80,7 @@ private:
     bool IsInProject(const TZorva12DI8RO* module);
 
     TZorva12DI8RO* BoundModule = nullptr;   // the module the rows were filled from
+    int BoundRow = -1;                      // the row the name edit was filled from, -1: none
     bool Rebuilding = false;
 };
 
@@ -116,6 +120,8 @@ public:
 
     QComboBox* cmbOutputType = nullptr;
     QLineEdit* txtOutputDuration = nullptr;
+    // The tool bar's second row, right under the first: the fan-coil commands.
+    QToolBar* SecondBar = nullptr;
     // Items 2..11 of the tool bar, in its order.
     std::array<QAction*, 10> OutputActions{};
 

@@ -11,7 +11,7 @@
 #include "app/Projectreport.h"
 #include "app/Removequestions.h"
 #include "dali/Daliconverter.h"
-#include "io/Zorvamodule.h"
+#include "legacy/Tulkzorva12di8ro.h"
 #include "platform/Edition.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"

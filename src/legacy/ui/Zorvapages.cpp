@@ -1,9 +1,9 @@
-#include "io/ui/Zorvapages.h"
+#include "legacy/ui/Zorvapages.h"
 
 #include "comm/Projectitem.h"
 #include "comm/ui/Devicecommand.h"
-#include "io/Zorvamodule.h"
-#include "io/ui/Zorvaledstate.h"
+#include "legacy/Tulkzorva12di8ro.h"
+#include "legacy/ui/Ledstate.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"
@@ -58,28 +58,36 @@ const TZorvaPage::TKind kOutputsKind{
     "txtOutputName", "labOutputName", "Output name:", "Changing name of output ",
     &TZorva12DI8RO::GetOutputName, &TZorva12DI8RO::SetOutputName, true};
 
-// The output commands of the tool bar after "Read states", in its order; a separator follows
-// the marked ones. The tag tells apart the commands that share a handler.
+// The output commands of the tool bar after "Read states", in its order, with what follows each.
+// The tag tells apart the commands that share a handler.
+enum class TAfter : uint8_t {
+    Nothing,
+    Separator,
+    // The captions do not fit one row beside the project tree (the commands have no images in
+    // this build): the fan-coil commands go on a second bar right under the first.
+    RowEnd,
+};
 struct TOutputCommand {
     const char* Name;
     const char* Caption;
     const char* Hint;
     int Tag;
     uint8_t Mode;            // the output mode the command is offered for
-    bool SeparatorAfter;
+    TAfter After;
 };
 
 constexpr TOutputCommand kOutputCommands[] = {
-    {"actZorvaSetDo", "Set output", "Activates output...", 0, TZorva12DI8RO::NormalMode, false},
-    {"actZorvaResetDo", "Reset output", "Deactivates output...", 0, TZorva12DI8RO::NormalMode, false},
-    {"actZorvaPulseDo", "Pulse output", "Activates output for a specific duration...", 0, TZorva12DI8RO::NormalMode, true},
-    {"actZorvaJalousieUp", "Jalousie up", "Move jalousie up...", 0, TZorva12DI8RO::JalousieMode, false},
-    {"actZorvaJalousieDown", "Jalousie down", "Moves jalousie down...", 1, TZorva12DI8RO::JalousieMode, false},
-    {"actZorvaJalousieStop", "Jalousie stop", "Stops jalousie...", 2, TZorva12DI8RO::JalousieMode, true},
-    {"actZorvaFanCoil0", "Fan coil off", "Switch fan coil off...", 1, TZorva12DI8RO::FanCoilMode, false},
-    {"actZorvaFanCoil1", "Fan coil stage 1", "Switch fan coil to stage 1...", 2, TZorva12DI8RO::FanCoilMode, false},
-    {"actZorvaFanCoil2", "Fan coil stage 2", "Switch fan coil to stage 2...", 3, TZorva12DI8RO::FanCoilMode, false},
-    {"actZorvaFanCoil3", "Fan coil stage 3", "Switch fan coil to stage 3...", 4, TZorva12DI8RO::FanCoilMode, false},
+    {"actZorvaSetDo", "Set output", "Activates output...", 0, TZorva12DI8RO::NormalMode, TAfter::Nothing},
+    {"actZorvaResetDo", "Reset output", "Deactivates output...", 0, TZorva12DI8RO::NormalMode, TAfter::Nothing},
+    {"actZorvaPulseDo", "Pulse output", "Activates output for a specific duration...", 0, TZorva12DI8RO::NormalMode,
+     TAfter::Separator},
+    {"actZorvaJalousieUp", "Jalousie up", "Move jalousie up...", 0, TZorva12DI8RO::JalousieMode, TAfter::Nothing},
+    {"actZorvaJalousieDown", "Jalousie down", "Moves jalousie down...", 1, TZorva12DI8RO::JalousieMode, TAfter::Nothing},
+    {"actZorvaJalousieStop", "Jalousie stop", "Stops jalousie...", 2, TZorva12DI8RO::JalousieMode, TAfter::RowEnd},
+    {"actZorvaFanCoil0", "Fan coil off", "Switch fan coil off...", 1, TZorva12DI8RO::FanCoilMode, TAfter::Nothing},
+    {"actZorvaFanCoil1", "Fan coil stage 1", "Switch fan coil to stage 1...", 2, TZorva12DI8RO::FanCoilMode, TAfter::Nothing},
+    {"actZorvaFanCoil2", "Fan coil stage 2", "Switch fan coil to stage 2...", 3, TZorva12DI8RO::FanCoilMode, TAfter::Nothing},
+    {"actZorvaFanCoil3", "Fan coil stage 3", "Switch fan coil to stage 3...", 4, TZorva12DI8RO::FanCoilMode, TAfter::Nothing},
 };
 constexpr int JalousieStop = 2;
 
@@ -136,6 +144,11 @@ TZorvaPage::TZorvaPage(TPageHost& host, const TKind& kind, QWidget* parent)
 
     auto* form = new QFormLayout;
     form->setContentsMargins(8, 6, 8, 6);
+    // The page's own layout runs without spacing (its headings sit flush): the form's labels and
+    // fields keep apart all the same.
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(4);
+    Fields = form;
     txtName = AddEdit(widget(), kind.EditName);
     txtName->setToolTip(QString::fromLatin1(NameHint));
     txtName->setStatusTip(QString::fromLatin1(NameHint));
@@ -174,6 +187,9 @@ TZorvaPage::TZorvaPage(TPageHost& host, const TKind& kind, QWidget* parent)
                 if (Rebuilding)
                     return;
                 Run([this, selected, deselected] {
+                    // A name typed for the row shown goes there before another row is shown.
+                    if (txtName->hasFocus())
+                        CommitName();
                     for (const QModelIndex& index : deselected.indexes())
                         if (index.column() == 0)
                             RowSelected(index.row(), false);
@@ -239,6 +255,7 @@ void TZorvaPage::ShowRows()
     Host().SetProjectActions(false, false);
     TZorva12DI8RO& module = SelectedModule();
     BoundModule = &module;
+    BoundRow = -1;
     int falseModes = 0;
     const QStringList modes = ModeColumnTexts(module, falseModes);
     {
@@ -284,13 +301,22 @@ QStringList TZorvaPage::ModeColumnTexts(const TZorva12DI8RO& module, int& falseM
 
 void TZorvaPage::RowSelected(int row, bool selected)
 {
-    if (selected)
-        txtName->setText(RowList->item(row, 1) ? RowList->item(row, 1)->text() : QString());
+    if (!selected) {
+        // The row the edit was filled for goes: what the edit holds belongs to no row now.
+        if (row == BoundRow)
+            BoundRow = -1;
+        return;
+    }
+    // The edit shows and renames the row every command of the page takes: the lowest selected.
+    BoundRow = SelectedRow();
+    txtName->setText(RowList->item(BoundRow, 1) ? RowList->item(BoundRow, 1)->text() : QString());
 }
 
 void TZorvaPage::CommitName()
 {
-    const int row = SelectedRow();
+    // The bound row is selected (it is unbound when it loses the selection), or it is losing the
+    // selection just now and the name is taken over before.
+    const int row = BoundRow;
     if (row < 0)
         return;
     const QString name = TrimmedName(txtName->text());
@@ -366,14 +392,22 @@ TFamilyPage* TZorvaOutputsPage::Create(TPageHost& host, QWidget* parent)
 TZorvaOutputsPage::TZorvaOutputsPage(TPageHost& host, QWidget* parent) : TZorvaPage(host, kOutputsKind, parent)
 {
     Bar->addSeparator();
+    QToolBar* bar = Bar;
     for (size_t i = 0; i < std::size(kOutputCommands); ++i) {
         const TOutputCommand& command = kOutputCommands[i];
         QAction* action = AddCommand(command.Name, QString::fromLatin1(command.Caption), QString::fromLatin1(command.Hint));
         action->setProperty("Category", QStringLiteral("Zorva12DI8RO"));
         action->setData(command.Tag);
-        Bar->addAction(action);
-        if (command.SeparatorAfter)
-            Bar->addSeparator();
+        bar->addAction(action);
+        if (command.After == TAfter::Separator)
+            bar->addSeparator();
+        if (command.After == TAfter::RowEnd) {
+            SecondBar = new QToolBar(widget());
+            SecondBar->setObjectName(QStringLiteral("ZorvaOutputToolBar2"));
+            SecondBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            Content()->insertWidget(Content()->indexOf(Bar) + 1, SecondBar);
+            bar = SecondBar;
+        }
         OutputActions[i] = action;
     }
     const auto bind = [this](int item, auto handler) {
@@ -389,7 +423,7 @@ TZorvaOutputsPage::TZorvaOutputsPage(TPageHost& host, QWidget* parent) : TZorvaP
         bind(item, [this](QAction* sender) { actZorvaFanCoilModeExecute(sender); });
 
     // The name edit's form takes the mode and duration fields below it, in tab order.
-    auto* form = qobject_cast<QFormLayout*>(Content()->itemAt(2)->layout());
+    QFormLayout* form = Fields;
     cmbOutputType = AddCombo(widget(), "cmbOutputType");
     cmbOutputType->setEditable(false);
     cmbOutputType->setFixedWidth(305);
@@ -398,8 +432,6 @@ TZorvaOutputsPage::TZorvaOutputsPage(TPageHost& host, QWidget* parent) : TZorvaP
     txtOutputDuration->setFixedWidth(305);
     form->addRow(QStringLiteral("Output type:"), cmbOutputType);
     form->addRow(QStringLiteral("Duration [ms]:"), txtOutputDuration);
-    // The page scrolls sideways rather than hide commands behind the tool bar's overflow button.
-    Bar->setMinimumWidth(Bar->sizeHint().width());
 }
 
 void TZorvaOutputsPage::tsZorva12DI8ROOutputsShow()
@@ -410,6 +442,7 @@ void TZorvaOutputsPage::tsZorva12DI8ROOutputsShow()
 void TZorvaOutputsPage::RowSelected(int row, bool selected)
 {
     if (!selected) {
+        TZorvaPage::RowSelected(row, false);
         EnableZorvaOutputActions(TZorva12DI8RO::NormalMode, false);
         return;
     }

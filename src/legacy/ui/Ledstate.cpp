@@ -1,4 +1,4 @@
-#include "io/ui/Zorvaledstate.h"
+#include "legacy/ui/Ledstate.h"
 
 #include "comm/Ownedlist.h"
 
@@ -94,11 +94,12 @@ void TLedState::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
+    // The caption runs its own width from its start (left of the lamp when it is wider than the
+    // lamp); only the clip 2 pixels inside the edges cuts it, so its middle shows.
     painter.save();
     painter.setClipRect(g.CaptionClip);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRectF(g.CaptionAt, QSizeF(width(), metrics.height())), Qt::AlignLeft | Qt::AlignTop,
-                     CaptionText);
+    painter.drawText(QPointF(g.CaptionAt.x(), g.CaptionAt.y() + metrics.ascent()), CaptionText);
     painter.restore();
 
     auto ring = [&](const QRectF& box, int penWidth, QPalette::ColorRole upperLeft, QPalette::ColorRole lowerRight) {

@@ -1,6 +1,6 @@
 // The state lamps of the 12-input/8-relay module: colours as painted, geometry, rows.
 
-#include "io/ui/Zorvaledstate.h"
+#include "legacy/ui/Ledstate.h"
 #include "platform/Exception.h"
 
 #include <QFontMetrics>
@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,37 @@ TEST(ZorvaLedState, GeometryOfTheWorkedExampleAndAnOddWidth)
     EXPECT_EQ(odd.CenterX, 16);
     EXPECT_EQ(odd.CaptionAt, QPoint(-4, 2));            // wider than the lamp: centred, clipped
     EXPECT_EQ(odd.CaptionClip, QRectF(2, 2, 29, 13));
+}
+
+// The caption's ink, by column, within the caption's band: a caption wider than the lamp shows
+// its middle across the whole clip and nothing outside it; a short one stays centred.
+TEST(ZorvaLedState, CaptionIsCentredAndClippedInsideTheEdges)
+{
+    QWidget page;
+    const QFontMetrics metrics(page.font());
+    const struct {
+        const char* Caption;
+        bool FillsTheClip;
+    } cases[] = {{"MMMMMMMMMMMM", true}, {"12", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        TLedState led(&page);
+        led.resize(33, 40);
+        led.SetCaption(c.Caption);
+        const QImage image = Painted(led);
+        std::vector<bool> inked(size_t(image.width()), false);
+        for (int y = 0; y < metrics.height() + 2; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    inked[size_t(x)] = true;
+        for (int x : {0, 1, image.width() - 2, image.width() - 1})
+            EXPECT_FALSE(inked[size_t(x)]) << "outside the clip at " << x;
+        const int cx = led.width() / 2;
+        const auto inkIn = [&](int from, int to) { return std::find(inked.begin() + from, inked.begin() + to, true) != inked.begin() + to; };
+        EXPECT_TRUE(inkIn(cx - 3, cx + 3)) << "nothing at the centre";
+        EXPECT_EQ(inkIn(2, 5), c.FillsTheClip);
+        EXPECT_EQ(inkIn(image.width() - 5, image.width() - 2), c.FillsTheClip);
+    }
 }
 
 TEST(ZorvaLedState, RowsNumberTheirLampsAndRefuseOthers)

@@ -1,7 +1,7 @@
 // The 12-input/8-relay module's model: names, output modes with their pair and group rules, tree
 // nodes, copies, project-file element, register map, report groups, info text and grid columns.
 
-#include "io/Zorvamodule.h"
+#include "legacy/Tulkzorva12di8ro.h"
 #include "platform/Exception.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
