@@ -81,6 +81,7 @@ public:
     {
         Text = text;
         Tag = tag;
+        Elide();
     }
     const QString& GetText() const { return Text; }
     int GetTag() const { return Tag; }
@@ -89,6 +90,8 @@ public:
     static int FilledWidth(int width, int tag) { return width * tag / 1000; }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { Elide(); }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -99,17 +102,26 @@ protected:
         const QRect left(r.left(), r.top(), filled, r.height());
         p.setClipRect(right);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(at, Text);
+        p.drawText(at, Shown);
         if (filled > 0) {
             p.setClipRect(left);
             p.fillRect(left, QColor(0, 0, 128));   // navy
             p.setPen(Qt::white);
-            p.drawText(at, Text);
+            p.drawText(at, Shown);
         }
     }
 
 private:
+    // A text longer than the panel loses its middle, so that its end (which tells how to cancel)
+    // still shows; the whole text is the panel's tool tip then.
+    void Elide()
+    {
+        Shown = fontMetrics().elidedText(Text, Qt::ElideMiddle, std::max(0, width() - 2));
+        setToolTip(Shown == Text ? QString() : Text);
+    }
+
     QString Text;
+    QString Shown;
     int Tag = 0;
 };
 

@@ -342,6 +342,30 @@ TEST_F(MainWindow, StatusProgressIsClampedAndDrawnAsABar)
     EXPECT_NE(cleared.pixelColor(2, y), QColor(0, 0, 128));
 }
 
+// A status text wider than the panel is not cut at its edge: it loses its middle, and the panel's
+// tool tip holds the whole text.
+TEST_F(MainWindow, LongStatusTextIsShortenedWithTheWholeTextAsToolTip)
+{
+    TwinMain& w = MakeShown();
+    auto* panel = w.findChild<QWidget*>("StatusPanel1");
+    ASSERT_NE(panel, nullptr);
+    const QString text = "Scanning COM1 for devices with 115200 bps and NONE parity and 1 stopbit (Hit [Esc] to cancel)...";
+    ASSERT_GT(panel->fontMetrics().horizontalAdvance(text), panel->width());
+    for (int progress : {0, 1000}) {
+        w.ShowStatus(nullptr, text, progress);
+        EXPECT_EQ(w.StatusText(), text);
+        EXPECT_EQ(panel->toolTip(), text);
+        // Nothing is drawn in the panel's last pixels: the text ends before its edge.
+        const QImage image = panel->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 1, 1);
+        for (int x = image.width() - 3; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                ASSERT_EQ(image.pixelColor(x, y), background) << x << "," << y;
+    }
+    w.ShowStatus(nullptr, "Reading...", 0);
+    EXPECT_EQ(panel->toolTip(), QString());
+}
+
 TEST_F(MainWindow, BusyModeDisablesEveryCommandUntilOneCallEndsIt)
 {
     TwinMain& w = MakeShown();
