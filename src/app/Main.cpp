@@ -43,6 +43,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -425,9 +426,15 @@ void TwinMain::RegisterPage(QWidget* page, void (TwinMain::*filler)())
 
 void TwinMain::BuildProjectPage()
 {
-    tsProject = new QWidget(MainPage);
-    tsProject->setObjectName(QStringLiteral("tsProject"));
-    auto* layout = new QVBoxLayout(tsProject);
+    // The page scrolls: with the older build's port-scan explanation it is taller than a
+    // 1280x800 screen leaves the window.
+    auto* scroll = new QScrollArea(MainPage);
+    scroll->setObjectName(QStringLiteral("tsProject"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    tsProject = scroll;
+    auto* inner = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(inner);
     ProjectPageContent = new QVBoxLayout;
     layout->addLayout(ProjectPageContent);
 
@@ -462,6 +469,7 @@ void TwinMain::BuildProjectPage()
     buttons->addStretch(1);
     ProjectPageContent->addLayout(buttons);
     layout->addStretch(1);
+    scroll->setWidget(inner);
 
     MainPage->addWidget(tsProject);
     RegisterPage(tsProject, &TwinMain::tsProjectShow);

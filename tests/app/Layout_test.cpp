@@ -19,10 +19,13 @@
 #include "platform/Edition.h"
 #include "support/LayoutCheck.h"
 #include "support/ProgramRun.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QDialog>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,7 +82,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartProgram(program.Name));
         Dialogs = std::make_unique<TScriptedDialogs>();
         Window = std::make_unique<TwinMain>(QStringList{});
-        Window->resize(size.Width, size.Height);
+        Asked = QSize(size.Width, size.Height);
+        Window->resize(Asked);
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         Where = QStringLiteral("%1 at %2x%3").arg(QLatin1String(program.Name)).arg(size.Width).arg(size.Height);
@@ -88,7 +92,25 @@ protected:
     // The faults of what the window shows now, every tab of it.
     void CheckWindow(const QString& shown)
     {
-        Note(shown, LayoutFaultsOfEveryTab(*Window));
+        QStringList faults = LayoutFaultsOfEveryTab(*Window);
+        // A page that needs more room than the screen leaves makes the window grow past it.
+        if (Window->size() != Asked)
+            faults << QStringLiteral("%1 grew to %2x%3")
+                          .arg(WidgetPath(*Window, *Window))
+                          .arg(Window->width())
+                          .arg(Window->height());
+        Note(shown, faults);
+        Picture(*Window, shown);
+    }
+
+    // With BRIMLET_SCREENSHOTS set, every view checked is kept as a picture for a look.
+    void Picture(QWidget& widget, const QString& shown)
+    {
+        if (!qEnvironmentVariableIsSet("BRIMLET_SCREENSHOTS"))
+            return;
+        QString name = Where + "-" + shown;
+        name.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        TScreenshots(Temp.path()).Take(widget, name);
     }
 
     void CheckDialog(QDialog& dialog, const QString& shown)
@@ -97,6 +119,7 @@ protected:
         if (!QTest::qWaitForWindowExposed(&dialog))
             ADD_FAILURE() << shown.toStdString() << " was not shown";
         Note(shown, LayoutFaultsOfEveryTab(dialog));
+        Picture(dialog, shown);
         dialog.hide();
     }
 
@@ -186,6 +209,7 @@ protected:
     std::unique_ptr<TScriptedDialogs> Dialogs;
     std::unique_ptr<TwinMain> Window;
     QString Where;
+    QSize Asked;
     QStringList Unexpected, Expected;
     QSet<const TExpectedFault*> Matched;
 };
