@@ -234,3 +234,31 @@ TEST_F(Layout, NoControlOverlapsOrIsCutOnAnyPageOrDialog)
     if (!Expected.isEmpty())
         std::printf("%d expected layout faults of pages being mended elsewhere\n", int(Expected.size()));
 }
+
+// A list or grid that a page gives the rest of its room reaches down to the page's bottom edge, at
+// both window sizes: the KNX Modbus-master poll list, the M-Bus gateway's test bench grid, the
+// EIB gateway's history under its test bench.
+TEST_F(Layout, ListsAndGridsFillTheRestOfTheirPage)
+{
+    const struct {
+        int TypeCode;
+        const char* Page;
+        const char* Part;
+    } cases[] = {{18, "tsKNX_MBMASTER", "_KNX_MBMASTERPollList"},
+                 {117, "tsMBus", "MBusTestBench"},
+                 {5, "tsEib", "EibHistoryGrid"}};
+    for (const TWindowSize& size : WindowSizes) {
+        ASSERT_NO_FATAL_FAILURE(Start(Programs[0], size));
+        for (const auto& c : cases) {
+            TBaseConverter* converter = Window->ProjectTree->AddDevice(c.TypeCode);
+            Window->ProjectTree->Select(converter->GetTreeNode());
+            LayoutFaults(*Window);   // settles the layouts
+            auto* page = Window->findChild<QAbstractScrollArea*>(c.Page);
+            auto* part = page ? page->findChild<QWidget*>(c.Part) : nullptr;
+            ASSERT_TRUE(part && part->isVisible()) << c.Part;
+            const int bottom = part->mapTo(page->viewport(), QPoint(0, part->height())).y();
+            EXPECT_GE(bottom, page->viewport()->height() - 12)
+                << Where.toStdString() << ": " << c.Part << " ends at " << bottom << " of " << page->viewport()->height();
+        }
+    }
+}
