@@ -66,6 +66,9 @@ QString gApplicationTitle;
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
+constexpr int ProjectPanelWidth = 280;
+constexpr int DefaultWidth = 1100;
+constexpr int DefaultHeight = 760;
 
 } // namespace
 
@@ -176,7 +179,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     setObjectName(QStringLiteral("winMain"));
     UiPulse().ProcessMessages = [] { QCoreApplication::processEvents(); };
     UiPulse().ShowStatus = [this](const QString& text, int progress) { ShowStatus(nullptr, text, progress); };
-    resize(1100, 760);
+    resize(DefaultWidth, DefaultHeight);
 
     // 1. The form, the empty state texts, the log.
     BuildActions();
@@ -244,6 +247,12 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
     // 19. The older build's help buttons and help command.
     InstallHelp(*this);
+    // The tree panel is as wide as its tool bar needs (the older build's bar is longer), so that no
+    // command goes behind the bar's overflow button.
+    const int toolBarWidth = ProjectToolBar->sizeHint().width() + panelProject->layout()->contentsMargins().left()
+                             + panelProject->layout()->contentsMargins().right();
+    if (toolBarWidth > ProjectPanelWidth)
+        Splitter->setSizes({toolBarWidth, DefaultWidth - toolBarWidth});
 
     qApp->installEventFilter(this);
 }
@@ -327,12 +336,13 @@ void TwinMain::BuildActions()
     actRemoveFromProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     actRemoveFromProject->setIcon(StandardIcon(QStyle::SP_TrashIcon));
     actCopy = AddAction(QStringLiteral("actCopy"), QStringLiteral("Copy"), QStringLiteral("Copy current device"));
-    actCopy->setIcon(StandardIcon(QStyle::SP_FileDialogContentsView));
+    actCopy->setIcon(CommandIcon(TCommandIcon::Copy));
     actPaste = AddAction(QStringLiteral("actPaste"), QStringLiteral("Paste"), QStringLiteral("Paste device"));
-    actPaste->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
+    actPaste->setIcon(CommandIcon(TCommandIcon::Paste));
     actPrintProjectReport = AddAction(QStringLiteral("actPrintProjectReport"), QStringLiteral("Print"), QStringLiteral("Print project report"));
-    actPrintProjectReport->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
+    actPrintProjectReport->setIcon(CommandIcon(TCommandIcon::Print));
     actSupport = AddAction(QStringLiteral("actSupport"), QStringLiteral("Support"), QStringLiteral("Ask for support"));
+    actSupport->setIcon(CommandIcon(TCommandIcon::Mail));   // it writes a mail to the support address
     actConverterDownload = AddAction(QStringLiteral("actConverterDownload"), QStringLiteral("&Download config"), QStringLiteral("Download config"));
     actTestConnection = AddAction(QStringLiteral("actTestConnection"), QStringLiteral("&Test connection"), QStringLiteral("Test connection"));
     actConverterTest = AddAction(QStringLiteral("actConverterTest"), QStringLiteral("T&est"), QStringLiteral("Test"));
@@ -357,7 +367,8 @@ void TwinMain::BuildLayout()
     ProjectToolBar = new QToolBar(QStringLiteral("Project"), panelProject);
     ProjectToolBar->setObjectName(QStringLiteral("ProjectToolBar"));
     ProjectToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ProjectToolBar->setIconSize(QSize(16, 16));   // all twelve places fit the 280 px panel
+    ProjectToolBar->setIconSize(QSize(16, 16));
+    ProjectToolBar->setMovable(false);   // it sits in the tree panel: a grip would move nothing
     ProjectToolBar->addActions({actNewProject, actOpenProject, actSaveProject, actProjectSaveAs});
     ProjectToolBar->addSeparator();
     ProjectToolBar->addActions({actAddToProject, actRemoveFromProject});
@@ -385,7 +396,7 @@ void TwinMain::BuildLayout()
     Splitter->addWidget(MainPage);
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({280, 820});
+    Splitter->setSizes({ProjectPanelWidth, DefaultWidth - ProjectPanelWidth});
     setCentralWidget(Splitter);
 
     // The polls of the timers never run while a command is busy: they would talk to a converter

@@ -54,6 +54,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -448,6 +449,41 @@ TEST_F(MainWindow, ToolBarCommandsRunFromTheirMnemonics)
         std::printf("%s: %d tool-bar commands run from their mnemonics so far; marked letters taken by an earlier "
                     "command: %s\n",
                     profile->ProgramName, triedHere, qPrintable(shadowed.join(", ")));
+    }
+}
+
+// Every command of the project tool bar has a picture of its own (copy, paste and print no longer
+// borrow the file dialog's magnifier, list and info pictures), and at the default window size
+// the whole bar shows, in both programs: nothing behind an overflow button.
+TEST_F(MainWindow, ProjectToolBarShowsEveryCommandWithAPictureOfItsOwn)
+{
+    const QImage borrowed[] = {QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16).toImage(),
+                               QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16).toImage(),
+                               QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(16).toImage()};
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        TScopedEdition edition(*profile);
+        TwinMain& w = MakeShown();
+        QCoreApplication::processEvents();
+        std::vector<std::pair<QString, QImage>> pictures;
+        for (QAction* action : w.ProjectToolBar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString name = QLatin1String(profile->ProgramName) + " " + action->objectName();
+            QWidget* button = w.ProjectToolBar->widgetForAction(action);
+            ASSERT_TRUE(button) << name.toStdString();
+            EXPECT_TRUE(button->isVisible()) << name.toStdString() << " is behind the overflow button";
+            const QImage picture = action->icon().pixmap(16).toImage();
+            ASSERT_FALSE(picture.isNull()) << name.toStdString();
+            EXPECT_FALSE(action->icon().pixmap(16, QIcon::Disabled).isNull()) << name.toStdString();
+            for (const auto& [other, seen] : pictures)
+                EXPECT_NE(picture, seen) << name.toStdString() << " looks like " << other.toStdString();
+            for (const QImage& file : borrowed)
+                EXPECT_NE(picture, file) << name.toStdString() << " shows a file dialog's picture";
+            pictures.emplace_back(name, picture);
+        }
+        EXPECT_EQ(pictures.size(), profile == &Edition2025() ? 9u : 11u) << profile->ProgramName;
+        auto* overflow = w.ProjectToolBar->findChild<QWidget*>("qt_toolbar_ext_button");
+        EXPECT_TRUE(!overflow || !overflow->isVisible()) << profile->ProgramName;
     }
 }
 
