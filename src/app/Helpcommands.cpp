@@ -102,9 +102,11 @@ void AddHelpCommand(TwinMain& window)
             if (TPageLog* log = window.Log())
                 log->LogError(nullptr, error);
     });
+    // The older build's bar ends with help and then support, after the print command.
     if (window.ProjectToolBar) {
         window.ProjectToolBar->addSeparator();
         window.ProjectToolBar->addAction(action);
+        window.ProjectToolBar->addAction(window.actSupport);
     }
 }
 

@@ -35,12 +35,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QActionEvent>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -63,6 +66,9 @@ QString gApplicationTitle;
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
+constexpr int ProjectPanelWidth = 280;
+constexpr int DefaultWidth = 1100;
+constexpr int DefaultHeight = 760;
 
 } // namespace
 
@@ -81,6 +87,7 @@ public:
     {
         Text = text;
         Tag = tag;
+        Elide();
     }
     const QString& GetText() const { return Text; }
     int GetTag() const { return Tag; }
@@ -89,6 +96,8 @@ public:
     static int FilledWidth(int width, int tag) { return width * tag / 1000; }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { Elide(); }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -99,17 +108,26 @@ protected:
         const QRect left(r.left(), r.top(), filled, r.height());
         p.setClipRect(right);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(at, Text);
+        p.drawText(at, Shown);
         if (filled > 0) {
             p.setClipRect(left);
             p.fillRect(left, QColor(0, 0, 128));   // navy
             p.setPen(Qt::white);
-            p.drawText(at, Text);
+            p.drawText(at, Shown);
         }
     }
 
 private:
+    // A text longer than the panel loses its middle, so that its end (which tells how to cancel)
+    // still shows; the whole text is the panel's tool tip then.
+    void Elide()
+    {
+        Shown = fontMetrics().elidedText(Text, Qt::ElideMiddle, std::max(0, width() - 2));
+        setToolTip(Shown == Text ? QString() : Text);
+    }
+
     QString Text;
+    QString Shown;
     int Tag = 0;
 };
 
@@ -161,7 +179,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     setObjectName(QStringLiteral("winMain"));
     UiPulse().ProcessMessages = [] { QCoreApplication::processEvents(); };
     UiPulse().ShowStatus = [this](const QString& text, int progress) { ShowStatus(nullptr, text, progress); };
-    resize(1100, 760);
+    resize(DefaultWidth, DefaultHeight);
 
     // 1. The form, the empty state texts, the log.
     BuildActions();
@@ -229,6 +247,12 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
     // 19. The older build's help buttons and help command.
     InstallHelp(*this);
+    // The tree panel is as wide as its tool bar needs (the older build's bar is longer), so that no
+    // command goes behind the bar's overflow button.
+    const int toolBarWidth = ProjectToolBar->sizeHint().width() + panelProject->layout()->contentsMargins().left()
+                             + panelProject->layout()->contentsMargins().right();
+    if (toolBarWidth > ProjectPanelWidth)
+        Splitter->setSizes({toolBarWidth, DefaultWidth - toolBarWidth});
 
     qApp->installEventFilter(this);
 }
@@ -312,12 +336,13 @@ void TwinMain::BuildActions()
     actRemoveFromProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     actRemoveFromProject->setIcon(StandardIcon(QStyle::SP_TrashIcon));
     actCopy = AddAction(QStringLiteral("actCopy"), QStringLiteral("Copy"), QStringLiteral("Copy current device"));
-    actCopy->setIcon(StandardIcon(QStyle::SP_FileDialogContentsView));
+    actCopy->setIcon(CommandIcon(TCommandIcon::Copy));
     actPaste = AddAction(QStringLiteral("actPaste"), QStringLiteral("Paste"), QStringLiteral("Paste device"));
-    actPaste->setIcon(StandardIcon(QStyle::SP_FileDialogDetailedView));
+    actPaste->setIcon(CommandIcon(TCommandIcon::Paste));
     actPrintProjectReport = AddAction(QStringLiteral("actPrintProjectReport"), QStringLiteral("Print"), QStringLiteral("Print project report"));
-    actPrintProjectReport->setIcon(StandardIcon(QStyle::SP_FileDialogInfoView));
+    actPrintProjectReport->setIcon(CommandIcon(TCommandIcon::Print));
     actSupport = AddAction(QStringLiteral("actSupport"), QStringLiteral("Support"), QStringLiteral("Ask for support"));
+    actSupport->setIcon(CommandIcon(TCommandIcon::Mail));   // it writes a mail to the support address
     actConverterDownload = AddAction(QStringLiteral("actConverterDownload"), QStringLiteral("&Download config"), QStringLiteral("Download config"));
     actTestConnection = AddAction(QStringLiteral("actTestConnection"), QStringLiteral("&Test connection"), QStringLiteral("Test connection"));
     actConverterTest = AddAction(QStringLiteral("actConverterTest"), QStringLiteral("T&est"), QStringLiteral("Test"));
@@ -342,7 +367,8 @@ void TwinMain::BuildLayout()
     ProjectToolBar = new QToolBar(QStringLiteral("Project"), panelProject);
     ProjectToolBar->setObjectName(QStringLiteral("ProjectToolBar"));
     ProjectToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ProjectToolBar->setIconSize(QSize(16, 16));   // all twelve places fit the 280 px panel
+    ProjectToolBar->setIconSize(QSize(16, 16));
+    ProjectToolBar->setMovable(false);   // it sits in the tree panel: a grip would move nothing
     ProjectToolBar->addActions({actNewProject, actOpenProject, actSaveProject, actProjectSaveAs});
     ProjectToolBar->addSeparator();
     ProjectToolBar->addActions({actAddToProject, actRemoveFromProject});
@@ -370,7 +396,7 @@ void TwinMain::BuildLayout()
     Splitter->addWidget(MainPage);
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({280, 820});
+    Splitter->setSizes({ProjectPanelWidth, DefaultWidth - ProjectPanelWidth});
     setCentralWidget(Splitter);
 
     // The polls of the timers never run while a command is busy: they would talk to a converter
@@ -411,9 +437,15 @@ void TwinMain::RegisterPage(QWidget* page, void (TwinMain::*filler)())
 
 void TwinMain::BuildProjectPage()
 {
-    tsProject = new QWidget(MainPage);
-    tsProject->setObjectName(QStringLiteral("tsProject"));
-    auto* layout = new QVBoxLayout(tsProject);
+    // The page scrolls: with the older build's port-scan explanation it is taller than a
+    // 1280x800 screen leaves the window.
+    auto* scroll = new QScrollArea(MainPage);
+    scroll->setObjectName(QStringLiteral("tsProject"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    tsProject = scroll;
+    auto* inner = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(inner);
     ProjectPageContent = new QVBoxLayout;
     layout->addLayout(ProjectPageContent);
 
@@ -448,6 +480,7 @@ void TwinMain::BuildProjectPage()
     buttons->addStretch(1);
     ProjectPageContent->addLayout(buttons);
     layout->addStretch(1);
+    scroll->setWidget(inner);
 
     MainPage->addWidget(tsProject);
     RegisterPage(tsProject, &TwinMain::tsProjectShow);
@@ -811,6 +844,32 @@ void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
 bool TwinMain::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ActionAdded:
+    case QEvent::ActionChanged:
+        // A tool button shows its action's icon text, which drops the caption's mnemonic: the
+        // caption's own text keeps the underlined letter, and Alt with it runs the command, as
+        // the caption promises. Every tool bar, also those pages build later.
+        if (qobject_cast<QToolBar*>(watched)) {
+            QAction* action = static_cast<QActionEvent*>(event)->action();
+            if (action && action->iconText() != action->text()
+                && !(QKeySequence::mnemonic(action->text()).isEmpty()
+                     && QKeySequence::mnemonic(action->iconText()).isEmpty()))
+                action->setIconText(action->text());
+        }
+        break;
+    case QEvent::Shortcut: {
+        // Captions of commands shown together may mark the same letter ("&Download config" and
+        // "Choose &demo"): Alt with it runs the first of them, the one highest on the window
+        // and then leftmost, instead of only moving between them.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* shortcut = static_cast<QShortcutEvent*>(event);
+        if (shortcut->isAmbiguous() && widget && widget->window() == this)
+            if (QAction* action = FirstToolBarCommand(shortcut->key())) {
+                action->trigger();
+                return true;
+            }
+        break;
+    }
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -840,6 +899,28 @@ bool TwinMain::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QAction* TwinMain::FirstToolBarCommand(const QKeySequence& mnemonic)
+{
+    QAction* first = nullptr;
+    QPoint firstAt;
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction* action : bar->actions()) {
+            QWidget* button = bar->widgetForAction(action);
+            if (!button || !button->isVisible() || !action->isEnabled()
+                || QKeySequence::mnemonic(action->text()) != mnemonic)
+                continue;
+            const QPoint at = button->mapTo(this, QPoint());
+            if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+                first = action;
+                firstAt = at;
+            }
+        }
+    }
+    return first;
 }
 
 bool TwinMain::event(QEvent* event)

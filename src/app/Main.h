@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class QKeySequence;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
@@ -293,6 +294,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The command of a shown tool bar whose caption marks the mnemonic, highest and then leftmost
+    // on the window first; null when none does.
+    QAction* FirstToolBarCommand(const QKeySequence& mnemonic);
     bool event(QEvent* event) override;
 
 private:

@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 const QString ProjectFilter = QStringLiteral("Brimlet Project|*.bpj");
@@ -126,6 +128,13 @@ void TwinMain::BuildAddModelMenu()
         action->setVisible(!item.Hidden && TProjectTree::IsCreatable(item.TypeCode));
         connect(action, &QAction::triggered, this, [this, &item] { RunCommand([&] { AddModelExecute(item); }); });
         AddModelActions << action;
+    }
+    // A submenu whose items the edition does not offer would open empty: it is not shown.
+    for (QMenu* submenu : std::as_const(submenus)) {
+        const QList<QAction*> items = submenu->actions();
+        submenu->menuAction()->setVisible(std::any_of(items.begin(), items.end(), [](const QAction* action) {
+            return action->isVisible() && !action->isSeparator();
+        }));
     }
     // Entries of the menu itself stand only where the edition creates their model.
     for (const TAddModelItem& item : AddModelMenuEntries()) {

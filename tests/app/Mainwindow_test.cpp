@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: construction and its lists, status bar, busy mode,
 // the abort key, page switching, the converter page, renaming, start-up and shut-down.
 
+#include "app/Addmodel.h"
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "support/FakeClock.h"
@@ -53,6 +54,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -62,6 +64,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -340,6 +343,148 @@ TEST_F(MainWindow, StatusProgressIsClampedAndDrawnAsABar)
     EXPECT_EQ(w.StatusText(), QString());
     const QImage cleared = panel->grab().toImage();
     EXPECT_NE(cleared.pixelColor(2, y), QColor(0, 0, 128));
+}
+
+// A status text wider than the panel is not cut at its edge: it loses its middle, and the panel's
+// tool tip holds the whole text.
+TEST_F(MainWindow, LongStatusTextIsShortenedWithTheWholeTextAsToolTip)
+{
+    TwinMain& w = MakeShown();
+    auto* panel = w.findChild<QWidget*>("StatusPanel1");
+    ASSERT_NE(panel, nullptr);
+    const QString text = "Scanning COM1 for devices with 115200 bps and NONE parity and 1 stopbit (Hit [Esc] to cancel)...";
+    ASSERT_GT(panel->fontMetrics().horizontalAdvance(text), panel->width());
+    for (int progress : {0, 1000}) {
+        w.ShowStatus(nullptr, text, progress);
+        EXPECT_EQ(w.StatusText(), text);
+        EXPECT_EQ(panel->toolTip(), text);
+        // Nothing is drawn in the panel's last pixels: the text ends before its edge.
+        const QImage image = panel->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 1, 1);
+        for (int x = image.width() - 3; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                ASSERT_EQ(image.pixelColor(x, y), background) << x << "," << y;
+    }
+    w.ShowStatus(nullptr, "Reading...", 0);
+    EXPECT_EQ(panel->toolTip(), QString());
+}
+
+// A tool-bar command whose caption marks a letter ("&Download config", "T&est", ...) runs with
+// Alt and that letter, on every page of both programs. Where commands shown together mark the
+// same letter, the one highest and then leftmost on the window runs, and only that one.
+TEST_F(MainWindow, ToolBarCommandsRunFromTheirMnemonics)
+{
+    // Each command once (a click on a mnemonic takes a tenth of a second): the older program's
+    // pages are mostly the current one's.
+    QSet<QString> tried;
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        TScopedEdition edition(*profile);
+        TwinMain& w = MakeShown();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        std::set<int> typeCodes;
+        for (const auto& items : {AddModelItems(), AddModelMenuEntries()})
+            for (const TAddModelItem& item : items)
+                if (TProjectTree::IsCreatable(item.TypeCode))
+                    typeCodes.insert(item.TypeCode);
+        QStringList shadowed;
+        for (int typeCode : typeCodes) {
+            AddAndSelect(typeCode);
+            QCoreApplication::processEvents();
+            // The shown commands with a mnemonic, by their place on the window.
+            struct TShown {
+                QPoint At;
+                QAction* Action;
+            };
+            std::vector<TShown> shown;
+            for (QToolBar* bar : w.findChildren<QToolBar*>())
+                for (QAction* action : bar->isVisible() ? bar->actions() : QList<QAction*>{}) {
+                    QWidget* button = bar->widgetForAction(action);
+                    if (!QKeySequence::mnemonic(action->text()).isEmpty() && button && button->isVisible()
+                        && action->isEnabled())
+                        shown.push_back({button->mapTo(&w, QPoint()), action});
+                }
+            std::stable_sort(shown.begin(), shown.end(), [](const TShown& a, const TShown& b) {
+                return a.At.y() != b.At.y() ? a.At.y() < b.At.y() : a.At.x() < b.At.x();
+            });
+            QHash<QKeyCombination, QAction*> runs;
+            for (const TShown& command : shown) {
+                const QKeyCombination key = QKeySequence::mnemonic(command.Action->text())[0];
+                if (runs.contains(key))
+                    shadowed << QStringLiteral("%1 after %2").arg(command.Action->text(), runs.value(key)->text());
+                else
+                    runs.insert(key, command.Action);
+            }
+            for (auto at = runs.cbegin(); at != runs.cend(); ++at) {
+                QAction* action = at.value();
+                const QString where = QStringLiteral("%1 model %2: %3")
+                                          .arg(QLatin1String(profile->ProgramName)).arg(typeCode).arg(action->text());
+                if (tried.contains(where.section(':', 1)))
+                    continue;
+                tried.insert(where.section(':', 1));
+                // The commands would talk to a device: only which of them runs is looked at.
+                std::vector<std::unique_ptr<QSignalSpy>> spies;
+                for (const TShown& command : shown) {
+                    QObject::disconnect(command.Action, &QAction::triggered, nullptr, nullptr);
+                    QObject::disconnect(command.Action, &QAction::toggled, nullptr, nullptr);
+                    spies.push_back(std::make_unique<QSignalSpy>(command.Action, &QAction::triggered));
+                }
+                QTest::keyClick(&w, at.key().key(), Qt::AltModifier);
+                QSignalSpy& runSpy = *spies[size_t(std::find_if(shown.begin(), shown.end(), [&](const TShown& c) {
+                                                        return c.Action == action;
+                                                    }) - shown.begin())];
+                if (runSpy.isEmpty())
+                    runSpy.wait(2000);
+                EXPECT_EQ(runSpy.size(), 1) << where.toStdString();
+                int others = 0;
+                for (const auto& spy : spies)
+                    others += int(spy->size());
+                EXPECT_EQ(others, runSpy.size()) << where.toStdString() << ": another command ran too";
+            }
+        }
+        for (QAction* common : {w.actConverterDownload, w.actTestConnection, w.actConverterTest})
+            EXPECT_TRUE(tried.contains(" " + common->text())) << common->text().toStdString();
+        const int triedHere = int(tried.size());
+        shadowed.removeDuplicates();
+        std::printf("%s: %d tool-bar commands run from their mnemonics so far; marked letters taken by an earlier "
+                    "command: %s\n",
+                    profile->ProgramName, triedHere, qPrintable(shadowed.join(", ")));
+    }
+}
+
+// Every command of the project tool bar has a picture of its own (copy, paste and print no longer
+// borrow the file dialog's magnifier, list and info pictures), and at the default window size
+// the whole bar shows, in both programs: nothing behind an overflow button.
+TEST_F(MainWindow, ProjectToolBarShowsEveryCommandWithAPictureOfItsOwn)
+{
+    const QImage borrowed[] = {QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16).toImage(),
+                               QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16).toImage(),
+                               QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(16).toImage()};
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        TScopedEdition edition(*profile);
+        TwinMain& w = MakeShown();
+        QCoreApplication::processEvents();
+        std::vector<std::pair<QString, QImage>> pictures;
+        for (QAction* action : w.ProjectToolBar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString name = QLatin1String(profile->ProgramName) + " " + action->objectName();
+            QWidget* button = w.ProjectToolBar->widgetForAction(action);
+            ASSERT_TRUE(button) << name.toStdString();
+            EXPECT_TRUE(button->isVisible()) << name.toStdString() << " is behind the overflow button";
+            const QImage picture = action->icon().pixmap(16).toImage();
+            ASSERT_FALSE(picture.isNull()) << name.toStdString();
+            EXPECT_FALSE(action->icon().pixmap(16, QIcon::Disabled).isNull()) << name.toStdString();
+            for (const auto& [other, seen] : pictures)
+                EXPECT_NE(picture, seen) << name.toStdString() << " looks like " << other.toStdString();
+            for (const QImage& file : borrowed)
+                EXPECT_NE(picture, file) << name.toStdString() << " shows a file dialog's picture";
+            pictures.emplace_back(name, picture);
+        }
+        EXPECT_EQ(pictures.size(), profile == &Edition2025() ? 9u : 11u) << profile->ProgramName;
+        auto* overflow = w.ProjectToolBar->findChild<QWidget*>("qt_toolbar_ext_button");
+        EXPECT_TRUE(!overflow || !overflow->isVisible()) << profile->ProgramName;
+    }
 }
 
 TEST_F(MainWindow, BusyModeDisablesEveryCommandUntilOneCallEndsIt)

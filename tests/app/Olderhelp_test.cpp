@@ -237,6 +237,8 @@ TEST_F(OlderHelp, HelpCommandFollowsTheUserLanguage)
         ASSERT_GE(at, 2);
         EXPECT_TRUE(tools[at - 1]->isSeparator());
         EXPECT_EQ(tools[at - 2]->objectName(), "actPrintProjectReport");
+        ASSERT_EQ(tools.size(), at + 2);
+        EXPECT_EQ(tools[at + 1], Window->actSupport);
         Opened.clear();
         const qsizetype from = TLogging::Instance()->Lines().size();
         action->trigger();

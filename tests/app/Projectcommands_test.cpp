@@ -39,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -394,6 +395,36 @@ TEST(MainWindowOlderBuild, OffersOnlyItsModelsAndWritesNoSettingsFile)
         EXPECT_EQ(window.BaudrateList->count(), 15);
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(CommunicationIniName)));
+    QDir::setCurrent(previous);
+}
+
+// A submenu is shown only with an item to choose in it: the older build has no smart meters, and
+// its menu ends with Big IO modules and the hidden 12-input/8-relay entry.
+TEST(MainWindowAddMenu, NoEmptySubmenuInEitherBuild)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        TScopedEdition edition(*profile);
+        TScriptedDialogs dialogs;
+        TwinMain window(QStringList{});
+        QStringList shown;
+        for (QAction* entry : window.EnsureAddModelMenu()->actions()) {
+            if (!entry->isVisible())
+                continue;
+            shown << entry->text();
+            if (!entry->menu())
+                continue;
+            const QList<QAction*> items = entry->menu()->actions();
+            EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                                    [](const QAction* item) { return item->isVisible() && !item->isSeparator(); }))
+                << profile->ProgramName << ": " << entry->text().toStdString() << " opens empty";
+        }
+        const bool current = profile == &Edition2025();
+        EXPECT_EQ(shown.last(), current ? "Smart meters..." : "Big IO modules...") << profile->ProgramName;
+        EXPECT_EQ(shown.size(), current ? 8 : 7) << profile->ProgramName;
+    }
     QDir::setCurrent(previous);
 }
 

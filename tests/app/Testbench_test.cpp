@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,6 +78,26 @@ TEST(TestBenchFrame, EibGatewayGridHasAHeaderAndOneRowPerGroupAddress)
     EXPECT_TRUE(frame.ValueGrid->isEnabled());
     EXPECT_TRUE(frame.WriteContainer->isHidden());
     EXPECT_FALSE(frame.WriteContainer->isEnabled());
+}
+
+// Outside test mode the grid takes no input but reads like the list it is: the same picture as in
+// test mode, not greyed-out text.
+TEST(TestBenchFrame, GridOutsideTestModeIsDrawnAsInTestMode)
+{
+    TScopedTestFamily family(BenchFamily, BenchFamilyRows);
+    TBenchFamily bench(int16_t(family.TypeCode()));
+    TfrmTestBench frame;
+    frame.resize(600, 200);
+    frame.SetConverter(&bench);
+    frame.SetupValueGrid();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.SetTestMode(false);
+    EXPECT_FALSE(frame.ValueGrid->isEnabled());
+    const QImage off = frame.ValueGrid->grab().toImage();
+    frame.SetTestMode(true);
+    const QImage on = frame.ValueGrid->grab().toImage();
+    EXPECT_EQ(off, on);
 }
 
 TEST(TestBenchFrame, NewerMBusModelsGetEightColumnsAndAtLeastTwoRows)

@@ -68,6 +68,20 @@ TFamilyPage::TFamilyPage(TPageHost& host, const QString& objectName, QWidget* pa
     layout->addLayout(ContentLayout);
     layout->addStretch(1);
     setWidget(inner);
+    inner->installEventFilter(this);
+}
+
+void TFamilyPage::FitContent()
+{
+    // A part added with a stretch (a list, a grid) fills the page down to its bottom edge while it
+    // is shown; otherwise the parts stay at the top and the room below them is left empty.
+    bool fills = false;
+    for (int i = 0; i < ContentLayout->count(); ++i)
+        fills = fills || (ContentLayout->stretch(i) > 0 && !ContentLayout->itemAt(i)->isEmpty());
+    if (auto* layout = qobject_cast<QBoxLayout*>(widget() ? widget()->layout() : nullptr)) {
+        layout->setStretch(0, fills ? 1 : 0);
+        layout->setStretch(1, fills ? 0 : 1);
+    }
 }
 
 void TFamilyPage::FillPageWithContent()
@@ -126,6 +140,9 @@ QAction* TFamilyPage::AddCommand(const char* name, const QString& caption, const
 
 bool TFamilyPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // The parts shown change as a page fills: each new layout of the page looks again.
+    if (event->type() == QEvent::LayoutRequest && watched == widget())
+        FitContent();
     if (event->type() == QEvent::FocusOut && ExitHandlers.contains(watched)) {
         // Leaving the control, not the window: switching to another window or opening a popup
         // keeps the focus where it is.

@@ -89,6 +89,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitContent();
+
     TPageHost* PageHost;
     QVBoxLayout* ContentLayout = nullptr;
     QHash<QObject*, std::function<void()>> ExitHandlers;

@@ -91,6 +91,13 @@ TfrmTestBench::TfrmTestBench(QWidget* parent) : QFrame(parent)
     ValueGrid->verticalHeader()->setVisible(false);
     ValueGrid->verticalHeader()->setDefaultSectionSize(RowHeight);
     ValueGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Outside test mode the grid takes no input, but it still shows the registers as a list the
+    // user reads: it is drawn as when it is enabled, not greyed out.
+    QPalette palette = ValueGrid->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        palette.setColor(QPalette::Disabled, QPalette::ColorRole(role),
+                         palette.color(QPalette::Active, QPalette::ColorRole(role)));
+    ValueGrid->setPalette(palette);
     ValueGrid->setEnabled(false);
     ValueGrid->setVisible(false);
     layout->addWidget(ValueGrid, 1);

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
 
 #include <array>
 #include <optional>
@@ -159,5 +161,115 @@ QIcon StandardIcon(QStyle::StandardPixmap which)
     auto at = made->constFind(int(which));
     if (at == made->constEnd())
         at = made->insert(int(which), QIcon(new TStandardIconEngine(which)));
+    return *at;
+}
+
+namespace {
+
+// A sheet of paper with two lines of text, its top left corner at (x, y), 9 by 11 units.
+void DrawSheet(QPainter& p, qreal x, qreal y)
+{
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(x + 0.5, y + 0.5, 8, 10));
+    p.setPen(QPen(QColor(120, 140, 170), 1));
+    for (int line = 0; line < 3; ++line)
+        p.drawLine(QPointF(x + 2.5, y + 3.5 + 2 * line), QPointF(x + 6.5, y + 3.5 + 2 * line));
+}
+
+// The pictures on a 16 by 16 grid.
+void DrawCommand(QPainter& p, TCommandIcon which)
+{
+    switch (which) {
+    case TCommandIcon::Copy:
+        DrawSheet(p, 1, 1);
+        DrawSheet(p, 6, 4);
+        break;
+    case TCommandIcon::Paste:
+        p.setPen(QPen(QColor(110, 70, 30), 1));
+        p.setBrush(QColor(190, 140, 80));
+        p.drawRoundedRect(QRectF(1.5, 2.5, 11, 13), 1.5, 1.5);
+        p.setPen(QPen(QColor(80, 80, 80), 1));
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(4.5, 1.5, 5, 3));
+        DrawSheet(p, 6, 5);
+        break;
+    case TCommandIcon::Print:
+        DrawSheet(p, 3.5, 0);
+        p.setPen(QPen(QColor(70, 70, 70), 1));
+        p.setBrush(QColor(170, 170, 170));
+        p.drawRoundedRect(QRectF(0.5, 6.5, 15, 6), 1, 1);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 10.5, 9, 5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 170, 60));
+        p.drawRect(QRectF(12, 8, 2, 1.5));
+        break;
+    case TCommandIcon::Mail: {
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(QColor(250, 245, 225));
+        p.drawRect(QRectF(0.5, 3.5, 15, 10));
+        QPainterPath flap;
+        flap.moveTo(0.5, 3.5);
+        flap.lineTo(8, 9.5);
+        flap.lineTo(15.5, 3.5);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(flap);
+        break;
+    }
+    }
+}
+
+class TCommandIconEngine : public QIconEngine {
+public:
+    explicit TCommandIconEngine(TCommandIcon which) : Which(which) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap picture(rect.size() * scale);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            const qreal side = qMin(picture.width(), picture.height());
+            p.translate((picture.width() - side) / 2, (picture.height() - side) / 2);
+            p.scale(side / 16.0, side / 16.0);
+            DrawCommand(p, Which);
+        }
+        picture.setDevicePixelRatio(scale);
+        // The disabled and selected looks come from the style, as for the style's own icons.
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            picture = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        }
+        painter->drawPixmap(rect, picture);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        paint(&p, QRect(QPoint(), size), mode, state);
+        return picture;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TCommandIconEngine"); }
+    QIconEngine* clone() const override { return new TCommandIconEngine(Which); }
+
+private:
+    TCommandIcon Which;
+};
+
+} // namespace
+
+QIcon CommandIcon(TCommandIcon which)
+{
+    static auto* made = new QHash<int, QIcon>;
+    auto at = made->constFind(int(which));
+    if (at == made->constEnd())
+        at = made->insert(int(which), QIcon(new TCommandIconEngine(which)));
     return *at;
 }
