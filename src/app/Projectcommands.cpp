@@ -16,6 +16,7 @@
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>

@@ -6,6 +6,7 @@
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/ui/Mbusdatabase.h"
 #include "mbus/ui/Mbusdatapoint.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "mbus/ui/Mbusdatapoint2020.h"
 #include "platform/ui/Dialogs.h"
 #include "catalogue/Reconst.h"
