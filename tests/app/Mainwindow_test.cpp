@@ -764,7 +764,7 @@ TEST_F(MainWindow, MBusSpeedAndTimeouts)
     const struct {
         const char* Text;
         int Stored;
-    } timeouts[] = {{"0", 1}, {"abc", 65535}, {"70000", 4464}, {"250", 250}};
+    } timeouts[] = {{"0", 1}, {"abc", 65535}, {"250", 250}, {"70000", 250}, {"$10", 65535}};
     for (const auto& t : timeouts) {
         MBusPage(w).txtMBusTimeout->setText(t.Text);
         MBusPage(w).ConverterChangeOnExit(MBusPage(w).txtMBusTimeout);
@@ -842,16 +842,26 @@ TEST_F(MainWindow, PhysicalAddresses)
 {
     TwinMain& w = MakeShown();
     auto* knx = static_cast<TKNXConverter*>(AddAndSelect(16));
-    KnxPage(w).tbKNXAddress->setFocus();
-    KnxPage(w).tbKNXAddress->setText("1.2.300");
-    QTest::keyClick(KnxPage(w).tbKNXAddress, Qt::Key_Return);
-    EXPECT_EQ(KnxPage(w).tbKNXAddress->text(), "15.15.255");
-    EXPECT_EQ(knx->KnxPhysicalAddress, 0xFFFF);
-    EXPECT_TRUE(Logged("Changing KNX address: 1.2.300"));
     KnxPage(w).tbKNXAddress->setText("1.1.20");
     KnxPage(w).ConverterTextChange(KnxPage(w).tbKNXAddress);
     EXPECT_EQ(knx->KnxPhysicalAddress, 0x1114);
     EXPECT_TRUE(Shown().empty());
+    // An address the gateway cannot hold is refused; the one that stands stays.
+    KnxPage(w).tbKNXAddress->setFocus();
+    KnxPage(w).tbKNXAddress->setText("1.2.300");
+    QTest::keyClick(KnxPage(w).tbKNXAddress, Qt::Key_Return);
+    EXPECT_EQ(KnxPage(w).tbKNXAddress->text(), "1.1.20");
+    EXPECT_EQ(knx->KnxPhysicalAddress, 0x1114);
+    EXPECT_TRUE(Logged("Changing KNX address: 1.2.300"));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].Caption, "Error");
+    EXPECT_TRUE(Shown()[0].Text.contains("0.0.0 to 15.15.255")) << Shown()[0].Text.toStdString();
+    // An empty entry unsets it.
+    KnxPage(w).tbKNXAddress->setText("");
+    KnxPage(w).ConverterTextChange(KnxPage(w).tbKNXAddress);
+    EXPECT_EQ(knx->KnxPhysicalAddress, 0xFFFF);
+    EXPECT_EQ(KnxPage(w).tbKNXAddress->text(), "15.15.255");
+    Boxes->Boxes.clear();
 
     auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
     EibPage(w).txtEibPhysicalAdr->setText("1.1.7");
