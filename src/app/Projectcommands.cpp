@@ -291,7 +291,10 @@ void TwinMain::actPasteExecute()
 
 void TwinMain::txtProjectNameExit(QLineEdit*)
 {
-    if (!txtProjectName->text().isEmpty())
+    // No project goes without a name: an emptied edit shows the one that stands.
+    if (txtProjectName->text().isEmpty())
+        txtProjectName->setText(ProjectTree->Caption);
+    else
         ProjectTree->SetCaption(txtProjectName->text());
 }
 

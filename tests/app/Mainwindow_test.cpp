@@ -35,6 +35,8 @@
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +44,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -637,6 +640,53 @@ TEST_F(MainWindow, RenamingLogsTheOldName)
     MeterPage(w).txtMeterName->clear();
     w.ChangeNodeNameOnExit(MeterPage(w).txtMeterName);
     EXPECT_EQ(meter->Caption, "Heat meter 1");
+}
+
+// An emptied name edit renames nothing and shows the name that stands, for every item that
+// carries a name: the project, a converter, a meter, a DALI lamp, a DALI-2 device, an EIB group.
+TEST_F(MainWindow, AnEmptiedNameEditShowsTheNameThatStands)
+{
+    TwinMain& w = MakeShown();
+    auto* mbus = static_cast<TMBusConverter*>(AddAndSelect(9));
+    mbus->SetName("Boiler room");
+    TMBusMeter* meter = mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+    meter->SetName("Heat meter");
+    auto* dali = static_cast<TDaliConverter*>(w.ProjectTree->AddDevice(127));
+    TDaliLamp* lamp = dali->lamps->Add(dali->LampParentNode(), 255);
+    lamp->SetCaption("Hall lamp");
+    TDaliDevice* device = dali->devices->Add(dali->DeviceParentNode(), 255);
+    device->SetCaption("Hall sensor");
+    auto* eib = static_cast<TEibConverter*>(w.ProjectTree->AddDevice(5));
+    TEibGroup* group = eib->Groups.AddGroup(eib->GetTreeNode());
+    group->SetCaption("Lights");
+    w.ProjectTree->SetCaption("Plant");
+
+    const struct {
+        TTreeNode* Node;
+        std::function<QLineEdit*()> Edit;
+        std::function<QString()> Name;
+        const char* Standing;
+    } cases[] = {
+        {w.ProjectTree->Root(), [&] { return w.txtProjectName; }, [&] { return w.ProjectTree->Caption; }, "Plant"},
+        {mbus->GetTreeNode(), [&] { return w.txtConvName; }, [&] { return mbus->GetName(); }, "Boiler room"},
+        {meter->TreeNode, [&] { return MeterPage(w).txtMeterName; }, [&] { return meter->Caption; }, "Heat meter"},
+        {lamp->TreeNode, [&] { return LampPage(w).txtDaliLampName; }, [&] { return lamp->caption; }, "Hall lamp"},
+        {device->TreeNode, [&] { return DevicePage(w).txtDALI20DeviceName; }, [&] { return device->caption; }, "Hall sensor"},
+        {group->TreeNode, [&] { return EibGroupPage(w).txtEibGroupName; }, [&] { return group->Caption; }, "Lights"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Standing);
+        w.ProjectTree->Select(c.Node);
+        QLineEdit* edit = c.Edit();
+        const int lines = TLogging::Instance()->Lines().size();
+        edit->clear();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+        EXPECT_EQ(c.Name(), c.Standing);
+        EXPECT_EQ(edit->text(), c.Standing);
+        EXPECT_EQ(TLogging::Instance()->Lines().size(), lines);
+    }
+    EXPECT_TRUE(Shown().empty());
 }
 
 // ---- converter settings page ------------------------------------------------------------------
