@@ -770,6 +770,18 @@ TEST_F(MainWindow, ConnectionChangesReachConverterLogAndRegistry)
     EXPECT_EQ(c->GetPort(), "1502");
     EXPECT_EQ(RegistryValue("IPPort"), "1502");
     EXPECT_TRUE(Logged("changing port: 1502"));
+    // A number that is no TCP port is refused; the port that stands stays, also in the registry.
+    for (const char* bad : {"70000", "0", "-1", "65536", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        Boxes->Boxes.clear();
+        w.txtPort->setText(bad);
+        w.ConverterChangeOnExit(w.txtPort);
+        EXPECT_EQ(c->GetPort(), "1502");
+        EXPECT_EQ(w.txtPort->text(), "1502");
+        EXPECT_EQ(RegistryValue("IPPort"), "1502");
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].Text, QStringLiteral("Port: '%1' does not fit. Enter a whole number from 1 to 65535.").arg(bad));
+    }
 }
 
 TEST_F(MainWindow, KeyboardChangeOfAComboActsAtOnce)
