@@ -30,8 +30,8 @@ struct TNumberField {
     // The value a text that is no number stands for, where the entry has one (an empty entry
     // meaning "unset"); without it such a text is refused like a number out of range.
     std::optional<int64_t> NotANumber = std::nullopt;
-    // The older build's reader: "$", "x" and "0x" introduce a hexadecimal number (StrToInt).
-    // Otherwise blanks, an optional sign and decimal digits, nothing else.
+    // StrToInt's reading (the older build's, and the command entries'): "$", "x" and "0x" also
+    // introduce a hexadecimal number. Otherwise blanks, an optional sign and decimal digits.
     bool Hexadecimal = false;
 };
 
