@@ -8,6 +8,7 @@
 #include "app/Project.h"
 #include "catalogue/Modelcatalogue.h"
 #include "comm/Baseconverter.h"
+#include "comm/ui/Entryfields.h"
 #include "comm/ui/Familypage.h"
 #include "platform/Edition.h"
 #include "platform/Registry.h"
@@ -307,8 +308,12 @@ void TwinMain::ConverterChangeOnExit(QLineEdit* sender)
         registry.WriteString(QStringLiteral("IPAddress"), txtIp->text());
     } else if (sender == txtPort) {
         Logging->LogText(converter, QStringLiteral("changing port"), text);
-        converter->SetPort(text);
-        registry.WriteString(QStringLiteral("IPPort"), txtPort->text());
+        // A number that is no TCP port is refused; a text that is no number is kept as typed
+        // (opening the connection says that it is none).
+        if (EditNumber(this, txtPort, {QStringLiteral("Port"), 1, 65535, 0}, converter->GetPort())) {
+            converter->SetPort(text);
+            registry.WriteString(QStringLiteral("IPPort"), txtPort->text());
+        }
     }
     registry.CloseKey();
 }

@@ -56,6 +56,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
+
 TwinMain* winMain = nullptr;
 
 bool TwinMain::IsTestModeOn() const { return actConverterTest && actConverterTest->isChecked(); }
@@ -454,12 +457,7 @@ void TwinMain::BuildProjectPage()
     txtProjectName->setObjectName(QStringLiteral("txtProjectName"));
     nameRow->addRow(QStringLiteral("Project name:"), txtProjectName);
     ProjectPageContent->addLayout(nameRow);
-    connect(txtProjectName, &QLineEdit::returnPressed, this, [this] {
-        RunCommand([this] {
-            if (!txtProjectName->text().isEmpty())
-                ProjectTree->SetCaption(txtProjectName->text());
-        });
-    });
+    connect(txtProjectName, &QLineEdit::returnPressed, this, [this] { RunCommand([this] { txtProjectNameExit(); }); });
     cbLoadLastPrj = new QCheckBox(QStringLiteral("Load last project"), tsProject);
     cbLoadLastPrj->setObjectName(QStringLiteral("cbLoadLastPrj"));
     ProjectPageContent->addWidget(cbLoadLastPrj);
@@ -796,47 +794,51 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
 
 void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
 {
-    const QString text = sender->text();
-    if (text.isEmpty())
-        return;
     TProjectTreeNode* node = ProjectTree->Selected();
     TBaseConverter* converter = SelectedConverter();
     if (!converter)
         return;
-    // The log keeps the name the item had before; each kind names its own tag.
+    // Per kind: the log tag, the name that stands (the log keeps it) and how a new one is set.
+    struct TRename {
+        const char* Tag;
+        QString Standing;
+        std::function<void(const QString&)> Set;
+    };
+    std::optional<TRename> rename;
     switch (node->Kind()) {
     case TItemKind::Converter:
-        Logging->LogText(converter, QStringLiteral("Changing device name"), converter->GetName());
-        converter->SetName(text);
+        rename = TRename{"Changing device name", converter->GetName(), [converter](const QString& t) { converter->SetName(t); }};
         break;
     case TItemKind::MBusMeter:
-        if (auto* meter = NodeObject<TMBusMeter>(node)) {
-            Logging->LogText(converter, QStringLiteral("Changing m-bus meter name"), meter->Caption);
-            meter->SetName(text);
-        }
+        if (auto* meter = NodeObject<TMBusMeter>(node))
+            rename = TRename{"Changing m-bus meter name", meter->Caption, [meter](const QString& t) { meter->SetName(t); }};
         break;
     case TItemKind::KnxGroup:
-        if (auto* group = NodeObject<TEibGroup>(node)) {
-            Logging->LogText(converter, QStringLiteral("Changing knx group name"), group->Caption);
-            group->SetCaption(text);
-        }
+        if (auto* group = NodeObject<TEibGroup>(node))
+            rename = TRename{"Changing knx group name", group->Caption, [group](const QString& t) { group->SetCaption(t); }};
         break;
     case TItemKind::DaliLamp:
     case TItemKind::Dali10Lamp:
-        if (auto* lamp = NodeObject<TDaliLamp>(node)) {
-            Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), lamp->caption);
-            lamp->SetCaption(text);
-        }
+        if (auto* lamp = NodeObject<TDaliLamp>(node))
+            rename = TRename{"Changing dali lamp name", lamp->caption, [lamp](const QString& t) { lamp->SetCaption(t); }};
         break;
     case TItemKind::Dali20Device:
-        if (auto* device = NodeObject<TDaliDevice>(node)) {
-            Logging->LogText(converter, QStringLiteral("Changing dali lamp name"), device->caption);
-            device->SetCaption(text);
-        }
+        if (auto* device = NodeObject<TDaliDevice>(node))
+            rename = TRename{"Changing dali lamp name", device->caption, [device](const QString& t) { device->SetCaption(t); }};
         break;
     default:
         break;
     }
+    if (!rename)
+        return;
+    const QString text = sender->text();
+    // No item goes without a name: an emptied edit shows the one that stands.
+    if (text.isEmpty()) {
+        sender->setText(rename->Standing);
+        return;
+    }
+    Logging->LogText(converter, QLatin1String(rename->Tag), rename->Standing);
+    rename->Set(text);
 }
 
 // ---- events -----------------------------------------------------------------------------------

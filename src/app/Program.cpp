@@ -7,6 +7,7 @@
 #include "dali/Daliconverter.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Startupheap.h"

@@ -16,6 +16,7 @@
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -299,7 +300,10 @@ void TwinMain::actPasteExecute()
 
 void TwinMain::txtProjectNameExit(QLineEdit*)
 {
-    if (!txtProjectName->text().isEmpty())
+    // No project goes without a name: an emptied edit shows the one that stands.
+    if (txtProjectName->text().isEmpty())
+        txtProjectName->setText(ProjectTree->Caption);
+    else
         ProjectTree->SetCaption(txtProjectName->text());
 }
 

@@ -82,31 +82,64 @@ struct TProjectReport::TBand {
         QRectF Rect;
         QString Text;
         QFont Font;
-        bool Wrap = false;
+        int WrapFlags = 0;   // how a text given a width wraps there (0: it does not)
     };
 
     bool NewPage = false;
     qreal Height = 0;
     std::vector<TItem> Items;
+    // A name wrapped onto more lines than one pushes what the band places below its first line
+    // down by the lines it added: (first line's bottom as placed, lines' height added).
+    std::vector<std::pair<qreal, qreal>> Pushes;
+
+    qreal Pushed(qreal y) const
+    {
+        qreal by = 0;
+        for (const auto& [from, extra] : Pushes)
+            if (y >= from)
+                by += extra;
+        return by;
+    }
+
+    // A name (project, converter, meter, lamp, group) at x,y: however long, it wraps at the band's
+    // right edge, and what lies below it moves down with it.
+    void AddName(qreal x, qreal y, const QString& text, const QFont& font)
+    {
+        AddText(x, y, text, font, BandWidth - x);
+        const qreal extra = Items.back().Rect.height() - QFontMetricsF(font).height();
+        if (extra > 0) {
+            Pushes.emplace_back(y + QFontMetricsF(font).height(), extra);
+            Height += extra;
+        }
+    }
 
     // A text at x,y; with a width it wraps there and may make the band taller.
     void AddText(qreal x, qreal y, const QString& text, const QFont& font = Font(), qreal width = 0)
     {
+        y += Pushed(y);
         const QFontMetricsF metrics(font);
         QRectF rect;
-        if (width > 0)
-            rect = metrics.boundingRect(QRectF(x, y, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-        else
+        int wrap = 0;
+        if (width > 0) {
+            // Between words; a word wider than the room (a name without blanks) anywhere.
+            wrap = Qt::TextWordWrap;
+            for (const QString& word : text.split(QLatin1Char(' ')))
+                if (metrics.horizontalAdvance(word) > width)
+                    wrap = Qt::TextWrapAnywhere;
+            rect = metrics.boundingRect(QRectF(x, y, width, 1e6), wrap | Qt::AlignLeft | Qt::AlignTop, text);
+        } else {
             rect = QRectF(x, y, metrics.horizontalAdvance(text), metrics.height());
+        }
         rect.moveTopLeft(QPointF(x, y));
         if (width > 0)
             rect.setWidth(width);
-        Items.push_back({TKind::Text, rect, text, font, width > 0});
+        Items.push_back({TKind::Text, rect, text, font, wrap});
         Height = std::max(Height, rect.bottom());
     }
     void AddLine(qreal x, qreal y, qreal width)
     {
-        Items.push_back({TKind::Line, QRectF(x, y, std::min(width, BandWidth - x), 0), QString(), QFont(), false});
+        y += Pushed(y);
+        Items.push_back({TKind::Line, QRectF(x, y, std::min(width, BandWidth - x), 0), QString(), QFont(), 0});
     }
     // The lines of a memo at x,y, one under the other; the band grows with them.
     void AddLines(qreal x, qreal y, const QStringList& lines)
@@ -139,7 +172,10 @@ public:
     void NewBand(qreal height, bool newPage) override { Band(height, newPage); }
     void AddText(qreal x, qreal y, const QString& text, TStyle style, qreal width) override
     {
-        Bands.back()->AddText(x, y, text, StyleFont(style), width);
+        if (style == TStyle::ItemCaption)
+            Bands.back()->AddName(x, y, text, StyleFont(style));
+        else
+            Bands.back()->AddText(x, y, text, StyleFont(style), width);
     }
     void AddLine(qreal x, qreal y, qreal width) override { Bands.back()->AddLine(x, y, width); }
 
@@ -154,10 +190,10 @@ void TProjectReport::Build(const TProjectTree& project, const QString& applicati
     TBandWriter writer(Bands);
 
     TBand& title = writer.Band(99, false);
-    title.Items.push_back({TBand::TKind::Logo, QRectF(0, 0, 169, 73), QString(), QFont(), false});
+    title.Items.push_back({TBand::TKind::Logo, QRectF(0, 0, 169, 73), QString(), QFont(), 0});
     title.AddText(176, 16, applicationTitle, Font(24, true));
     title.AddText(176, 56, QStringLiteral("Project report:"), Font(16, true));
-    title.AddText(296, 56, project.Caption, Font(16));
+    title.AddName(296, 56, project.Caption, Font(16));
     title.Height = std::max<qreal>(title.Height, 99);
 
     QStringList captions;
@@ -169,7 +205,7 @@ void TProjectReport::Build(const TProjectTree& project, const QString& applicati
         // Every converter begins on a page of its own, so the title stands alone on the first.
         TBand& band = writer.Band(96, true);
         band.AddLine(0, 0, 721);
-        band.AddText(0, 8, captions[c], CaptionFont());
+        band.AddName(0, 8, captions[c], CaptionFont());
         band.AddText(8, 32, QStringLiteral("Settings:"), Font(BaseFontPixels, true));
         QStringList settings;
         converter->GetInfoText(settings);
@@ -262,7 +298,7 @@ int TProjectReport::Print(QPagedPaintDevice& device) const
             case TBand::TKind::Text:
                 painter.setFont(item.Font);
                 painter.setPen(Qt::black);
-                painter.drawText(rect, (item.Wrap ? Qt::TextWordWrap : 0) | Qt::AlignLeft | Qt::AlignTop, item.Text);
+                painter.drawText(rect, item.WrapFlags | Qt::AlignLeft | Qt::AlignTop, item.Text);
                 break;
             case TBand::TKind::Line:
                 painter.setPen(QPen(Qt::black, 1));

@@ -153,6 +153,14 @@ struct TAsciiDialogueTraits {
     bool LongWaits = false;            // the slower settings and record waits of the later EnOcean models
 };
 
+// The older build's HELP buttons: the topic of the button on the model's family page, and of the
+// one on the page of an item below the converter (an M-Bus meter, a DALI lamp); null where the
+// button opens nothing. A topic's page name is a setting (comm/Helptopics).
+struct THelpTopics {
+    const char* Page = nullptr;
+    const char* Item = nullptr;
+};
+
 // One row of the model catalogue: what a device of the model reports in identification registers
 // 65200 (family) and 65201 (variant), the model name, and everything else that differs per model.
 // The name is also the default converter name, the model part of the caption and the "typename"
@@ -171,6 +179,7 @@ struct ModelCatalogueEntry {
     TModelDescription Description = {};
     TModelLimits Limits = {};
     TAsciiDialogueTraits Dialogue = {};
+    THelpTopics Help = {};
 
     // The program creates converters of the model (through its family's create function).
     constexpr bool IsCreatable() const { return Class != TModelClass::None; }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The older build's HELP buttons as data: per button the page that carries it, its log text, the
-// tree level it needs and its table from the selected converter's type code to a help topic; and
-// the help settings of the program's ini file, section "[Help]": "BaseAddress" (ends with its
-// separator), "OwnHelp" (the program's own help page) and one key per topic, named as the topic,
-// holding its page name.
+// The older build's HELP buttons as data: per button the page that carries it, its log text and
+// the tree level it needs; the topic comes from the selected converter's model (the help column
+// of the model catalogue). And the help settings of the program's ini file, section "[Help]":
+// "BaseAddress" (ends with its separator), "OwnHelp" (the program's own help page) and one key
+// per topic, named as the topic, holding its page name.
 
 #include <QHash>
 #include <QString>
@@ -14,23 +14,18 @@
 
 class TIniFile;
 
-struct THelpTopicRow {
-    int16_t First, Last;   // type codes
-    const char* Topic;
-};
-
 struct THelpButtonRow {
     const char* Button;    // object name of the button
     const char* Page;      // object name of the page (or panel) that carries it
     const char* LogText;   // null: the click writes no log line
-    int Level;             // tree level the selection must have; 0: nothing is tested
-    std::span<const THelpTopicRow> Topics;
+    int Level;             // tree level the selection must have; 0: nothing is tested. On
+                           // level 2 (a meter, a lamp) the model's item topic is opened.
     const char* FixedTopic; // the topic of a button that reads no type code
 };
 
 std::span<const THelpButtonRow> HelpButtonRows();
 const THelpButtonRow* FindHelpButton(const QString& button);
-// The topic of the type code, null when the button's table lists none.
+// The button's topic for a converter of the type code, null when its model has none.
 const char* HelpTopicOf(const THelpButtonRow& row, int typeCode);
 
 struct THelpSettings {

@@ -184,8 +184,4 @@ std::optional<uint8_t> ApplicationResetAddress(const QString& text)
     return uint8_t(address);
 }
 
-int32_t PollValueOfText(const QString& text)
-{
-    const int32_t value = StrToIntDef(text, 65535);
-    return value >= 0 && value <= 65535 ? value : 65535;
-}
+TNumberField PollField(const QString& name) { return {name, 0, 65535, 65535, true}; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Numbertext.h"
+
 // The meter scans and meter commands of an M-Bus gateway, on a gateway the caller has opened and
 // put into transparent mode: the primary scan over an address range, the stepping of the
 // secondary search, and the read of one configured meter's data. They report through a feedback
@@ -50,6 +52,6 @@ void ReadMeterData(TMBusConverter& converter, int meterIndex,
 // nullopt for a number outside 0..255 (the telegram carries one byte).
 std::optional<uint8_t> ApplicationResetAddress(const QString& text);
 
-// A poll delay or repeat count typed on the meter page: 65535 for a text that is no number or a
-// number outside 0..65535.
-int32_t PollValueOfText(const QString& text);
+// A poll delay or repeat count of the meter page (named as its label): 16 bits, a text that is no
+// number standing for 65535, the unset value.
+TNumberField PollField(const QString& name);

@@ -195,7 +195,10 @@ void TMBusConverter::ReadValues(TStringGrid& grid)
             ReadSlaveStates();
             for (int i = 0; i < Meters.Count(); ++i) {
                 const QString state = FormatValue(ValueTypes.at(m));
-                column << state + QStringLiteral("  =>  \"") + MeterStateText(GetMeterState(i), false).mid(4) + QLatin1Char('"');
+                // Only a state the gateway documents is closed by a quote; any other ends the
+                // line at the opening one.
+                const QString stateText = MeterStateText(GetMeterState(i), false);
+                column << state + QStringLiteral("  =>  \"") + (stateText.isEmpty() ? QString() : stateText.mid(4) + QLatin1Char('"'));
                 column << FormatValue(ValueTypes.at(m + 1));
                 m += 2;
             }

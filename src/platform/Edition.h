@@ -28,6 +28,7 @@ struct TEditionProfile {
     // Behaviour that differs between the builds.
     bool DaliSceneIndexChecked;       // scene accessors refuse an index outside 0..15
     bool MBusTimeoutZeroRefused;
+    bool MBusTimeoutReadsHex;         // the timeout entries also read "$10" and "0x10" as 16
     bool MBusAckAfterStrayBytes;      // acknowledge accepted after one or two stray bytes
     bool DaliGridColumnCaptions;      // DALI gateway's value grid shows its column captions
     bool TestBenchRightAlignsColumn4;

@@ -66,3 +66,56 @@ double StrToFloat(const QString& text)
         throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }
+
+namespace {
+
+// Blanks, an optional sign and decimal digits; a number beyond 64 bits is still a number (it
+// lies outside every range), so it is refused rather than read as "no number".
+std::optional<int64_t> DecimalNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype at = 0;
+    bool negative = false;
+    if (at < t.size() && (t.at(at) == QLatin1Char('+') || t.at(at) == QLatin1Char('-'))) {
+        negative = t.at(at) == QLatin1Char('-');
+        ++at;
+    }
+    if (at >= t.size())
+        return std::nullopt;
+    int64_t value = 0;
+    for (; at < t.size(); ++at) {
+        const char16_t c = t.at(at).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value > (INT64_MAX - 9) / 10 ? INT64_MAX : value * 10 + (c - u'0');
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+std::optional<int64_t> FieldNumber(const QString& text, const TNumberField& field)
+{
+    std::optional<int64_t> value;
+    if (field.Hexadecimal) {
+        try {
+            value = StrToInt(text);
+        } catch (const Exception&) {
+            // A decimal number too wide for 32 bits is still a number, out of every range.
+            if (!text.endsWith(QLatin1Char(' ')))
+                value = DecimalNumber(text);
+        }
+    } else {
+        value = DecimalNumber(text);
+    }
+    if (!value)
+        return field.NotANumber;
+    if (*value < field.Minimum || *value > field.Maximum)
+        return std::nullopt;
+    return value;
+}
+
+QString FieldRangeText(const TNumberField& field)
+{
+    return QStringLiteral("a whole number from %1 to %2").arg(field.Minimum).arg(field.Maximum);
+}

@@ -36,6 +36,8 @@
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +45,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -784,6 +787,53 @@ TEST_F(MainWindow, RenamingLogsTheOldName)
     EXPECT_EQ(meter->Caption, "Heat meter 1");
 }
 
+// An emptied name edit renames nothing and shows the name that stands, for every item that
+// carries a name: the project, a converter, a meter, a DALI lamp, a DALI-2 device, an EIB group.
+TEST_F(MainWindow, AnEmptiedNameEditShowsTheNameThatStands)
+{
+    TwinMain& w = MakeShown();
+    auto* mbus = static_cast<TMBusConverter*>(AddAndSelect(9));
+    mbus->SetName("Boiler room");
+    TMBusMeter* meter = mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+    meter->SetName("Heat meter");
+    auto* dali = static_cast<TDaliConverter*>(w.ProjectTree->AddDevice(127));
+    TDaliLamp* lamp = dali->lamps->Add(dali->LampParentNode(), 255);
+    lamp->SetCaption("Hall lamp");
+    TDaliDevice* device = dali->devices->Add(dali->DeviceParentNode(), 255);
+    device->SetCaption("Hall sensor");
+    auto* eib = static_cast<TEibConverter*>(w.ProjectTree->AddDevice(5));
+    TEibGroup* group = eib->Groups.AddGroup(eib->GetTreeNode());
+    group->SetCaption("Lights");
+    w.ProjectTree->SetCaption("Plant");
+
+    const struct {
+        TTreeNode* Node;
+        std::function<QLineEdit*()> Edit;
+        std::function<QString()> Name;
+        const char* Standing;
+    } cases[] = {
+        {w.ProjectTree->Root(), [&] { return w.txtProjectName; }, [&] { return w.ProjectTree->Caption; }, "Plant"},
+        {mbus->GetTreeNode(), [&] { return w.txtConvName; }, [&] { return mbus->GetName(); }, "Boiler room"},
+        {meter->TreeNode, [&] { return MeterPage(w).txtMeterName; }, [&] { return meter->Caption; }, "Heat meter"},
+        {lamp->TreeNode, [&] { return LampPage(w).txtDaliLampName; }, [&] { return lamp->caption; }, "Hall lamp"},
+        {device->TreeNode, [&] { return DevicePage(w).txtDALI20DeviceName; }, [&] { return device->caption; }, "Hall sensor"},
+        {group->TreeNode, [&] { return EibGroupPage(w).txtEibGroupName; }, [&] { return group->Caption; }, "Lights"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Standing);
+        w.ProjectTree->Select(c.Node);
+        QLineEdit* edit = c.Edit();
+        const int lines = TLogging::Instance()->Lines().size();
+        edit->clear();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+        EXPECT_EQ(c.Name(), c.Standing);
+        EXPECT_EQ(edit->text(), c.Standing);
+        EXPECT_EQ(TLogging::Instance()->Lines().size(), lines);
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
 // ---- converter settings page ------------------------------------------------------------------
 
 TEST_F(MainWindow, ConnectionControlsShowTheConverter)
@@ -865,6 +915,18 @@ TEST_F(MainWindow, ConnectionChangesReachConverterLogAndRegistry)
     EXPECT_EQ(c->GetPort(), "1502");
     EXPECT_EQ(RegistryValue("IPPort"), "1502");
     EXPECT_TRUE(Logged("changing port: 1502"));
+    // A number that is no TCP port is refused; the port that stands stays, also in the registry.
+    for (const char* bad : {"70000", "0", "-1", "65536", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        Boxes->Boxes.clear();
+        w.txtPort->setText(bad);
+        w.ConverterChangeOnExit(w.txtPort);
+        EXPECT_EQ(c->GetPort(), "1502");
+        EXPECT_EQ(w.txtPort->text(), "1502");
+        EXPECT_EQ(RegistryValue("IPPort"), "1502");
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].Text, QStringLiteral("Port: '%1' does not fit. Enter a whole number from 1 to 65535.").arg(bad));
+    }
 }
 
 TEST_F(MainWindow, KeyboardChangeOfAComboActsAtOnce)
@@ -909,7 +971,7 @@ TEST_F(MainWindow, MBusSpeedAndTimeouts)
     const struct {
         const char* Text;
         int Stored;
-    } timeouts[] = {{"0", 1}, {"abc", 65535}, {"70000", 4464}, {"250", 250}};
+    } timeouts[] = {{"0", 1}, {"abc", 65535}, {"250", 250}, {"70000", 250}, {"$10", 65535}};
     for (const auto& t : timeouts) {
         MBusPage(w).txtMBusTimeout->setText(t.Text);
         MBusPage(w).ConverterChangeOnExit(MBusPage(w).txtMBusTimeout);
@@ -987,16 +1049,26 @@ TEST_F(MainWindow, PhysicalAddresses)
 {
     TwinMain& w = MakeShown();
     auto* knx = static_cast<TKNXConverter*>(AddAndSelect(16));
-    KnxPage(w).tbKNXAddress->setFocus();
-    KnxPage(w).tbKNXAddress->setText("1.2.300");
-    QTest::keyClick(KnxPage(w).tbKNXAddress, Qt::Key_Return);
-    EXPECT_EQ(KnxPage(w).tbKNXAddress->text(), "15.15.255");
-    EXPECT_EQ(knx->KnxPhysicalAddress, 0xFFFF);
-    EXPECT_TRUE(Logged("Changing KNX address: 1.2.300"));
     KnxPage(w).tbKNXAddress->setText("1.1.20");
     KnxPage(w).ConverterTextChange(KnxPage(w).tbKNXAddress);
     EXPECT_EQ(knx->KnxPhysicalAddress, 0x1114);
     EXPECT_TRUE(Shown().empty());
+    // An address the gateway cannot hold is refused; the one that stands stays.
+    KnxPage(w).tbKNXAddress->setFocus();
+    KnxPage(w).tbKNXAddress->setText("1.2.300");
+    QTest::keyClick(KnxPage(w).tbKNXAddress, Qt::Key_Return);
+    EXPECT_EQ(KnxPage(w).tbKNXAddress->text(), "1.1.20");
+    EXPECT_EQ(knx->KnxPhysicalAddress, 0x1114);
+    EXPECT_TRUE(Logged("Changing KNX address: 1.2.300"));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].Caption, "Error");
+    EXPECT_TRUE(Shown()[0].Text.contains("0.0.0 to 15.15.255")) << Shown()[0].Text.toStdString();
+    // An empty entry unsets it.
+    KnxPage(w).tbKNXAddress->setText("");
+    KnxPage(w).ConverterTextChange(KnxPage(w).tbKNXAddress);
+    EXPECT_EQ(knx->KnxPhysicalAddress, 0xFFFF);
+    EXPECT_EQ(KnxPage(w).tbKNXAddress->text(), "15.15.255");
+    Boxes->Boxes.clear();
 
     auto* eib = static_cast<TEibConverter*>(AddAndSelect(5));
     EibPage(w).txtEibPhysicalAdr->setText("1.1.7");

@@ -405,8 +405,8 @@ TEST_P(MBusCommands, MeterFieldsAreStoredWhenLeft)
     };
     TMBusMeterPage& page = MeterPage();
     const TCase cases[] = {
-        {page.txtMBUSPollPreDelay1, &TMBusMeter::PollPreDelay1, "70000", 65535},
-        {page.txtMBUSPollPreDelay2, &TMBusMeter::PollPreDelay2, "-1", 65535},
+        {page.txtMBUSPollPreDelay1, &TMBusMeter::PollPreDelay1, "70000", 7},   // refused: 16 bits
+        {page.txtMBUSPollPreDelay2, &TMBusMeter::PollPreDelay2, "-1", 7},
         {page.txtMBUSPollPostDelay1, &TMBusMeter::PollPostDelay1, "abc", 65535},
         {page.txtMBUSPollPostDelay2, &TMBusMeter::PollPostDelay2, "0", 0},
         {page.txtMBUSPollRepeats1, &TMBusMeter::PollRepeats1, "3", 3},
@@ -417,9 +417,18 @@ TEST_P(MBusCommands, MeterFieldsAreStoredWhenLeft)
         QApplication::sendEvent(edit, &out);
     };
     for (const TCase& c : cases) {
+        meter->*c.Field = 7;
+        TScriptedDialogs dialogs;
         c.Edit->setText(QLatin1String(c.Text));
         leave(c.Edit);
         EXPECT_EQ(meter->*c.Field, c.Value) << c.Text;
+        // A refusal names the field and brings the value that stands back into the edit.
+        const bool refused = c.Value == 7;
+        ASSERT_EQ(dialogs.Boxes.size(), refused ? 1u : 0u) << c.Text;
+        if (refused) {
+            EXPECT_TRUE(dialogs.Boxes[0].Text.startsWith("Poll pre delay")) << dialogs.Boxes[0].Text.toStdString();
+            EXPECT_EQ(c.Edit->text(), "7");
+        }
     }
     page.txtMBusMeterManufacturerTxt->setText(QStringLiteral("Kamstrup"));
     leave(page.txtMBusMeterManufacturerTxt);

@@ -14,6 +14,7 @@
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "mbus/ui/Mbusdatapoint.h"
 #include "mbus/ui/Mbusdatapoint2020.h"
 #include "mbus/ui/Mbusmeterpage.h"

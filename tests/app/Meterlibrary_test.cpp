@@ -12,6 +12,7 @@
 #include "mbus/Mbusconverter.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"

@@ -155,17 +155,23 @@ TEST_P(OlderMBus, ReportPrintsTheMetersOfAnEthernetGateway)
     EXPECT_TRUE(text.contains("Primary address:")) << text.toStdString();
 }
 
-// Leaving the query-timeout edit: the whole-number reading (no number: 65535), the low 16 bits,
-// and in the older build a refusal of 0 with the "Error" box, an "ERROR" line and the old value
-// back in the edit. The current build stores 0 as 1.
-TEST_P(OlderMBus, TimeoutEditRefusesZeroInTheOlderBuild)
+// Leaving the query-timeout edit: a text that is no number stands for 65535; a number the 16 bits
+// cannot hold is refused with the "Error" box naming the field and its range, and the old value
+// comes back into the edit. The older build reads "$10" as hexadecimal and refuses 0 with its own
+// box and an "ERROR" line; the current build reads decimal numbers only and stores 0 as 1.
+TEST_P(OlderMBus, TimeoutEditRefusesWhatItCannotHold)
 {
+    constexpr int Range = -1;   // refused: out of range
+    constexpr int Zero = -2;    // refused by the older build's rule for 0 (the current build stores 1)
     struct TCase {
         const char* Text;
-        int Stored;       // -1: refused in the older build (the current build stores 1)
+        int Current;
+        int Older;
     };
-    const TCase cases[] = {{"0", -1},     {"65536", -1}, {"70000", 4464}, {"-1", 65535}, {"", 65535},
-                           {"x", 65535},  {"$10", 16},   {"1", 1},        {" 12", 12},   {"12 ", 65535}};
+    const TCase cases[] = {{"0", 1, Zero},          {"65536", Range, Range},       {"70000", Range, Range},
+                           {"-1", Range, Range},    {"99999999999", Range, Range}, {"", 65535, 65535},
+                           {"x", 65535, 65535},     {"$10", 65535, 16},            {"0x10", 65535, 16},
+                           {"1", 1, 1},             {" 12", 12, 12},               {"65535", 65535, 65535}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
         TProjectTree tree;
@@ -180,20 +186,26 @@ TEST_P(OlderMBus, TimeoutEditRefusesZeroInTheOlderBuild)
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(page.txtMBusTimeout, &out);
 
-        const bool refused = c.Stored < 0 && Older();
-        const int stored = c.Stored >= 0 ? c.Stored : (Older() ? 300 : 1);
-        EXPECT_EQ(mbus.MBusTimeout, stored);
+        const int expected = Older() ? c.Older : c.Current;
+        EXPECT_EQ(mbus.MBusTimeout, expected < 0 ? 300 : expected);
         ASSERT_FALSE(host.Lines.Lines.isEmpty());
         EXPECT_EQ(host.Lines.Lines.first(), "changing m-bus timeout: 300");
         EXPECT_TRUE(host.Errors.isEmpty());
-        if (refused) {
+        if (expected < 0) {
             ASSERT_EQ(dialogs.Boxes.size(), 1u);
             EXPECT_EQ(dialogs.Boxes[0].Caption, "Error");
-            EXPECT_EQ(dialogs.Boxes[0].Text, "M-Bus timeout has to be greater than 0!");
             EXPECT_EQ(dialogs.Boxes[0].Icon, TMsgIcon::Error);
+            EXPECT_EQ(page.txtMBusTimeout->text(), "300");
+        }
+        if (expected == Zero) {
+            EXPECT_EQ(dialogs.Boxes[0].Text, "M-Bus timeout has to be greater than 0!");
             EXPECT_EQ(host.Lines.Lines, QStringList({"changing m-bus timeout: 300",
                                                      "ERROR: M-Bus timeout has to be greater than 0!"}));
-            EXPECT_EQ(page.txtMBusTimeout->text(), "300");
+        } else if (expected == Range) {
+            EXPECT_EQ(dialogs.Boxes[0].Text,
+                      QStringLiteral("M-Bus timeout: '%1' does not fit. Enter a whole number from 0 to 65535.")
+                          .arg(QString::fromLatin1(c.Text).trimmed()));
+            EXPECT_EQ(host.Lines.Lines.size(), 1);
         } else {
             EXPECT_TRUE(dialogs.Boxes.empty());
             EXPECT_EQ(host.Lines.Lines.size(), 1);

@@ -234,3 +234,43 @@ TEST_F(ProjectReport, UnwritablePdfFails)
 }
 
 } // namespace
+
+// A name longer than a line wraps at the band's right edge, whole, and pushes what follows it
+// down instead of running over it or off the page.
+TEST_F(ProjectReport, LongNamesWrapWhole)
+{
+    const QString words = QStringLiteral("Heat meter of the north wing boiler house serving the district heating "
+                                         "substation number seventeen and the three connected apartment blocks");
+    const QString blankless = QString(160, QLatin1Char('W'));
+    Tree.SetCaption(words);
+    TMBusConverter& mbus = AddMBus();
+    mbus.SetName(blankless);
+    mbus.Meters.GetMeter(0)->SetName(words);
+    auto& dali = dynamic_cast<TDaliConverter&>(*Tree.AddDevice(2));
+    dali.lamps->Add(dali.GetTreeNode(), 3)->SetCaption(blankless);
+    auto& eib = dynamic_cast<TEibConverter&>(*Tree.AddDevice(5));
+    eib.Groups.AddGroup(eib.GetTreeNode())->SetCaption(words);
+
+    const QString pdf = Print();
+    const auto flat = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const QString all = flat(PdfText(pdf));
+    const QString wordsFlat = flat(words);
+    const QString blanklessFlat = flat(blankless);
+    // Each name whole, then the label printed below it.
+    const struct {
+        int Page;
+        QString Name;
+        const char* Below;
+    } cases[] = {{1, wordsFlat, ""},
+                 {2, blanklessFlat, "Settings:"},
+                 {2, wordsFlat, "Primaryaddress:"},
+                 {3, blanklessFlat, "Shortaddress:"},
+                 {4, wordsFlat, "Datapointtype:"}};
+    for (const auto& c : cases) {
+        const QString page = flat(PdfText(pdf, c.Page));
+        const qsizetype at = page.indexOf(c.Name);
+        ASSERT_GE(at, 0) << c.Page << ": " << page.toStdString();
+        EXPECT_GT(page.indexOf(QLatin1String(c.Below), at + c.Name.size()), at) << c.Below << "\n" << page.toStdString();
+    }
+    EXPECT_TRUE(all.contains(wordsFlat));
+}

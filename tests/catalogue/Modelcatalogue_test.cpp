@@ -304,3 +304,58 @@ TEST(ModelCatalogue, OlderBuildSeesTypeCodesUpTo116)
     EXPECT_EQ(ModelCatalogue::Entry(117).FamilyId, 0xFFFFFFFFu);
     EXPECT_EQ(ModelCatalogue::Entry(122).FamilyId, 0xFFFFFFFFu);
 }
+
+namespace {
+
+// The topics of the HELP buttons by model as the older build's help pages list them: the button
+// of the family page, then the one of the page below it (meter, lamp). The EnOcean gateways
+// have a topic of their own, and the 4DI page opens its topic for all four 4DI models.
+struct HelpCase {
+    std::initializer_list<int> TypeCodes;
+    const char* Page;
+    const char* Item;
+};
+const HelpCase kHelpCases[] = {
+    {{0, 1, 8, 9}, "MBUS-MODBUS", "MBUS-MODBUS-METER"},
+    {{61, 62, 63, 64}, "MBUS-ETH", "MBUS-MODBUS-METER"},
+    {{2, 3}, "DALI", "DALI-LAMP"},
+    {{6, 7}, "DMX", nullptr},
+    {{12, 13, 90, 91}, "2RI", nullptr},
+    {{16, 17, 66, 111, 112}, "KNX", nullptr},
+    {{14, 15, 67, 113, 114}, "ENOCEAN", nullptr},
+    {{21, 22, 94, 95}, "1RO", nullptr},
+    {{31, 32, 106, 107}, "1LED", nullptr},
+    {{29, 30, 71, 88, 89}, "2RTD", nullptr},
+    {{37, 38}, "16DI8RO", nullptr},
+    {{39, 40}, "4LED", nullptr},
+    {{41, 42}, "8RTD", nullptr},
+    {{43, 44}, "32DI", nullptr},
+    {{53, 54}, "14RI", nullptr},
+    {{55}, "30DO", nullptr},
+    {{57, 58}, "8CO", nullptr},
+    {{72}, "48RI", nullptr},
+    {{74}, "64DI", nullptr},
+    {{115, 116}, "S16DI8RO", nullptr},
+    {{18}, "KNX-MBMASTER", nullptr},
+    {{82, 83, 92, 93}, "4DI", nullptr},
+    {{96, 97}, "2RO", nullptr},
+    {{98, 99}, "2SSR", nullptr},
+};
+
+std::string TopicText(const char* topic) { return topic ? topic : "(none)"; }
+
+} // namespace
+
+TEST(ModelCatalogue, HelpTopicsOfEveryRow)
+{
+    QMap<int, const HelpCase*> expected;
+    for (const HelpCase& c : kHelpCases)
+        for (int code : c.TypeCodes)
+            expected.insert(code, &c);
+    const auto rows = ModelCatalogue::Rows();
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const HelpCase* c = expected.value(row, nullptr);
+        EXPECT_EQ(TopicText(rows[size_t(row)].Help.Page), TopicText(c ? c->Page : nullptr)) << "row " << row;
+        EXPECT_EQ(TopicText(rows[size_t(row)].Help.Item), TopicText(c ? c->Item : nullptr)) << "row " << row;
+    }
+}

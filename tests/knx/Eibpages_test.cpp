@@ -408,7 +408,8 @@ TEST_F(EibPages, GroupPageEditsStartCountAndNames)
          "Changing group address count: 65537", "Max. address count is limited to 256!"},
         {"count abc", &TEibGroupPage::txtEibGroupAdrCount, "abc", "5", 0x100A, 5, "Changing group address count: abc",
          "'abc' is not a valid integer value"},
-        {"count empty", &TEibGroupPage::txtEibGroupAdrCount, "  ", "", 0x100A, 5, nullptr, nullptr},
+        {"count empty", &TEibGroupPage::txtEibGroupAdrCount, "  ", "5", 0x100A, 5, nullptr, nullptr},
+        {"start empty", &TEibGroupPage::txtEibGroupAddress, "", "2/0/10", 0x100A, 5, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -447,6 +448,13 @@ TEST_F(EibPages, GroupPageEditsStartCountAndNames)
     EXPECT_TRUE(Logged("Changing name of group address 2: Stairs"));
     EXPECT_EQ(Cell(list, 2, 1), "Stairs");
     EXPECT_TRUE(list->selectionModel()->isRowSelected(0, {}));
+
+    // An emptied name edit shows the name that stands.
+    list->selectRow(2);
+    GroupPage->txtEibGroupAdrName->setText(" ");
+    GroupPage->ChangeEibGroupParamOnExit(GroupPage->txtEibGroupAdrName);
+    EXPECT_EQ(group->AddressNames[2], "Stairs");
+    EXPECT_EQ(GroupPage->txtEibGroupAdrName->text(), "Stairs");
 
     // Without a selected row a name changes nothing and the page is not rebuilt.
     list->clearSelection();

@@ -263,8 +263,10 @@ TEST_F(ZorvaPages, LeavingTheNameEditRenamesTheLowestSelectedRow)
                 EXPECT_EQ(outputs ? Module->GetOutputName(c.Index) : Module->GetInputName(c.Index), c.Stored);
                 EXPECT_EQ(page->List()->item(c.Index, 1)->text(), c.Stored);
             }
-            // The edit keeps what was typed.
-            EXPECT_EQ(page->NameEdit()->text(), QString::fromLatin1(c.Typed));
+            // The edit keeps what was typed; an emptied one shows the name that stands.
+            const bool emptied = !c.Rows.empty() && QString::fromLatin1(c.Typed).trimmed().isEmpty();
+            EXPECT_EQ(page->NameEdit()->text(),
+                      emptied ? page->List()->item(c.Rows.front(), 1)->text() : QString::fromLatin1(c.Typed));
         }
         page->hide();
     }

@@ -373,12 +373,14 @@ TEST(MBusCommandFields, TypedTexts)
                                  {"-1", std::nullopt}};
     for (const TResetCase& c : resets)
         EXPECT_EQ(ApplicationResetAddress(QLatin1String(c.Text)), c.Address) << c.Text;
+    // A number the 16 bits cannot hold is refused (nullopt), never turned into the unset value.
     struct TPollCase {
         const char* Text;
-        int32_t Value;
+        std::optional<int64_t> Value;
     };
-    const TPollCase polls[] = {{"70000", 65535}, {"-1", 65535}, {"abc", 65535}, {"", 65535}, {"0", 0}, {"65535", 65535},
-                               {"1200", 1200}};
+    const TPollCase polls[] = {{"70000", std::nullopt}, {"-1", std::nullopt}, {"65536", std::nullopt},
+                               {"99999999999", std::nullopt}, {"abc", 65535}, {"", 65535}, {"0", 0},
+                               {"65535", 65535}, {"1200", 1200}, {"$10", 16}};
     for (const TPollCase& c : polls)
-        EXPECT_EQ(PollValueOfText(QLatin1String(c.Text)), c.Value) << c.Text;
+        EXPECT_EQ(FieldNumber(QLatin1String(c.Text), PollField("Poll repeats 1")), c.Value) << c.Text;
 }

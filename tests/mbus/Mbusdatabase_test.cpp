@@ -2,6 +2,7 @@
 
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "platform/Programfolder.h"
 #include "support/ScriptedDialogs.h"
 

@@ -174,7 +174,7 @@ TEST(MBusDatapointEditor, NumbersThatDoNotFitTheirFieldKeepTheDialogOpen)
         EXPECT_EQ(ClickOk(dialog, dialog.btnOk), !refused);
         ASSERT_EQ(boxes.Boxes.size(), refused ? 1u : 0u);
         if (refused) {
-            EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(QLatin1String(c.Field) + ": " + c.Text))
+            EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(QLatin1String(c.Field) + ": '" + c.Text + "' does not fit"))
                 << boxes.Boxes[0].Text.toStdString();
             EXPECT_EQ(boxes.Boxes[0].Icon, TMsgIcon::Error);
         }

@@ -174,6 +174,11 @@ TEST(MBusValueGrid, OlderRowsAndLiveValues)
     EXPECT_EQ(b.Grid.Cell(4, 3), QStringLiteral("3  =>  \"Values are valid!\""));
     EXPECT_EQ(b.Grid.Cell(4, 4), QStringLiteral("-2"));
 
+    // A state the gateway does not document: the line ends at the opening quote.
+    b.Gateway.Unit().SetRegisters(2000, std::vector<uint16_t>{9});
+    b.Converter.ReadValues(b.Grid);
+    EXPECT_EQ(b.Grid.Cell(4, 3), QStringLiteral("9  =>  \""));
+
     b.Gateway.Unit().SetSilent(true);
     b.Converter.ReadValues(b.Grid);
     for (int row = 1; row <= 4; ++row)

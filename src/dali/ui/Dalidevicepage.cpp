@@ -600,7 +600,13 @@ void TDaliDevicePage::txtDALI20DeviceNameExit()
 {
     if (Host().IsPageFilling())
         return;
-    ChangeSelectedDevice([this](TDaliConverter&, TDaliDevice& device) { device.SetCaption(txtDALI20DeviceName->text()); });
+    ChangeSelectedDevice([this](TDaliConverter&, TDaliDevice& device) {
+        // No device goes without a name: an emptied edit shows the one that stands.
+        if (txtDALI20DeviceName->text().isEmpty())
+            txtDALI20DeviceName->setText(device.caption);
+        else
+            device.SetCaption(txtDALI20DeviceName->text());
+    });
 }
 
 void TDaliDevicePage::cmbDALI20ShortAdrChange()

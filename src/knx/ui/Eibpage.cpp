@@ -317,8 +317,24 @@ void TEibGroupPage::ChangeEibGroupParamOnExit(QLineEdit* sender)
     while (!text.isEmpty() && text.back().unicode() <= 32)
         text.chop(1);
     sender->setText(text);
-    if (text.isEmpty())
+    // A name goes to the first selected row of the list.
+    const auto nameRow = [this] {
+        const QList<QTableWidgetSelectionRange> ranges = EibGroupAdrList->selectedRanges();
+        int row = ranges.isEmpty() ? -1 : ranges.front().topRow();
+        for (const QTableWidgetSelectionRange& range : ranges)
+            row = std::min(row, range.topRow());
+        return row;
+    };
+    if (text.isEmpty()) {
+        // Nothing is taken from an emptied entry: it shows what stands.
+        if (sender == txtEibGroupAddress)
+            sender->setText(TEibGroup::FormatGroupAddress(group->StartAddress));
+        else if (sender == txtEibGroupAdrCount)
+            sender->setText(QString::number(group->Count));
+        else if (const QTableWidgetItem* name = EibGroupAdrList->item(nameRow(), 1))
+            sender->setText(name->text());
         return;
+    }
     TBaseConverter* converter = Host().SelectedConverter();
     try {
         if (sender == txtEibGroupAddress) {
@@ -328,12 +344,9 @@ void TEibGroupPage::ChangeEibGroupParamOnExit(QLineEdit* sender)
             LogText(converter, QStringLiteral("Changing group address count"), text);
             group->SetCount(StrToInt(text));
         } else if (sender == txtEibGroupAdrName) {
-            const QList<QTableWidgetSelectionRange> ranges = EibGroupAdrList->selectedRanges();
-            if (ranges.isEmpty())
+            const int row = nameRow();
+            if (row < 0)
                 return;
-            int row = ranges.front().topRow();
-            for (const QTableWidgetSelectionRange& range : ranges)
-                row = std::min(row, range.topRow());
             LogText(converter, QStringLiteral("Changing name of group address %1").arg(row), text);
             group->SetAddressName(row, text);
             if (QTableWidgetItem* name = EibGroupAdrList->item(row, 1))

@@ -1,6 +1,7 @@
 #include "knx/ui/Knxpages.h"
 
 #include "catalogue/Modelcatalogue.h"
+#include "comm/ui/Entryfields.h"
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
@@ -10,6 +11,15 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// An empty entry unsets the gateway's physical address (65535); an address outside 0.0.0 to
+// 15.15.255 is refused, and the one that stands stays.
+bool PhysicalAddressFits(QWidget* parent, const QString& text)
+{
+    return text.trimmed().isEmpty()
+           || EntryValue(parent, text, QStringLiteral("KNX physical address"),
+                         QStringLiteral("an address from 0.0.0 to 15.15.255"), TKNXConverter::ParsePhysicalAddressText(text));
+}
 
 template <class T> T& As(TBaseConverter& converter) { return static_cast<T&>(converter); }
 
@@ -79,7 +89,8 @@ void TKNXPage::ConverterTextChange(QLineEdit* sender)
         return;
     auto& knx = As<TKNXConverter>(*converter);
     LogText(converter, QStringLiteral("Changing KNX address"), sender->text());
-    knx.SetPhysicalAddress(sender->text());
+    if (PhysicalAddressFits(Host().DialogParent(), sender->text()))
+        knx.SetPhysicalAddress(sender->text());
     tbKNXAddress->setText(knx.PhysicalAddressToStr());
 }
 
@@ -126,7 +137,8 @@ void TKNXMBMASTERPage::ConverterTextChange(QLineEdit* sender)
         return;
     auto& knx = As<TKNXMBMASTERConverter>(*converter);
     LogText(converter, QStringLiteral("Changing KNX address"), sender->text());
-    knx.SetPhysicalAddress(sender->text());
+    if (PhysicalAddressFits(Host().DialogParent(), sender->text()))
+        knx.SetPhysicalAddress(sender->text());
     tbKNX_MBMASTERAddress->setText(knx.PhysicalAddressToStr());
 }
 

@@ -31,8 +31,8 @@ public:
     QList<TRefreshStep> RefreshSteps(const TBaseConverter& converter) override;
     void RefreshKNXValues();
     void SetConverterTitle(TBaseConverter& converter, const QString& title) override;
-    // Leaving tbKNXAddress, or Enter in it: the address as the converter stored it (an invalid
-    // text stores the unset address, shown as "15.15.255").
+    // Leaving tbKNXAddress, or Enter in it: the address as the converter stored it (an empty
+    // text stores the unset address, shown as "15.15.255"; an address out of range is refused).
     void ConverterTextChange(QLineEdit* sender);
 
     TEntryList& List() { return *KNXList; }

@@ -320,8 +320,11 @@ void TZorvaPage::CommitName()
     if (row < 0)
         return;
     const QString name = TrimmedName(txtName->text());
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // Nothing goes without a name: an emptied edit shows the one that stands.
+        txtName->setText(RowList->item(row, 1)->text());
         return;
+    }
     // The module the page was filled for: the tree may show another one by now, and a module
     // removed meanwhile gets nothing.
     if (!IsInProject(BoundModule))

@@ -1,9 +1,7 @@
 #include "mbus/ui/Mbusdatabase.h"
 
 #include "catalogue/Reconst.h"
-#include "mbus/Mbusparser.h"
 #include "mbus/ui/Chooseman.h"
-#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keptdialogs.h"
@@ -25,36 +23,17 @@
 #include <QVBoxLayout>
 
 TwinMBusDatabase* winMBusDatabase = nullptr;
-TwinMBusDatabase2020* winMBusDatabase2020 = nullptr;
 
 TwinMBusDatabase* MBusDatabaseWindow() { return KeptDialog(winMBusDatabase); }
 
-TwinMBusDatabase2020* MBusDatabase2020Window()
-{
-    return Edition().HasMBus2020Models ? KeptDialog(winMBusDatabase2020) : winMBusDatabase2020;
-}
-
 namespace {
-
-QString Number(int value) { return QString::number(value); }
 
 // The older gateways address a value by its index and present it in one of their five types.
 constexpr TMBusDatabaseColumn kOlderColumns[] = {
-    {"Index", 62, [](const TMBusDatapoint& d) { return Number(d.Index); }},
+    {"Index", 62, [](const TMBusDatapoint& d) { return DatabaseNumber(d.Index); }},
     {"Caption", 308, [](const TMBusDatapoint& d) { return d.Caption; }},
-    {"default Exponent", 123, [](const TMBusDatapoint& d) { return Number(d.Exponent); }},
+    {"default Exponent", 123, [](const TMBusDatapoint& d) { return DatabaseNumber(d.Exponent); }},
     {"default Datatype", 123, [](const TMBusDatapoint& d) { return d.GetDatatypeText(); }},
-};
-
-// The newer gateways find a value by record and offset and code it on both sides.
-constexpr TMBusDatabaseColumn k2020Columns[] = {
-    {"Index", -1, [](const TMBusDatapoint& d) { return Number(d.Index); }},
-    {"MBUS datatype", 120, [](const TMBusDatapoint& d) { return QString::fromLatin1(TMBusParser::MBusDataTypeName(d.MBUSDatatype)); }},
-    {"MB datatype", 123, [](const TMBusDatapoint& d) { return QString::fromLatin1(TMBusParser::ModbusDataTypeName(d.MBDatatype)); }},
-    {"Content", 200, [](const TMBusDatapoint& d) { return d.Caption; }},
-    {"MBUS data", 100, [](const TMBusDatapoint& d) { return Number(d.MBUSDataRecord) + u'-' + Number(d.MBUSDataIndex); }},
-    {"MBUS exponent", 120, [](const TMBusDatapoint& d) { return Number(d.MBUSExponent); }},
-    {"MB exponent", 100, [](const TMBusDatapoint& d) { return Number(d.Exponent); }},
 };
 
 // The main window's tree images: 0 for roots and manufacturers, 2 for meters. Made once: a
@@ -125,9 +104,6 @@ QWidget* HeaderPanel(const QString& caption, QWidget* content, QWidget* parent)
 const TMBusDatabaseLayout OlderDatabaseLayout{
     "winMBusDatabase", OlderLibraryFiles, kOlderColumns, int(std::size(kOlderColumns)),
     {975, 697}, {991, 735}, 385, 4};
-const TMBusDatabaseLayout Database2020Layout{
-    "winMBusDatabase2020", Library2020Files, k2020Columns, int(std::size(k2020Columns)),
-    {1180, 697}, {2000, 2000}, 250, 8};
 
 TwinMBusDatabase::TwinMBusDatabase(const TMBusDatabaseLayout& layout, QWidget* owner)
     : QDialog(owner), Library(layout.Files), ResultMeter(std::make_unique<TMBusMeter>()), Layout(layout)
@@ -219,8 +195,6 @@ TwinMBusDatabase::~TwinMBusDatabase()
     }
     if (winMBusDatabase == this)
         winMBusDatabase = nullptr;
-    if (winMBusDatabase2020 == this)
-        winMBusDatabase2020 = nullptr;
 }
 
 void TwinMBusDatabase::FormShow()

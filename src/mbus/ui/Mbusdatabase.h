@@ -34,7 +34,6 @@ struct TMBusDatabaseLayout {
 };
 
 extern const TMBusDatabaseLayout OlderDatabaseLayout;
-extern const TMBusDatabaseLayout Database2020Layout;
 
 // The meter library dialog: the maker's and the user's library as a tree (roots, manufacturers,
 // meters) and the datapoints of the chosen meter as a checked list. Taking a meter: run it
@@ -89,17 +88,10 @@ private:
     const TMBusDatabaseLayout& Layout;
 };
 
-// The newer (2020) gateways' library: its own files and datapoint columns.
-class TwinMBusDatabase2020 : public TwinMBusDatabase {
-    Q_OBJECT
-public:
-    explicit TwinMBusDatabase2020(QWidget* owner = nullptr) : TwinMBusDatabase(Database2020Layout, owner) {}
-};
-
-// The program's library dialogs: made, and their files read, the first time they are asked for
-// during the run (see TKeptDialogs; start-up asks once the main window shows) and kept; null
-// outside a run unless a caller set them. The older build makes no 2020 dialog.
+// The program's library dialog of the older gateways: made, and its files read, the first time it
+// is asked for during the run (see TKeptDialogs; start-up asks once the main window shows) and
+// kept; null outside a run unless a caller set it. The newer gateways' one is Mbusdatabase2020.
 extern TwinMBusDatabase* winMBusDatabase;
-extern TwinMBusDatabase2020* winMBusDatabase2020;
 TwinMBusDatabase* MBusDatabaseWindow();
-TwinMBusDatabase2020* MBusDatabase2020Window();
+// The datapoint number as a cell of the list.
+inline QString DatabaseNumber(int value) { return QString::number(value); }

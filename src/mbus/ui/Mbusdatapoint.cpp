@@ -1,6 +1,7 @@
 #include "mbus/ui/Mbusdatapoint.h"
 
 #include "catalogue/Reconst.h"
+#include "comm/ui/Entryfields.h"
 #include "mbus/Mbusconverter.h"
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/ui/Mbusdialogparts.h"
@@ -25,25 +26,26 @@ constexpr char kEnterHint[] = "Eingabe mit [ENTER] bestätigen.";
 
 } // namespace
 
+namespace {
+
+// Every datapoint field reads decimal numbers; a text that is none stands for 0.
+TNumberField DatapointField(const char* name, int64_t minimum, int64_t maximum)
+{
+    return {QLatin1String(name), minimum, maximum, 0};
+}
+
+} // namespace
+
 int64_t DatapointEditNumber(const QString& text)
 {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok, 10);
-    return ok ? value : 0;
+    return FieldNumber(text, DatapointField("", INT64_MIN, INT64_MAX)).value_or(0);
 }
 
 bool CheckDatapointFields(QWidget* dialog, std::initializer_list<TDatapointFieldRange> fields)
 {
     for (const TDatapointFieldRange& f : fields) {
-        const int64_t value = DatapointEditNumber(f.Edit->text());
-        if (value >= f.Minimum && value <= f.Maximum)
+        if (EntryNumber(dialog, f.Edit->text(), DatapointField(f.Name, f.Minimum, f.Maximum)))
             continue;
-        ShowErrorBox(dialog,
-                     QStringLiteral("%1: %2 does not fit; enter a number from %3 to %4.")
-                         .arg(QLatin1String(f.Name), f.Edit->text().trimmed())
-                         .arg(f.Minimum)
-                         .arg(f.Maximum),
-                     LoadResString(SError));
         f.Edit->setFocus();
         f.Edit->selectAll();
         return false;

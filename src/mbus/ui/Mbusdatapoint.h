@@ -20,8 +20,8 @@ struct TDatapointFieldRange {
     int Minimum;
     int Maximum;
 };
-// True when every field's number fits; otherwise shows the message of the first that does not
-// and puts the focus on it.
+// True when every field's number fits; otherwise refuses the first that does not with the entry
+// box (comm/ui/Entryfields) and puts the focus on it.
 bool CheckDatapointFields(QWidget* dialog, std::initializer_list<TDatapointFieldRange> fields);
 
 // The older gateways' datapoint editor: index, caption, exponent and register datatype. Made

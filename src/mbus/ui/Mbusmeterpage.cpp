@@ -4,7 +4,9 @@
 #include "mbus/Mbusconverter.h"
 #include "mbus/ui/Mbuscommandframe.h"
 #include "mbus/Mbusmeterediting.h"
+#include "comm/ui/Entryfields.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "mbus/ui/Mbusdatapoint.h"
 #include "mbus/ui/Mbusdatapoint2020.h"
 #include "platform/ui/Dialogs.h"
@@ -496,15 +498,18 @@ void TMBusMeterPage::txtMBusMeterManufacturerTxtExit()
         meter->Manufacturer = txtMBusMeterManufacturerTxt->text();
 }
 
-void TMBusMeterPage::StorePollValue(QLineEdit* edit, int32_t TMBusMeter::*field)
+void TMBusMeterPage::StorePollValue(QLineEdit* edit, int32_t TMBusMeter::*field, const QString& name)
 {
-    if (TMBusMeter* meter = SelectedMeter())
-        meter->*field = PollValueOfText(edit->text());
+    TMBusMeter* meter = SelectedMeter();
+    if (!meter)
+        return;
+    if (const auto value = EditNumber(Host().DialogParent(), edit, PollField(name), QString::number(meter->*field)))
+        meter->*field = int32_t(*value);
 }
 
-void TMBusMeterPage::txtMBUSPollPreDelay1Exit() { StorePollValue(txtMBUSPollPreDelay1, &TMBusMeter::PollPreDelay1); }
-void TMBusMeterPage::txtMBUSPollPreDelay2Exit() { StorePollValue(txtMBUSPollPreDelay2, &TMBusMeter::PollPreDelay2); }
-void TMBusMeterPage::txtMBUSPollPostDelay1Exit() { StorePollValue(txtMBUSPollPostDelay1, &TMBusMeter::PollPostDelay1); }
-void TMBusMeterPage::txtMBUSPollPostDelay2Exit() { StorePollValue(txtMBUSPollPostDelay2, &TMBusMeter::PollPostDelay2); }
-void TMBusMeterPage::txtMBUSPollRepeats1Exit() { StorePollValue(txtMBUSPollRepeats1, &TMBusMeter::PollRepeats1); }
-void TMBusMeterPage::txtMBUSPollRepeats2Exit() { StorePollValue(txtMBUSPollRepeats2, &TMBusMeter::PollRepeats2); }
+void TMBusMeterPage::txtMBUSPollPreDelay1Exit() { StorePollValue(txtMBUSPollPreDelay1, &TMBusMeter::PollPreDelay1, QStringLiteral("Poll pre delay 1")); }
+void TMBusMeterPage::txtMBUSPollPreDelay2Exit() { StorePollValue(txtMBUSPollPreDelay2, &TMBusMeter::PollPreDelay2, QStringLiteral("Poll pre delay 2")); }
+void TMBusMeterPage::txtMBUSPollPostDelay1Exit() { StorePollValue(txtMBUSPollPostDelay1, &TMBusMeter::PollPostDelay1, QStringLiteral("Poll post delay 1")); }
+void TMBusMeterPage::txtMBUSPollPostDelay2Exit() { StorePollValue(txtMBUSPollPostDelay2, &TMBusMeter::PollPostDelay2, QStringLiteral("Poll post delay 2")); }
+void TMBusMeterPage::txtMBUSPollRepeats1Exit() { StorePollValue(txtMBUSPollRepeats1, &TMBusMeter::PollRepeats1, QStringLiteral("Poll repeats 1")); }
+void TMBusMeterPage::txtMBUSPollRepeats2Exit() { StorePollValue(txtMBUSPollRepeats2, &TMBusMeter::PollRepeats2, QStringLiteral("Poll repeats 2")); }

@@ -87,6 +87,6 @@ private:
     void LogLine(const TBaseConverter* converter, const QString& text);
     // Keeps a column inside the width limits of the layout shown.
     void ClampColumn(int column, int width);
-    void StorePollValue(QLineEdit* edit, int32_t TMBusMeter::*field);
+    void StorePollValue(QLineEdit* edit, int32_t TMBusMeter::*field, const QString& name);
     bool Newer = false;
 };

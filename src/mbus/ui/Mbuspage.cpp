@@ -5,7 +5,9 @@
 #include "catalogue/Reconst.h"
 #include "mbus/Mbuscommands.h"
 #include "mbus/Mbusconverter.h"
+#include "comm/ui/Entryfields.h"
 #include "mbus/ui/Mbuscommandframe.h"
+#include "platform/Edition.h"
 #include "platform/Numbertext.h"
 #include "platform/Sleep.h"
 #include "mbus/Mbusmeterediting.h"
@@ -260,15 +262,20 @@ void TMBusPage::ConverterChangeOnExit(QLineEdit* sender)
     TBaseConverter* converter = OwnConverter(true);
     if (!converter)
         return;
-    const QString text = sender->text();
-    // The whole-number reading of every entry; no number stands for 65535, and the low 16 bits
-    // are taken (65536 arrives as 0, -1 as 65535).
-    auto number16 = [&text] { return uint16_t(StrToIntDef(text, 65535) & 0xFFFF); };
     auto& mbus = As(*converter);
+    // A text that is no number stands for 65535, the unset value; a number the 16 bits cannot
+    // hold is refused. The older build reads its own way, hexadecimal after "$" or "0x" too.
+    auto field = [](const char* name) {
+        return TNumberField{QLatin1String(name), 0, 65535, 65535, Edition().MBusTimeoutReadsHex};
+    };
     if (sender == txtMBusTimeout) {
         LogInt(converter, QStringLiteral("changing m-bus timeout"), mbus.MBusTimeout);
+        const std::optional<int64_t> value =
+            EditNumber(Host().DialogParent(), sender, field("M-Bus timeout"), QString::number(mbus.MBusTimeout));
+        if (!value)
+            return;
         try {
-            mbus.SetMBusTimeout(number16());
+            mbus.SetMBusTimeout(uint16_t(*value));
         } catch (const Exception& e) {
             // A refused timeout (0) leaves the converter as it was, and the edit shows it again.
             ShowErrorBox(Host().DialogParent(), ExceptionText(e), LoadResString(SError));
@@ -277,7 +284,9 @@ void TMBusPage::ConverterChangeOnExit(QLineEdit* sender)
         }
     } else if (sender == txtMBusPollTimeout) {
         LogInt(converter, QStringLiteral("changing m-bus poll timeout"), mbus.MBusPollTimeout);
-        mbus.SetMBusPollTimeout(number16());
+        if (const std::optional<int64_t> value = EditNumber(Host().DialogParent(), sender, field("M-Bus poll timeout"),
+                                                            QString::number(mbus.MBusPollTimeout)))
+            mbus.SetMBusPollTimeout(uint16_t(*value));
     }
 }
 

@@ -1,0 +1,25 @@
+#include "comm/ui/Entryfields.h"
+
+#include "catalogue/Reconst.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QLineEdit>
+
+void RefuseEntry(QWidget* parent, const QString& name, const QString& text, const QString& takes)
+{
+    ShowErrorBox(parent, QStringLiteral("%1: '%2' does not fit. Enter %3.").arg(name, text.trimmed(), takes),
+                 LoadResString(SError));
+}
+
+std::optional<int64_t> EntryNumber(QWidget* parent, const QString& text, const TNumberField& field)
+{
+    return EntryValue(parent, text, field.Name, FieldRangeText(field), FieldNumber(text, field));
+}
+
+std::optional<int64_t> EditNumber(QWidget* parent, QLineEdit* edit, const TNumberField& field, const QString& standing)
+{
+    const std::optional<int64_t> value = EntryNumber(parent, edit->text(), field);
+    if (!value)
+        edit->setText(standing);
+    return value;
+}
