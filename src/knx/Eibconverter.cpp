@@ -183,8 +183,11 @@ void TEibGroup::SaveToXML(QXmlStreamWriter& element) const
     element.writeAttribute(QStringLiteral("dpt"), QString::number(Datatype));
     element.writeAttribute(QStringLiteral("address"), QString::number(StartAddress));
     element.writeAttribute(QStringLiteral("count"), QString::number(Count));
-    for (int k = 0; k < Count; ++k)
-        element.writeTextElement(QStringLiteral("adr_name"), AddressNames[k]);
+    for (int k = 0; k < Count; ++k) {
+        element.writeStartElement(QStringLiteral("adr_name"));
+        WriteXmlText(element, AddressNames[k]);
+        element.writeEndElement();
+    }
 }
 
 void TEibGroup::LoadFromXML(const TXmlElement& element)
