@@ -34,17 +34,18 @@ QStringList SplitLines(const QString& text)
 TTextFileContent DecodeTextLines(const QByteArray& bytes)
 {
     TTextFileContent content;
-    QByteArray body = bytes;
-    const bool bom = body.startsWith("\xEF\xBB\xBF");
-    if (bom)
-        body.remove(0, 3);
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = QByteArrayView(bytes).sliced(bom ? 3 : 0);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(body);
     if (!utf8.hasError()) {
         content.Encoding = bom ? EncodingUtf8Bom : EncodingUtf8;
     } else {
-        // Not UTF-8: the files of the Windows programs are in the Western code page.
-        text = Win1252ToQString(std::string_view(body.constData(), size_t(body.size())));
+        // Not UTF-8: the files of the Windows programs are in the Western code page. Three bytes
+        // that look like a BOM are then text of that code page like any other: dropped, they
+        // would not be written back, and what they hide (a section header behind them) would
+        // appear on the next read.
+        text = Win1252ToQString(std::string_view(bytes.constData(), size_t(bytes.size())));
         content.Encoding = EncodingWindows1252;
     }
     content.Lines = SplitLines(text);

@@ -6,7 +6,8 @@
 
 // Line-based text files as the Windows programs of this family write them: 8-bit text with CRLF
 // line ends. Read as UTF-8 when the bytes are valid UTF-8 (a BOM is noted), otherwise as
-// Windows-1252; written back in the encoding they were read in, replaced atomically.
+// Windows-1252, every byte (a leading BOM too) a character; written back in the encoding they
+// were read in, replaced atomically, so what was read is what is written back.
 
 inline constexpr char EncodingUtf8[] = "UTF-8";
 inline constexpr char EncodingUtf8Bom[] = "UTF-8-BOM";   // UTF-8 that began with a BOM
