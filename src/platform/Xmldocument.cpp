@@ -573,6 +573,36 @@ void TXmlChildReader::FinishDocument()
         throw Fail(r.errorString());
 }
 
+TXmlTokenReader::TXmlTokenReader(std::unique_ptr<QFile> file, qint64 maxBytes)
+    : Source(std::move(file)), MaxBytes(maxBytes), R(std::make_unique<QXmlStreamReader>(Source.get()))
+{
+}
+
+EXmlError TXmlTokenReader::Fail(const QString& what) const
+{
+    return EXmlError(QStringLiteral("line %1, column %2: %3").arg(R->lineNumber()).arg(R->columnNumber()).arg(what));
+}
+
+QXmlStreamReader::TokenType TXmlTokenReader::Next()
+{
+    QXmlStreamReader& r = *R;
+    if (r.isEndElement())
+        --OpenElements;
+    const QXmlStreamReader::TokenType token = r.readNext();
+    // The failure's text is made only on the way out: this runs once per token of a large file.
+    if (r.hasError() || token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
+        const std::function<EXmlError(const QString&)> fail = [this](const QString& what) { return Fail(what); };
+        if (r.hasError())
+            throw ReadFailure(r, fail);
+        CheckToken(r, fail);
+    }
+    if (token == QXmlStreamReader::StartElement && ++OpenElements > XmlMaxDepth)
+        throw Fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
+    if (Source->pos() > MaxBytes)
+        throw TooLarge(MaxBytes);
+    return token;
+}
+
 QString XmlWhere(const TXmlElement& e)
 {
     QString where = QStringLiteral("element \"%1\"").arg(e.tagName());

@@ -6,13 +6,12 @@
 #include <QSaveFile>
 #include <QAnyStringView>
 #include <QString>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QXmlStreamReader;
 
 #include "platform/Exception.h"
 
@@ -244,6 +243,32 @@ private:
     qint64 Line = 0;
     qint64 Column = 0;
     bool RootDone = false;
+};
+
+// Reads a document token by token straight from an open file (OpenXmlFile), with the checks of
+// ParseXml: for a copy that streams, so that a large file is read once and never stands in
+// memory as a whole.
+class TXmlTokenReader {
+public:
+    explicit TXmlTokenReader(std::unique_ptr<QFile> file, qint64 maxBytes = XmlMaxFileBytes);
+    TXmlTokenReader(const TXmlTokenReader&) = delete;
+    TXmlTokenReader& operator=(const TXmlTokenReader&) = delete;
+
+    // The next token, EndDocument after the last. Raises EXmlError ("line 3, column 7: ...") for
+    // a document type declaration, an entity reference, nesting past XmlMaxDepth, a file that
+    // grows past maxBytes and anything not well-formed.
+    QXmlStreamReader::TokenType Next();
+    const QXmlStreamReader& Reader() const { return *R; }
+    // Elements open after the token returned last (its own start tag counted, its end tag not).
+    int Depth() const { return OpenElements; }
+
+private:
+    EXmlError Fail(const QString& what) const;
+
+    std::unique_ptr<QFile> Source;
+    qint64 MaxBytes;
+    std::unique_ptr<QXmlStreamReader> R;
+    int OpenElements = 0;
 };
 
 // Attribute readers for parsed elements (number forms: platform/Xmlvalues.h); failures raise
