@@ -1,6 +1,9 @@
 // EIB group-address import: an export that holds every group address a gateway can take
 // (32768 lines, 128 sections of 256 addresses, UTF-8 and UTF-16), read, split and walked section
-// by section, each section imported as a group; and the splitter alone on the same lines.
+// by section, each section imported as a group; and the splitter alone on the same lines. The
+// whole import is set against reading the same file line by line with QTextStream (goal: within
+// 2 times). Times are the CPU time of the program's thread, the median of a few rounds (a busy
+// machine stretches wall time, not that).
 
 #include "Memory.h"
 #include "knx/Eibconverter.h"
@@ -11,9 +14,13 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -39,12 +46,26 @@ QString ExportText()
     return text;
 }
 
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+constexpr int Rounds = 5;
+
+// The median CPU time of a few runs.
 double TimeMs(const std::function<void()>& op)
 {
-    QElapsedTimer clock;
-    clock.start();
-    op();
-    return double(clock.nsecsElapsed()) / 1e6;
+    std::vector<double> times;
+    for (int round = 0; round < Rounds; ++round) {
+        const double start = CpuMs();
+        op();
+        times.push_back(CpuMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -69,6 +90,18 @@ int main(int argc, char** argv)
             return 1;
         out.close();
 
+        qsizetype streamed = 0;
+        const double streamMs = TimeMs([&] {
+            QFile in(name);
+            in.open(QIODevice::ReadOnly);
+            QTextStream stream(&in);
+            streamed = 0;
+            QString line;
+            while (stream.readLineInto(&line))
+                streamed += line.size();
+        });
+        std::printf("%-10s %-36s %7.1f ms\n", file.Name, "QTextStream, line by line", streamMs);
+
         QStringList lines;
         ResetPeak();
         double ms = TimeMs([&] { lines = ReadEibExportLines(name); });
@@ -76,24 +109,28 @@ int main(int argc, char** argv)
 
         int fields = 0;
         ms = TimeMs([&] {
+            fields = 0;
             for (const QString& line : lines)
                 fields += int(SplitEibExportLine(line).size());
         });
         std::printf("%-10s %-36s %7.1f ms %7ld KiB\n", file.Name, "split every line", ms, PeakKiB());
 
-        TEibConverter gateway(5);
-        TEibImport import;
-        int sections = 0;
+        int sections = 0, groups = 0;
         ResetPeak();
         ms = TimeMs([&] {
+            TEibConverter gateway(5);
+            TEibImport import;
+            sections = 0;
             import.Prepare(name, gateway);
             while (import.ReadNextSection()) {
                 import.ImportSection();
                 ++sections;
             }
+            groups = gateway.Groups.Count();
         });
-        std::printf("%-10s %-36s %7.1f ms %7ld KiB\n", file.Name, "walk and import 128 sections", ms, PeakKiB());
-        if (sections != Addresses / SectionSize || gateway.Groups.Count() != sections || fields != Addresses * 46)
+        std::printf("%-10s %-36s %7.1f ms %7ld KiB\n", file.Name, "read, walk and import 128 sections", ms, PeakKiB());
+        std::printf("%-10s %-36s %7.2f x   (goal <= 2)\n", file.Name, "whole import / QTextStream", ms / streamMs);
+        if (sections != Addresses / SectionSize || groups != sections || fields != Addresses * 46 || streamed == 0)
             return 2;
     }
     return 0;

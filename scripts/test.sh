@@ -55,4 +55,18 @@ if [ ${#sanitized[@]} -gt 0 ]; then
     done
   done
 fi
+
+# The M-Bus codec's fuzz target (tests/fuzz): libFuzzer comes with clang only, so it has a build
+# of its own with the packaged clang, then a short run over the captured telegrams (new finds go
+# to a scratch folder, not into the seeds).
+configure "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_BENCH=OFF
+cmake --build "$root/build-fuzz" --target fuzz_mbus -j "$jobs"
+fuzz_finds="$(mktemp -d)"
+if ! "$root/build-fuzz/tests/fuzz/fuzz_mbus" -runs=500 "$fuzz_finds" "$root/build-fuzz/tests/fuzz/seeds" \
+    >"$root/build-fuzz/fuzz_mbus.log" 2>&1; then
+  cat "$root/build-fuzz/fuzz_mbus.log"
+  status=1
+fi
+rm -rf "$fuzz_finds"
+
 exit $status

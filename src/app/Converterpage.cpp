@@ -12,6 +12,7 @@
 #include "comm/ui/Familypage.h"
 #include "platform/Edition.h"
 #include "platform/Registry.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,11 +29,7 @@ namespace {
 
 const QString RegistryKey = QStringLiteral("\\SOFTWARE\\TULK\\Brimlet\\1.0");
 
-QLabel* PlainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    return label;
-}
+QLabel* PlainLabel(const QString& text, QWidget* parent) { return PlainTextLabel(text, parent); }
 
 } // namespace
 
@@ -109,9 +106,9 @@ void TwinMain::BuildConverterPage()
 
     auto* common = new QGroupBox(tsConverter);
     auto* form = new QFormLayout(common);
-    labSwVersion = new QLabel(common);
+    labSwVersion = PlainTextLabel(QString(), common);
     labSwVersion->setObjectName(QStringLiteral("labSwVersion"));
-    labError = new QLabel(common);
+    labError = PlainTextLabel(QString(), common);
     labError->setObjectName(QStringLiteral("labError"));
     txtConvName = edit(common, "txtConvName");
     ConnectExitHandler(txtConvName, &TwinMain::ChangeNodeNameOnExit);
@@ -119,7 +116,7 @@ void TwinMain::BuildConverterPage()
         RunCommand([this] { ChangeNodeNameOnExit(txtConvName); });
         txtConvName->clearFocus();
     });
-    labDeviceType = new QLabel(common);
+    labDeviceType = PlainTextLabel(QString(), common);
     labDeviceType->setObjectName(QStringLiteral("labDeviceType"));
     labDeviceType->setWordWrap(true);
     form->addRow(QStringLiteral("Software version:"), labSwVersion);

@@ -23,6 +23,7 @@
 #include "comm/Uipulse.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Standardicons.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -421,11 +422,11 @@ void TwinMain::BuildStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(bar);
+    StatusPanel0 = PlainTextLabel(QString(), bar);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(400);
     StatusPanel1 = new TStatusProgressPanel(bar);
-    StatusPanel2 = new QLabel(bar);
+    StatusPanel2 = PlainTextLabel(QString(), bar);
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
     StatusPanel2->setFixedWidth(50);
     bar->addWidget(StatusPanel0);

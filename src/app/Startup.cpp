@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Versioninfo.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,7 +72,7 @@ protected:
 QLabel* TransparentLabel(QWidget* parent, const QString& text, int x, int y, int pixelSize,
                          const QString& family = QString())
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainTextLabel(text, parent);
     QFont font = label->font();
     if (!family.isEmpty())
         font.setFamily(family);

@@ -101,10 +101,25 @@ std::span<const TEibDatatype> TEibGroup::Datatypes()
 
 QString TEibGroup::FormatGroupAddress(uint16_t address)
 {
-    return QStringLiteral("%1/%2/%3").arg((address >> 11) & 15).arg((address >> 8) & 7).arg(address & 255);
+    // Once per row of an import's address grid: written straight, without arg()'s temporaries.
+    char16_t text[10];
+    int length = 0;
+    const auto put = [&](unsigned value) {
+        if (value >= 100)
+            text[length++] = char16_t(u'0' + value / 100);
+        if (value >= 10)
+            text[length++] = char16_t(u'0' + value / 10 % 10);
+        text[length++] = char16_t(u'0' + value % 10);
+    };
+    put((address >> 11) & 15u);
+    text[length++] = u'/';
+    put((address >> 8) & 7u);
+    text[length++] = u'/';
+    put(address & 255u);
+    return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
-uint16_t TEibGroup::ParseGroupAddress(const QString& text)
+uint16_t TEibGroup::ParseGroupAddress(QStringView text)
 {
     const auto n = ScanThreeNumbers(text, QLatin1Char('/'));
     if (!n || (*n)[0] < 0 || (*n)[0] > 15 || (*n)[1] < 0 || (*n)[1] > 7 || (*n)[2] < 0 || (*n)[2] > 255)
@@ -131,12 +146,25 @@ void TEibGroup::SetCaption(const QString& text)
     ShowCaption();
 }
 
-void TEibGroup::SetCount(int n)
+void TEibGroup::CheckCount(int n) const
 {
     if (n < 0 || n > MaxAddressCount)
         throw Exception(QStringLiteral("Max. address count is limited to 256!"));
     if (int(StartAddress) + n - 1 > 65535)
         throw Exception(QStringLiteral("Group address range of 65535 (31.7.255) is exeeded!"));
+}
+
+void TEibGroup::AddAddress(const QString& name)
+{
+    CheckCount(Count + 1);
+    AddressNames.resize(Count);
+    AddressNames << name;
+    ++Count;
+}
+
+void TEibGroup::SetCount(int n)
+{
+    CheckCount(n);
     Count = uint16_t(n);
     while (AddressNames.size() < n)
         AddressNames << QStringLiteral("Group address %1").arg(AddressNames.size() + 1);
@@ -173,7 +201,9 @@ void TEibGroup::Assign(const TEibGroup& source)
     SetCaption(source.Caption);
     Datatype = source.Datatype;
     StartAddress = source.StartAddress;
-    SetCount(source.Count);
+    // The names come whole from the source: no default names made only to be replaced.
+    CheckCount(source.Count);
+    Count = source.Count;
     AddressNames = source.AddressNames;
 }
 
@@ -183,8 +213,11 @@ void TEibGroup::SaveToXML(QXmlStreamWriter& element) const
     element.writeAttribute(QStringLiteral("dpt"), QString::number(Datatype));
     element.writeAttribute(QStringLiteral("address"), QString::number(StartAddress));
     element.writeAttribute(QStringLiteral("count"), QString::number(Count));
-    for (int k = 0; k < Count; ++k)
-        element.writeTextElement(QStringLiteral("adr_name"), AddressNames[k]);
+    for (int k = 0; k < Count; ++k) {
+        element.writeStartElement(QStringLiteral("adr_name"));
+        WriteXmlText(element, AddressNames[k]);
+        element.writeEndElement();
+    }
 }
 
 void TEibGroup::LoadFromXML(const TXmlElement& element)

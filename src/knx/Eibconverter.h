@@ -44,13 +44,17 @@ public:
     // "main/middle/sub" of (v >> 11) & 15, (v >> 8) & 7, v & 255.
     static QString FormatGroupAddress(uint16_t address);
     // main 0..15, middle 0..7, sub 0..255 separated by "/"; raises otherwise.
-    static uint16_t ParseGroupAddress(const QString& text);
+    static uint16_t ParseGroupAddress(QStringView text);
+    static uint16_t ParseGroupAddress(const QString& text) { return ParseGroupAddress(QStringView(text)); }
 
     // Also the node's text.
     void SetCaption(const QString& text);
     // 0..256 and within the address range; names are added ("Group address <k>") or dropped at
     // the end. Raises and changes nothing otherwise.
     void SetCount(int n);
+    // One more address at the end, with its name: SetCount(Count + 1) and SetAddressName in one
+    // step, without the default name made only to be replaced.
+    void AddAddress(const QString& name);
     // Index 0..Count-1; raises "!" otherwise.
     void SetAddressName(int index, const QString& text);
     QString GetAddressName(int index) const;
@@ -81,6 +85,7 @@ public:
 
 private:
     const TEibDatatype& Row() const;
+    void CheckCount(int n) const;
 };
 
 // The converter's groups; a full list raises SNoMoreMeterAllowed.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 
 namespace {
 
@@ -50,8 +51,6 @@ const TSizeOffer* FindSizeOffer(long long n, QChar letter)
     return it == std::end(SizeOffers) ? nullptr : &*it;
 }
 
-bool IsSeparatorBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
-
 // A decimal integer (blanks and a sign may lead) and the character right after it, as a
 // scanf("%d%c") reads them. A number too long for the range reads as a large one.
 bool ReadSizeText(const QString& size, long long& n, QChar& letter)
@@ -89,51 +88,78 @@ constexpr int SkippedShown = 20;
 
 // ---- the file -------------------------------------------------------------------------------
 
-QStringList SplitEibExportLine(const QString& line)
+void SplitEibExportLine(QStringView line, std::vector<QStringView>& fields, std::vector<char16_t>& unescaped)
 {
-    QStringList fields;
+    fields.clear();
+    unescaped.clear();
+    unescaped.reserve(size_t(line.size()));
+    const char16_t* const text = line.utf16();
     const qsizetype n = line.size();
+    const auto blank = [text](qsizetype at) { return text[at] >= 1 && text[at] <= 32; };
     qsizetype p = 0;
-    while (p < n && IsSeparatorBlank(line.at(p)))
+    while (p < n && blank(p))
         ++p;
     while (p < n) {
-        QString field;
-        if (line.at(p) == u'"') {
-            // A quoted field; an unclosed one runs to the end of the line.
-            ++p;
+        if (text[p] == u'"') {
+            // A quoted field; an unclosed one runs to the end of the line. Without "" inside it
+            // is a view of the line; with one it is written out once.
+            const qsizetype start = ++p;
+            qsizetype end = n;
+            bool doubled = false;
             while (p < n) {
-                if (line.at(p) == u'"') {
-                    if (p + 1 < n && line.at(p + 1) == u'"') {
-                        field += u'"';
+                if (text[p] == u'"') {
+                    if (p + 1 < n && text[p + 1] == u'"') {
+                        doubled = true;
                         p += 2;
                         continue;
                     }
-                    ++p;
+                    end = p++;
                     break;
                 }
-                field += line.at(p++);
+                ++p;
+            }
+            if (!doubled) {
+                fields.emplace_back(text + start, end - start);
+            } else {
+                const size_t from = unescaped.size();
+                for (qsizetype i = start; i < end; ++i) {
+                    unescaped.push_back(text[i]);
+                    if (text[i] == u'"')
+                        ++i;
+                }
+                fields.emplace_back(unescaped.data() + from, qsizetype(unescaped.size() - from));
             }
         } else {
             const qsizetype start = p;
-            while (p < n && !IsSeparatorBlank(line.at(p)) && line.at(p) != u',')
+            while (p < n && !blank(p) && text[p] != u',')
                 ++p;
-            field = line.mid(start, p - start);
+            fields.emplace_back(text + start, p - start);
         }
-        fields << field;
-        while (p < n && IsSeparatorBlank(line.at(p)))
+        while (p < n && blank(p))
             ++p;
-        if (p < n && line.at(p) == u',') {
+        if (p < n && text[p] == u',') {
             if (p + 1 == n)
-                fields << QString();
+                fields.emplace_back();
             ++p;
-            while (p < n && IsSeparatorBlank(line.at(p)))
+            while (p < n && blank(p))
                 ++p;
         }
     }
+}
+
+QStringList SplitEibExportLine(const QString& line)
+{
+    std::vector<QStringView> views;
+    std::vector<char16_t> unescaped;
+    SplitEibExportLine(line, views, unescaped);
+    QStringList fields;
+    fields.reserve(qsizetype(views.size()));
+    for (const QStringView field : views)
+        fields << field.toString();
     return fields;
 }
 
-QStringList ReadEibExportLines(const QString& fileName)
+QString ReadEibExportText(const QString& fileName)
 {
     const auto fail = [&](const QString& why) {
         throw Exception(QStringLiteral("The file %1 cannot be read:\n%2").arg(QDir::toNativeSeparators(fileName), why));
@@ -143,9 +169,10 @@ QStringList ReadEibExportLines(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         fail(file.errorString());
-    const QByteArray bytes = file.readAll();
+    const QByteArray read = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(file.errorString());
+    const QByteArrayView bytes = read;
 
     struct TUtf16Mark {
         const char* Bom;
@@ -159,26 +186,61 @@ QStringList ReadEibExportLines(const QString& fileName)
         if (!bytes.startsWith(mark.Bom))
             continue;
         QStringDecoder decoder(mark.Encoding, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(bytes.mid(2));
+        QString text = decoder.decode(bytes.sliced(2));
         if (decoder.hasError())
             fail(QStringLiteral("It is no valid UTF-16 text."));
-        // From here the text splits into lines as any other.
-        return DecodeTextLines(text.toUtf8()).Lines;
+        return text;
     }
-    return DecodeTextLines(bytes).Lines;
+    // A UTF-8 mark says UTF-8; what follows it that is not is read as the code page, without it.
+    return DecodeText(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
+}
+
+QStringList ReadEibExportLines(const QString& fileName)
+{
+    const QString text = ReadEibExportText(fileName);
+    QStringList lines;
+    for (const QStringView line : TextLineViews(text))
+        lines << line.toString();
+    return lines;
 }
 
 // ---- the import -------------------------------------------------------------------------------
 
 void TEibImport::Prepare(const QString& fileName, TEibConverter& converter)
 {
-    Prepare(ReadEibExportLines(fileName), converter);
+    Load(ReadEibExportText(fileName));
+    Start(converter);
 }
 
 void TEibImport::Prepare(const QStringList& lines, TEibConverter& converter)
 {
-    Lines = lines;
+    // The lines one after the other in one text, each line a view of its part.
+    QString text;
+    text.reserve(std::accumulate(lines.begin(), lines.end(), qsizetype(0),
+                                 [](qsizetype n, const QString& line) { return n + line.size(); }));
+    for (const QString& line : lines)
+        text += line;
+    Text = std::move(text);
+    Lines.clear();
+    Lines.reserve(size_t(lines.size()));
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        Lines.emplace_back(Text.constData() + at, line.size());
+        at += line.size();
+    }
+    Start(converter);
+}
+
+void TEibImport::Load(QString text)
+{
+    Text = std::move(text);
+    Lines = TextLineViews(Text);
+}
+
+void TEibImport::Start(TEibConverter& converter)
+{
     Fields.clear();
+    FieldsOfLine = -1;
     LineIndex = 0;
     Converter = &converter;
     Rows.clear();
@@ -191,6 +253,8 @@ void TEibImport::Clear()
 {
     Lines.clear();
     Fields.clear();
+    FieldsOfLine = -1;
+    Text.clear();
     Converter = nullptr;
     Skipped.clear();
     ReportedSkipped = 0;
@@ -198,25 +262,28 @@ void TEibImport::Clear()
 
 bool TEibImport::IsBlank(int index) const
 {
-    return std::ranges::all_of(Lines.at(index), [](QChar c) { return c.unicode() <= 32; });
+    return std::ranges::all_of(Lines[size_t(index)], [](QChar c) { return c.unicode() <= 32; });
 }
 
 void TEibImport::SkipBlankLines()
 {
-    while (LineIndex < Lines.size() && IsBlank(LineIndex))
+    while (LineIndex < int(Lines.size()) && IsBlank(LineIndex))
         ++LineIndex;
 }
 
 QString TEibImport::ReadLine(uint16_t& address)
 {
-    Fields = SplitEibExportLine(Lines.at(LineIndex));
+    if (FieldsOfLine != LineIndex) {
+        SplitEibExportLine(Lines[size_t(LineIndex)], Fields, Unescaped);
+        FieldsOfLine = LineIndex;
+    }
     const int number = LineIndex + 1;
-    if (Fields.size() < FieldCount)
+    if (Fields.size() < size_t(FieldCount))
         return QStringLiteral("line %1: %2 fields, a group address has %3").arg(number).arg(Fields.size()).arg(FieldCount);
     try {
-        address = TEibGroup::ParseGroupAddress(Fields.at(AddressField));
+        address = TEibGroup::ParseGroupAddress(Fields[AddressField]);
     } catch (const Exception&) {
-        return QStringLiteral("line %1: \"%2\" is no group address").arg(number).arg(Fields.at(AddressField));
+        return QStringLiteral("line %1: \"%2\" is no group address").arg(number).arg(Fields[AddressField]);
     }
     return QString();
 }
@@ -229,7 +296,7 @@ bool TEibImport::ReadNextSection()
     // out and named once the file is done.
     for (;;) {
         SkipBlankLines();
-        if (LineIndex >= Lines.size()) {
+        if (LineIndex >= int(Lines.size())) {
             if (Skipped.size() > ReportedSkipped && Prompts.ReportSkipped) {
                 QString text = QStringLiteral("These lines of the file hold no group address and were skipped:\n\n")
                                + QStringList(Skipped.mid(0, SkippedShown)).join(u'\n');
@@ -246,14 +313,14 @@ bool TEibImport::ReadNextSection()
         Skipped << reason;
         ++LineIndex;
     }
-    const QString size = Fields.at(SizeField);
-    const QString key = Fields.at(KeyField);
+    const QString size = Field(SizeField);
+    const QString key = Field(KeyField);
 
     SectionGroup.SetCount(0);
     SectionGroup.StartAddress = start;
-    SectionGroup.SetCaption(key + QStringLiteral(" - ") + Fields.at(MiddleCaptionField) + QStringLiteral(" / ")
-                            + Fields.at(LastCaptionField));
-    Project = Fields.at(ProjectField);
+    SectionGroup.SetCaption(key + QStringLiteral(" - ") + Field(MiddleCaptionField) + QStringLiteral(" / ")
+                            + Field(LastCaptionField));
+    Project = Field(ProjectField);
     GroupName = SectionGroup.Caption;
     DatatypeText = size;
     SectionShown = true;
@@ -263,25 +330,28 @@ bool TEibImport::ReadNextSection()
     for (;;) {
         ++LineIndex;
         SkipBlankLines();
-        if (LineIndex >= Lines.size())
+        if (LineIndex >= int(Lines.size()))
             break;
         uint16_t a = 0;
         // A line that cannot be part of a section ends this one; the next reading leaves it out.
         if (!ReadLine(a).isEmpty())
             break;
-        if (Fields.at(KeyField) != key)
+        if (Fields[KeyField] != key)
             break;
-        if (Fields.at(SizeField).isEmpty() && !size.isEmpty()) {
-            const QString question = QStringLiteral("Datatype of group address ") + Fields.at(AddressField)
-                                     + QStringLiteral(" (") + Fields.at(NameField) + QStringLiteral(") is empty!\n\n")
+        if (Fields[SizeField].isEmpty() && !size.isEmpty()) {
+            const QString question = QStringLiteral("Datatype of group address ") + Field(AddressField)
+                                     + QStringLiteral(" (") + Field(NameField) + QStringLiteral(") is empty!\n\n")
                                      + QStringLiteral("Do you wish to assign datatype \"") + size
                                      + QStringLiteral("\" of the previous group address?\n")
                                      + QStringLiteral("Otherwise a new section is started!");
             if (!Prompts.Ask || !Prompts.Ask(question))
                 break;
+            // The line's fields now hold a view of this section's size text: read again, should
+            // it begin the next section, it is split anew.
             Fields[SizeField] = size;
+            FieldsOfLine = -1;
         }
-        if (Fields.at(SizeField) != size)
+        if (Fields[SizeField] != size)
             break;
         // Names are kept by position from the start address: an address that does not ascend
         // would put every later name on the wrong address, so it begins a section of its own.
@@ -311,12 +381,11 @@ bool TEibImport::ReadNextSection()
 void TEibImport::AddAddressRow(uint16_t address, bool used)
 {
     TEibImportRow row = used ? TEibImportRow{QString::number(LineIndex + 1), TEibGroup::FormatGroupAddress(address),
-                                             Fields.value(NameField)}
+                                             Fields.size() > size_t(NameField) ? Field(NameField) : QString()}
                              : TEibImportRow{QStringLiteral("--"), TEibGroup::FormatGroupAddress(address), UnusedName()};
     Rows.push_back(row);
     // The row shows even when the group cannot take it: the grid tells where the section broke.
-    SectionGroup.SetCount(SectionGroup.Count + 1);
-    SectionGroup.SetAddressName(SectionGroup.Count - 1, row.Name);
+    SectionGroup.AddAddress(row.Name);
 }
 
 bool TEibImport::OfferDatatypes(const QString& size)

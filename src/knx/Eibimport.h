@@ -22,10 +22,16 @@
 // commas do, a quoted field runs to its closing quote ("" inside stands for one), and a comma at
 // the very end of the line adds an empty field.
 QStringList SplitEibExportLine(const QString& line);
+// The same into views of the line, without a copy: only a quoted field that holds "" is written
+// out, into `unescaped`, which the call gives room for the whole line so that no view moves.
+// Both stay valid while the line and `unescaped` are left as they are.
+void SplitEibExportLine(QStringView line, std::vector<QStringView>& fields, std::vector<char16_t>& unescaped);
 
-// The lines of an export file. A byte-order mark decides the encoding (UTF-8, UTF-16 LE or BE);
+// The text of an export file. A byte-order mark decides the encoding (UTF-8, UTF-16 LE or BE);
 // without one the text is UTF-8 when it is valid UTF-8, else Windows-1252. Raises when the file
 // cannot be read.
+QString ReadEibExportText(const QString& fileName);
+// Its lines.
 QStringList ReadEibExportLines(const QString& fileName);
 
 // One row of the section's address grid.
@@ -97,14 +103,22 @@ public:
     QStringList Skipped;
 
 private:
-    // Splits line LineIndex into Fields; the reason when it cannot be part of a section.
+    // Splits line LineIndex into Fields (once: the line that ends a section begins the next one);
+    // the reason when it cannot be part of a section.
     QString ReadLine(uint16_t& address);
     bool IsBlank(int index) const;
     void SkipBlankLines();
+    void Load(QString text);
+    void Start(TEibConverter& converter);
+    QString Field(int index) const { return Fields.at(size_t(index)).toString(); }
 
     TEibConverter* Converter = nullptr;
-    QStringList Lines;
-    QStringList Fields;
+    // The file's text, whole, and its lines and the current line's fields as views into it.
+    QString Text;
+    std::vector<QStringView> Lines;
+    std::vector<QStringView> Fields;
+    std::vector<char16_t> Unescaped;
+    int FieldsOfLine = -1;  // the line that Fields holds, -1: none
     int LineIndex = 0;
     int ReportedSkipped = 0;
 };

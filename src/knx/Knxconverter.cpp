@@ -41,7 +41,7 @@ QStringList GatewayModbusLines(int address, const QString& baudrate, const TComm
             QStringLiteral("Modbus stop bits: ") + (settings.StopBits == 1 ? "TWO" : "ONE")};
 }
 
-std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QChar separator)
+std::optional<std::array<long long, 3>> ScanThreeNumbers(QStringView text, QChar separator)
 {
     std::array<long long, 3> numbers{};
     qsizetype i = 0;

@@ -25,7 +25,7 @@ int TextToCode(std::span<const TCodeText> table, const QString& text, int fallba
 // Three numbers in a text as "%d<sep>%d<sep>%d" reads them: blanks and a sign may precede each
 // number, the separator must follow the number directly, anything after the third number is
 // ignored. nullopt when the three numbers are not all there.
-std::optional<std::array<long long, 3>> ScanThreeNumbers(const QString& text, QChar separator);
+std::optional<std::array<long long, 3>> ScanThreeNumbers(QStringView text, QChar separator);
 
 // A number of a report line: general format, up to 15 significant digits, the user's decimal
 // separator, no digit grouping.

@@ -313,7 +313,7 @@ void TZorva12DI8RO::SaveToXML(QXmlStreamWriter& element)
     TBaseConverter::SaveToXML(element);
     auto writeName = [&](const QString& name) {
         if (!name.isEmpty())
-            element.writeCharacters(name);
+            WriteXmlText(element, name);
         element.writeEndElement();
     };
     for (int i = 0; i < InputCount; ++i) {

@@ -11,8 +11,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
-#include <optional>
+#include <memory>
 
 namespace {
 
@@ -45,77 +44,117 @@ void WriteMeters(QXmlStreamWriter& w, const std::vector<TTreeNode*>& nodes)
         }
 }
 
-// Where the pending meters go: to the first manufacturer element already in the file that has
-// their manufacturer's name (by its position among the root's children), or to a manufacturer
-// element appended at the end, one per new name.
-struct TSavePlan {
-    std::map<int, std::vector<TTreeNode*>> ToExisting;
-    std::vector<std::pair<QString, std::vector<TTreeNode*>>> ToNew;
+// The pending meters by manufacturer name, names in the order they first come. Each group goes
+// into the first manufacturer element of its name in the file, or into a new one at the end.
+struct TPendingGroup {
+    QString Name;
+    std::vector<TTreeNode*> Nodes;
+    bool Placed = false;
 };
 
-TSavePlan PlanSave(const std::vector<std::optional<QString>>& names, const std::vector<TTreeNode*>& pending)
+std::vector<TPendingGroup> GroupByManufacturer(const std::vector<TTreeNode*>& pending)
 {
-    TSavePlan plan;
+    std::vector<TPendingGroup> groups;
     for (TTreeNode* node : pending) {
         const QString name = node->Parent() ? node->Parent()->Text() : QString();
-        int found = -1;
-        for (size_t i = 0; i < names.size() && found < 0; ++i)
-            if (names[i] && *names[i] == name)
-                found = int(i);
-        if (found >= 0) {
-            plan.ToExisting[found].push_back(node);
-            continue;
-        }
-        auto it = std::find_if(plan.ToNew.begin(), plan.ToNew.end(), [&](const auto& entry) { return entry.first == name; });
-        if (it == plan.ToNew.end())
-            it = plan.ToNew.insert(plan.ToNew.end(), {name, {}});
-        it->second.push_back(node);
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const TPendingGroup& g) { return g.Name == name; });
+        if (it == groups.end())
+            it = groups.insert(groups.end(), TPendingGroup{name, {}});
+        it->Nodes.push_back(node);
     }
-    return plan;
+    return groups;
 }
 
-void WriteNewManufacturers(QXmlStreamWriter& w, const TSavePlan& plan)
+void WriteNewManufacturers(QXmlStreamWriter& w, const std::vector<TPendingGroup>& groups)
 {
-    for (const auto& [name, nodes] : plan.ToNew) {
+    for (const TPendingGroup& group : groups) {
+        if (group.Placed)
+            continue;
         w.writeStartElement(kManufacturer);
-        w.writeAttribute(kName, name);
-        WriteMeters(w, nodes);
+        w.writeAttribute(kName, group.Name);
+        WriteMeters(w, group.Nodes);
         w.writeEndElement();
     }
 }
 
-// Copies a checked document into the writer token by token (attributes keep their order, the
-// layout is the writer's), adding the planned meters at the ends of their elements.
-void CopyWithPendingMeters(const QByteArray& bytes, QXmlStreamWriter& w, const TSavePlan& plan)
+// What the writer has produced goes to the file in parts of about this many characters.
+constexpr qsizetype kFlushChars = 1 << 16;
+
+// Copies the library file into the writer as it reads it, token by token (attributes keep their
+// order, the layout is the writer's), adding each group of pending meters at the end of the first
+// manufacturer element of its name and the others in new elements at the end of the root. One
+// pass over the file; the file is checked as it goes, and a refusal (not a library, not
+// well-formed) raises before the new file replaces anything.
+void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vector<TPendingGroup>& groups)
 {
-    QXmlStreamReader r(bytes);
-    int depth = 0;
-    int child = -1;
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
+    QXmlStreamWriter& w = file.Writer();
+    std::unique_ptr<TXmlTokenReader> reader;
+    const auto next = [&] {
+        try {
+            if (!reader)
+                reader = std::make_unique<TXmlTokenReader>(OpenXmlFile(base));
+            return reader->Next();
+        } catch (const EXmlError& e) {
+            throw Exception(QStringLiteral("\"%1\" cannot be read: %2; it was left as it is.").arg(base, e.Message()));
+        }
+    };
+    TPendingGroup* into = nullptr;   // the group that goes into the open manufacturer element
+    QString blanks;                  // white space that, so far, is all the open element holds
+                                     // (emptied with resize, which keeps its room)
+    bool onlyBlanks = false;
+    for (QXmlStreamReader::TokenType token = next(); token != QXmlStreamReader::EndDocument; token = next()) {
+        const QXmlStreamReader& r = reader->Reader();
+        const int depth = reader->Depth();
+        switch (token) {
         case QXmlStreamReader::StartElement:
-            if (++depth == 2)
-                ++child;
+            if (depth == 1) {
+                if (r.name() != kRootName || r.attributes().value(kTypeName) != kLibraryType)
+                    throw Exception(NotALibrary(base) + QStringLiteral("; it was left as it is."));
+            } else if (depth == 2 && r.name() == kManufacturer && r.attributes().hasAttribute(kName)) {
+                const QStringView name = r.attributes().value(kName);
+                const auto it = std::find_if(groups.begin(), groups.end(), [&](const TPendingGroup& g) { return g.Name == name; });
+                into = it != groups.end() && !it->Placed ? &*it : nullptr;
+                if (into)
+                    into->Placed = true;
+            }
             w.writeCurrentToken(r);
+            blanks.resize(0);
+            onlyBlanks = true;
             break;
         case QXmlStreamReader::EndElement:
-            if (depth == 2)
-                if (const auto it = plan.ToExisting.find(child); it != plan.ToExisting.end())
-                    WriteMeters(w, it->second);
+            if (onlyBlanks && !blanks.isEmpty())
+                WriteXmlText(w, blanks);
+            blanks.resize(0);
+            onlyBlanks = false;
+            if (depth == 2 && into) {
+                WriteMeters(w, into->Nodes);
+                into = nullptr;
+            }
             if (depth == 1)
-                WriteNewManufacturers(w, plan);
+                WriteNewManufacturers(w, groups);
             w.writeCurrentToken(r);
-            --depth;
+            file.Flush(kFlushChars);
             break;
         case QXmlStreamReader::Characters:
-            if (!r.isWhitespace())
+            if (r.isWhitespace() && !r.isCDATA()) {
+                if (onlyBlanks)
+                    blanks += r.text();
+                break;
+            }
+            blanks.resize(0);
+            onlyBlanks = false;
+            if (r.isCDATA())
                 w.writeCurrentToken(r);
+            else
+                WriteXmlText(w, r.text());
             break;
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
+            blanks.resize(0);
+            onlyBlanks = false;
             w.writeCurrentToken(r);
             break;
-        default: // the declaration is the file writer's; the checking pass let no DTD through
+        default: // the declaration is the file writer's; the reader lets no DTD through
             break;
         }
     }
@@ -216,44 +255,30 @@ void TMBusLibrary::SaveToFile() { SaveToFile(UserPath()); }
 
 void TMBusLibrary::SaveToFile(const QString& path)
 {
-    // The entries already stored stay: the file is read first (an older user file beside the
-    // executable when this one does not exist yet).
+    // The entries already stored stay: the file is copied with the pending meters added (from an
+    // older user file beside the executable when this one does not exist yet).
     QString base;
     if (QFileInfo::exists(path))
         base = path;
     else if (path == UserPath() && QFileInfo::exists(OlderUserPath()))
         base = OlderUserPath();
 
-    QByteArray bytes;
-    std::vector<std::optional<QString>> names; // per child of the root: its manufacturer name
-    if (!base.isEmpty()) {
-        try {
-            bytes = ReadXmlFileBytes(base);
-            TXmlChildReader reader(bytes);
-            if (!IsLibraryRoot(reader.ReadRoot()))
-                throw Exception(NotALibrary(base) + QStringLiteral("; it was left as it is."));
-            for (TXmlElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild())
-                names.push_back(child.tagName() == kManufacturer && child.hasAttribute(kName)
-                                    ? std::optional<QString>(child.attribute(kName))
-                                    : std::nullopt);
-        } catch (const EXmlError& e) {
-            throw Exception(QStringLiteral("\"%1\" cannot be read: %2; it was left as it is.").arg(base, e.Message()));
-        }
-    }
-
-    const TSavePlan plan = PlanSave(names, PendingMeters);
+    std::vector<TPendingGroup> groups = GroupByManufacturer(PendingMeters);
     TXmlFileWriter file;
-    QXmlStreamWriter& w = file.Writer();
-    if (base.isEmpty()) {
-        w.writeStartElement(kRootName);
-        w.writeAttribute(kTypeName, kLibraryType);
-        WriteNewManufacturers(w, plan);
-        w.writeEndElement();
-    } else {
-        CopyWithPendingMeters(bytes, w, plan);
-    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
+        // The new file is written beside the old one as the copy goes and replaces it only once
+        // complete; any failure before leaves the old file as it was.
+        file.BeginFile(path);
+        if (base.isEmpty()) {
+            QXmlStreamWriter& w = file.Writer();
+            w.writeStartElement(kRootName);
+            w.writeAttribute(kTypeName, kLibraryType);
+            WriteNewManufacturers(w, groups);
+            w.writeEndElement();
+        } else {
+            CopyWithPendingMeters(base, file, groups);
+        }
         file.SaveToFile(path);
     } catch (const EXmlError& e) {
         throw Exception(e.Message());

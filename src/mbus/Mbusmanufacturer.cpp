@@ -160,20 +160,24 @@ constexpr uint32_t ManufacturerKey(std::string_view text)
     return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16;
 }
 
+// Each table is worked out as a constant of its own: as one constant expression the six would
+// exceed the evaluation budget that clang grants one (its -fconstexpr-steps).
+constexpr TVifTable EmuTable{"VIF EMU:", EmuRows, "{m} Unknown:{x}", "VIF EMU:MANUFACTURER EMU Unknown SubVIF"};
+constexpr TVifTable SecTable{"VIF SEC:", SecRows, "{m}(SCHNEIDER ELECTRIC) Unknown:{x}", "MANUFACTURER SEC (SCHNEIDER ELECTRIC) SubVIF"};
+constexpr TVifTable AbbTable{"VIF ABB:", AbbRows, "{m}(ABB) Unknown:{x}", "MANUFACTURER ABB (ABB) SubVIF"};
+constexpr TVifTable SonTable{"VIF SEC:", SonRows, "{m}(SONTEX) Unknown:{x}", "MANUFACTURER SON (SONTEX) SubVIF"};
+constexpr TVifTable KamTable{"VIF SEC:", KamRows, "{m}(KAMSTRUP) Unknown:{x}", "MANUFACTURER KAM (KAMSTRUP) SubVIF"};
+constexpr TVifTable HagTable{"VIF SEC:", HagRows, "{m}(HAGER) Unknown:{x}", "MANUFACTURER HAG (HAGER) SubVIF"};
+
 struct TManufacturerTable {
     const char* Manufacturer;
-    TVifTable Table;
+    const TVifTable& Table;
     uint32_t Key = ManufacturerKey(Manufacturer);
 };
 
 // Searched in this order; the first whose code equals the header's manufacturer applies.
 constexpr TManufacturerTable ManufacturerTables[] = {
-    {"EMU", {"VIF EMU:", EmuRows, "{m} Unknown:{x}", "VIF EMU:MANUFACTURER EMU Unknown SubVIF"}},
-    {"SEC", {"VIF SEC:", SecRows, "{m}(SCHNEIDER ELECTRIC) Unknown:{x}", "MANUFACTURER SEC (SCHNEIDER ELECTRIC) SubVIF"}},
-    {"ABB", {"VIF ABB:", AbbRows, "{m}(ABB) Unknown:{x}", "MANUFACTURER ABB (ABB) SubVIF"}},
-    {"SON", {"VIF SEC:", SonRows, "{m}(SONTEX) Unknown:{x}", "MANUFACTURER SON (SONTEX) SubVIF"}},
-    {"KAM", {"VIF SEC:", KamRows, "{m}(KAMSTRUP) Unknown:{x}", "MANUFACTURER KAM (KAMSTRUP) SubVIF"}},
-    {"HAG", {"VIF SEC:", HagRows, "{m}(HAGER) Unknown:{x}", "MANUFACTURER HAG (HAGER) SubVIF"}},
+    {"EMU", EmuTable}, {"SEC", SecTable}, {"ABB", AbbTable}, {"SON", SonTable}, {"KAM", KamTable}, {"HAG", HagTable},
 };
 constexpr TVifTable OtherManufacturerTable{"", {}, "{m} Unknown:{x}", "VIF:MANUFACTURER SubVIF UNKNWON"};
 

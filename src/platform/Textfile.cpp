@@ -7,47 +7,61 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-namespace {
+#include <algorithm>
 
-QStringList SplitLines(const QString& text)
+std::vector<QStringView> TextLineViews(QStringView text)
 {
-    QStringList lines;
-    qsizetype start = 0;
+    std::vector<QStringView> lines;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
+    // The next CR and the next LF, each found by Qt's vectorised search and looked for again
+    // only once passed: a large file is scanned about once per character.
+    qsizetype cr = text.indexOf(u'\r');
+    qsizetype lf = text.indexOf(u'\n');
+    qsizetype start = 0;
+    while (start < n) {
+        if (cr >= 0 && cr < start)
+            cr = text.indexOf(u'\r', start);
+        if (lf >= 0 && lf < start)
+            lf = text.indexOf(u'\n', start);
+        const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        if (end < 0)
+            break;
+        lines.push_back(text.sliced(start, end - start));
+        start = end + (end == cr && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
     }
     if (start < n)
-        lines.append(text.mid(start));
+        lines.push_back(text.sliced(start));
     return lines;
 }
 
-
-} // namespace
+QString DecodeText(QByteArrayView bytes, QByteArray* encoding)
+{
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = bytes.sliced(bom ? 3 : 0);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(body);
+    if (!utf8.hasError()) {
+        if (encoding)
+            *encoding = bom ? EncodingUtf8Bom : EncodingUtf8;
+        return text;
+    }
+    // Not UTF-8: the files of the Windows programs are in the Western code page. Three bytes that
+    // look like a BOM are then text of that code page like any other: dropped, they would not be
+    // written back, and what they hide (a section header behind them) would appear on the next
+    // read.
+    if (encoding)
+        *encoding = EncodingWindows1252;
+    return Win1252ToQString(std::string_view(bytes.data(), size_t(bytes.size())));
+}
 
 TTextFileContent DecodeTextLines(const QByteArray& bytes)
 {
     TTextFileContent content;
-    QByteArray body = bytes;
-    const bool bom = body.startsWith("\xEF\xBB\xBF");
-    if (bom)
-        body.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError()) {
-        content.Encoding = bom ? EncodingUtf8Bom : EncodingUtf8;
-    } else {
-        // Not UTF-8: the files of the Windows programs are in the Western code page.
-        text = Win1252ToQString(std::string_view(body.constData(), size_t(body.size())));
-        content.Encoding = EncodingWindows1252;
-    }
-    content.Lines = SplitLines(text);
+    const QString text = DecodeText(bytes, &content.Encoding);
+    const std::vector<QStringView> lines = TextLineViews(text);
+    content.Lines.reserve(qsizetype(lines.size()));
+    for (const QStringView line : lines)
+        content.Lines.append(line.toString());
     return content;
 }
 

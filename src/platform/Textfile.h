@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <vector>
 
 // Line-based text files as the Windows programs of this family write them: 8-bit text with CRLF
 // line ends. Read as UTF-8 when the bytes are valid UTF-8 (a BOM is noted), otherwise as
-// Windows-1252; written back in the encoding they were read in, replaced atomically.
+// Windows-1252, every byte (a leading BOM too) a character; written back in the encoding they
+// were read in, replaced atomically, so what was read is what is written back.
 
 inline constexpr char EncodingUtf8[] = "UTF-8";
 inline constexpr char EncodingUtf8Bom[] = "UTF-8-BOM";   // UTF-8 that began with a BOM
@@ -19,6 +22,10 @@ struct TTextFileContent {
 
 // Decodes bytes into lines (CRLF, LF or CR end a line; a last line without end counts).
 TTextFileContent DecodeTextLines(const QByteArray& bytes);
+// The same two steps apart: the decoded text (its encoding to *encoding when given), and the
+// lines of a text as views into it, for a reader that keeps the text whole.
+QString DecodeText(QByteArrayView bytes, QByteArray* encoding = nullptr);
+std::vector<QStringView> TextLineViews(QStringView text);
 
 // Reads a file. False with error set when it exists but cannot be read; a missing file gives
 // true, no lines and UTF-8 (exists, when given, tells the two apart).

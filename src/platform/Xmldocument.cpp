@@ -164,6 +164,23 @@ void TXmlFileWriter::SaveToFile(const QString& path)
         throw WriteFailure(error);
 }
 
+void WriteXmlText(QXmlStreamWriter& w, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            continue;
+        if (i > from)
+            w.writeCharacters(text.sliced(from, i - from).toString());
+        w.writeEntityReference(c == u'\t' ? QStringLiteral("#9") : c == u'\n' ? QStringLiteral("#10") : QStringLiteral("#13"));
+        from = i + 1;
+    }
+    // An empty text still ends the start tag, as writeCharacters does ("<a></a>", not "<a/>").
+    if (from < text.size() || text.isEmpty())
+        w.writeCharacters(text.sliced(from).toString());
+}
+
 namespace {
 
 // What no reader accepts: a document type declaration (its entities would be expanded) and
@@ -240,6 +257,42 @@ int TXmlTree::AddStartTag(const QXmlStreamReader& r, int parent, int& lastChild)
     return AddNode(parent, lastChild, node);
 }
 
+void TXmlTree::AddText(const QXmlStreamReader& r)
+{
+    TOpen& open = Open.back();
+    // Blanks are kept while they are all the element holds so far; beside anything else they
+    // are layout.
+    if (r.isWhitespace()) {
+        if (open.LastChild >= 0 && open.FirstBlank < 0)
+            return;
+        if (open.LastChild < 0)
+            open.FirstBlank = int(Nodes.size());
+    } else {
+        DropLeadingBlanks(open);
+    }
+    TNode node;
+    node.IsText = true;
+    node.CharCount = r.text().size();
+    node.Chars = AddChars(r.text());
+    node.Line = r.lineNumber();
+    node.Column = r.columnNumber();
+    node.End = int(Nodes.size()) + 1;
+    AddNode(open.Node, open.LastChild, node);
+}
+
+// The blank texts an element holds before its first other child: the newest nodes, so they go
+// from the end of the storage.
+void TXmlTree::DropLeadingBlanks(TOpen& open)
+{
+    if (open.FirstBlank < 0)
+        return;
+    Text.resize(size_t(Nodes[size_t(open.FirstBlank)].Chars));
+    Nodes.resize(size_t(open.FirstBlank));
+    Nodes[size_t(open.Node)].FirstChild = -1;
+    open.LastChild = -1;
+    open.FirstBlank = -1;
+}
+
 TXmlElement TXmlTree::ReadStartTag(const QXmlStreamReader& reader)
 {
     Clear();
@@ -255,23 +308,22 @@ TXmlElement TXmlTree::ReadElement(QXmlStreamReader& r, int depth, const std::fun
         if (r.isStartElement()) {
             if (depth + int(Open.size()) + 1 > XmlMaxDepth)
                 throw fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
-            const int index = Open.empty() ? AddStartTag(r, -1, top) : AddStartTag(r, Open.back().first, Open.back().second);
-            Open.emplace_back(index, -1);
+            int index = 0;
+            if (Open.empty()) {
+                index = AddStartTag(r, -1, top);
+            } else {
+                DropLeadingBlanks(Open.back());
+                index = AddStartTag(r, Open.back().Node, Open.back().LastChild);
+            }
+            Open.push_back(TOpen{index, -1, -1});
         } else if (r.isEndElement()) {
-            const int index = Open.back().first;
+            const int index = Open.back().Node;
             Nodes[size_t(index)].End = int(Nodes.size());
             Open.pop_back();
             if (Open.empty())
                 return Element(index);
-        } else if (r.isCharacters() && !r.isWhitespace()) {
-            TNode node;
-            node.IsText = true;
-            node.CharCount = r.text().size();
-            node.Chars = AddChars(r.text());
-            node.Line = r.lineNumber();
-            node.Column = r.columnNumber();
-            node.End = int(Nodes.size()) + 1;
-            AddNode(Open.back().first, Open.back().second, node);
+        } else if (r.isCharacters()) {
+            AddText(r);
         }
         r.readNext();
         if (r.hasError())
@@ -519,6 +571,36 @@ void TXmlChildReader::FinishDocument()
     }
     if (r.hasError())
         throw Fail(r.errorString());
+}
+
+TXmlTokenReader::TXmlTokenReader(std::unique_ptr<QFile> file, qint64 maxBytes)
+    : Source(std::move(file)), MaxBytes(maxBytes), R(std::make_unique<QXmlStreamReader>(Source.get()))
+{
+}
+
+EXmlError TXmlTokenReader::Fail(const QString& what) const
+{
+    return EXmlError(QStringLiteral("line %1, column %2: %3").arg(R->lineNumber()).arg(R->columnNumber()).arg(what));
+}
+
+QXmlStreamReader::TokenType TXmlTokenReader::Next()
+{
+    QXmlStreamReader& r = *R;
+    if (r.isEndElement())
+        --OpenElements;
+    const QXmlStreamReader::TokenType token = r.readNext();
+    // The failure's text is made only on the way out: this runs once per token of a large file.
+    if (r.hasError() || token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
+        const std::function<EXmlError(const QString&)> fail = [this](const QString& what) { return Fail(what); };
+        if (r.hasError())
+            throw ReadFailure(r, fail);
+        CheckToken(r, fail);
+    }
+    if (token == QXmlStreamReader::StartElement && ++OpenElements > XmlMaxDepth)
+        throw Fail(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
+    if (Source->pos() > MaxBytes)
+        throw TooLarge(MaxBytes);
+    return token;
 }
 
 QString XmlWhere(const TXmlElement& e)

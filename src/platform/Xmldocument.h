@@ -6,13 +6,12 @@
 #include <QSaveFile>
 #include <QAnyStringView>
 #include <QString>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QXmlStreamReader;
 
 #include "platform/Exception.h"
 
@@ -76,6 +75,11 @@ private:
     QByteArray Chunk;
 };
 
+// Writes text content the way QXmlStreamWriter::writeCharacters does, except that tabs, line
+// feeds and carriage returns go out as character references: a reader turns a raw carriage
+// return into a line feed, and the file's layout turns every raw line feed into CR LF.
+void WriteXmlText(QXmlStreamWriter& w, QStringView text);
+
 // Opens a file of at most maxBytes bytes for reading; raises EXmlError without the file name.
 std::unique_ptr<QFile> OpenXmlFile(const QString& path, qint64 maxBytes = XmlMaxFileBytes);
 // Reads a file of at most maxBytes bytes; raises EXmlError without the file name.
@@ -85,7 +89,8 @@ class TXmlTree;
 
 // A read-only view of one node of a parsed element: an element (tag name, attributes in the
 // order of the file, child nodes, line and column of its start tag) or a text inside one. Text
-// that is only white space is not kept. The view is valid while the reader or document that
+// that is only white space is layout, and not kept, where it stands beside other content; as
+// all an element holds (a name of blanks) it is kept. The view is valid while the reader or document that
 // produced it keeps that element; a default view is null.
 class TXmlElement {
 public:
@@ -171,8 +176,16 @@ private:
     std::vector<TNode> Nodes;
     std::vector<TAttribute> Attributes;
     std::vector<char16_t> Text;
-    // Per open element while reading: the node and its last child so far.
-    std::vector<std::pair<int, int>> Open;
+    // Per open element while reading: the node, its last child so far and, while its children
+    // so far are only blank texts, the first of them (-1 otherwise).
+    struct TOpen {
+        int Node = -1;
+        int LastChild = -1;
+        int FirstBlank = -1;
+    };
+    void AddText(const QXmlStreamReader& reader);
+    void DropLeadingBlanks(TOpen& open);
+    std::vector<TOpen> Open;
 };
 
 // A whole parsed document: its root element with everything inside it (the storage goes with
@@ -230,6 +243,32 @@ private:
     qint64 Line = 0;
     qint64 Column = 0;
     bool RootDone = false;
+};
+
+// Reads a document token by token straight from an open file (OpenXmlFile), with the checks of
+// ParseXml: for a copy that streams, so that a large file is read once and never stands in
+// memory as a whole.
+class TXmlTokenReader {
+public:
+    explicit TXmlTokenReader(std::unique_ptr<QFile> file, qint64 maxBytes = XmlMaxFileBytes);
+    TXmlTokenReader(const TXmlTokenReader&) = delete;
+    TXmlTokenReader& operator=(const TXmlTokenReader&) = delete;
+
+    // The next token, EndDocument after the last. Raises EXmlError ("line 3, column 7: ...") for
+    // a document type declaration, an entity reference, nesting past XmlMaxDepth, a file that
+    // grows past maxBytes and anything not well-formed.
+    QXmlStreamReader::TokenType Next();
+    const QXmlStreamReader& Reader() const { return *R; }
+    // Elements open after the token returned last (its own start tag counted, its end tag not).
+    int Depth() const { return OpenElements; }
+
+private:
+    EXmlError Fail(const QString& what) const;
+
+    std::unique_ptr<QFile> Source;
+    qint64 MaxBytes;
+    std::unique_ptr<QXmlStreamReader> R;
+    int OpenElements = 0;
 };
 
 // Attribute readers for parsed elements (number forms: platform/Xmlvalues.h); failures raise

@@ -635,6 +635,55 @@ TEST_F(ProjectFile_, TextsSurviveTheRoundTrip)
     EXPECT_EQ(dynamic_cast<TMBusConverter*>(loaded.GetConverter(0))->Meters.GetMeter(0)->Caption, name);
 }
 
+// Names of blanks only, with tabs and with line ends of every kind, in every family's texts:
+// each comes back as it was, and the file read back is written again byte for byte.
+TEST_F(ProjectFile_, NamesOfBlanksTabsAndLineEndsComeBackAsTheyWere)
+{
+    const QStringList names = {"   ", "a\tb", "line\r\nend", "\n", "\r", "\t", " lead and trail ", "cr\rlf\n", ""};
+    TProjectTree tree;
+    auto* mbus = dynamic_cast<TMBusConverter*>(tree.AddDevice(0));
+    auto* eib = dynamic_cast<TEibConverter*>(tree.AddDevice(5));
+    auto* dali = dynamic_cast<TDaliConverter*>(tree.AddDevice(128));
+    auto* knx = dynamic_cast<TKNXConverter*>(tree.AddDevice(112));
+    ASSERT_TRUE(mbus && eib && dali && knx);
+    TEibGroup* group = eib->Groups.AddGroup(eib->GetTreeNode());
+    group->SetCount(int(names.size()));
+    knx->EntryCount = 1;
+    TMBusMeter* meter = mbus->Meters.AddMeter(mbus->GetTreeNode(), 1);
+    meter->SetName("\t \r\n");
+    for (int i = 0; i < names.size(); ++i) {
+        meter->Datapoints.AddDatapoint(int16_t(i))->Caption = names[i];
+        group->SetAddressName(i, names[i]);
+        dali->lamps->Add(dali->GetTreeNode()->Item(0), uint8_t(i))->SetCaption(names[i]);
+        dali->devices->Add(dali->GetTreeNode()->Item(1), uint8_t(i))->SetCaption(names[i]);
+    }
+    group->SetCaption("\t \r\n");
+    knx->Entries[0].Comment = "\r\n\t";
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    ASSERT_EQ(loaded.GetConverterCount(), 4);
+    auto* mbusRead = dynamic_cast<TMBusConverter*>(loaded.GetConverter(0));
+    auto* eibRead = dynamic_cast<TEibConverter*>(loaded.GetConverter(1));
+    auto* daliRead = dynamic_cast<TDaliConverter*>(loaded.GetConverter(2));
+    auto* knxRead = dynamic_cast<TKNXConverter*>(loaded.GetConverter(3));
+    ASSERT_TRUE(mbusRead && eibRead && daliRead && knxRead);
+    ASSERT_EQ(eibRead->Groups.Count(), 1);
+    const TEibGroup* groupRead = eibRead->Groups.Get(0);
+    EXPECT_EQ(groupRead->Caption, group->Caption);
+    EXPECT_EQ(mbusRead->Meters.GetMeter(0)->Caption, meter->Caption);
+    EXPECT_EQ(knxRead->Entries[0].Comment, knx->Entries[0].Comment);
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(mbusRead->Meters.GetMeter(0)->Datapoints.GetDatapoint(i)->Caption, names[i]);
+        EXPECT_EQ(groupRead->GetAddressName(i), names[i]);
+        EXPECT_EQ(daliRead->lamps->GetLamp(i)->GetCaption(), names[i]);
+        EXPECT_EQ(daliRead->devices->GetDevice(i)->GetCaption(), names[i]);
+    }
+    loaded.SetFileName(Path("again.bpj"));
+    ASSERT_TRUE(loaded.SaveToFile());
+    EXPECT_EQ(ReadAll(Path("again.bpj")), ReadAll(Path("p.bpj")));
+}
+
 namespace {
 
 // Settings away from the defaults, and items, for one converter of each family.

@@ -621,6 +621,26 @@ TEST_F(WebUpdate, StartUpRunShowsTheTransferOnTheSplashWindow)
     EXPECT_EQ(ReadAll(Program + "/Extractor.txt"), "");
 }
 
+// The server chooses the reason phrase of its answers, which reaches the splash status: the
+// label shows it as it stands, never as markup.
+TEST_F(WebUpdate, ServerTextOnTheSplashIsShownAsItStands)
+{
+    Serve("Extractor.exe", kExtractor, kNow.addDays(-3), TSignature::Missing);
+    StartServer({"--reason=<b>Gone</b> <img src=\"x.png\">"});
+    WriteSettings(kLongAgo);
+    EXPECT_FALSE(WebUpdateRun(WebUpdatePathPrimary, Script.Ui()));
+    ShutDown();
+    const QStringList fromServer = Script.Statuses.filter("<b>Gone</b>");
+    ASSERT_FALSE(fromServer.isEmpty()) << Script.Statuses.join('\n').toStdString();
+
+    TwinStartup splash;
+    splash.labStatus->setText(fromServer.first());
+    EXPECT_EQ(splash.labStatus->textFormat(), Qt::PlainText);
+    // Shown as plain text, the tags take their room on the line.
+    EXPECT_GE(splash.labStatus->sizeHint().width(),
+              splash.labStatus->fontMetrics().horizontalAdvance(fromServer.first()));
+}
+
 TEST(WebUpdateDefaults, BuiltInKeyIsAPublicKey)
 {
     EXPECT_EQ(QByteArray::fromHex(DefaultUpdatePublicKey).size(), int(crypto_sign_PUBLICKEYBYTES));

@@ -283,6 +283,34 @@ TEST_F(EditDaliGroups, SavesAndLoadsTheGroupFileKeepingOtherSections)
     EXPECT_EQ(Cell(63, 2), QStringLiteral("16"));
 }
 
+// A BOM before text that is not UTF-8 is text of the Western code page: it hides the section
+// header behind it on every read, and is written back as it was, so the row the user cleared
+// stays cleared.
+TEST(DaliGroupFile, ABomBeforeWindowsTextIsKeptAsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("groups.DGR"));
+    const QByteArray original = QByteArray::fromHex(
+        "efbbbfefbbbf5b54554c4b5d0d0a4445534952454447524f555036333d350d0a910d0a");
+    ASSERT_EQ(original.size(), 35);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    QStringList texts;
+    ASSERT_TRUE(LoadDaliGroupFile(path, &texts, nullptr));
+    ASSERT_EQ(texts.size(), DaliGroupFileRows);
+    EXPECT_EQ(texts[63], QString());
+    ASSERT_TRUE(SaveDaliGroupFile(path, texts, nullptr));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith(original));
+    QStringList again;
+    ASSERT_TRUE(LoadDaliGroupFile(path, &again, nullptr));
+    EXPECT_EQ(again, texts);
+}
+
 TEST_F(EditDaliGroups, AFileThatCannotBeWrittenOrReadLosesNothing)
 {
     Dialog.Row(0)->setText(2, QStringLiteral("1"));

@@ -176,6 +176,36 @@ TEST_F(ZorvaProject, ASavedProjectReopensWithNamesModesAndNodes)
     EXPECT_EQ(dynamic_cast<TZorva12DI8RO*>(reopened.GetConverter(0))->GetInputName(11), QStringLiteral("Küche ☀"));
 }
 
+// Names of blanks only, tabs and line ends come back as they were, and the file read back is
+// written again byte for byte.
+TEST_F(ZorvaProject, NamesOfBlanksTabsAndLineEndsComeBackAsTheyWere)
+{
+    QTemporaryDir dir;
+    TZorva12DI8RO* module = AddModule();
+    const QStringList names = {"   ", "a\tb", "line\r\nend", "\n", "\r", "\t", " x "};
+    for (int i = 0; i < names.size(); ++i) {
+        module->SetInputName(i, names[i]);
+        module->SetOutputName(i, names[i]);
+    }
+    Tree.FileName = dir.filePath("first.bpj");
+    Tree.SaveToFile();
+    TProjectTree reopened;
+    reopened.Logging = nullptr;
+    reopened.FileName = Tree.FileName;
+    ASSERT_TRUE(reopened.LoadFromFile());
+    auto* back = dynamic_cast<TZorva12DI8RO*>(reopened.GetConverter(0));
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(back->GetInputName(i), names[i]);
+        EXPECT_EQ(back->GetOutputName(i), names[i]);
+    }
+    reopened.FileName = dir.filePath("again.bpj");
+    reopened.SaveToFile();
+    QFile first(Tree.FileName), again(reopened.FileName);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), first.readAll());
+}
+
 TEST_F(ZorvaProject, ConverterByIndexRaisesPastTheLast)
 {
     Tree.AddDevice(0);

@@ -329,6 +329,38 @@ TEST_F(MBusLibrary, StoredMetersAppendToTheFirstManufacturerOfTheirName)
     EXPECT_TRUE(bytes.contains(Encode("<other a=\"b\">text</other>", TEncoding::Utf16NoBom)));
 }
 
+// Names of blanks, tabs and line ends, in the meters stored and in what the file held: a store
+// that copies the file keeps them as they were, and a store with nothing pending rewrites the
+// file byte for byte.
+TEST_F(MBusLibrary, TextsOfBlanksTabsAndLineEndsSurviveEveryStore)
+{
+    WriteFile(UserFile("mbus_meters_user.bxl"),
+              Encode(LibraryXml("<manufacturer name=\"a&#9;b\">" + MeterXml("Old&#10;one") +
+                                "</manufacturer><note>   </note><note>x&#9;y&#13;</note>"),
+                     TEncoding::Utf16Bom));
+    TMBusLibrary& lib = Open();
+    const QStringList captions = {"   ", "tab\there", "cr\rlf\nboth\r\n"};
+    for (const QString& caption : captions) {
+        const auto meter = ProjectMeter(caption, 1);
+        lib.StoreMeter(*meter, *User->Item(0), caption);
+    }
+    lib.SaveToFile();
+    const QByteArray first = ReadFile(lib.UserPath());
+    lib.SaveToFile();
+    EXPECT_EQ(ReadFile(lib.UserPath()), first);
+    EXPECT_TRUE(first.contains(Encode("<note>   </note>", TEncoding::Utf16NoBom)));
+    EXPECT_TRUE(first.contains(Encode("<note>x&#9;y&#13;</note>", TEncoding::Utf16NoBom)));
+
+    Open();
+    EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
+    ASSERT_EQ(User->Count(), 1);
+    EXPECT_EQ(User->Item(0)->Text(), "a\tb");
+    QStringList read;
+    for (int i = 0; i < User->Item(0)->Count(); ++i)
+        read << NodeObject<TMBusMeter>(User->Item(0)->Item(i))->Caption;
+    EXPECT_EQ(read, QStringList{"Old\none"} + captions);
+}
+
 TEST_F(MBusLibrary, NothingPendingStillCreatesTheEmptyFile)
 {
     TMBusLibrary& lib = Open();

@@ -246,6 +246,20 @@ TEST_F(IniFile, Utf8FilesKeepTheirEncodingAndBom)
     EXPECT_EQ(ReadAll(Path), utf8);
 }
 
+// Bytes that begin like UTF-8 with a BOM but are not UTF-8: every byte is a character of the
+// code page, the BOM's too, and the file goes back unchanged.
+TEST_F(IniFile, ABomBeforeWindowsTextIsReadAndWrittenAsText)
+{
+    const QByteArray bytes = "\xEF\xBB\xBF[TULK]\r\nName=M\xFCller\r\n";
+    WriteFile(Path, bytes);
+    TIniFile ini(Path);
+    EXPECT_EQ(ini.Sections(), QStringList());
+    EXPECT_EQ(ini.ToLines().first(), QString::fromUtf8("ï»¿[TULK]"));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadAll(Path), bytes);
+    EXPECT_EQ(TIniFile(Path).Sections(), QStringList());
+}
+
 TEST_F(IniFile, MissingUnreadableAndUnwritableFiles)
 {
     TIniFile missing(Temp.filePath("none.ini"));

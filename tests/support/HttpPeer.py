@@ -9,6 +9,7 @@
 #   --slow-header=NAME      the answer header (HEAD and GET) one byte per interval
 #   --slow-body=NAME        a GET's body one byte per interval
 #   --interval=SECONDS      of the two above (default 0.02)
+#   --reason=TEXT           the reason phrase of every error answer (a 404 for a missing file)
 import sys, os, time, functools, http.server
 
 folder, options = sys.argv[1], sys.argv[2:]
@@ -25,6 +26,7 @@ endless = values('--endless')
 slow_header = values('--slow-header')
 slow_body = values('--slow-body')
 interval = float((values('--interval') or ['0.02'])[0])
+reason = (values('--reason') or [None])[0]
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -53,6 +55,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         data = b''.join(self._headers_buffer)
         self._headers_buffer = []
         self.trickle(data)
+
+    def send_error(self, code, message=None, explain=None):
+        super().send_error(code, reason or message, explain)
 
     def do_GET(self):
         name = self.name()

@@ -9,6 +9,7 @@
 #include "dali/ui/Dalipage.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,7 +126,7 @@ TDaliDevicePage::TDaliDevicePage(TPageHost& host, QWidget* parent)
     auto* row1 = new QHBoxLayout;
     auto* caps = new QGroupBox(QStringLiteral("Device Capabilities"), inner);
     auto* capsLayout = new QVBoxLayout(caps);
-    lDeviceCapabilities = Named(new QLabel(caps), QStringLiteral("lDeviceCapabilities"));
+    lDeviceCapabilities = Named(PlainTextLabel(QString(), caps), QStringLiteral("lDeviceCapabilities"));
     cbDCApplicationController = Named(new QCheckBox(QStringLiteral("Application controller activated"), caps),
                                       QStringLiteral("cbDCApplicationController"));
     cbDCNrOfInstances = Named(new QCheckBox(QStringLiteral("Number of instances >0"), caps), QStringLiteral("cbDCNrOfInstances"));
@@ -139,7 +140,7 @@ TDaliDevicePage::TDaliDevicePage(TPageHost& host, QWidget* parent)
 
     auto* status = new QGroupBox(QStringLiteral("Device Status"), inner);
     auto* statusLayout = new QVBoxLayout(status);
-    lDeviceStatus = Named(new QLabel(status), QStringLiteral("lDeviceStatus"));
+    lDeviceStatus = Named(PlainTextLabel(QString(), status), QStringLiteral("lDeviceStatus"));
     statusLayout->addWidget(lDeviceStatus);
     for (size_t i = 0; i < cbDS.size(); ++i) {
         cbDS[i] = Named(new QCheckBox(QLatin1String(StatusBoxes[i].Caption), status), QLatin1String(StatusBoxes[i].Name));
@@ -149,7 +150,7 @@ TDaliDevicePage::TDaliDevicePage(TPageHost& host, QWidget* parent)
 
     auto* ident = new QGroupBox(QStringLiteral("Identification"), inner);
     auto* identLayout = new QFormLayout(ident);
-    auto label = [&](const char* name) { return Named(new QLabel(ident), QLatin1String(name)); };
+    auto label = [&](const char* name) { return Named(PlainTextLabel(QString(), ident), QLatin1String(name)); };
     lDALI20FW = label("lDALI20FW");
     lDALI20GTIN = label("lDALI20GTIN");
     lDALI20SN = label("lDALI20SN");
@@ -173,10 +174,10 @@ TDaliDevicePage::TDaliDevicePage(TPageHost& host, QWidget* parent)
 
     auto* instances = new QGroupBox(QStringLiteral("Instances"), inner);
     auto* instancesLayout = new QGridLayout(instances);
-    lNrOfInstances = Named(new QLabel(instances), QStringLiteral("lNrOfInstances"));
+    lNrOfInstances = Named(PlainTextLabel(QString(), instances), QStringLiteral("lNrOfInstances"));
     instancesLayout->addWidget(lNrOfInstances, 0, 0, 1, 4);
     for (int k = 0; k < 32; ++k) {
-        lInstance[size_t(k)] = Named(new QLabel(instances), QStringLiteral("lInstance%1").arg(k));
+        lInstance[size_t(k)] = Named(PlainTextLabel(QString(), instances), QStringLiteral("lInstance%1").arg(k));
         instancesLayout->addWidget(lInstance[size_t(k)], 1 + k % 8, k / 8);
     }
     Content()->addWidget(instances);
@@ -221,7 +222,7 @@ void TDaliDevicePage::BuildInstanceTab(QWidget* parent)
 
     auto* globals = Named(new QGroupBox(QStringLiteral("Instance"), parent), QStringLiteral("grpIxGlobals"));
     auto* g = new QGridLayout(globals);
-    lIxName = Named(new QLabel(globals), QStringLiteral("lIxName"));
+    lIxName = Named(PlainTextLabel(QString(), globals), QStringLiteral("lIxName"));
     auto combo = [&](const char* name, const QStringList& items) {
         auto* c = Named(new QComboBox(globals), QLatin1String(name));
         c->addItems(items);
@@ -234,7 +235,7 @@ void TDaliDevicePage::BuildInstanceTab(QWidget* parent)
     ddIxAdditionalIG2 = combo("ddIxAdditionalIG2", Dali2InstanceGroupItems());
     cbIxStatusError = Named(new QCheckBox(QStringLiteral("Error"), globals), QStringLiteral("cbIxStatusError"));
     cbIxStatusActive = Named(new QCheckBox(QStringLiteral("Active"), globals), QStringLiteral("cbIxStatusActive"));
-    tIxResolution = Named(new QLabel(globals), QStringLiteral("tIxResolution"));
+    tIxResolution = Named(PlainTextLabel(QString(), globals), QStringLiteral("tIxResolution"));
     bD20SetInstanceGlobal = Named(new QPushButton(QStringLiteral("&Set..."), globals), QStringLiteral("bD20SetInstanceGlobal"));
     g->addWidget(lIxName, 0, 0, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Event scheme:"), globals), 1, 0);
@@ -266,7 +267,7 @@ void TDaliDevicePage::BuildInstanceTab(QWidget* parent)
         QGridLayout* grid = boxLayouts[size_t(row.InstanceType)];
         const int r = grid->rowCount();
         grid->addWidget(new QLabel(QLatin1String(row.Caption), box), r, 0);
-        auto* l = Named(new QLabel(box), QLatin1String(row.Label));
+        auto* l = Named(PlainTextLabel(QString(), box), QLatin1String(row.Label));
         l->setMinimumWidth(200);
         grid->addWidget(l, r, 1);
         TimerLabels.push_back(l);

@@ -14,6 +14,7 @@
 #include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,7 +126,7 @@ constexpr TSwitchRow SwitchRows[] = {
 
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text = QString())
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainTextLabel(text, parent);
     label->setObjectName(name);
     return label;
 }

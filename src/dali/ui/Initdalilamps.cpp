@@ -14,6 +14,7 @@
 #include "platform/Sleep.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Radiogroup.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,7 +174,7 @@ TDaliAddressingDialog::TDaliAddressingDialog(TDaliUnitKind kind, QWidget* parent
         cbSwitchOff->setObjectName(QStringLiteral("cbSwitchOff"));
         cbSwitchOff->setToolTip(QStringLiteral("Before search starsts, all existing short addresses are switched off"));
     }
-    labStatus = new QLabel(this);
+    labStatus = PlainTextLabel(QString(), this);
     labStatus->setObjectName(QStringLiteral("labStatus"));
     labStatus->setFrameShape(QFrame::Panel);
     labStatus->setFrameShadow(QFrame::Sunken);

@@ -11,6 +11,7 @@
 #include "platform/Sleep.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Radiogroup.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ TwinReorderDaliLamps::TwinReorderDaliLamps(QWidget* parent) : TDaliGatewayDialog
     setWindowTitle(QStringLiteral("Reorder DALI Lamps"));
     Label1 = new QLabel(QStringLiteral("Status:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    labStatus = new QLabel(this);
+    labStatus = PlainTextLabel(QString(), this);
     labStatus->setObjectName(QStringLiteral("labStatus"));
     labStatus->setFrameShape(QFrame::Panel);
     labStatus->setFrameShadow(QFrame::Plain);

@@ -11,6 +11,7 @@
 #include "io/ui/Rtdpages.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -161,7 +162,7 @@ void TBIGIOPage::BuildFramGroup()
     auto* group = new QGroupBox(QStringLiteral("FRAM MODBUS Unit"), widget());
     group->setObjectName(QStringLiteral("grpBIGIOFRAM"));
     auto* layout = new QHBoxLayout(group);
-    FramAddress = new QLabel(QStringLiteral("???"), group);
+    FramAddress = PlainTextLabel(QStringLiteral("???"), group);
     FramAddress->setObjectName(QStringLiteral("BIGIOFRAMModbusAdress"));
     QFont bold = FramAddress->font();
     bold.setBold(true);

@@ -11,6 +11,7 @@
 #include "mbus/ui/Mbusdatapoint2020.h"
 #include "platform/ui/Dialogs.h"
 #include "catalogue/Reconst.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -124,7 +125,7 @@ TMBusMeterPage::TMBusMeterPage(TPageHost& host, QWidget* parent)
     OnExit(txtMBusMeterManufacturerTxt, [this] { txtMBusMeterManufacturerTxtExit(); });
     txtMBusMeterStatus = AddEdit(common, "txtMBusMeterStatus");
     txtMBusMeterStatus->setMaxLength(8);
-    txtMBusMeterStatusTxt = new QLabel(common);
+    txtMBusMeterStatusTxt = PlainTextLabel(QString(), common);
     txtMBusMeterStatusTxt->setObjectName(QStringLiteral("txtMBusMeterStatusTxt"));
     txtMBusMeterStatusTxt->setWordWrap(true);
     txtMBusMeterStatusTxt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
