@@ -1,4 +1,5 @@
 #include "mbus/Mbuslibraryread.h"
+#include "platform/Background.h"
 
 #include <future>
 #include <map>
@@ -33,6 +34,9 @@ TReads& Reads()
     return reads;
 }
 
+// One read at a time: two would take two cores from a machine whose third the window needs.
+std::mutex Reading;
+
 } // namespace
 
 void StartLibraryRead(const TMBusLibraryFiles& files, std::function<void()> done)
@@ -48,7 +52,11 @@ void StartLibraryRead(const TMBusLibraryFiles& files, std::function<void()> done
     read.Content = promise.get_future();
     read.Thread = std::thread([promise = std::move(promise), maker = library.MakerPath(), user = library.UserReadPath(),
                                done = std::move(done)]() mutable {
-        promise.set_value(TMBusLibrary::Read(maker, user));
+        LowerThreadPriority();
+        {
+            const std::lock_guard<std::mutex> one(Reading);
+            promise.set_value(TMBusLibrary::Read(maker, user));
+        }
         if (done)
             done();
     });

@@ -1,7 +1,8 @@
 #pragma once
 
-// The meter libraries read ahead of their dialogs, each on a thread of its own, so that the
-// program's window keeps answering while thousands of meters are read. The read builds its
+// The meter libraries read ahead of their dialogs, each on a thread of its own below the window's
+// priority and one after the other, so that the program's window keeps answering while thousands
+// of meters are read. The read builds its
 // content alone; the thread that started it takes the content whole (TakeLibraryRead) and puts
 // it into its library (TMBusLibrary::Adopt). Nothing is shared while the read runs.
 
