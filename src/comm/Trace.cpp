@@ -64,7 +64,7 @@ public:
     void AppendStart(std::string& Out, const TLocalTime& Now, long double Counter)
     {
         const QLocale locale;   // the user's formats, as set at this moment
-        if (!Known || !(locale == Locale))
+        if (!Known || !(locale == Seen))
             Learn(locale);
         const int second = Now.Msecs / 1000;
         const int key = TimeHasMsecs ? Now.Msecs : second;
@@ -88,6 +88,7 @@ public:
 private:
     void Learn(const QLocale& locale)
     {
+        Seen = locale;
         Locale = locale;
         Locale.setNumberOptions(QLocale::OmitGroupSeparator);
         TimeFormat = LongTimeFormat(Locale);
@@ -129,7 +130,8 @@ private:
     }
 
     bool Known = false;
-    QLocale Locale;
+    QLocale Seen;     // the user's locale as last seen
+    QLocale Locale;   // the same without group separators
     QString TimeFormat;
     bool TimeHasMsecs = false;
     std::string DecimalPoint;
