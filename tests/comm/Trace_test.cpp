@@ -254,8 +254,10 @@ TEST(TraceKilledWriter, EveryLineWrittenIsWhole)
         const qsizetype end = at < 0 ? -1 : told.indexOf('\n', at);
         return end < 0 ? -1 : told.mid(at + 6, end - at - 6).toInt();
     };
-    while (lastTold() < 300 && child.state() == QProcess::Running) {
-        child.waitForReadyRead(10000);
+    // A child that stops telling ends the wait (after a minute of silence).
+    for (int silent = 0; lastTold() < 300 && child.state() == QProcess::Running && silent < 6;) {
+        if (!child.waitForReadyRead(10000))
+            ++silent;
         told += child.readAllStandardOutput();
     }
     child.kill();   // SIGKILL
