@@ -1,12 +1,18 @@
 // Records decoded per second over the captured telegrams of the fixture set: with the trace off,
-// with trace lines built into memory, and with the real trace file (one open/write/close per
-// line), against a raw single pass over the same bytes in the same run.
+// with trace lines built into memory, and with the real trace file (kept open, one write to the
+// system per line), against a raw single pass over the same bytes in the same run. Beside them:
+// the same lines, made beforehand, written one system call each to a file, which is the most any
+// writer gets that keeps the trace file's promises (a crash loses at most the line being written,
+// other programs read the file at any time); and the ratio of trace on to trace off.
 
 #include "mbus/MbusTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -119,10 +125,34 @@ int main(int argc, char** argv)
     const TResult file = Measure(1.0, decodeAll);
     QDir::setCurrent(previous);
 
+    // The lines of one pass with a time stamp of the usual length, written one call each.
+    std::vector<std::string> lines;
+    parser.Trace = TMBusTrace(
+        [](void* c, std::string_view line) {
+            static_cast<std::vector<std::string>*>(c)->push_back("17/12/2026 06:12:34:4006564354.123:123456.789:"
+                                                                  + std::string(line) + "\r\n");
+        },
+        &lines);
+    decodeAll();
+    parser.Trace = TMBusTrace();
+    const QString sinkPath = temp.filePath(QStringLiteral("writes.txt"));
+    const int fd = ::open(sinkPath.toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const TResult writes = Measure(1.0, [&]() -> std::pair<long long, long long> {
+        for (const std::string& line : lines)
+            if (::write(fd, line.data(), line.size()) < 0)
+                break;
+        return {recordsPerPass, totalBytes};
+    });
+    ::close(fd);
+
     Print("raw single pass (floor)", raw, nullptr);
     Print("decode, trace off", off, &raw);
     Print("decode, trace lines built in memory", memory, &raw);
     Print("decode, trace file", file, &raw);
-    std::printf("trace text per pass: %zu bytes\n", size_t(traceBytes / size_t(memory.Passes)));
+    Print("its lines' writes alone (bound)", writes, &raw);
+    std::printf("trace text per pass: %zu bytes in %zu lines\n", size_t(traceBytes / size_t(memory.Passes)), lines.size());
+    const auto rate = [](const TResult& r) { return double(r.Records) / r.Seconds; };
+    std::printf("trace on / trace off:                 %.6f (1 / %.0f)\n", rate(file) / rate(off), rate(off) / rate(file));
+    std::printf("bound of one write per line / off:    %.6f (1 / %.0f)\n", rate(writes) / rate(off), rate(off) / rate(writes));
     return 0;
 }

@@ -263,6 +263,8 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
 TwinMain::~TwinMain()
 {
+    if (ComPortLister)
+        ComPortLister->wait();
     UiPulse() = {};
     qApp->removeEventFilter(this);
     // Focus changes while the widgets go down must not reach the exit handlers of a window that
@@ -934,10 +936,10 @@ bool TwinMain::event(QEvent* event)
         return true;
     }
     const bool handled = QMainWindow::event(event);
-    // The window has painted itself: the serial ports are listed on the next pass of the event
-    // loop, so that the user sees the window before the system is asked for its ports.
+    // The window has painted itself: the serial ports are listed on a thread of their own, so
+    // that the user sees and uses the window while the system is asked for its ports.
     if (event->type() == QEvent::UpdateRequest && ComPortListPending)
-        QTimer::singleShot(0, this, [this] { RunCommand([this] { FillPendingComPortList(); }); });
+        StartComPortListing();
     // The first frame comes from the window's first exposure (a paint of the window) or, where the
     // platform paints on request, from an update request.
     if ((event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) && !FirstPaintSeen) {

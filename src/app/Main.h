@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <array>
 #include <exception>
 #include <functional>
@@ -210,10 +211,12 @@ public:
 
     void tsProjectShow();
     // The serial ports of the project page. Listing them asks the system for every port, which
-    // takes a noticeable part of the start-up: the first fill runs once the window has painted
-    // itself, and anything that writes the list to the file fills it first if it has not run yet.
+    // takes a noticeable part of the start-up: the first listing runs on a thread of its own once
+    // the window has painted itself and fills the list when it ends; anything that writes the list
+    // to the file fills it first if it has not run yet (waiting for that listing).
     void FillComPortList();
     void FillPendingComPortList();
+    void StartComPortListing();
     void tsConverterShow();
     // Runs `job` on the pass of the event loop after the window first painted itself (on the next
     // pass when it already has): start-up work the user need not wait for to see the window.
@@ -279,6 +282,8 @@ public:
     QListWidget* ComPortList = nullptr;
     bool StartingUp = false;
     bool ComPortListPending = false;
+    std::unique_ptr<QThread> ComPortLister;          // the start-up's listing while it is under way
+    std::shared_ptr<QStringList> ListedComPorts;     // what it found, read once it has ended
     bool FirstPaintSeen = false;
     std::vector<std::function<void()>> AfterFirstPaintJobs;
     QListWidget* BaudrateList = nullptr;

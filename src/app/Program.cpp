@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/Tcpupdate.h"
 #include "dali/Daliconverter.h"
+#include "mbus/Mbuslibraryread.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Mbusdatabase.h"
 #include "mbus/ui/Mbusdatabase2020.h"
@@ -72,6 +73,54 @@ void ReportLibraryProblems(TLogging& log, QWidget* parent, const QStringList& pr
     ShowMessageBox(parent, {text, QStringLiteral("M-Bus meter library"), TMsgIcon::Warning});
 }
 
+// The libraries' dialogs with their files, as start-up reads them ahead.
+struct TLibraryDialog {
+    const TMBusLibraryFiles& Files;
+    TwinMBusDatabase* (*Window)();
+};
+const TLibraryDialog LibraryDialogs[] = {
+    {OlderLibraryFiles, [] { return MBusDatabaseWindow(); }},
+    {Library2020Files, []() -> TwinMBusDatabase* { return MBusDatabase2020Window(); }},
+};
+
+// The meter libraries are read on threads of their own once the window shows. As each read ends,
+// its dialog is made with it on this thread in a pass of the event loop of its own (a dialog
+// asked for earlier waits for its read instead), and when no read is pending any more, what the
+// reads skipped is reported.
+void ReadLibrariesAhead(QWidget* window)
+{
+    auto reported = std::make_shared<bool>(false);
+    for (const TLibraryDialog& dialog : LibraryDialogs) {
+        if (&dialog.Files == &Library2020Files && !Edition().HasMBus2020Models)
+            continue;
+        StartLibraryRead(dialog.Files, [window, &dialog, reported] {
+            QMetaObject::invokeMethod(
+                window,
+                [window, &dialog, reported] {
+                    dialog.Window();
+                    for (const TLibraryDialog& other : LibraryDialogs)
+                        if (LibraryReadPending(other.Files))
+                            return;
+                    if (std::exchange(*reported, true))
+                        return;
+                    QStringList problems;
+                    for (const TLibraryDialog& each : LibraryDialogs)
+                        if (TwinMBusDatabase* library = each.Window())
+                            problems += library->Problems();
+                    ReportLibraryProblems(*TLogging::Instance(), window, problems);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+// Waits for the reads still running and drops them.
+void EndLibraryReads()
+{
+    for (const TLibraryDialog& dialog : LibraryDialogs)
+        TakeLibraryRead(dialog.Files);
+}
+
 } // namespace
 
 // The start-up's web-update run: the update shows its status and transfer on the splash window
@@ -125,7 +174,12 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         ShowUnhandledError(message);
         return 0;
     };
+    // However start-up ends, no library read is left running to report to a window that is gone.
+    struct TReadsEnd {
+        ~TReadsEnd() { EndLibraryReads(); }
+    };
     try {
+        const TReadsEnd readsEnd;
         CreateTableClipboards();   // before any window
         LoadImageFormatsAhead();   // while the font configuration is still being read
         WaitForFontPreload();      // the splash is the first text
@@ -163,14 +217,11 @@ int RunStartup(const QStringList& arguments, const TStartupSteps& steps)
         // skipped is reported then: the user sees the window without waiting for the files.
         window->AfterFirstPaint([parent = window.get()] {
             EndStartupHeap();
-            QStringList problems;
-            if (TwinMBusDatabase* library = MBusDatabaseWindow())
-                problems += library->Problems();
-            if (TwinMBusDatabase* library = MBusDatabase2020Window())
-                problems += library->Problems();
-            ReportLibraryProblems(*TLogging::Instance(), parent, problems);
+            ReadLibrariesAhead(parent);
         });
         const int result = steps.MessageLoop ? steps.MessageLoop(*window) : QApplication::exec();
+        // A read still running ends before the window it reports to.
+        EndLibraryReads();
         // A meter whose write failed during the run gets a last write while the window can still
         // tell when that fails too.
         for (TwinMBusDatabase* library : {winMBusDatabase, static_cast<TwinMBusDatabase*>(winMBusDatabase2020)})

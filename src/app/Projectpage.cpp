@@ -222,7 +222,13 @@ void TwinMain::FillComPortList()
     const TCommunicationIni ini;
     ComPortList->clear();
     QStringList ports;
-    TSerialPort::EnumComPorts(ports);
+    if (ComPortLister) {
+        ComPortLister->wait();
+        ports = *ListedComPorts;
+        ComPortLister.reset();
+    } else {
+        TSerialPort::EnumComPorts(ports);
+    }
     for (const QString& port : ports)
         AddCheckItem(ComPortList, port, ini.PortChecked(port));
 }
@@ -231,6 +237,17 @@ void TwinMain::FillPendingComPortList()
 {
     if (ComPortListPending)
         FillComPortList();
+}
+
+void TwinMain::StartComPortListing()
+{
+    if (!ComPortListPending || ComPortLister)
+        return;
+    auto ports = std::make_shared<QStringList>();
+    ListedComPorts = ports;
+    ComPortLister.reset(QThread::create([ports] { TSerialPort::EnumComPorts(*ports); }));
+    connect(ComPortLister.get(), &QThread::finished, this, [this] { RunCommand([this] { FillPendingComPortList(); }); });
+    ComPortLister->start();
 }
 
 TCommunicationSettings TwinMain::CommunicationSettingsShown() const

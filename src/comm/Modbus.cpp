@@ -169,7 +169,9 @@ const uint16_t* TModbus::TxBuffer() { return TModbusBuffers::Instance().TxRegist
 
 void TModbus::LogHex(const char* tag, const uint8_t* bytes, int count)
 {
-    WriteTraceLine(TTraceModule::BaseConverter, HexDumpText(QString::fromLatin1(tag), bytes, count));
+    std::string text;
+    AppendHexDump(text, tag, bytes, count);
+    WriteTraceBytes(TTraceModule::BaseConverter, text);
 }
 
 // ---- frames -------------------------------------------------------------------------------

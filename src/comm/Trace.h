@@ -2,11 +2,18 @@
 
 // Trace files of the device traffic: one file a day per module in the current directory, one
 // time-stamped line per event. Tracing is always on; a file that cannot be opened drops the line.
+// Each module's file of the day stays open, and every line goes to the system in one write as it
+// is written, nothing held back in the program: a crash loses at most the line being written, and
+// other programs read the file whenever they like. The file is opened anew when the day changes,
+// or when it is no longer the file of that name in the current directory (deleted, renamed, or
+// another current directory).
 
 #include <QDateTime>
 #include <QString>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // A module of the trace files, named by the word in its file name. The Modbus frames of every
 // converter go to BaseConverter; each family declares its own modules beside its descriptor.
@@ -27,11 +34,16 @@ QString TraceFileName(TTraceModule Module, const QDate& Date);
 // (both with 3 decimals and the user's decimal separator), then Text; fields joined by ":".
 QByteArray TraceLine(const QDateTime& Now, long double Counter, const QString& Text);
 
-// Appends one line to the module's file of today, whole or (a full disk) not at all.
+// Appends one line to the module's file of today, whole or (a full disk) not at all. The time is
+// the clock seam's wall clock (platform/Clock), in local time.
 void WriteTraceLine(TTraceModule Module, const QString& Text);
+// The same for a text already in the Western Windows code page (the trace files' own).
+void WriteTraceBytes(TTraceModule Module, std::string_view Text);
 // The same at a given time and counter reading (lets the day change be exercised).
 void WriteTraceLineAt(TTraceModule Module, const QString& Text, const QDateTime& Now,
                       long double Counter);
 
 // Tag + ":" + each byte as two upper-case hex digits, separated by one blank ("TX:01 03 FE").
 QString HexDumpText(const QString& Tag, const uint8_t* Bytes, int Count);
+// The same appended to Out.
+void AppendHexDump(std::string& Out, std::string_view Tag, const uint8_t* Bytes, int Count);

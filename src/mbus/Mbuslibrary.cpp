@@ -179,63 +179,115 @@ QString TMBusLibrary::OlderUserPath() const { return ProgramFolder() + u'/' + QS
 
 void TMBusLibrary::Load(TTreeNode& makerRoot, TTreeNode& userRoot)
 {
-    MakerRoot = &makerRoot;
-    UserRoot = &userRoot;
-    LoadFromFile(MakerPath(), makerRoot);
-    const QString user = UserPath();
-    LoadFromFile(QFileInfo::exists(user) ? user : OlderUserPath(), userRoot);
+    Adopt(Read(MakerPath(), UserReadPath()), makerRoot, userRoot);
 }
 
-void TMBusLibrary::Problem(const QString& path, qint64 line, const QString& what)
+QString TMBusLibrary::UserReadPath() const
 {
-    Problems << (line > 0 ? QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(what)
+    const QString user = UserPath();
+    return QFileInfo::exists(user) ? user : OlderUserPath();
+}
+
+namespace {
+
+void Problem(QStringList& problems, const QString& path, qint64 line, const QString& what)
+{
+    problems << (line > 0 ? QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(what)
                           : QStringLiteral("%1: %2").arg(path, what));
+}
+
+// One library file read apart from any library. Numbered names of meters without a caption count
+// on from meters, the meters read before.
+struct TFileReading {
+    std::vector<TMBusLibraryShelf>& Shelves;
+    QStringList& Problems;
+    int& Meters;
+
+    bool Read(const QString& path)
+    {
+        if (!QFileInfo::exists(path))
+            return false;
+        try {
+            TXmlChildReader reader(ReadXmlFileBytes(path));
+            if (!IsLibraryRoot(reader.ReadRoot())) {
+                Problem(Problems, path, 0, QStringLiteral("not an M-Bus meter library (the root element is not \"database\" "
+                                                          "of type \"MBUS METERS\"); nothing was read"));
+                return false;
+            }
+            for (TXmlElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild())
+                ReadManufacturer(child, path, reader.ChildLine());
+        } catch (const std::exception& e) {
+            Problem(Problems, path, 0, ExceptionText(e) + QStringLiteral("; the rest of the file was skipped"));
+            return false;
+        }
+        return true;
+    }
+
+    void ReadManufacturer(const TXmlElement& e, const QString& path, qint64 line)
+    {
+        if (e.tagName() != kManufacturer)
+            return;
+        if (!e.hasAttribute(kName)) {
+            Problem(Problems, path, line, QStringLiteral("a manufacturer without \"name\" was skipped with its meters"));
+            return;
+        }
+        TMBusLibraryShelf& shelf = Shelves.emplace_back();
+        shelf.Name = e.attribute(kName);
+        int number = 0;
+        for (TXmlElement m = e.firstChildElement(kMeter); !m.isNull(); m = m.nextSiblingElement(kMeter)) {
+            ++number;
+            // As TMBusMeters::AddMeter makes it.
+            auto meter = std::make_unique<TMBusMeter>();
+            meter->Caption = QStringLiteral("Meter %1").arg(Meters + 1);
+            try {
+                meter->LoadFromXML(m);
+            } catch (const std::exception& x) {
+                Problem(Problems, path, line,
+                        QStringLiteral("manufacturer \"%1\", meter %2 was skipped: %3").arg(shelf.Name).arg(number).arg(ExceptionText(x)));
+                continue;
+            }
+            shelf.Meters.push_back(std::move(meter));
+            ++Meters;
+        }
+    }
+};
+
+} // namespace
+
+TMBusLibraryContent TMBusLibrary::Read(const QString& makerPath, const QString& userPath)
+{
+    TMBusLibraryContent content;
+    int meters = 0;
+    TFileReading{content.Maker, content.Problems, meters}.Read(makerPath);
+    TFileReading{content.User, content.Problems, meters}.Read(userPath);
+    return content;
+}
+
+void TMBusLibrary::Adopt(TMBusLibraryContent content, TTreeNode& makerRoot, TTreeNode& userRoot)
+{
+    MakerRoot = &makerRoot;
+    UserRoot = &userRoot;
+    AdoptShelves(content.Maker, makerRoot);
+    AdoptShelves(content.User, userRoot);
+    Problems += content.Problems;
+}
+
+void TMBusLibrary::AdoptShelves(std::vector<TMBusLibraryShelf>& shelves, TTreeNode& root)
+{
+    for (TMBusLibraryShelf& shelf : shelves) {
+        TTreeNode* node = root.AddChild(shelf.Name, nullptr, TItemKind::None);
+        for (std::unique_ptr<TMBusMeter>& meter : shelf.Meters)
+            LibraryMeters.Add(std::move(meter), node);
+    }
 }
 
 bool TMBusLibrary::LoadFromFile(const QString& path, TTreeNode& root)
 {
-    if (!QFileInfo::exists(path))
-        return false;
-    try {
-        TXmlChildReader reader(ReadXmlFileBytes(path));
-        if (!IsLibraryRoot(reader.ReadRoot())) {
-            Problem(path, 0, QStringLiteral("not an M-Bus meter library (the root element is not \"database\" "
-                                            "of type \"MBUS METERS\"); nothing was read"));
-            return false;
-        }
-        for (TXmlElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild())
-            LoadManufacturer(child, root, path, reader.ChildLine());
-    } catch (const std::exception& e) {
-        Problem(path, 0, ExceptionText(e) + QStringLiteral("; the rest of the file was skipped"));
-        return false;
-    }
-    return true;
-}
-
-void TMBusLibrary::LoadManufacturer(const TXmlElement& e, TTreeNode& root, const QString& path, qint64 line)
-{
-    if (e.tagName() != kManufacturer)
-        return;
-    if (!e.hasAttribute(kName)) {
-        Problem(path, line, QStringLiteral("a manufacturer without \"name\" was skipped with its meters"));
-        return;
-    }
-    const QString name = e.attribute(kName);
-    TTreeNode* node = root.AddChild(name, nullptr, TItemKind::None);
-    int number = 0;
-    for (TXmlElement m = e.firstChildElement(kMeter); !m.isNull(); m = m.nextSiblingElement(kMeter)) {
-        ++number;
-        TMBusMeter* meter = LibraryMeters.AddMeter(nullptr, 0);
-        try {
-            meter->LoadFromXML(m);
-        } catch (const std::exception& x) {
-            LibraryMeters.Delete(LibraryMeters.Count() - 1);
-            Problem(path, line, QStringLiteral("manufacturer \"%1\", meter %2 was skipped: %3").arg(name).arg(number).arg(ExceptionText(x)));
-            continue;
-        }
-        if (node)
-            meter->ShowUnder(*node);
-    }
+    std::vector<TMBusLibraryShelf> shelves;
+    int meters = LibraryMeters.Count();
+    const bool read = TFileReading{shelves, Problems, meters}.Read(path);
+    AdoptShelves(shelves, root);
+    return read;
 }
 
 TTreeNode* TMBusLibrary::AddManufacturer(const QString& name)

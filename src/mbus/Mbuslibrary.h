@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "mbus/Mbusconverter.h"
@@ -21,6 +22,17 @@ struct TMBusLibraryFiles {
 
 inline constexpr TMBusLibraryFiles OlderLibraryFiles{"mbus_meters.bxl", "mbus_meters_user.bxl"};
 inline constexpr TMBusLibraryFiles Library2020Files{"mbus_meters2020.bxl", "mbus_meters_user2020.bxl"};
+
+// What a library's two files hold, read apart from any library and its tree, so that a thread of
+// its own can read it; the thread that owns the tree then puts it there (TMBusLibrary::Adopt).
+struct TMBusLibraryShelf {
+    QString Name;                                     // a manufacturer
+    std::vector<std::unique_ptr<TMBusMeter>> Meters;
+};
+struct TMBusLibraryContent {
+    std::vector<TMBusLibraryShelf> Maker, User;
+    QStringList Problems;
+};
 
 // A library file: UTF-16 XML, root "database" of type "MBUS METERS", "manufacturer" children with
 // a "name", each holding "meter" elements as a project file writes them.
@@ -51,6 +63,13 @@ public:
     // Reads one library file below the root: false for a missing file, a refused one, or a root
     // other than "database" of type "MBUS METERS" (then nothing is added). Never raises.
     bool LoadFromFile(const QString& path, TTreeNode& root);
+    // The user's file that Load reads: UserPath(), or the older one while it does not exist.
+    QString UserReadPath() const;
+    // What Load reads, without a library object or tree (any thread); what is bad is skipped and
+    // noted in Problems as Load notes it.
+    static TMBusLibraryContent Read(const QString& makerPath, const QString& userPath);
+    // Puts what Read gave below the roots, as Load would have read it there.
+    void Adopt(TMBusLibraryContent content, TTreeNode& makerRoot, TTreeNode& userRoot);
 
     // A new manufacturer node below UserRoot.
     TTreeNode* AddManufacturer(const QString& name);
@@ -67,8 +86,7 @@ public:
     void SaveToFile(const QString& path);
 
 private:
-    void LoadManufacturer(const TXmlElement& element, TTreeNode& root, const QString& path, qint64 line);
-    void Problem(const QString& path, qint64 line, const QString& what);
+    void AdoptShelves(std::vector<TMBusLibraryShelf>& shelves, TTreeNode& root);
 
     TMBusLibraryFiles Files;
 };

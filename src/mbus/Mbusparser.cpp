@@ -1,5 +1,4 @@
 #include "mbus/Mbusparser.h"
-#include "platform/Codepage.h"
 
 #include "comm/Trace.h"
 #include "mbus/Mbusfamily.h"
@@ -8,8 +7,6 @@
 #include "mbus/Mbusvif.h"
 #include "platform/Edition.h"
 #include "platform/Lookup.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <array>
@@ -126,7 +123,7 @@ void AppendBytes(std::string& out, const uint8_t* bytes, int count, bool masked)
 
 void FileSink(void*, std::string_view line)
 {
-    WriteTraceLine(MBusTraceModule, Win1252ToQString(line));
+    WriteTraceBytes(MBusTraceModule, line);
 }
 
 void CollectSink(void* context, std::string_view line)

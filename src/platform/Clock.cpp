@@ -13,6 +13,12 @@ long double RealSeconds()
     return static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) / 1e9L;
 }
 
+int64_t RealWallMilliseconds()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
+
 void RealSleep(unsigned Milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
@@ -44,6 +50,20 @@ void ClockSleep(unsigned Milliseconds)
         clock->Sleep(Milliseconds);
     else
         RealSleep(Milliseconds);
+}
+
+int64_t TClock::WallMilliseconds()
+{
+    return RealWallMilliseconds();
+}
+
+int64_t ClockWallMilliseconds()
+{
+    if (!Installed.load(std::memory_order_acquire))
+        return RealWallMilliseconds();
+    std::shared_lock guard(InstalledLock);
+    TClock* clock = Installed.load(std::memory_order_acquire);
+    return clock ? clock->WallMilliseconds() : RealWallMilliseconds();
 }
 
 bool ClockIsReal()

@@ -4,6 +4,8 @@
 // here, so that a test can put in a clock that jumps over a wait instead of sitting it out. While
 // no other clock is installed the real monotonic clock serves.
 
+#include <cstdint>
+
 class TClock {
 public:
     virtual ~TClock() = default;
@@ -11,12 +13,17 @@ public:
     virtual long double Seconds() = 0;
     // Blocks the calling thread for the given time without pumping messages.
     virtual void Sleep(unsigned Milliseconds) = 0;
+    // The wall clock: milliseconds since 1 January 1970 00:00 UTC. A test clock that leaves it
+    // alone keeps the real one; one that sets it can take the program past midnight at once.
+    virtual int64_t WallMilliseconds();
 };
 
 // Seconds of the clock in force (any thread).
 long double ClockSeconds();
 // Sleeps on the clock in force (any thread); platform/Sleep.h's Sleep is the same.
 void ClockSleep(unsigned Milliseconds);
+// The wall clock of the clock in force (any thread), as TClock::WallMilliseconds.
+int64_t ClockWallMilliseconds();
 
 // True while no other clock is installed: a wait on a line or socket may then take real time;
 // under a test clock the program sleeps instead, so that the wait is skipped like every other.

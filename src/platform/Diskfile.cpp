@@ -130,16 +130,22 @@ bool AppendWholeRecord(const QString& fileName, const QByteArray& bytes, QString
     const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return Fail(error, FileErrorText(errno));
+    const bool whole = AppendWholeRecord(fd, std::string_view(bytes.constData(), size_t(bytes.size())), error);
+    ::close(fd);
+    return whole;
+}
+
+bool AppendWholeRecord(int descriptor, std::string_view bytes, QString* error)
+{
     qint64 written = 0;
-    const int failure = WriteToDescriptor(fd, bytes.constData(), bytes.size(), written);
+    const int failure = WriteToDescriptor(descriptor, bytes.data(), qint64(bytes.size()), written);
     if (failure != 0 && written > 0) {
         // The record's start landed without its end: cut it off again, or the next record
         // would continue it.
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_size >= written)
-            (void)::ftruncate(fd, info.st_size - written);
+        if (::fstat(descriptor, &info) == 0 && info.st_size >= written)
+            (void)::ftruncate(descriptor, info.st_size - written);
     }
-    ::close(fd);
     return failure == 0 ? true : Fail(error, FileErrorText(failure));
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
 class QFileDevice;
 class QIODevice;
 
@@ -36,6 +38,9 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QStri
 // the disk cannot take them all, none (a partial record is cut off again). Lines of other
 // programs appending to the same file interleave whole.
 bool AppendWholeRecord(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
+// The same through a descriptor the caller keeps open for appending (O_APPEND): one write call
+// for the record, nothing kept back in the program.
+bool AppendWholeRecord(int descriptor, std::string_view bytes, QString* error = nullptr);
 
 // Tests only: for the scope, the writes above behave as on a disk with just this many bytes
 // free (they use it up; what does not fit fails as a full disk), whatever the real disk holds.

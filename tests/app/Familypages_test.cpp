@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -281,9 +282,8 @@ TEST_F(FamilyPages, SerialPortsAreListedOnceTheWindowHasPainted)
     // The tree takes the focus and shows the project page again: the ports still wait.
     Window->tsProjectShow();
     EXPECT_TRUE(Window->ComPortListPending);
-    for (int pass = 0; pass < 5 && Window->ComPortListPending; ++pass)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(Window->ComPortListPending);
+    // Listed on a thread of their own, then filled in when the listing ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->ComPortListPending; }, 60000));
     // Shown again later, the page lists them at once.
     Window->ComPortList->clear();
     Window->ComPortList->addItem(QStringLiteral("stale"));

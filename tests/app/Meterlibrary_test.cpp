@@ -10,6 +10,7 @@
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/Mbuslibraryread.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
 #include "mbus/ui/Mbusdatabase2020.h"
@@ -82,13 +83,11 @@ protected:
         Database2020 = std::make_unique<TwinMBusDatabase2020>();
         winMBusDatabase2020 = Database2020.get();
     }
-    // Start-up reads the libraries once the main window has painted itself: the passes of the
-    // event loop up to then.
+    // Start-up reads the libraries on threads of their own once the main window has painted
+    // itself, and makes each dialog when its read has ended: the event loop up to then.
     static void RunUntilLibrariesAreRead()
     {
-        for (int pass = 0; pass < 20 && !winMBusDatabase; ++pass)
-            QCoreApplication::processEvents();
-        EXPECT_NE(winMBusDatabase, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([] { return winMBusDatabase && winMBusDatabase2020; }, 60000));
     }
     QStringList LogSince(int mark) const
     {
@@ -163,6 +162,31 @@ TEST_F(MeterLibraries, GoodFilesStartWithoutAWord)
     EXPECT_EQ(RunStartup({}, hooks), 0);
     EXPECT_EQ(meters, 1);
     EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+// A library dialog asked for while start-up reads the libraries waits for its read and holds the
+// whole library; what the reads skipped is still reported once, when the last one has ended.
+TEST_F(MeterLibraries, ADialogAskedForWhileTheLibraryIsReadHoldsItWhole)
+{
+    QString body;
+    for (int i = 0; i < 200; ++i)
+        body += Meter(QStringLiteral("M%1").arg(i), 3);
+    WriteFile(ProgramFile("mbus_meters.bxl"), Library("<manufacturer name=\"Many\">" + body + "</manufacturer>"));
+    WriteFile(ProgramFile("mbus_meters2020.bxl"), Library("<manufacturer>" + Meter("lost", 1) + "</manufacturer>"));
+    TStartupSteps hooks;
+    int meters = -1;
+    hooks.MessageLoop = [&](TwinMain&) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return LibraryReadPending(OlderLibraryFiles); }, 60000));
+        TwinMBusDatabase* library = MBusDatabaseWindow();
+        meters = library ? library->LibraryMeters.Count() : -1;
+        RunUntilLibrariesAreRead();
+        return 0;
+    };
+    Dialogs.Answer(TMsgResult::Ok);
+    EXPECT_EQ(RunStartup({}, hooks), 0);
+    EXPECT_EQ(meters, 200);
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_TRUE(Dialogs.Boxes[0].Text.contains("a manufacturer without \"name\" was skipped")) << Dialogs.Boxes[0].Text.toStdString();
 }
 
 // The add command on an M-Bus converter runs the library of the converter's group: OK adds the

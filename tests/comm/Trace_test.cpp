@@ -1,4 +1,5 @@
 #include "comm/Trace.h"
+#include "platform/Clock.h"
 #include "support/ScarceResources.h"
 
 // The families declare their trace modules beside their descriptors.
@@ -6,10 +7,16 @@
 #include "knx/Knxfamily.h"
 #include "mbus/Mbusfamily.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +159,129 @@ TEST_F(TraceFiles, WriteTraceLineUsesTodaysFileInTheCurrentDirectory)
     if (text.isEmpty()) // the date changed in between
         text = Contents(TraceFileName(EnOceanTraceModule, QDate::currentDate()));
     EXPECT_TRUE(text.endsWith(":hello\r\n"));
+}
+
+// A clock whose wall clock the test sets; the counter stands still and nothing sleeps.
+class TWallClock : public TClock {
+public:
+    explicit TWallClock(const QDateTime& Now) : Wall(Now.toMSecsSinceEpoch()) {}
+    long double Seconds() override { return 100.0L; }
+    void Sleep(unsigned) override {}
+    int64_t WallMilliseconds() override { return Wall; }
+    void Advance(int64_t Milliseconds) { Wall += Milliseconds; }
+
+private:
+    std::atomic<int64_t> Wall;
+};
+
+TEST_F(TraceFiles, TheClocksDayChangeOpensTheNextFile)
+{
+    TWallClock clock(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59, 999)));
+    TScopedClock installed(clock);
+    WriteTraceLine(MBusTraceModule, "old day");
+    clock.Advance(1);
+    WriteTraceLine(MBusTraceModule, "new day");
+    WriteTraceLine(MBusTraceModule, "same day");
+    const QByteArray oldDay = Contents("TULK_MBUS_LOG_15_12_2026.TXT");
+    const QByteArray newDay = Contents("TULK_MBUS_LOG_16_12_2026.TXT");
+    EXPECT_EQ(oldDay.toStdString(), "15/12/2026 23:59:59:4006540799.999:100.000:old day\r\n");
+    EXPECT_EQ(newDay.toStdString(), "16/12/2026 00:00:00:4006540800.000:100.000:new day\r\n"
+                                    "16/12/2026 00:00:00:4006540800.000:100.000:same day\r\n");
+}
+
+TEST_F(TraceFiles, AFileThatIsDeletedOrRenamedIsOpenedAgain)
+{
+    const QString name = TraceFileName(DaliTraceModule, QDate::currentDate());
+    TWallClock clock(QDateTime(QDate::currentDate(), QTime(12, 0)));
+    TScopedClock installed(clock);
+    WriteTraceLine(DaliTraceModule, "one");
+    ASSERT_TRUE(QDir(Dir.path()).rename(name, "renamed.txt"));
+    WriteTraceLine(DaliTraceModule, "two");
+    EXPECT_TRUE(Contents("renamed.txt").endsWith(":one\r\n"));
+    EXPECT_EQ(Contents("renamed.txt").count('\n'), 1);
+    EXPECT_TRUE(Contents(name).endsWith(":two\r\n"));
+    EXPECT_EQ(Contents(name).count('\n'), 1);
+
+    ASSERT_TRUE(QFile::remove(Dir.filePath(name)));
+    WriteTraceLine(DaliTraceModule, "three");
+    EXPECT_TRUE(Contents(name).endsWith(":three\r\n"));
+    EXPECT_EQ(Contents(name).count('\n'), 1);
+
+    // Another current directory: the file of that name there.
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir::setCurrent(other.path()));
+    WriteTraceLine(DaliTraceModule, "four");
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    EXPECT_EQ(Contents(name).count('\n'), 1);
+    QFile moved(QDir(other.path()).filePath(name));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(moved.readAll().endsWith(":four\r\n"));
+}
+
+// The child of the test below: writes numbered lines until it is killed, telling its parent on
+// its standard output after each line has been written.
+TEST(TraceKilledWriter, Child)
+{
+    const QString folder = qEnvironmentVariable("BRIMLET_TRACE_CHILD_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by TraceKilledWriter.EveryLineWrittenIsWhole";
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const QString padding(400, u'x');
+    for (int i = 0; i < 10000000; ++i) {
+        WriteTraceLine(TTraceModule::BaseConverter, QStringLiteral("line %1 ").arg(i) + padding);
+        char told[32];
+        const int n = std::snprintf(told, sizeof told, "wrote %d\n", i);
+        if (::write(STDOUT_FILENO, told, size_t(n)) != n)
+            break;
+    }
+}
+
+// A process killed while it traces leaves every line it wrote in the file, whole: nothing waits
+// in the program to be written later.
+TEST(TraceKilledWriter, EveryLineWrittenIsWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("BRIMLET_TRACE_CHILD_DIR"), dir.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TraceKilledWriter.Child")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray told;
+    auto lastTold = [&] {
+        const qsizetype at = told.lastIndexOf("wrote ");
+        const qsizetype end = at < 0 ? -1 : told.indexOf('\n', at);
+        return end < 0 ? -1 : told.mid(at + 6, end - at - 6).toInt();
+    };
+    // A child that stops telling ends the wait (after a minute of silence).
+    for (int silent = 0; lastTold() < 300 && child.state() == QProcess::Running && silent < 6;) {
+        if (!child.waitForReadyRead(10000))
+            ++silent;
+        told += child.readAllStandardOutput();
+    }
+    child.kill();   // SIGKILL
+    ASSERT_TRUE(child.waitForFinished());
+    told += child.readAllStandardOutput();
+    const int written = lastTold();
+    ASSERT_GE(written, 300);
+
+    QDir folder(dir.path());
+    const QStringList files = folder.entryList({QStringLiteral("TULK_BASE_CONVERTER_LOG_*.TXT")}, QDir::Files, QDir::Name);
+    QByteArray text;
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        text += file.readAll();
+    }
+    ASSERT_TRUE(text.endsWith("\r\n"));
+    const QList<QByteArray> lines = text.chopped(2).split('\n');
+    ASSERT_GE(lines.size(), written + 1);
+    const QByteArray padding(400, 'x');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray whole = ":line " + QByteArray::number(i) + ' ' + padding + (i + 1 < lines.size() ? "\r" : "");
+        ASSERT_TRUE(lines[i].endsWith(whole)) << "line " << i;
+    }
 }
 
 // On a full disk a trace line is written whole or not at all: a cut line would leave no line

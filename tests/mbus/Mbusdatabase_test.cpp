@@ -1,5 +1,6 @@
 // The meter library dialogs and the manufacturer dialog, offscreen with QTest input.
 
+#include "mbus/Mbuslibraryread.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
 #include "mbus/ui/Mbusdatabase2020.h"
@@ -92,6 +93,58 @@ protected:
     std::unique_ptr<TwinChooseMan> ChooseMan;
     TScriptedDialogs Dialogs;
 };
+
+// A dialog made while its library is read on a thread of its own waits for the read and holds the
+// whole library, as if it had read the files itself; a broken file says what it skipped.
+TEST_F(MBusDatabaseDialog, MadeWhileItsLibraryIsReadItHoldsTheWholeLibrary)
+{
+    QString many;
+    for (int m = 0; m < 10; ++m) {
+        many += QStringLiteral("<manufacturer name=\"Maker %1\">").arg(m);
+        for (int i = 0; i < 40; ++i)
+            many += QStringLiteral("<meter caption=\"T%1\"><value index=\"0\" caption=\"E\" exponent=\"0\" datatype=\"2\"/></meter>").arg(i);
+        many += QStringLiteral("</manufacturer>");
+    }
+    struct TCase {
+        const char* Name;
+        QString Body;
+        int Manufacturers;  // in the maker's file
+        int Meters;         // in the maker's file
+        const char* Says;   // the problem noted, or nothing
+    } cases[] = {
+        {"whole", many, 10, 400, nullptr},
+        {"broken at the end", many + "<manufacturer name=\"X\"><meter caption=\"y\"></manufacturer>", 10, 400,
+         "the rest of the file was skipped"},
+        {"manufacturer without name", "<manufacturer>" + kThreeValues.mid(kThreeValues.indexOf("<meter")), 0, 0,
+         "a manufacturer without \"name\" was skipped"},
+    };
+    for (const bool newer : {false, true}) {
+        const TMBusLibraryFiles& files = newer ? Library2020Files : OlderLibraryFiles;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (newer ? " (2020)" : ""));
+            WriteLibrary(Temp.filePath(QStringLiteral("prog/") + files.MakerFile), c.Body);
+            WriteLibrary(Temp.filePath(QStringLiteral("user/") + files.UserFile), kThreeValues);
+            StartLibraryRead(files);
+            EXPECT_TRUE(LibraryReadPending(files));
+            const std::unique_ptr<TwinMBusDatabase> dialog = Make(newer);
+            EXPECT_FALSE(LibraryReadPending(files)) << "the dialog took the read";
+            EXPECT_EQ(dialog->LibraryMeters.Count(), c.Meters + 1);
+            QTreeWidgetItem* maker = dialog->MeterTree->topLevelItem(0);
+            ASSERT_EQ(maker->childCount(), c.Manufacturers);
+            int meters = 0;
+            for (int i = 0; i < maker->childCount(); ++i)
+                meters += maker->child(i)->childCount();
+            EXPECT_EQ(meters, c.Meters);
+            EXPECT_EQ(dialog->MeterTree->topLevelItem(1)->child(0)->childCount(), 1) << "the user's file";
+            if (c.Says) {
+                ASSERT_EQ(dialog->Problems().size(), 1) << dialog->Problems().join('\n').toStdString();
+                EXPECT_TRUE(dialog->Problems()[0].contains(QString::fromUtf8(c.Says))) << dialog->Problems()[0].toStdString();
+            } else {
+                EXPECT_TRUE(dialog->Problems().isEmpty()) << dialog->Problems().join('\n').toStdString();
+            }
+        }
+    }
+}
 
 TEST_F(MBusDatabaseDialog, FormAndTreeOfBothGroups)
 {

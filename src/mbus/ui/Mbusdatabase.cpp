@@ -1,6 +1,7 @@
 #include "mbus/ui/Mbusdatabase.h"
 
 #include "catalogue/Reconst.h"
+#include "mbus/Mbuslibraryread.h"
 #include "mbus/ui/Chooseman.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
@@ -178,7 +179,18 @@ TwinMBusDatabase::TwinMBusDatabase(const TMBusDatabaseLayout& layout, QWidget* o
     MeterTree->addTopLevelItem(user);
     MakerRoot = maker;
     UserRoot = user;
-    Library.Load(*maker, *user);
+    // Read ahead since start-up on a thread of its own: the dialog waits for the read to end and
+    // takes it whole; without one it reads now.
+    std::optional<TMBusLibraryContent> read;
+    if (LibraryReadPending(layout.Files)) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        read = TakeLibraryRead(layout.Files);
+        QApplication::restoreOverrideCursor();
+    }
+    if (read)
+        Library.Adopt(std::move(*read), *maker, *user);
+    else
+        Library.Load(*maker, *user);
     MeterTreeChange(nullptr);
 }
 
