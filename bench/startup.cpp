@@ -21,6 +21,7 @@
 #include "app/Program.h"
 #include "mbus/Mbusparser.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
 

@@ -14,6 +14,7 @@
 #include "knx/ui/Eibimportdialog.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "mbus/ui/Mbusdatapoint.h"
 #include "mbus/ui/Mbusdatapoint2020.h"
 #include "platform/Edition.h"
@@ -44,9 +45,6 @@ struct TExpectedFault {
     const char* PathPart;
 };
 constexpr TExpectedFault ExpectedFaults[] = {
-    // The DALI gateway page with its test bench tab, and the older program's DALI page.
-    {"Brimlet2025", "/tsDali/"},
-    {"Brimlet2020", "/tsDali/"},
     // The DALI lamp page's DT8 tabs, and its DT6 tabs (squashed at 1280x800: the same page,
     // mended together with them).
     {"Brimlet2025", "/PageControlDALI_DT8/"},
