@@ -9,17 +9,23 @@
 #include "app/Testmode.h"
 #include "comm/Baseconverter.h"
 #include "comm/ui/Familypage.h"
+#include "dali/ui/Dalipage.h"
+#include "knx/ui/Eibpage.h"
+#include "knx/ui/Knxpages.h"
 #include "mbus/ui/Mbuspage.h"
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ProgramRun.h"
+#include "support/RecordingPageHost.h"
 #include "support/Windowpages.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -311,3 +317,38 @@ TEST_F(FamilyPages, PagesRunNoHandlerOnceTheWindowIsGone)
 }
 
 } // namespace
+
+// The gateway pages of the other families name the shared settings group as the I/O module pages
+// do; the EIB page keeps only the address, labelled in full.
+TEST(FamilyPageCaptions, ModbusGroupOfEveryGatewayPage)
+{
+    TRecordingPageHost host;
+    using TMake = TConverterFamilyPage* (*)(TPageHost&, QWidget*);
+    const QString group = QStringLiteral("MODBUS");
+    const struct {
+        const char* Family;
+        TMake Make;
+        QStringList Labels;
+    } cases[] = {
+        {"MBus", &TMBusPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"Dali", &TDaliPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"KNX", &TKNXPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"KNX_MBMASTER", &TKNXMBMASTERPage::Create, {"Address:", "Parity:", "Stopbits:"}},
+        {"ENOCEAN", &TENOCEANPage::Create, {"Address:", "Baudrate:", "Parity:", "Stopbits:"}},
+        {"Eib", &TEibPage::Create, {"Modbus address:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Family);
+        std::unique_ptr<TConverterFamilyPage> page(c.Make(host, nullptr));
+        auto* address = page->findChild<QLabel*>(QStringLiteral("lbl%1ModbusAdr").arg(c.Family));
+        ASSERT_NE(address, nullptr);
+        auto* box = qobject_cast<QGroupBox*>(address->parentWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->title(), group);
+        QStringList labels;
+        for (const char* kind : {"Adr", "Br", "Pa", "St"})
+            if (auto* label = page->findChild<QLabel*>(QStringLiteral("lbl%1Modbus%2").arg(c.Family, kind)))
+                labels << label->text();
+        EXPECT_EQ(labels, c.Labels);
+    }
+}

@@ -191,16 +191,16 @@ void TConverterFamilyPage::BuildModbusSettings()
         const char* Caption;
     };
     static constexpr TKindRow kinds[] = {
-        {TModbusKind::Adr, "Adr", "Modbus address:"},
-        {TModbusKind::Br, "Br", "Modbus baudrate:"},
-        {TModbusKind::Pa, "Pa", "Modbus parity:"},
-        {TModbusKind::St, "St", "Modbus stopbits:"},
+        {TModbusKind::Adr, "Adr", "Address:"},
+        {TModbusKind::Br, "Br", "Baudrate:"},
+        {TModbusKind::Pa, "Pa", "Parity:"},
+        {TModbusKind::St, "St", "Stopbits:"},
     };
     const bool present[] = {Settings->SetAddress != nullptr, Settings->SetBaud != nullptr,
                             Settings->SetParity != nullptr, Settings->SetStops != nullptr};
     const QStringList items[] = {ModbusAddressItems(), ModbusBaudrateItems(), ModbusParityItems(), ModbusStopItems()};
 
-    auto* group = new QGroupBox(QStringLiteral("Modbus settings"), widget());
+    auto* group = new QGroupBox(QStringLiteral("MODBUS"), widget());
     auto* grid = new QGridLayout(group);
     int column = 0;
     for (const TKindRow& row : kinds) {

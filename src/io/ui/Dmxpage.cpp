@@ -59,7 +59,6 @@ TConverterFamilyPage* TDMXPage::Create(TPageHost& host, QWidget* parent) { retur
 TDMXPage::TDMXPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsDMX"), &kDmxSettings, parent)
 {
-    UseIoModuleModbusCaptions(*this);
 
     auto* group = new QGroupBox(QStringLiteral("DMX"), widget());
     auto* form = new QFormLayout(group);

@@ -33,19 +33,6 @@ constexpr TValueInput OffDelayInput{"SET OFFDELAY TIMER",
 
 } // namespace
 
-void UseIoModuleModbusCaptions(TConverterFamilyPage& page)
-{
-    if (auto* group = qobject_cast<QGroupBox*>(page.ModbusCombo(TModbusKind::Adr)->parentWidget()))
-        group->setTitle(QStringLiteral("MODBUS"));
-    const std::pair<TModbusKind, const char*> captions[] = {
-        {TModbusKind::Adr, "Address:"}, {TModbusKind::Br, "Baudrate:"},
-        {TModbusKind::Pa, "Parity:"},   {TModbusKind::St, "Stopbits:"},
-    };
-    for (const auto& [kind, caption] : captions)
-        if (QLabel* label = page.ModbusLabel(kind))
-            label->setText(QLatin1String(caption));
-}
-
 // ---- the page kit of the small modules ---------------------------------------------------------
 
 TIOModulePage::TIOModulePage(TPageHost& host, const char* objectName, const TModbusSettings* settings,
@@ -53,7 +40,6 @@ TIOModulePage::TIOModulePage(TPageHost& host, const char* objectName, const TMod
                              QWidget* parent)
     : TConverterFamilyPage(host, QLatin1String(objectName), settings, parent), Map(map)
 {
-    UseIoModuleModbusCaptions(*this);
     Bar = new QToolBar(widget());
     Bar->setObjectName(QLatin1String(toolBarName));
     Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -20,10 +20,6 @@ constexpr TModbusSettings IoModuleSettings(const char* family)
     };
 }
 
-// The I/O module pages name the settings group "MODBUS" and its fields "Address:", "Baudrate:",
-// "Parity:" and "Stopbits:" (the fields the family has).
-void UseIoModuleModbusCaptions(TConverterFamilyPage& page);
-
 class QToolBar;
 class QTreeView;
 class TRegisterList;

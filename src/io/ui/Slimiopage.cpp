@@ -31,7 +31,6 @@ TConverterFamilyPage* TSLIMIOPage::Create(TPageHost& host, QWidget* parent) { re
 TSLIMIOPage::TSLIMIOPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsSLIMIOs"), &kSlimIoSettings, parent)
 {
-    UseIoModuleModbusCaptions(*this);
 
     Bar = new QToolBar(widget());
     Bar->setObjectName(QStringLiteral("ActionToolBarSLIMIOs"));

@@ -53,6 +53,8 @@ TConverterFamilyPage* TEibPage::Create(TPageHost& host, QWidget* parent) { retur
 TEibPage::TEibPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsEib"), &kEibSettings, parent)
 {
+    // The gateway keeps only its address, labelled in full beside the physical address.
+    ModbusLabel(TModbusKind::Adr)->setText(QStringLiteral("Modbus address:"));
     auto* form = new QFormLayout;
     txtEibPhysicalAdr = AddEdit(widget(), "txtEibPhysicalAdr");
     OnExit(txtEibPhysicalAdr, [this] { ConverterChangeOnExit(txtEibPhysicalAdr); });
