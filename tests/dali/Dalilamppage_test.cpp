@@ -237,6 +237,23 @@ TEST_F(DaliLampPage, ReadSwitchAndFastFadeOnTheLine)
     EXPECT_TRUE(Host.Errors.isEmpty()) << Host.Errors.join("|").toStdString();
 }
 
+// Reading and writing a lamp's settings log their own line, without the gateway's name.
+TEST_F(DaliLampPage, SettingsCommandsLogTheirLineAsItStands)
+{
+    Bus.AddGear(5);
+    Select(5);
+    const struct { QAction* Action; const char* Line; } cases[] = {
+        {Page->actReadDaliLampSettings, "read dali lamp settings"},
+        {Page->actWriteLampSettings, "write dali lamp settings"},
+    };
+    for (const auto& c : cases) {
+        Host.Lines.Lines.clear();
+        c.Action->trigger();
+        EXPECT_EQ(Host.Lines.Lines, QStringList{QString::fromLatin1(c.Line)});
+    }
+    EXPECT_TRUE(Host.Errors.isEmpty()) << Host.Errors.join("|").toStdString();
+}
+
 TEST_F(DaliLampPage, QueryBrightness)
 {
     Bus.AddGear(5).ActualLevel = 100;

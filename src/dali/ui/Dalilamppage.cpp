@@ -566,7 +566,8 @@ void TDaliLampPage::RunLampSettings(bool write)
                             write ? QStringLiteral("Finished writing of Dali lamp settings!")
                                   : QStringLiteral("Finished reading of Dali lamp settings!"),
                             1000);
-        });
+        },
+        TCommandLogLine::TextAsGiven);
     if (!done)
         Host().ShowStatus(Host().SelectedConverter(),
                           write ? QStringLiteral("Error while writing Dali lamp settings!")
