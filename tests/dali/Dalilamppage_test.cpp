@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -172,8 +173,20 @@ TEST_F(DaliLampPage, DeviceType8StatusColourScenesAndInit)
     EXPECT_EQ(Text("stDT8ColourTypeFeatures4"), "Bit 5-7:7:Number of RGBWAF channels:7->RGBWAF1");
     EXPECT_EQ(Text("stDT8actXcoord"), "65535,0xFFFF->MASK");
     EXPECT_EQ(Text("stDT8actRGBWAFcontrol"), "63,0x003F");
-    EXPECT_EQ(Page->lDALI_DT8Scenes->rowCount(), 16);
-    EXPECT_EQ(Page->lDALI_DT8Scenes->item(2, 9)->text(), lamp.SceneColourText(2, 9, false));
+    // The scene grid: the scene number in its own first column, colour index n in column n + 1.
+    QTableWidget* grid = Page->lDALI_DT8Scenes;
+    EXPECT_EQ(grid->rowCount(), 16);
+    const QStringList columns = {"Scene", "X", "Y", "Tc", "N Ch 0", "N Ch 1", "N Ch 2", "N Ch 3",
+                                 "N Ch 4", "N Ch 5", "R", "G", "B", "W", "A", "F"};
+    ASSERT_EQ(grid->columnCount(), columns.size());
+    for (int c = 0; c < columns.size(); ++c) {
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), columns[c]) << c;
+        EXPECT_EQ(grid->columnWidth(c), c == 0 ? 55 : 67) << c;
+    }
+    EXPECT_TRUE(grid->verticalHeader()->isHidden());
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ(grid->item(s, 0)->text(), QString::number(s + 1)) << s;
+    EXPECT_EQ(grid->item(2, 10)->text(), lamp.SceneColourText(2, 9, false));
     EXPECT_EQ(Edit("eTcPowerOn"), TDaliLamp::ColourValueText(2, 370, 16));
     EXPECT_EQ(Edit("eRGBWAFPowerOnF"), TDaliLamp::ColourValueText(14, -1, 8));
 }

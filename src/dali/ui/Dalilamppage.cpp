@@ -499,9 +499,14 @@ void TDaliLampPage::FillDt8(const TDaliLamp& lamp)
     Label(QStringLiteral("stDT8actColourtype"))->setText(HexDigitsText(actual[16], 4));
 
     lDALI_DT8Scenes->clearContents();
-    for (int s = 0; s < 16; ++s)
-        for (int c = 0; c < 15; ++c)
-            lDALI_DT8Scenes->setItem(s, c, new QTableWidgetItem(lamp.SceneColourText(s, c, false)));
+    for (int s = 0; s < 16; ++s) {
+        lDALI_DT8Scenes->setItem(s, 0, new QTableWidgetItem(QString::number(s + 1)));
+        for (int c = 0; c < 15; ++c) {
+            auto* cell = new QTableWidgetItem(lamp.SceneColourText(s, c, false));
+            cell->setTextAlignment(Qt::AlignCenter);
+            lDALI_DT8Scenes->setItem(s, c + 1, cell);
+        }
+    }
 
     for (const TInitEdit& e : InitEdits) {
         const DaliValueWidth& v = lamp.*e.Value;
