@@ -12,13 +12,16 @@
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "support/Layoutcheck.h"
 #include "support/RecordingPageHost.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 #include "dali/Lamphost.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -366,4 +369,44 @@ TEST_F(DaliLampPageOlder, NoDeviceTypePagesAndTheSameCommands)
         EXPECT_EQ(Frames(), (std::vector<TDaliBus::TFrame>{{16, frame}}));
     }
     EXPECT_TRUE(Host.Errors.isEmpty()) << Host.Errors.join("|").toStdString();
+}
+
+// Each device type's page of either build at the main page's size in a 1280x800 and a 1600x1000
+// window and in a small one: nothing is drawn over anything else.
+TEST_F(DaliLampPage, NothingOverlapsForAnyDeviceType)
+{
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    TDaliLamp& lamp = Select(5);
+    Page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+    for (const QSize size : {QSize(1000, 610), QSize(1320, 810), QSize(640, 420)})
+        for (const int type : {0, 1, 6, 8}) {
+            lamp.device_type = type;
+            Page->ShowDaliLamp(lamp);
+            Page->resize(size);
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("%1x%2 type %3").arg(size.width()).arg(size.height()).arg(type);
+            const QStringList faults = LayoutFaults(*Page->widget());
+            EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << "\n" << faults.join('\n').toStdString();
+            shots.Take(*Page, QStringLiteral("lamp-%1-%2x%3-type%4")
+                                  .arg(GatewayType())
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(type));
+        }
+}
+
+TEST_F(DaliLampPageOlder, NothingOverlaps)
+{
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    Select(5);
+    Page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+    for (const QSize size : {QSize(1000, 610), QSize(1320, 810), QSize(640, 420)}) {
+        Page->resize(size);
+        QCoreApplication::processEvents();
+        const QStringList faults = LayoutFaults(*Page->widget());
+        EXPECT_TRUE(faults.isEmpty()) << size.width() << "x" << size.height() << "\n" << faults.join('\n').toStdString();
+        shots.Take(*Page, QStringLiteral("lamp-older-%1x%2").arg(size.width()).arg(size.height()));
+    }
 }

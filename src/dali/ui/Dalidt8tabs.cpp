@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -265,9 +266,10 @@ QTableWidget* TDaliDt8Tabs::BuildScenesTab(QTabWidget* control)
     lDALI_DT8Scenes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lDALI_DT8Scenes->setSelectionMode(QAbstractItemView::SingleSelection);
     lDALI_DT8Scenes->setShowGrid(true);
-    // All sixteen scenes in view.
+    // All sixteen scenes in view, also with the scroll bar a narrow window puts under them.
     lDALI_DT8Scenes->setMinimumHeight(lDALI_DT8Scenes->verticalHeader()->defaultSectionSize() * 16
-                                      + lDALI_DT8Scenes->horizontalHeader()->sizeHint().height() + 4);
+                                      + lDALI_DT8Scenes->horizontalHeader()->sizeHint().height()
+                                      + lDALI_DT8Scenes->horizontalScrollBar()->sizeHint().height() + 4);
     lDALI_DT8Scenes->viewport()->installEventFilter(this);
     layout->addWidget(lDALI_DT8Scenes, 1);
 

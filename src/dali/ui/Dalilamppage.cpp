@@ -358,8 +358,9 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     lDALI_DT8Scenes = Dt8Tabs->BuildScenesTab(PageControlDALI_DT8);
     Dt8Tabs->BuildInitTab(PageControlDALI_DT8);
 
+    // No fixed height: each control asks for what its largest tab needs (the scene grid with
+    // the boxes under it), and the page scrolls when the window is smaller.
     for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8}) {
-        control->setMinimumHeight(420);
         control->hide();
         Content()->addWidget(control);
     }
