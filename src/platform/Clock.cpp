@@ -46,6 +46,15 @@ void ClockSleep(unsigned Milliseconds)
         RealSleep(Milliseconds);
 }
 
+bool ClockPeerHoldsRequest()
+{
+    if (!Installed.load(std::memory_order_acquire))
+        return false;
+    std::shared_lock guard(InstalledLock);
+    TClock* clock = Installed.load(std::memory_order_acquire);
+    return clock && clock->PeerHoldsRequest();
+}
+
 bool ClockIsReal()
 {
     return !Installed.load(std::memory_order_acquire);

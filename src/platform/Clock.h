@@ -11,12 +11,19 @@ public:
     virtual long double Seconds() = 0;
     // Blocks the calling thread for the given time without pumping messages.
     virtual void Sleep(unsigned Milliseconds) = 0;
+    // Whether a peer of a test still holds a request of the program: received and neither
+    // answered nor dropped yet. A read under a test clock waits for that peer's answer in real
+    // time however slow the machine is. The real clock: false.
+    virtual bool PeerHoldsRequest() { return false; }
 };
 
 // Seconds of the clock in force (any thread).
 long double ClockSeconds();
 // Sleeps on the clock in force (any thread); platform/Sleep.h's Sleep is the same.
 void ClockSleep(unsigned Milliseconds);
+
+// PeerHoldsRequest of the clock in force (any thread).
+bool ClockPeerHoldsRequest();
 
 // True while no other clock is installed: a wait on a line or socket may then take real time;
 // under a test clock the program sleeps instead, so that the wait is skipped like every other.

@@ -2,7 +2,38 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+namespace {
+
+std::mutex PeersLock;
+std::vector<const TRequestHolder*>& Peers()
+{
+    static std::vector<const TRequestHolder*> peers;
+    return peers;
+}
+
+} // namespace
+
+void TFakeClock::RegisterPeer(const TRequestHolder* peer)
+{
+    std::lock_guard guard(PeersLock);
+    Peers().push_back(peer);
+}
+
+void TFakeClock::UnregisterPeer(const TRequestHolder* peer)
+{
+    std::lock_guard guard(PeersLock);
+    std::erase(Peers(), peer);
+}
+
+bool TFakeClock::PeerHoldsRequest()
+{
+    std::lock_guard guard(PeersLock);
+    return std::ranges::any_of(Peers(), [](const TRequestHolder* peer) { return peer->HoldsRequest(); });
+}
 
 long double TFakeClock::Seconds()
 {

@@ -19,6 +19,17 @@
 #include <atomic>
 #include <cstdint>
 
+// A test peer that can tell whether it holds a request of the program (received, neither answered
+// nor dropped yet). Registered peers keep a read under the fake clock waiting for their answer
+// however long the machine takes; a peer that is not registered gets the read's short wait.
+class TRequestHolder {
+public:
+    virtual bool HoldsRequest() const = 0;
+
+protected:
+    ~TRequestHolder() = default;
+};
+
 class TFakeClock : public TClock {
 public:
     TFakeClock() = default;
@@ -27,6 +38,11 @@ public:
 
     long double Seconds() override;
     void Sleep(unsigned Milliseconds) override;
+    bool PeerHoldsRequest() override;
+
+    // For the peers' lifetimes (any thread; a peer unregisters before it goes).
+    static void RegisterPeer(const TRequestHolder* peer);
+    static void UnregisterPeer(const TRequestHolder* peer);
 
     // Moves the time forward without a sleep (a deadline the test wants passed).
     void Advance(unsigned Milliseconds);
