@@ -331,8 +331,9 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
     // test clock every wait is a sleep, skipped like the others, and a pass that brings nothing
     // ends the read (AwaitPeerBytes: once no test peer holds the request).
     const bool waitOnLine = ClockIsReal();
+    int got = 0;
     do {
-        int got = 0;
+        got = 0;
         if (IsSocket) {
             if (!waitOnLine)
                 Sleep(10);
@@ -355,7 +356,9 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
             Sleep(10);
         else if (!IsSocket)
             SerialLineWaitReadable(Handle, 10);
-    } while (!FrameTimeout.Expired() && remaining > 0);
+        // Under a test clock only a pass that brought nothing ends the read: a peer may move the
+        // clock on while it answers (a skipped wait of its own), which must not cut its answer.
+    } while (remaining > 0 && (waitOnLine ? !FrameTimeout.Expired() : got > 0));
     return total;
 }
 

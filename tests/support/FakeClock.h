@@ -8,6 +8,7 @@
 //   converter.Restart();          // its 2 s wait is skipped
 //   EXPECT_EQ(clock.SleptMs(), 2000u);
 //
+// A sleep first lets the fake gateways take in what the program sent them (TRequestHolder).
 // Each sleep still gives up the thread for a hundredth of the time asked (a millisecond at most),
 // so that a peer thread gets to act while the program waits for it: a restart's 2 s made of
 // 100 ms sleeps leaves a device 20 ms of real time, while the 10 ms pacing sleeps around every
@@ -53,6 +54,8 @@ public:
 private:
     static constexpr unsigned YieldUsPerMs = 10;
     static constexpr unsigned MaxYieldUs = 1000;
+    // A peer that holds a request this long has hung; the sleep goes on without it.
+    static constexpr int PeerCatchUpCapMs = 30000;
     std::atomic<uint64_t> SkippedMs{0};
     std::atomic<uint64_t> Slept{0};
     std::atomic<uint64_t> Sleeps{0};
