@@ -144,8 +144,10 @@ TEST(DaliPageDialogs, GatewayDialogsCloseFromMouseAndKeyboard)
             SCOPED_TRACE(dialog->objectName().toStdString() + " " + way.Name);
             dialog->SetConverter(&line.Converter);
             dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            // The keyboard reaches the active window (a display server without a window manager
+            // activates none by itself).
             QApplication::setActiveWindow(dialog);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             ASSERT_TRUE(line.Converter.IsOpen());
             way.Close(*dialog);
             // A mnemonic clicks its button the way a mouse click looks (a short press shown).
