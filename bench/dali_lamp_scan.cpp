@@ -78,6 +78,47 @@ constexpr TRun Runs[] = {
     {"64 lamps", "search", true, true},
 };
 
+// One run on a fresh gateway, its line printed; a failure raises, and the gateway with its pty
+// relay goes on the way out.
+void Measure(const TRun& run, TFakeClock* clock)
+{
+    TFakeGateway gateway(TFakeLink::Rtu);
+    gateway.Unit().SetModelAddressingItself(127, 0x4000);
+    TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
+    bus.ReplyNoDali2Devices();
+    if (run.Lamps)
+        for (int a = 0; a < 64; ++a) {
+            TDaliBus::TGear& gear = bus.AddGear(uint8_t(a));
+            gear.DeviceType = 0;
+            for (int b = 0; b < 2; ++b)
+                gear.Banks[size_t(b)].assign(size_t(17), 0x10 + a);
+        }
+    if (clock)
+        gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(clock);
+    TPollCounter& counter = gateway.Unit().AddBehaviour<TPollCounter>();
+    TDaliConverter converter(127);
+    gateway.Attach(converter);
+    TDeviceSession session(converter);
+    converter.TBaseConverter::Open(true);
+    counter.Writes = counter.Unanswered = counter.AnsweredReads = 0;
+
+    QElapsedTimer timer;
+    timer.start();
+    if (run.Search)
+        SearchDaliLamps(converter, {});
+    else
+        QueryDaliLampStates(converter, {});
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    counter.Close();
+    const double pauses = run.Search ? 64.0 * DaliSearchPauseMs : 0.0;
+    // The reads of an unanswered query lie inside its 200 ms; those of an answered one add
+    // the link's floor each.
+    const double floor = 1000.0 + double(counter.Writes) * (20.0 + LinkFloorMs) + 200.0 * counter.Unanswered
+                         + double(counter.AnsweredReads) * LinkFloorMs + pauses;
+    std::printf("%-9s %-12s %7d %10d %8.0f %10.0f %8.2f\n", run.Line, run.Operation, counter.Writes, counter.Unanswered,
+                ms, floor, ms / floor);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,41 +145,13 @@ int main(int argc, char** argv)
     for (const TRun& run : Runs) {
         if (onlyLine && (std::strcmp(onlyLine, "lamps") == 0) != run.Lamps)
             continue;
-        TFakeGateway gateway(TFakeLink::Rtu);
-        gateway.Unit().SetModelAddressingItself(127, 0x4000);
-        TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
-        bus.ReplyNoDali2Devices();
-        if (run.Lamps)
-            for (int a = 0; a < 64; ++a) {
-                TDaliBus::TGear& gear = bus.AddGear(uint8_t(a));
-                gear.DeviceType = 0;
-                for (int b = 0; b < 2; ++b)
-                    gear.Banks[size_t(b)].assign(size_t(17), 0x10 + a);
-            }
-        if (skipWaits)
-            gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(clock.get());
-        TPollCounter& counter = gateway.Unit().AddBehaviour<TPollCounter>();
-        TDaliConverter converter(127);
-        gateway.Attach(converter);
-        TDeviceSession session(converter);
-        converter.TBaseConverter::Open(true);
-        counter.Writes = counter.Unanswered = counter.AnsweredReads = 0;
-
-        QElapsedTimer timer;
-        timer.start();
-        if (run.Search)
-            SearchDaliLamps(converter, {});
-        else
-            QueryDaliLampStates(converter, {});
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        counter.Close();
-        const double pauses = run.Search ? 64.0 * DaliSearchPauseMs : 0.0;
-        // The reads of an unanswered query lie inside its 200 ms; those of an answered one add
-        // the link's floor each.
-        const double floor = 1000.0 + double(counter.Writes) * (20.0 + LinkFloorMs) + 200.0 * counter.Unanswered
-                             + double(counter.AnsweredReads) * LinkFloorMs + pauses;
-        std::printf("%-9s %-12s %7d %10d %8.0f %10.0f %8.2f\n", run.Line, run.Operation, counter.Writes, counter.Unanswered,
-                    ms, floor, ms / floor);
+        // A run that fails says so and ends the benchmark.
+        try {
+            Measure(run, clock.get());
+        } catch (const std::exception& error) {
+            std::printf("%-9s %-12s failed: %s\n", run.Line, run.Operation, error.what());
+            return 1;
+        }
         std::fflush(stdout);
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -31,6 +32,8 @@ constexpr int HighestComNumber = 255;
 // when none come, the rest of its time-out passes as one skipped sleep. A peer thread thus has
 // this long to answer whatever the time-out, and a silent one costs no more than this.
 constexpr int TestClockLineWaitMs = 200;
+// A test peer that holds a request this long has hung: the read gives up on it.
+constexpr int TestClockPeerCapMs = 30000;
 
 // A serial write waits for room in the driver at most this long plus twice the time the bytes
 // take on the line, so a line held by flow control cannot stall the program.
@@ -58,6 +61,24 @@ void SleepPast(const TTimeout& Timeout)
     const long double left = (Timeout.Deadline - ClockSeconds()) * 1000.0L;
     if (left >= 0)
         Sleep(static_cast<unsigned>(left) + 1);
+}
+
+
+// Under a test clock a read waits on the line in real time for the peer's bytes: for at least
+// TestClockLineWaitMs, and on for as long as a test peer still holds a request of the program, so
+// that a loaded machine makes an answer late but never missing. wait(ms) waits on the line.
+template <class TWait> bool AwaitPeerBytes(TWait wait)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (wait(10))
+            return true;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= std::chrono::milliseconds(TestClockPeerCapMs))
+            return false;
+        if (waited >= std::chrono::milliseconds(TestClockLineWaitMs) && !ClockPeerHoldsRequest())
+            return wait(0);
+    }
 }
 
 } // namespace
@@ -308,19 +329,22 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
     // A pass waits for the bytes still missing on the line itself, which returns as soon as they
     // come; only the pause after the last pass, which paces the device, is a plain sleep. Under a
     // test clock every wait is a sleep, skipped like the others, and a pass that brings nothing
-    // ends the read (TestClockLineWaitMs).
+    // ends the read (AwaitPeerBytes: once no test peer holds the request).
     const bool waitOnLine = ClockIsReal();
+    int got = 0;
     do {
-        int got = 0;
+        got = 0;
         if (IsSocket) {
             if (!waitOnLine)
                 Sleep(10);
-            if (remaining > 0 && SocketStream && SocketStream->WaitForData(waitOnLine ? 110 : TestClockLineWaitMs)) {
+            const auto socketWait = [this](int ms) { return SocketStream->WaitForData(ms); };
+            if (remaining > 0 && SocketStream && (waitOnLine ? socketWait(110) : AwaitPeerBytes(socketWait))) {
                 got = SocketStream->Read(out + total, remaining);
                 if (got < 0)
                     return 0;
             }
-        } else if (remaining > 0 && (waitOnLine || SerialLineWaitReadable(Handle, TestClockLineWaitMs))
+        } else if (remaining > 0
+                   && (waitOnLine || AwaitPeerBytes([this](int ms) { return SerialLineWaitReadable(Handle, ms); }))
                    && SerialLineWaiting(Handle) > 0) {
             got = SerialLineRead(Handle, out + total, remaining);
         }
@@ -332,7 +356,9 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
             Sleep(10);
         else if (!IsSocket)
             SerialLineWaitReadable(Handle, 10);
-    } while (!FrameTimeout.Expired() && remaining > 0);
+        // Under a test clock only a pass that brought nothing ends the read: a peer may move the
+        // clock on while it answers (a skipped wait of its own), which must not cut its answer.
+    } while (remaining > 0 && (waitOnLine ? !FrameTimeout.Expired() : got > 0));
     return total;
 }
 

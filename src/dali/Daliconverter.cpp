@@ -23,7 +23,7 @@ TDali20DeviceData* TDali20DevicesData::Add(int32_t key, const QString& manufactu
                                            const QString& orderNumber, const QString& orderCode,
                                            const QString& version, const QString& instances, int parameterCount)
 {
-    if (Count() >= capacity)
+    if (Full())
         return nullptr;
     auto entry = std::make_unique<TDali20DeviceData>();
     entry->key = key;
@@ -34,8 +34,7 @@ TDali20DeviceData* TDali20DevicesData::Add(int32_t key, const QString& manufactu
     entry->version = version;
     entry->instances = instances;
     entry->parameterCount = parameterCount;
-    Items.push_back(std::move(entry));
-    return Items.back().get();
+    return Insert(Count(), std::move(entry));
 }
 
 bool TDali20DevicesData::SetParameter(TDali20DeviceData* entry, int i, const QString& text)
@@ -48,19 +47,21 @@ bool TDali20DevicesData::SetParameter(TDali20DeviceData* entry, int i, const QSt
 
 TDali20DeviceData* TDali20DevicesData::GetItem(int i) const
 {
-    if (i < 0)
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
-    return i < Count() ? Items[size_t(i)].get() : nullptr;
+    // Past the end is "no entry" (the slot combos' "Unknown device"), not an error.
+    return i >= 0 && i >= Count() ? nullptr : At(i);
 }
 
 TDali20DeviceData* TDali20DevicesData::FindByKey(int32_t key, int* index) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (Items[size_t(i)]->key == key) {
+    int i = 0;
+    for (const auto& entry : *this) {
+        if (entry->key == key) {
             if (index)
                 *index = i;
-            return Items[size_t(i)].get();
+            return entry.get();
         }
+        ++i;
+    }
     if (index)
         *index = -1;
     return nullptr;
@@ -69,19 +70,12 @@ TDali20DeviceData* TDali20DevicesData::FindByKey(int32_t key, int* index) const
 QStringList TDali20DevicesData::ComboItems() const
 {
     QStringList items;
-    for (const auto& e : Items)
+    for (const auto& e : *this)
         items << e->manufacturer + QLatin1Char('-') + e->productName + QLatin1Char('-') + e->orderNumber
                      + QLatin1Char('-') + e->orderCode + QLatin1Char('-') + e->version + QLatin1Char(':')
                      + e->instances;
     items << QStringLiteral("Unknown device");
     return items;
-}
-
-void TDali20DevicesData::Delete(int i)
-{
-    if (i < 0 || i >= Count())
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
-    Items.erase(Items.begin() + i);
 }
 
 namespace {

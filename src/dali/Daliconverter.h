@@ -252,34 +252,26 @@ struct TDali20DeviceData {
 
 // The DALI-2 device catalogue "TULK-DALI20-DEVICES.cfg" of the program's folder, read into every
 // gateway when it is created.
-class TDali20DevicesData {
+class TDali20DevicesData : public TOwnedList<TDali20DeviceData> {
 public:
-    explicit TDali20DevicesData(int capacity) : capacity(capacity) {}
-
-    int32_t capacity;
+    explicit TDali20DevicesData(int capacity) : TOwnedList(capacity) {}
 
     // Appends an entry; none (nothing added) when the list is full.
     TDali20DeviceData* Add(int32_t key, const QString& manufacturer, const QString& productName,
                            const QString& orderNumber, const QString& orderCode,
                            const QString& version, const QString& instances, int parameterCount);
     static bool SetParameter(TDali20DeviceData* entry, int i, const QString& text);
-    // None when i is not below the count.
+    // None when i is not below the count; a negative index raises the list-index error.
     TDali20DeviceData* GetItem(int i) const;
     // First entry with the key, its index in *index; none and -1 when no entry has it.
     TDali20DeviceData* FindByKey(int32_t key, int* index) const;
     // One text per entry ("manufacturer-productName-orderNumber-orderCode-version:instances"),
     // then "Unknown device": the items of the slot combos, item i = entry i.
     QStringList ComboItems() const;
-    void Delete(int i);
-    void Clear() { Items.clear(); }
-    int Count() const { return int(Items.size()); }
 
     // Reads the catalogue file; faults are reported through the handler (a message for the
     // user: the caption "ERROR" and the text) and reading stops there, keeping the entries read.
     void LoadFromFile(const QString& path, const std::function<void(const QString&)>& report);
-
-private:
-    std::vector<std::unique_ptr<TDali20DeviceData>> Items;
 };
 
 // An action the gateway carries out by itself (its watchdog's commands): word A holds the target

@@ -1,6 +1,6 @@
 #include "dali/Dalimonitorlist.h"
 
-#include "platform/Exception.h"
+#include "comm/Ownedlist.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int TDaliMonitorList::Count() const
 const TMonitorRow& TDaliMonitorList::Row(int i) const
 {
     if (i < 0 || i >= Count())
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+        ThrowListIndexError(i);
     if (size_t(i) < Pending.size())
         return Pending[size_t(i)];
     return Rows[size_t(i) - Pending.size()];

@@ -66,6 +66,15 @@ int64_t ClockWallMilliseconds()
     return clock ? clock->WallMilliseconds() : RealWallMilliseconds();
 }
 
+bool ClockPeerHoldsRequest()
+{
+    if (!Installed.load(std::memory_order_acquire))
+        return false;
+    std::shared_lock guard(InstalledLock);
+    TClock* clock = Installed.load(std::memory_order_acquire);
+    return clock && clock->PeerHoldsRequest();
+}
+
 bool ClockIsReal()
 {
     return !Installed.load(std::memory_order_acquire);

@@ -16,6 +16,10 @@ public:
     // The wall clock: milliseconds since 1 January 1970 00:00 UTC. A test clock that leaves it
     // alone keeps the real one; one that sets it can take the program past midnight at once.
     virtual int64_t WallMilliseconds();
+    // Whether a peer of a test still holds a request of the program: received and neither
+    // answered nor dropped yet. A read under a test clock waits for that peer's answer in real
+    // time however slow the machine is. The real clock: false.
+    virtual bool PeerHoldsRequest() { return false; }
 };
 
 // Seconds of the clock in force (any thread).
@@ -24,6 +28,9 @@ long double ClockSeconds();
 void ClockSleep(unsigned Milliseconds);
 // The wall clock of the clock in force (any thread), as TClock::WallMilliseconds.
 int64_t ClockWallMilliseconds();
+
+// PeerHoldsRequest of the clock in force (any thread).
+bool ClockPeerHoldsRequest();
 
 // True while no other clock is installed: a wait on a line or socket may then take real time;
 // under a test clock the program sleeps instead, so that the wait is skipped like every other.

@@ -13,7 +13,10 @@
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "platform/Edition.h"
+#include "support/Layoutcheck.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
 #include "support/ProgramRun.h"
 
 #include <QAction>
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -155,3 +159,52 @@ TEST_F(DaliMainWindow, LampSearchPutsTheLampsFoundIntoTheTree)
         EXPECT_FALSE(Window->IsBusy());
     }
 }
+
+// The lamp page of each build in the window at 1280x800 and 1600x1000: nothing of the page (the
+// colour lamp's scene grid with the boxes under it in the current build) is drawn over anything
+// else; what does not fit scrolls.
+class DaliLampInTheWindow : public DaliMainWindow, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            Older = std::make_unique<TScopedEdition>(Edition2020());
+        DaliMainWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        DaliMainWindow::TearDown();
+        Older.reset();
+    }
+    std::unique_ptr<TScopedEdition> Older;
+};
+
+TEST_P(DaliLampInTheWindow, NothingOverlapsAtEitherWindowSize)
+{
+    const bool older = GetParam();
+    TDaliConverter& dali = AddGateway(older ? 2 : 127);
+    TDaliLamp* lamp = dali.lamps->Add(dali.LampParentNode(), 5);
+    lamp->device_type = 8;
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Window->ProjectTree->Select(lamp->GetTreeNode());
+    auto& page = dynamic_cast<TDaliLampPage&>(*Window->NodePage(TNodePageKind::DaliLamp));
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        Window->resize(size);
+        for (int t = 0; t < (older ? 1 : page.PageControlDALI_DT8->count()); ++t) {
+            page.PageControlDALI_DT8->setCurrentIndex(t);
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("%1 %2x%3 tab %4")
+                                      .arg(older ? "Brimlet2020" : "Brimlet2025")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(t);
+            const QStringList faults = LayoutFaults(*page.widget());
+            EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << "\n" << faults.join('\n').toStdString();
+            shots.Take(*Window, QString(where).replace(' ', '-'));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, DaliLampInTheWindow, ::testing::Values(false, true));

@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "app/Project.h"
 #include "comm/Modbus.h"
 #include "dali/Daliconverter.h"
+#include "dali/Dalimonitorlist.h"
 #include "platform/Programfolder.h"
 #include "support/Converterxml.h"
 #include "support/ScarceResources.h"
@@ -84,7 +87,7 @@ TEST(DaliConverter, Defaults)
         EXPECT_EQ(c.lamps->Capacity(), 64);
         EXPECT_EQ(c.devices->Count(), 0);
         EXPECT_EQ(c.devices->Capacity(), 64);
-        EXPECT_EQ(c.catalogue->capacity, 200);
+        EXPECT_EQ(c.catalogue->Capacity(), 200);
         EXPECT_FALSE(c.monitorActive);
         EXPECT_EQ(c.lastCommand, 0xFFFF);
         EXPECT_EQ(c.lastFrame, -1);
@@ -247,6 +250,39 @@ TEST(DaliConverter, LampAccessorsAndCopy)
     EXPECT_EQ(copy->DT8_PowerOn_Tc, (DaliValueWidth{300, 16}));
     EXPECT_EQ(copy->actual_level, 77);
     EXPECT_EQ(copy->DT6_GearType, -1);
+}
+
+// The device catalogue and the monitor rows answer an index outside them as every owning list
+// does; a full catalogue takes no further entry, and past its end is "no entry".
+TEST(DaliConverter, CatalogueAndMonitorRowsRaiseTheListIndexError)
+{
+    const auto error = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    TDali20DevicesData catalogue(2);
+    for (int key = 1; key <= 2; ++key)
+        ASSERT_NE(catalogue.Add(key, "M", "P", "N", "C", "1.0", "I", 1), nullptr);
+    EXPECT_EQ(catalogue.Add(3, "M", "P", "N", "C", "1.0", "I", 1), nullptr);
+    EXPECT_EQ(catalogue.Count(), 2);
+    EXPECT_EQ(catalogue.GetItem(1)->key, 2);
+    EXPECT_EQ(catalogue.GetItem(2), nullptr);
+    EXPECT_EQ(error([&] { catalogue.GetItem(-1); }), "List index out of bounds (-1)");
+    EXPECT_EQ(error([&] { catalogue.Delete(2); }), "List index out of bounds (2)");
+    catalogue.Delete(0);
+    EXPECT_EQ(catalogue.GetItem(0)->key, 2);
+    int index = 0;
+    EXPECT_EQ(catalogue.FindByKey(2, &index), catalogue.GetItem(0));
+    EXPECT_EQ(index, 0);
+
+    TDaliMonitorList rows;
+    rows.InsertTop({});
+    EXPECT_EQ(error([&] { rows.Row(1); }), "List index out of bounds (1)");
+    EXPECT_EQ(error([&] { rows.Row(-1); }), "List index out of bounds (-1)");
 }
 
 TEST(DaliConverter, DeviceCopyTakesCaptionAndAddressOnly)

@@ -15,20 +15,25 @@
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "support/Layoutcheck.h"
 #include "support/LocalTcpServer.h"
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
 #include "dali/Lamphost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -571,4 +576,32 @@ TEST_F(DaliDt8Tabs, Screenshots)
         QTest::qWait(50);
         Page->widget()->grab().save(QString::fromLocal8Bit(folder) + "/" + tab + ".png");
     }
+}
+
+// The page of a colour lamp at the main page's size in a 1280x800 and a 1600x1000 window and in a
+// small one: on every tab nothing is drawn over anything else; what does not fit scrolls.
+TEST_F(DaliDt8Tabs, NothingOverlapsOnAnyTabAndThePageScrolls)
+{
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    Page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+    const QSize sizes[] = {{1000, 610}, {1320, 810}, {640, 420}};
+    QTabWidget* tabs = Page->PageControlDALI_DT8;
+    for (const QSize& size : sizes) {
+        Page->resize(size);
+        for (int t = 0; t < tabs->count(); ++t) {
+            tabs->setCurrentIndex(t);
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(tabs->tabText(t));
+            const QStringList faults = LayoutFaults(*Page->widget());
+            EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << "\n" << faults.join('\n').toStdString();
+            EXPECT_GE(Page->widget()->height(), Page->widget()->minimumSizeHint().height()) << where.toStdString();
+            // The tab's own controls get the room they ask for, below the page's top part.
+            EXPECT_GE(tabs->currentWidget()->height(), tabs->currentWidget()->minimumSizeHint().height())
+                << where.toStdString();
+            shots.Take(*Page->widget(), QStringLiteral("dt8-%1x%2-tab%3").arg(size.width()).arg(size.height()).arg(t));
+        }
+    }
+    // Too small for the page: it scrolls to the scene grid's last rows and the boxes below it.
+    EXPECT_TRUE(Page->verticalScrollBar()->maximum() > 0);
 }

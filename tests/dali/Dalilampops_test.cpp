@@ -18,6 +18,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using TFrames = std::vector<TDaliBus::TFrame>;
@@ -246,6 +250,26 @@ TEST_F(DaliLampOps, GroupsWrittenAndQueried)
         EXPECT_TRUE(Converter.QueryGroups(6, &mask));
         EXPECT_EQ(mask, 0x12FF);
     }
+}
+
+// A machine so loaded that the gateway takes longer than the reads' short wait to answer: the
+// connection and the answers are still waited for (the gateway still holds the requests).
+TEST_F(DaliLampOps, AGatewaySlowedDownIsWaitedFor)
+{
+    struct TSlowAnswers : TFakeDeviceBehaviour {
+        std::atomic<int> Left{4};
+        void BeforeAnswer(TFakeDevice&, const TFakeRequest&) override
+        {
+            if (Left-- > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    };
+    Gateway.Unit().AddBehaviour<TSlowAnswers>();
+    Bus.AddGear(6).Groups = 0x1234;
+    Connect();
+    int32_t mask = -5;
+    EXPECT_TRUE(Converter.QueryGroups(6, &mask));
+    EXPECT_EQ(mask, 0x1234);
 }
 
 TEST_F(DaliLampOps, ColourTemperatureSetAndActivated)

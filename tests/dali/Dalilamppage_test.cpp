@@ -12,14 +12,18 @@
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "support/Layoutcheck.h"
 #include "support/RecordingPageHost.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 #include "dali/Lamphost.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -172,8 +176,20 @@ TEST_F(DaliLampPage, DeviceType8StatusColourScenesAndInit)
     EXPECT_EQ(Text("stDT8ColourTypeFeatures4"), "Bit 5-7:7:Number of RGBWAF channels:7->RGBWAF1");
     EXPECT_EQ(Text("stDT8actXcoord"), "65535,0xFFFF->MASK");
     EXPECT_EQ(Text("stDT8actRGBWAFcontrol"), "63,0x003F");
-    EXPECT_EQ(Page->lDALI_DT8Scenes->rowCount(), 16);
-    EXPECT_EQ(Page->lDALI_DT8Scenes->item(2, 9)->text(), lamp.SceneColourText(2, 9, false));
+    // The scene grid: the scene number in its own first column, colour index n in column n + 1.
+    QTableWidget* grid = Page->lDALI_DT8Scenes;
+    EXPECT_EQ(grid->rowCount(), 16);
+    const QStringList columns = {"Scene", "X", "Y", "Tc", "N Ch 0", "N Ch 1", "N Ch 2", "N Ch 3",
+                                 "N Ch 4", "N Ch 5", "R", "G", "B", "W", "A", "F"};
+    ASSERT_EQ(grid->columnCount(), columns.size());
+    for (int c = 0; c < columns.size(); ++c) {
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), columns[c]) << c;
+        EXPECT_EQ(grid->columnWidth(c), c == 0 ? 55 : 67) << c;
+    }
+    EXPECT_TRUE(grid->verticalHeader()->isHidden());
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ(grid->item(s, 0)->text(), QString::number(s + 1)) << s;
+    EXPECT_EQ(grid->item(2, 10)->text(), lamp.SceneColourText(2, 9, false));
     EXPECT_EQ(Edit("eTcPowerOn"), TDaliLamp::ColourValueText(2, 370, 16));
     EXPECT_EQ(Edit("eRGBWAFPowerOnF"), TDaliLamp::ColourValueText(14, -1, 8));
 }
@@ -234,6 +250,23 @@ TEST_F(DaliLampPage, ReadSwitchAndFastFadeOnTheLine)
     const std::vector<TDaliBus::TFrame> frames = Frames();
     ASSERT_GE(frames.size(), tail.size());
     EXPECT_EQ(std::vector<TDaliBus::TFrame>(frames.end() - 4, frames.end()), tail);
+    EXPECT_TRUE(Host.Errors.isEmpty()) << Host.Errors.join("|").toStdString();
+}
+
+// Reading and writing a lamp's settings log their own line, without the gateway's name.
+TEST_F(DaliLampPage, SettingsCommandsLogTheirLineAsItStands)
+{
+    Bus.AddGear(5);
+    Select(5);
+    const struct { QAction* Action; const char* Line; } cases[] = {
+        {Page->actReadDaliLampSettings, "read dali lamp settings"},
+        {Page->actWriteLampSettings, "write dali lamp settings"},
+    };
+    for (const auto& c : cases) {
+        Host.Lines.Lines.clear();
+        c.Action->trigger();
+        EXPECT_EQ(Host.Lines.Lines, QStringList{QString::fromLatin1(c.Line)});
+    }
     EXPECT_TRUE(Host.Errors.isEmpty()) << Host.Errors.join("|").toStdString();
 }
 
@@ -336,4 +369,44 @@ TEST_F(DaliLampPageOlder, NoDeviceTypePagesAndTheSameCommands)
         EXPECT_EQ(Frames(), (std::vector<TDaliBus::TFrame>{{16, frame}}));
     }
     EXPECT_TRUE(Host.Errors.isEmpty()) << Host.Errors.join("|").toStdString();
+}
+
+// Each device type's page of either build at the main page's size in a 1280x800 and a 1600x1000
+// window and in a small one: nothing is drawn over anything else.
+TEST_F(DaliLampPage, NothingOverlapsForAnyDeviceType)
+{
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    TDaliLamp& lamp = Select(5);
+    Page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+    for (const QSize size : {QSize(1000, 610), QSize(1320, 810), QSize(640, 420)})
+        for (const int type : {0, 1, 6, 8}) {
+            lamp.device_type = type;
+            Page->ShowDaliLamp(lamp);
+            Page->resize(size);
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("%1x%2 type %3").arg(size.width()).arg(size.height()).arg(type);
+            const QStringList faults = LayoutFaults(*Page->widget());
+            EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << "\n" << faults.join('\n').toStdString();
+            shots.Take(*Page, QStringLiteral("lamp-%1-%2x%3-type%4")
+                                  .arg(GatewayType())
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(type));
+        }
+}
+
+TEST_F(DaliLampPageOlder, NothingOverlaps)
+{
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    Select(5);
+    Page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+    for (const QSize size : {QSize(1000, 610), QSize(1320, 810), QSize(640, 420)}) {
+        Page->resize(size);
+        QCoreApplication::processEvents();
+        const QStringList faults = LayoutFaults(*Page->widget());
+        EXPECT_TRUE(faults.isEmpty()) << size.width() << "x" << size.height() << "\n" << faults.join('\n').toStdString();
+        shots.Take(*Page, QStringLiteral("lamp-older-%1x%2").arg(size.width()).arg(size.height()));
+    }
 }

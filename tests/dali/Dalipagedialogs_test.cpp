@@ -9,9 +9,16 @@
 #include "dali/ui/Reorderdalilamps.h"
 #include "platform/Edition.h"
 
+#include "support/LocalTcpServer.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QCoreApplication>
 #include <QTreeWidget>
+
+#include <functional>
 
 using namespace dalitest;
 
@@ -83,6 +90,71 @@ TEST(DaliPageDialogs, NoGatewaySelectedShowsNoDialog)
     page.acEditGroups->trigger();
     EXPECT_TRUE(line.Dialogs.Dialogs.empty());
     EXPECT_EQ(host.Errors, QStringList{QStringLiteral("No device selected!")});
+}
+
+// A gateway that cannot be reached: the error box, the status bar cleared of its connection
+// text, and neither dialog that works on the gateway opens.
+TEST(DaliPageDialogs, AnUnreachableGatewayOpensNoDialogAndClearsTheStatus)
+{
+    TDaliLineFixture line;
+    line.Converter.SetPort(QString::number(TLocalTcpServer::UnusedPort()));
+    THost host;
+    host.Selected = &line.Converter;
+    TDaliPage page(host, nullptr);
+    for (QAction* action : {page.acReorderLamps, page.acEditGroups}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        host.Status.clear();
+        line.Dialogs.Boxes.clear();
+        line.Dialogs.Answer(TMsgResult::Ok);
+        action->trigger();
+        EXPECT_TRUE(line.Dialogs.Dialogs.empty());
+        ASSERT_EQ(line.Dialogs.Boxes.size(), 1u);
+        EXPECT_EQ(line.Dialogs.Boxes[0].Caption, QStringLiteral("Error"));
+        ASSERT_FALSE(host.Status.isEmpty());
+        EXPECT_EQ(host.Status.back(), QStringLiteral("0||0"));
+        EXPECT_FALSE(line.Converter.IsOpen());
+        EXPECT_FALSE(UserActionActive);
+    }
+    EXPECT_FALSE(page.winReorderDaliLamps->isVisible());
+    EXPECT_FALSE(page.winEditDaliGroups->isVisible());
+}
+
+// Both dialogs that hold the gateway close from the mouse (the "Close" button) and from the
+// keyboard (its mnemonic; ESC too where ESC stops nothing), and let the gateway go.
+TEST(DaliPageDialogs, GatewayDialogsCloseFromMouseAndKeyboard)
+{
+    TDaliLineFixture line;
+    THost host;
+    TwinReorderDaliLamps reorder;
+    TwinEditDaliGroups groups(host);
+    struct TWay {
+        const char* Name;
+        std::function<void(TDaliGatewayDialog&)> Close;
+        bool ReorderOnly;
+    };
+    const TWay ways[] = {
+        {"mouse", [](TDaliGatewayDialog& d) { QTest::mouseClick(d.btnClose, Qt::LeftButton); }, false},
+        {"Alt+C", [](TDaliGatewayDialog& d) { QTest::keyClick(&d, Qt::Key_C, Qt::AltModifier); }, false},
+        {"Esc", [](TDaliGatewayDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, true},
+    };
+    for (TDaliGatewayDialog* dialog : std::initializer_list<TDaliGatewayDialog*>{&reorder, &groups})
+        for (const TWay& way : ways) {
+            if (way.ReorderOnly && dialog != &reorder)
+                continue;
+            SCOPED_TRACE(dialog->objectName().toStdString() + " " + way.Name);
+            dialog->SetConverter(&line.Converter);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            // The keyboard reaches the active window (a display server without a window manager
+            // activates none by itself).
+            QApplication::setActiveWindow(dialog);
+            ASSERT_TRUE(line.Converter.IsOpen());
+            way.Close(*dialog);
+            // A mnemonic clicks its button the way a mouse click looks (a short press shown).
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }));
+            EXPECT_FALSE(line.Converter.IsOpen());
+            EXPECT_FALSE(UserActionActive);
+        }
 }
 
 TEST(DaliPageDialogs, TheOlderBuildCommissionsLampsOnly)

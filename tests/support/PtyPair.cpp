@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 TPtyPair::TPtyPair(int TimeoutMs)
@@ -19,6 +21,9 @@ TPtyPair::TPtyPair(int TimeoutMs)
     LinkA = Dir.filePath(QStringLiteral("ptyA"));
     LinkB = Dir.filePath(QStringLiteral("ptyB"));
     Socat.setStandardErrorFile(Dir.filePath(QStringLiteral("socat.log")));
+    // socat goes with the program that started it, also when that program is killed or aborts
+    // before its destructors run: no relay outlives a failed test or benchmark.
+    Socat.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     Socat.start(QStringLiteral("socat"),
                 {QStringLiteral("-d"), QStringLiteral("-d"),
                  QStringLiteral("pty,raw,echo=0,link=%1").arg(LinkA),

@@ -118,6 +118,7 @@ bool TAnsweringPeer::AnswerDue(std::unique_lock<std::recursive_mutex>& guard)
         return false;
     if (DelayedAnswers > 0) {
         --DelayedAnswers;
+        Handling = false;
         return Pause(guard, AnswerDelayMs);
     }
     return true;

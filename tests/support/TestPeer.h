@@ -57,6 +57,10 @@ protected:
     // the peer stopped while the answer was held back).
     bool AnswerDue(std::unique_lock<std::recursive_mutex>& guard);
 
+    // Raised while the peer's thread works on received bytes; an answer held back on purpose
+    // (DelayAnswers) lowers it, as that answer is meant to come too late.
+    std::atomic<bool> Handling{false};
+
 private:
     int DelayedAnswers = 0;
     int AnswerDelayMs = 0;

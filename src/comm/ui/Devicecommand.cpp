@@ -9,7 +9,8 @@
 
 #include <exception>
 
-bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation)
+bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation,
+                      TCommandLogLine logLine)
 {
     TBaseConverter* converter = nullptr;
     // Final steps on every path, also for exceptions this command does not handle: the session
@@ -31,8 +32,12 @@ bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDe
         converter = host.SelectedConverter();
         session.Attach(*converter);
         // A command without a tag (a test send) leaves no line when it succeeds.
-        if (TPageLog* log = host.Log(); log && !logTag.isEmpty())
-            log->LogText(converter, logTag, converter->GetCaption());
+        if (TPageLog* log = host.Log(); log && !logTag.isEmpty()) {
+            if (logLine == TCommandLogLine::TextAsGiven)
+                log->Log(converter, logTag);
+            else
+                log->LogText(converter, logTag, converter->GetCaption());
+        }
         operation(host, *converter);
         return true;
     } catch (const std::exception& error) {

@@ -31,10 +31,15 @@ protected:
 
 using TDeviceOperation = std::function<void(TDeviceCommandHost& host, TBaseConverter& converter)>;
 
+// How the command's log line is written: "<tag>: <converter caption>", or the text as it stands
+// (for commands whose line names no device).
+enum class TCommandLogLine { TagAndCaption, TextAsGiven };
+
 // Runs the operation on the selected converter in the frame of a device command; logTag is
-// logged with the converter's caption as value. True when the operation ended without failure.
+// logged in the given form before the operation. True when the operation ended without failure.
 // Exceptions other than std::exception pass through after the final step.
-bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation);
+bool RunDeviceCommand(TDeviceCommandHost& host, const QString& logTag, const TDeviceOperation& operation,
+                      TCommandLogLine logLine = TCommandLogLine::TagAndCaption);
 
 // The frame of the older build's own page commands: busy mode, the steps (which open the
 // converter themselves), a failure shown in the "Error" box and only then logged as "ERROR", the

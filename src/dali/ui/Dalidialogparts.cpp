@@ -3,12 +3,16 @@
 #include "comm/ui/Useraction.h"
 #include "dali/Daliconverter.h"
 #include "dali/Dalitestpage.h"
+#include "catalogue/Reconst.h"
+#include "platform/Exception.h"
 #include "platform/Localtime.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHideEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QUrl>
@@ -33,28 +37,24 @@ void OpenDaliHelpPage(const QString& address)
 TDaliWaitCursor::TDaliWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 TDaliWaitCursor::~TDaliWaitCursor() { QApplication::restoreOverrideCursor(); }
 
+TDaliGatewayDialog::TDaliGatewayDialog(QWidget* parent) : QDialog(parent)
+{
+    btnClose = new QPushButton(QStringLiteral("&Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
 void TDaliGatewayDialog::SetConverter(TDaliConverter* converter)
 {
     if (!isVisible())
         Converter = converter;
 }
 
-void TDaliGatewayDialog::showEvent(QShowEvent* event)
+bool TDaliGatewayDialog::Activate()
 {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormActivate();
-}
-
-void TDaliGatewayDialog::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormDeactivate();
-}
-
-bool TDaliGatewayDialog::HoldGateway()
-{
+    if (Active)
+        return true;
     if (!Converter)
         return false;
     Active = true;
@@ -62,7 +62,38 @@ bool TDaliGatewayDialog::HoldGateway()
         UserActionActive = true;
         HoldsUserAction = true;
     }
-    return true;
+    try {
+        FormActivate();
+        return true;
+    } catch (...) {
+        ShowErrorBox(isVisible() ? this : parentWidget(), CurrentExceptionText(), LoadResString(SError));
+        Deactivate();
+        return false;
+    }
+}
+
+void TDaliGatewayDialog::Deactivate()
+{
+    if (!Active)
+        return;
+    FormDeactivate();
+    ReleaseGateway();
+}
+
+void TDaliGatewayDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Shown without the dialog command (which activates first): a gateway that cannot be reached
+    // leaves nothing to work on, so the dialog goes again.
+    if (!event->spontaneous() && !Activate())
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
+
+void TDaliGatewayDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        Deactivate();
 }
 
 bool TDaliGatewayDialog::ReleaseGateway()

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QPlainTextEdit;
+class QPushButton;
 class TDaliConverter;
 
 // A log line "HH:mm:ss dd.MM.yyyy:" + text at the top of the memo (newest first).
@@ -24,32 +25,42 @@ public:
     TDaliWaitCursor& operator=(const TDaliWaitCursor&) = delete;
 };
 
-// A commissioning dialog that works on the gateway while it is shown: FormActivate on showing,
-// FormDeactivate on hiding (not on the window manager's own show and hide events). While it holds
-// the gateway, no test-mode refresh may close the gateway under it.
+// A commissioning dialog that works on the gateway while it is shown: the gateway is opened
+// before the dialog shows (Activate: FormActivate) and closed when it hides (FormDeactivate; not
+// on the window manager's own show and hide events). While it holds the gateway, no test-mode
+// refresh may close the gateway under it. The "Close" button and, where ESC has no other use,
+// the ESC key close it.
 class TDaliGatewayDialog : public QDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
+    explicit TDaliGatewayDialog(QWidget* parent = nullptr);
 
     // Kept only while the dialog is not shown.
     void SetConverter(TDaliConverter* converter);
-    virtual void FormActivate() = 0;
-    virtual void FormDeactivate() = 0;
+    // Opens the gateway for the dialog. False when there is no gateway or it could not be
+    // reached: the error was shown, the gateway is closed again and the dialog must not open.
+    // True at once when the dialog already holds the gateway.
+    bool Activate();
+    // Lets the gateway go (all lamps off, closed); nothing when the dialog does not hold it.
+    void Deactivate();
 
     TDaliConverter* Converter = nullptr;
+    QPushButton* btnClose = nullptr;
 
 protected:
+    // The dialog's own steps on the opened-up gateway; a failure raises.
+    virtual void FormActivate() = 0;
+    // The dialog's own steps before the gateway is let go.
+    virtual void FormDeactivate() = 0;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // Without a gateway false; else the dialog is active and holds the test-mode refreshes off.
-    bool HoldGateway();
-    // False when the dialog was not active; else all lamps off (a lost gateway still gets
-    // closed), the gateway closed and the test-mode refreshes let go again.
-    bool ReleaseGateway();
 
     bool Active = false;
 
 private:
+    // False when the dialog was not active; else all lamps off (a lost gateway still gets
+    // closed), the gateway closed and the test-mode refreshes let go again.
+    bool ReleaseGateway();
+
     bool HoldsUserAction = false;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -93,6 +94,10 @@ constexpr TSceneBox SceneBoxes[] = {
     {"Primary N", 3, 6, {"CH0:", "CH1:", "CH2:", "CH3:", "CH4:", "CH5:"}, "Button48"},
     {"RGBWAF", 9, 6, {"Red:", "Green:", "Blue:", "White:", "Amber:", "Freecolour:"}, "Button47"},
 };
+
+// The scene grid: the scene number, then colour indices 0 to 14.
+constexpr const char* SceneGridColumns[] = {"Scene", "X", "Y", "Tc", "N Ch 0", "N Ch 1", "N Ch 2", "N Ch 3",
+                                            "N Ch 4", "N Ch 5", "R", "G", "B", "W", "A", "F"};
 
 constexpr const char* SceneBoxButtons[] = {"Button44", "Button45", "Button43", "Button46"};
 constexpr const char* SceneTabButtons[] = {"Button39", "Button42", "Button40", "Button51"};
@@ -246,25 +251,25 @@ QTableWidget* TDaliDt8Tabs::BuildScenesTab(QTabWidget* control)
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    lDALI_DT8Scenes = new QTableWidget(16, 15, tab);
+    lDALI_DT8Scenes = new QTableWidget(16, int(std::size(SceneGridColumns)), tab);
     lDALI_DT8Scenes->setObjectName(QStringLiteral("lDALI_DT8Scenes"));
-    lDALI_DT8Scenes->setHorizontalHeaderLabels({"X", "Y", "Tc", "N Ch 0", "N Ch 1", "N Ch 2", "N Ch 3", "N Ch 4",
-                                                "N Ch 5", "R", "G", "B", "W", "A", "F"});
-    QStringList sceneCaptions;
-    for (int s = 1; s <= 16; ++s)
-        sceneCaptions << QString::number(s);
-    lDALI_DT8Scenes->setVerticalHeaderLabels(sceneCaptions);
-    lDALI_DT8Scenes->verticalHeader()->setToolTip(QStringLiteral("Scene"));
-    lDALI_DT8Scenes->verticalHeader()->setFixedWidth(55);
+    QStringList captions;
+    for (const char* caption : SceneGridColumns)
+        captions << QString::fromLatin1(caption);
+    lDALI_DT8Scenes->setHorizontalHeaderLabels(captions);
+    // The scene number is the row's first cell, as in a list view; no row header beside it.
+    lDALI_DT8Scenes->verticalHeader()->hide();
+    lDALI_DT8Scenes->horizontalHeader()->setDefaultSectionSize(67);
+    lDALI_DT8Scenes->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    lDALI_DT8Scenes->setColumnWidth(0, 55);
     lDALI_DT8Scenes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lDALI_DT8Scenes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lDALI_DT8Scenes->setSelectionMode(QAbstractItemView::SingleSelection);
     lDALI_DT8Scenes->setShowGrid(true);
-    lDALI_DT8Scenes->horizontalHeader()->setDefaultSectionSize(67);
-    lDALI_DT8Scenes->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    // All sixteen scenes in view.
+    // All sixteen scenes in view, also with the scroll bar a narrow window puts under them.
     lDALI_DT8Scenes->setMinimumHeight(lDALI_DT8Scenes->verticalHeader()->defaultSectionSize() * 16
-                                      + lDALI_DT8Scenes->horizontalHeader()->sizeHint().height() + 4);
+                                      + lDALI_DT8Scenes->horizontalHeader()->sizeHint().height()
+                                      + lDALI_DT8Scenes->horizontalScrollBar()->sizeHint().height() + 4);
     lDALI_DT8Scenes->viewport()->installEventFilter(this);
     layout->addWidget(lDALI_DT8Scenes, 1);
 

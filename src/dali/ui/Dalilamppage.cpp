@@ -357,8 +357,9 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     lDALI_DT8Scenes = Dt8Tabs->BuildScenesTab(PageControlDALI_DT8);
     Dt8Tabs->BuildInitTab(PageControlDALI_DT8);
 
+    // No fixed height: each control asks for what its largest tab needs (the scene grid with
+    // the boxes under it), and the page scrolls when the window is smaller.
     for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8}) {
-        control->setMinimumHeight(420);
         control->hide();
         Content()->addWidget(control);
     }
@@ -498,9 +499,14 @@ void TDaliLampPage::FillDt8(const TDaliLamp& lamp)
     Label(QStringLiteral("stDT8actColourtype"))->setText(HexDigitsText(actual[16], 4));
 
     lDALI_DT8Scenes->clearContents();
-    for (int s = 0; s < 16; ++s)
-        for (int c = 0; c < 15; ++c)
-            lDALI_DT8Scenes->setItem(s, c, new QTableWidgetItem(lamp.SceneColourText(s, c, false)));
+    for (int s = 0; s < 16; ++s) {
+        lDALI_DT8Scenes->setItem(s, 0, new QTableWidgetItem(QString::number(s + 1)));
+        for (int c = 0; c < 15; ++c) {
+            auto* cell = new QTableWidgetItem(lamp.SceneColourText(s, c, false));
+            cell->setTextAlignment(Qt::AlignCenter);
+            lDALI_DT8Scenes->setItem(s, c + 1, cell);
+        }
+    }
 
     for (const TInitEdit& e : InitEdits) {
         const DaliValueWidth& v = lamp.*e.Value;
@@ -565,7 +571,8 @@ void TDaliLampPage::RunLampSettings(bool write)
                             write ? QStringLiteral("Finished writing of Dali lamp settings!")
                                   : QStringLiteral("Finished reading of Dali lamp settings!"),
                             1000);
-        });
+        },
+        TCommandLogLine::TextAsGiven);
     if (!done)
         Host().ShowStatus(Host().SelectedConverter(),
                           write ? QStringLiteral("Error while writing Dali lamp settings!")

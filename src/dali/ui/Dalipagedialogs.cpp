@@ -13,6 +13,8 @@
 
 #include <QAction>
 
+#include <type_traits>
+
 namespace {
 
 // The selected DALI gateway; the page shows only those.
@@ -25,12 +27,24 @@ TDaliConverter* SelectedGateway(TPageHost& host)
 }
 
 // Clears the status bar, hands the gateway over and shows the dialog modally; nothing follows.
+// A dialog that works on the gateway while it is shown opens it first: when the gateway cannot
+// be reached the error has been shown, the status bar is cleared of the connection text and the
+// dialog does not open.
 template <class TDialog> void ShowCommissioningDialog(TPageHost& host, TDialog& dialog)
 {
     host.RunCommand([&] {
         host.ShowStatus(nullptr, QString(), 0);
         dialog.SetConverter(SelectedGateway(host));
-        ExecDialog(dialog);
+        if constexpr (std::is_base_of_v<TDaliGatewayDialog, TDialog>) {
+            if (!dialog.Activate()) {
+                host.ShowStatus(nullptr, QString(), 0);
+                return;
+            }
+            ExecDialog(dialog);
+            dialog.Deactivate();
+        } else {
+            ExecDialog(dialog);
+        }
     });
 }
 

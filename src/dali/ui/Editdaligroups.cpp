@@ -154,6 +154,7 @@ TwinEditDaliGroups::TwinEditDaliGroups(TDeviceCommandHost& host, QWidget* parent
     side->addWidget(cbTest);
     side->addWidget(Button1);
     side->addStretch();
+    side->addWidget(btnClose, 0, Qt::AlignRight);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(DaliLampList, 1);
     layout->addLayout(side);
@@ -187,23 +188,15 @@ void TwinEditDaliGroups::ClearAbort() { AbortRequested = false; }
 
 void TwinEditDaliGroups::FormActivate()
 {
-    if (!HoldGateway())
-        return;
     cbTest->setChecked(false);
-    try {
-        Converter->OpenDali(false, true);
-        Timer1->start();
-        Converter->WriteCommand(Broadcast, 0, 0, 0);
-    } catch (...) {
-        Failed();
-    }
+    Converter->OpenDali(false, true);
+    Timer1->start();
+    Converter->WriteCommand(Broadcast, 0, 0, 0);
 }
 
 void TwinEditDaliGroups::FormDeactivate()
 {
     Timer1->stop();
-    if (!ReleaseGateway())
-        return;
     GroupTestActive = false;
     SetButtonsEnabled(true);
 }

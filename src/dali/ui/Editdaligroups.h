@@ -28,8 +28,6 @@ public:
 
     enum TColumn { ColumnAddress, ColumnStatus, ColumnDesired, ColumnActual };
 
-    void FormActivate() override;
-    void FormDeactivate() override;
     void DaliLampListClick();
     void ChangeClick();
     void CopyClick();
@@ -71,6 +69,8 @@ public:
     QTimer* Timer1 = nullptr;
 
 protected:
+    void FormActivate() override;
+    void FormDeactivate() override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 

@@ -97,6 +97,7 @@ TwinReorderDaliLamps::TwinReorderDaliLamps(QWidget* parent) : TDaliGatewayDialog
     for (QPushButton* b : {Reorder, Button3, Button2, Button1, Button4, Button5})
         buttons->addWidget(b);
     buttons->addStretch();
+    buttons->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(status);
     layout->addLayout(groups);
@@ -117,24 +118,14 @@ void TwinReorderDaliLamps::LogLine(const QString& text) { PrependDaliLogLine(Log
 
 void TwinReorderDaliLamps::FormActivate()
 {
-    if (!HoldGateway())
-        return;
-    try {
-        Converter->OpenDali(false, true);
-        Converter->DirectCommand(Terminate, false, false);
-        Sleep(500);
-        Converter->WriteCommand(Broadcast, 0, 0, 0);
-        Timer1->start();
-    } catch (...) {
-        ShowErrorBox(this, CurrentExceptionText(), LoadResString(SError));
-    }
+    Converter->OpenDali(false, true);
+    Converter->DirectCommand(Terminate, false, false);
+    Sleep(500);
+    Converter->WriteCommand(Broadcast, 0, 0, 0);
+    Timer1->start();
 }
 
-void TwinReorderDaliLamps::FormDeactivate()
-{
-    Timer1->stop();
-    ReleaseGateway();
-}
+void TwinReorderDaliLamps::FormDeactivate() { Timer1->stop(); }
 
 void TwinReorderDaliLamps::ReorderClick()
 {

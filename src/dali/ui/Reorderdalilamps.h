@@ -18,8 +18,6 @@ class TwinReorderDaliLamps : public TDaliGatewayDialog {
 public:
     explicit TwinReorderDaliLamps(QWidget* parent = nullptr);
 
-    void FormActivate() override;
-    void FormDeactivate() override;
     void ReorderClick();
     void Button2Click();
     void Button3Click();
@@ -44,6 +42,10 @@ public:
     QPushButton* Button5 = nullptr;
     QPlainTextEdit* Log = nullptr;
     QTimer* Timer1 = nullptr;
+
+protected:
+    void FormActivate() override;
+    void FormDeactivate() override;
 
 private:
     void Pulse(int level);
