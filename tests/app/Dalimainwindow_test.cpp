@@ -14,7 +14,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "platform/Edition.h"
-#include "support/Layoutcheck.h"
+#include "support/LayoutCheck.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 #include "support/ProgramRun.h"

@@ -37,20 +37,6 @@
 
 namespace {
 
-// Pages being mended on branches of their own: their faults are expected until those branches
-// are merged. Each row names the program and a part of the faulty controls' path; a row that
-// matches no fault any more fails the test, so that it is taken out once its page is mended.
-struct TExpectedFault {
-    const char* Program;
-    const char* PathPart;
-};
-constexpr TExpectedFault ExpectedFaults[] = {
-    // The DALI lamp page's DT8 tabs, and its DT6 tabs (squashed at 1280x800: the same page,
-    // mended together with them).
-    {"Brimlet2025", "/PageControlDALI_DT8/"},
-    {"Brimlet2025", "/PageControlDALI_DT6/"},
-};
-
 struct TWindowSize {
     int Width;
     int Height;
@@ -113,27 +99,21 @@ protected:
 
     void CheckDialog(QDialog& dialog, const QString& shown)
     {
+        // show() lays the dialog out; the DALI gateway dialogs, with no gateway to open, go again
+        // as soon as events run, so the check comes first.
         dialog.show();
-        if (!QTest::qWaitForWindowExposed(&dialog))
-            ADD_FAILURE() << shown.toStdString() << " was not shown";
         Note(shown, LayoutFaultsOfEveryTab(dialog));
-        Picture(dialog, shown);
+        if (QTest::qWaitForWindowExposed(&dialog))
+            Picture(dialog, shown);
+        else if (dialog.isVisible())
+            ADD_FAILURE() << shown.toStdString() << " was not shown";
         dialog.hide();
     }
 
     void Note(const QString& shown, const QStringList& faults)
     {
-        for (const QString& fault : faults) {
-            const QString line = QStringLiteral("%1, %2: %3").arg(Where, shown, fault);
-            bool expected = false;
-            for (const TExpectedFault& known : ExpectedFaults)
-                if (Where.startsWith(QLatin1String(known.Program))
-                    && fault.contains(QLatin1String(known.PathPart))) {
-                    expected = true;
-                    Matched.insert(&known);
-                }
-            (expected ? Expected : Unexpected) << line;
-        }
+        for (const QString& fault : faults)
+            Faults << QStringLiteral("%1, %2: %3").arg(Where, shown, fault);
     }
 
     // The Add command on the selected node: an item for a converter, a lamp or device for a folder.
@@ -208,8 +188,7 @@ protected:
     std::unique_ptr<TwinMain> Window;
     QString Where;
     QSize Asked;
-    QStringList Unexpected, Expected;
-    QSet<const TExpectedFault*> Matched;
+    QStringList Faults;
 };
 
 } // namespace
@@ -224,13 +203,7 @@ TEST_F(Layout, NoControlOverlapsOrIsCutOnAnyPageOrDialog)
             CheckEveryDialog();
         }
     }
-    EXPECT_TRUE(Unexpected.isEmpty()) << Unexpected.size() << " faults:\n" << Unexpected.join('\n').toStdString();
-    for (const TExpectedFault& known : ExpectedFaults) {
-        EXPECT_TRUE(Matched.contains(&known))
-            << known.Program << " " << known.PathPart << " shows no fault any more: take it off the list";
-    }
-    if (!Expected.isEmpty())
-        std::printf("%d expected layout faults of pages being mended elsewhere\n", int(Expected.size()));
+    EXPECT_TRUE(Faults.isEmpty()) << Faults.size() << " faults:\n" << Faults.join('\n').toStdString();
 }
 
 // A list or grid that a page gives the rest of its room reaches down to the page's bottom edge, at

@@ -15,7 +15,7 @@
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
-#include "support/Layoutcheck.h"
+#include "support/LayoutCheck.h"
 #include "support/LocalTcpServer.h"
 #include "support/RecordingPageHost.h"
 #include "support/ScriptedDialogs.h"

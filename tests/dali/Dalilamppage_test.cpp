@@ -12,7 +12,7 @@
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
-#include "support/Layoutcheck.h"
+#include "support/LayoutCheck.h"
 #include "support/RecordingPageHost.h"
 #include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
