@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <shared_mutex>
@@ -23,6 +24,8 @@ void RealSleep(unsigned Milliseconds)
 std::atomic<TClock*> Installed{nullptr};
 std::shared_mutex InstalledLock;
 
+std::atomic<unsigned long long> PeersDone{0};
+
 } // namespace
 
 long double ClockSeconds()
@@ -44,6 +47,16 @@ void ClockSleep(unsigned Milliseconds)
         clock->Sleep(Milliseconds);
     else
         RealSleep(Milliseconds);
+}
+
+void NotePeerDone()
+{
+    PeersDone.fetch_add(1, std::memory_order_acq_rel);
+}
+
+unsigned long long PeerDoneCount()
+{
+    return PeersDone.load(std::memory_order_acquire);
 }
 
 bool ClockIsReal()

@@ -22,6 +22,14 @@ void ClockSleep(unsigned Milliseconds);
 // under a test clock the program sleeps instead, so that the wait is skipped like every other.
 bool ClockIsReal();
 
+// Under a test clock a wait for a peer's answer ends on the peer's word rather than after a stretch
+// of real time, so that it neither depends on how fast the machine is nor costs time when no
+// answer comes. A test's peer (a thread standing in for a device) calls NotePeerDone once it has
+// taken everything sent to it and written all it will write for it (or decided to stay silent);
+// a wait compares PeerDoneCount with the count it saw when its request went out.
+void NotePeerDone();
+unsigned long long PeerDoneCount();
+
 // Installs a clock, nullptr for the real one again; returns the clock it replaces (nullptr for
 // the real one). Waits until calls running on the replaced clock have returned, so the caller may
 // destroy it afterwards.

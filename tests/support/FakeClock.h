@@ -11,8 +11,10 @@
 // Each sleep still gives up the thread for a hundredth of the time asked (a millisecond at most),
 // so that a peer thread gets to act while the program waits for it: a restart's 2 s made of
 // 100 ms sleeps leaves a device 20 ms of real time, while the 10 ms pacing sleeps around every
-// request and answer cost next to nothing. The time a peer has to answer a request comes from
-// the read itself, which waits on the line in real time before it lets its time-out pass.
+// request and answer cost next to nothing. A read waits on the line in real time until the
+// answer is in or the test's peer has said it is done with the request (NotePeerDone, given by
+// the peers of tests/support), and only then lets its time-out pass: however slow the machine,
+// an answer is not lost, and a silent peer costs no real time.
 
 #include "platform/Clock.h"
 

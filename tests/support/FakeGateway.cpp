@@ -498,8 +498,10 @@ void TFakeGateway::Serve()
         }
         if (!WaitReadable(Fd, PollMs)) {
             if (!pending.empty()
-                && std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(FrameGapMs))
+                && std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(FrameGapMs)) {
                 pending.clear();
+                NoteDoneWhenIdle(Fd);
+            }
             continue;
         }
         const ssize_t count = ::read(Fd, chunk, sizeof chunk);
@@ -533,6 +535,9 @@ void TFakeGateway::Serve()
             pending.erase(pending.begin(), pending.begin() + length);
             Handle(frame);
         }
+        // Answered or not, every whole frame is dealt with; a frame still coming is not.
+        if (pending.empty())
+            NoteDoneWhenIdle(Fd);
     }
 }
 
