@@ -11,7 +11,53 @@ export QT_QPA_PLATFORM=offscreen
 configure "$root/build"
 cmake --build "$root/build" -j "$jobs"
 status=0
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --repeat until-pass:3 || status=1
+
+# A test that fails is run again (at most twice) only as a last resort: every test that needed it
+# is named at the end, so that a flaky test is seen and mended. BRIMLET_TEST_RETRY=0 turns the
+# second chance off (a run under load that must pass as it is).
+retry="${BRIMLET_TEST_RETRY:-1}"
+retried=() # "what: tests" of each program or suite that passed only when run again
+
+# The single tests a ctest log names as failed: "ctest test<TAB>Suite.x Suite.y" per ctest test.
+failed_in_ctest_log() { # LastTest.log
+  awk '/^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); test = $0; next }
+       /^\[  FAILED  \] [^ ]+\.[^ ]/ { name = $4; sub(/,$/, "", name)
+         if (!((test, name) in seen)) { seen[test, name] = 1; list[test] = list[test] " " name } }
+       END { for (t in list) print t "\t" substr(list[t], 2) }' "$1"
+}
+
+# One ctest test per GoogleTest suite (tests/GtestSuites.cmake).
+testing="$root/build/Testing/Temporary"
+if ! ctest --test-dir "$root/build" --output-on-failure -j "$jobs"; then
+  first_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
+  first_log="$testing/FirstRunTest.log"
+  cp "$testing/LastTest.log" "$first_log"
+  passed=0
+  if [ "$retry" != 0 ]; then
+    for attempt in 2 3; do
+      echo "Running the failed suites again (attempt $attempt of 3)"
+      if ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --rerun-failed; then
+        passed=1
+        break
+      fi
+    done
+  fi
+  still_failed=""
+  if [ "$passed" = 0 ]; then
+    status=1
+    still_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
+  fi
+  if [ "$retry" != 0 ]; then
+    names="$(failed_in_ctest_log "$first_log")"
+    while IFS= read -r suite; do
+      [ -n "$suite" ] || continue
+      if ! grep -qxF "$suite" <<<"$still_failed"; then
+        tests="$(awk -F'\t' -v s="$suite" '$1 == s { print $2 }' <<<"$names")"
+        retried+=("ctest $suite: ${tests:-(ended without a test verdict: crash or time-out)}")
+      fi
+    done <<<"$first_failed"
+  fi
+fi
 
 sanitized=()
 for area in mbus dali; do
@@ -40,16 +86,23 @@ if [ ${#sanitized[@]} -gt 0 ]; then
   for program in "${sanitized[@]}"; do
     filter="*"
     shards="$jobs"
+    first=""
     for attempt in 1 2 3; do
       log="$root/build-asan/tests/$program.log"
       if run_sanitized "$program" "$filter" "$shards"; then
+        [ -z "$first" ] || retried+=("$program (sanitized): ${first//:/ }")
         break
       fi
       failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$log" | sort -u | paste -sd: -)
-      if [ -z "$failed" ] || grep -q "Sanitizer" "$log" || [ "$attempt" -eq 3 ]; then
+      if [ -z "$failed" ] || grep -q "Sanitizer" "$log" || [ "$attempt" -eq 3 ] || [ "$retry" = 0 ]; then
         status=1
+        if [ -n "$first" ]; then
+          mended="$(comm -23 <(tr : '\n' <<<"$first" | sort) <(tr : '\n' <<<"$failed" | sort) | paste -sd' ' -)"
+          [ -z "$mended" ] || retried+=("$program (sanitized): $mended")
+        fi
         break
       fi
+      [ -n "$first" ] || first="$failed"
       filter="$failed"
       shards=1
     done
@@ -69,4 +122,10 @@ if ! "$root/build-fuzz/tests/fuzz/fuzz_mbus" -runs=500 "$fuzz_finds" "$root/buil
 fi
 rm -rf "$fuzz_finds"
 
+if [ ${#retried[@]} -gt 0 ]; then
+  echo
+  echo "Tests that passed only when run again (flaky: they depend on the machine's speed or on"
+  echo "each other; mend them):"
+  printf '  %s\n' "${retried[@]}"
+fi
 exit $status

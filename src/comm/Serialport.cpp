@@ -28,12 +28,15 @@ constexpr qint64 SocketReadBufferBytes = 64 * 1024;
 // answer as any garbage does.
 constexpr int SocketPurgeMaxBytes = 1024 * 1024;
 constexpr int HighestComNumber = 255;
-// Under a test clock a read waits on the line in real time at most this long for bytes to come;
-// when none come, the rest of its time-out passes as one skipped sleep. A peer thread thus has
-// this long to answer whatever the time-out, and a silent one costs no more than this.
-constexpr int TestClockLineWaitMs = 200;
-// A test peer that holds a request this long has hung: the read gives up on it.
-constexpr int TestClockPeerCapMs = 30000;
+// Under a test clock a read waits on the line in real time until bytes come or the test's peer
+// has said it is done with the request (NotePeerDone); then the rest of its time-out passes as
+// one skipped sleep. After the peer's word the line is watched this much longer: its last bytes
+// may still be on their way through a pty.
+constexpr int TestPeerDrainMs = 40;
+// A peer that never gives its word (one left waiting for the rest of a frame) is waited for at
+// most this long in real time.
+constexpr int TestPeerLimitMs = 3000;
+constexpr int TestPeerSliceMs = 20;
 
 // A serial write waits for room in the driver at most this long plus twice the time the bytes
 // take on the line, so a line held by flow control cannot stall the program.
@@ -61,24 +64,6 @@ void SleepPast(const TTimeout& Timeout)
     const long double left = (Timeout.Deadline - ClockSeconds()) * 1000.0L;
     if (left >= 0)
         Sleep(static_cast<unsigned>(left) + 1);
-}
-
-
-// Under a test clock a read waits on the line in real time for the peer's bytes: for at least
-// TestClockLineWaitMs, and on for as long as a test peer still holds a request of the program, so
-// that a loaded machine makes an answer late but never missing. wait(ms) waits on the line.
-template <class TWait> bool AwaitPeerBytes(TWait wait)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        if (wait(10))
-            return true;
-        const auto waited = std::chrono::steady_clock::now() - start;
-        if (waited >= std::chrono::milliseconds(TestClockPeerCapMs))
-            return false;
-        if (waited >= std::chrono::milliseconds(TestClockLineWaitMs) && !ClockPeerHoldsRequest())
-            return wait(0);
-    }
 }
 
 } // namespace
@@ -307,6 +292,7 @@ int TSerialPort::Write(const void* Buffer, int Count)
         return 0;
     if (!IsOpen())
         return Count;
+    PeerDoneMark = PeerDoneCount();
     if (IsSocket) {
         const int written = SocketStream ? SocketStream->Write(Buffer, Count) : 0;
         Sleep(10);
@@ -316,6 +302,22 @@ int TSerialPort::Write(const void* Buffer, int Count)
     const long long lineMs = BaudRate > 0 ? 1000LL * Count * bits / BaudRate : 0;
     const int timeout = static_cast<int>(std::min<long long>(SerialWriteSlackMs + 2 * lineMs, 60000));
     return Count - SerialLineWrite(Handle, Buffer, Count, timeout);
+}
+
+bool TSerialPort::WaitForTestPeer()
+{
+    const auto readable = [this](int milliseconds) {
+        return IsSocket ? SocketStream && SocketStream->WaitForData(milliseconds)
+                        : SerialLineWaitReadable(Handle, milliseconds);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const bool done = PeerDoneCount() != PeerDoneMark;
+        if (readable(done ? TestPeerDrainMs : TestPeerSliceMs))
+            return true;
+        if (done || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(TestPeerLimitMs))
+            return false;
+    }
 }
 
 int TSerialPort::ReadExact(void* Buffer, int Count)
@@ -329,23 +331,19 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
     // A pass waits for the bytes still missing on the line itself, which returns as soon as they
     // come; only the pause after the last pass, which paces the device, is a plain sleep. Under a
     // test clock every wait is a sleep, skipped like the others, and a pass that brings nothing
-    // ends the read (AwaitPeerBytes: once no test peer holds the request).
+    // once the peer is done ends the read (WaitForTestPeer).
     const bool waitOnLine = ClockIsReal();
-    int got = 0;
     do {
-        got = 0;
+        int got = 0;
         if (IsSocket) {
             if (!waitOnLine)
                 Sleep(10);
-            const auto socketWait = [this](int ms) { return SocketStream->WaitForData(ms); };
-            if (remaining > 0 && SocketStream && (waitOnLine ? socketWait(110) : AwaitPeerBytes(socketWait))) {
+            if (remaining > 0 && SocketStream && (waitOnLine ? SocketStream->WaitForData(110) : WaitForTestPeer())) {
                 got = SocketStream->Read(out + total, remaining);
                 if (got < 0)
                     return 0;
             }
-        } else if (remaining > 0
-                   && (waitOnLine || AwaitPeerBytes([this](int ms) { return SerialLineWaitReadable(Handle, ms); }))
-                   && SerialLineWaiting(Handle) > 0) {
+        } else if (remaining > 0 && (waitOnLine || WaitForTestPeer()) && SerialLineWaiting(Handle) > 0) {
             got = SerialLineRead(Handle, out + total, remaining);
         }
         total += got;
@@ -356,9 +354,7 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
             Sleep(10);
         else if (!IsSocket)
             SerialLineWaitReadable(Handle, 10);
-        // Under a test clock only a pass that brought nothing ends the read: a peer may move the
-        // clock on while it answers (a skipped wait of its own), which must not cut its answer.
-    } while (remaining > 0 && (waitOnLine ? !FrameTimeout.Expired() : got > 0));
+    } while (!FrameTimeout.Expired() && remaining > 0);
     return total;
 }
 
@@ -369,7 +365,7 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
     auto* out = static_cast<uint8_t*>(Buffer);
     if (IsSocket) {
         Sleep(10);
-        if (Max <= 0 || !SocketStream || !SocketStream->WaitForData(10))
+        if (Max <= 0 || !SocketStream || !(ClockIsReal() ? SocketStream->WaitForData(10) : WaitForTestPeer()))
             return 0;
         return std::max(SocketStream->Read(out, Max), 0);
     }
@@ -380,8 +376,8 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
     for (;;) {
         // Waiting in the kernel instead of spinning: it returns as soon as a byte comes in.
         const long double left = (FrameTimeout.Deadline - HighResolutionSeconds()) * 1000.0L;
-        const int slice = static_cast<int>(std::clamp<long double>(left, 0.0L, waitOnLine ? 10.0L : TestClockLineWaitMs));
-        if (total < Max && SerialLineWaitReadable(Handle, slice))
+        const int slice = static_cast<int>(std::clamp<long double>(left, 0.0L, 10.0L));
+        if (total < Max && (waitOnLine ? SerialLineWaitReadable(Handle, slice) : WaitForTestPeer()))
             total += SerialLineRead(Handle, out + total, Max - total);
         else if (!waitOnLine)
             SleepPast(FrameTimeout);

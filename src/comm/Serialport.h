@@ -132,4 +132,9 @@ protected:
 private:
     bool OpenSocket();
     bool OpenSerial();
+    // Under a test clock: true once bytes are there to read, false once the test's peer is done
+    // with the request last written and nothing more came (platform/Clock's NotePeerDone).
+    bool WaitForTestPeer();
+
+    unsigned long long PeerDoneMark = 0;
 };

@@ -39,8 +39,8 @@ void TakeDatapoints(const TMBusConverter& converter, TMBusDatapoints& datapoints
     }
 }
 
-// The selected meter's telegrams through address 253; false when none came or the meter never
-// stopped announcing more.
+// The selected meter's telegrams through address 253; false when none came, when one that a
+// telegram announced did not come, or when the meter never stopped announcing more.
 bool ReadSelectedMeter(TMBusConverter& converter)
 {
     GlobalMBusParser.ClearRecords();
@@ -48,8 +48,11 @@ bool ReadSelectedMeter(TMBusConverter& converter)
     for (int telegrams = 1;; ++telegrams) {
         Sleep(25);
         converter.Trace(QStringLiteral("READ DATA:SCAN NEXT FRAME"));
-        if (!converter.RequestUserData(253, 3))
-            return telegrams > 1;
+        if (!converter.RequestUserData(253, 3)) {
+            if (telegrams > 1)
+                converter.Trace(QStringLiteral("READ METER:TELEGRAM %1 MISSING-READOUT REFUSED!").arg(telegrams));
+            return false;
+        }
         const int records = GlobalMBusParser.RecordCount();
         if (records == 0 || GlobalMBusParser.GetRecord(records - 1).LastInTelegram != 0)
             return true;

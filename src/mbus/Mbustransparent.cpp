@@ -437,8 +437,15 @@ TMBusMeter* TMBusConverter::ReadMeter(uint8_t address, int resetTries, int reque
     for (;;) {
         if (IsNewerGroup())
             Sleep(25);
-        if (!RequestUserData(address, requestTries))
+        if (!RequestUserData(address, requestTries)) {
+            // The telegram before announced more records: a readout cut short is not the meter's,
+            // however the wait for the rest ended.
+            if (telegrams > 0) {
+                Trace(QStringLiteral("READ METER:TELEGRAM %1 MISSING-READOUT REFUSED!").arg(telegrams + 1));
+                return nullptr;
+            }
             break;
+        }
         ++telegrams;
         if (IsNewerGroup() && refuseConfigured && Meters.ContainsId(GlobalMBusParser.Id)) {
             Trace(QStringLiteral("SCAN METER:METER ALREADY ADDED-IGNORED!"));

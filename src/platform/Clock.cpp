@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <shared_mutex>
@@ -28,6 +29,8 @@ void RealSleep(unsigned Milliseconds)
 // that SetClock can wait for its callers before the test that owns it destroys it.
 std::atomic<TClock*> Installed{nullptr};
 std::shared_mutex InstalledLock;
+
+std::atomic<unsigned long long> PeersDone{0};
 
 } // namespace
 
@@ -66,13 +69,14 @@ int64_t ClockWallMilliseconds()
     return clock ? clock->WallMilliseconds() : RealWallMilliseconds();
 }
 
-bool ClockPeerHoldsRequest()
+void NotePeerDone()
 {
-    if (!Installed.load(std::memory_order_acquire))
-        return false;
-    std::shared_lock guard(InstalledLock);
-    TClock* clock = Installed.load(std::memory_order_acquire);
-    return clock && clock->PeerHoldsRequest();
+    PeersDone.fetch_add(1, std::memory_order_acq_rel);
+}
+
+unsigned long long PeerDoneCount()
+{
+    return PeersDone.load(std::memory_order_acquire);
 }
 
 bool ClockIsReal()

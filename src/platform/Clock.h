@@ -16,10 +16,6 @@ public:
     // The wall clock: milliseconds since 1 January 1970 00:00 UTC. A test clock that leaves it
     // alone keeps the real one; one that sets it can take the program past midnight at once.
     virtual int64_t WallMilliseconds();
-    // Whether a peer of a test still holds a request of the program: received and neither
-    // answered nor dropped yet. A read under a test clock waits for that peer's answer in real
-    // time however slow the machine is. The real clock: false.
-    virtual bool PeerHoldsRequest() { return false; }
 };
 
 // Seconds of the clock in force (any thread).
@@ -29,12 +25,17 @@ void ClockSleep(unsigned Milliseconds);
 // The wall clock of the clock in force (any thread), as TClock::WallMilliseconds.
 int64_t ClockWallMilliseconds();
 
-// PeerHoldsRequest of the clock in force (any thread).
-bool ClockPeerHoldsRequest();
-
 // True while no other clock is installed: a wait on a line or socket may then take real time;
 // under a test clock the program sleeps instead, so that the wait is skipped like every other.
 bool ClockIsReal();
+
+// Under a test clock a wait for a peer's answer ends on the peer's word rather than after a stretch
+// of real time, so that it neither depends on how fast the machine is nor costs time when no
+// answer comes. A test's peer (a thread standing in for a device) calls NotePeerDone once it has
+// taken everything sent to it and written all it will write for it (or decided to stay silent);
+// a wait compares PeerDoneCount with the count it saw when its request went out.
+void NotePeerDone();
+unsigned long long PeerDoneCount();
 
 // Installs a clock, nullptr for the real one again; returns the clock it replaces (nullptr for
 // the real one). Waits until calls running on the replaced clock have returned, so the caller may

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 
@@ -42,9 +44,15 @@ TEST_P(ClockWaitsOnLink, RestartWaitIsSkippedAndTheDeviceSeesTheTimePass)
     ASSERT_TRUE(open.Open);
     TFakeClock clock;
     const long double start = ClockSeconds();
+    const auto realStart = std::chrono::steady_clock::now();
     open.Converter.Restart();
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - realStart).count();
     EXPECT_GE(ClockSeconds() - start, RestartWaitMs / 1000.0L);
-    EXPECT_EQ(clock.SleptMs() >= uint64_t(RestartWaitMs), true) << clock.SleptMs();
+    // The wait was slept on the clock: what the real time spent (more on a busy machine) did
+    // not cover was skipped, not sat out.
+    EXPECT_GT(clock.SleptMs(), 0u);
+    EXPECT_GE(clock.SleptMs() + uint64_t(realMs) + 1, uint64_t(RestartWaitMs)) << clock.SleptMs() << " + " << realMs;
     EXPECT_EQ(gateway.Unit().RestartCount(), 1);
 
     gateway.Unit().SetRegister(100, 0x4242);

@@ -3,9 +3,10 @@
 
 #include "ModbusLink.h"
 
+#include "platform/Clock.h"
 #include "platform/Sleep.h"
+#include "support/FakeClock.h"
 
-#include <QElapsedTimer>
 
 #include <cstring>
 #include <mutex>
@@ -224,10 +225,12 @@ TEST_F(ModbusAsciiTunnel, NoAnswerAfterFiftyPollsFails)
 {
     ASSERT_TRUE(Link->Master.SendAscii("#1,VER\r", 7));
     char answer[TModbus::AsciiLineSize] = "stale";
-    QElapsedTimer clock;
-    clock.start();
+    // Fifty polls 100 ms apart: the five seconds pass on the test clock.
+    TFakeClock clock;
+    const long double start = ClockSeconds();
     EXPECT_FALSE(Link->Master.ReceiveAscii(answer));
-    EXPECT_GE(clock.elapsed(), 5000);
+    EXPECT_GE(clock.SleptMs(), 5000u);
+    EXPECT_GE(ClockSeconds() - start, 5.0L);
     EXPECT_EQ(Device->Polls(), 50);
     EXPECT_STREQ(answer, "");
 }

@@ -4,12 +4,14 @@
 #include "ModbusLink.h"
 
 #include "platform/Sleep.h"
+#include "support/FakeClock.h"
 #include "support/LocalTcpServer.h"
 
 #include <QTcpSocket>
 
 #include <atomic>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <stdexcept>
 
@@ -159,8 +161,16 @@ protected:
     TTestMaster& Master() { return Link->Master; }
     TLibmodbusSlave& Slave() { return Link->Slave; }
     std::vector<TBytes> Requests() { return Slave().Requests(); }
+    // The answer time-outs of a failure case pass on the test clock, but for one link, which
+    // waits them out in real time.
+    void SkipTimeoutsButOnModbusTcp()
+    {
+        if (Kind() != TLinkKind::ModbusTcp)
+            Clock.emplace();
+    }
 
     std::unique_ptr<TSlaveLink> Link;
+    std::optional<TFakeClock> Clock;
 };
 
 TEST_P(ModbusAgainstLibmodbus, IdentificationReadPutsTheHandComputedFrameOnTheWire)
@@ -317,6 +327,7 @@ TEST_P(ModbusAgainstLibmodbus, ExceptionAnswerFailsEveryTryAndEndsTheTransfer)
     Link.reset();
     Link = std::make_unique<TSlaveLink>(Kind(), 1, TSlaveMap{0, 100, 0, 100});
     ASSERT_TRUE(Link->Ok);
+    SkipTimeoutsButOnModbusTcp();
     Master().SetFrameTimeoutMs(500);
     Slave().SetHoldingRegisters(0, Sequence(100, 1));
     EXPECT_FALSE(Master().ReadHoldingRegisters(95, 10));
@@ -337,6 +348,7 @@ TEST_P(ModbusAgainstLibmodbus, ExceptionAnswerFailsEveryTryAndEndsTheTransfer)
 
 TEST_P(ModbusAgainstLibmodbus, MissingAnswersUseEveryTryAndKeepTheUnwrittenValues)
 {
+    SkipTimeoutsButOnModbusTcp();
     Master().SetFrameTimeoutMs(500);
     Slave().SetSilent(true);
     EXPECT_FALSE(Master().ReadHoldingRegisters(0, 5));

@@ -333,6 +333,7 @@ TEST(MBusReadMeterData, AFailedReadRaisesAndKeepsTheMeter)
         {"acknowledge only, secondary", Newer, 1, {SimMeter(5, AbcMeter, TSimMeter::TFault::AckOnly)}, noData, true},
         {"acknowledge only, primary", Older, 0, {SimMeter(5, AbcMeter, TSimMeter::TFault::AckOnly)}, primary, true},
         {"endless, secondary", Newer, 1, {EndlessMeter(5, AbcMeter)}, noData, true},
+        {"cut short, secondary", Newer, 1, {SimMeter(5, AbcMeter, TSimMeter::TFault::Stalls, TwoTelegrams)}, noData, true},
         {"foreign id, secondary", Older, 1, {SimMeter(5, AbcMeter, TSimMeter::TFault::ForeignId)}, noData, true},
         {"silent, primary", Newer, 0, {SimMeter(5, AbcMeter, TSimMeter::TFault::Silent)}, primary, false},
     };

@@ -182,8 +182,8 @@ TEST_P(MBusChannel, ACapturedTelegramBecomesTheMetersDatapoints)
     EXPECT_EQ(meter->Datapoints.Count(), values);
 }
 
-// No accepted telegram, a foreign sender or a readout without end: no meter, and the meter read
-// before is not handed out again.
+// No accepted telegram, a foreign sender, a readout cut short or one without end: no meter, and
+// the meter read before is not handed out again.
 TEST_P(MBusChannel, ReadMeterGivesNoMeterWithoutAnAcceptedReadout)
 {
     struct TCase {
@@ -197,6 +197,8 @@ TEST_P(MBusChannel, ReadMeterGivesNoMeterWithoutAnAcceptedReadout)
         {"ack only", TSimMeter::TFault::AckOnly, OneTelegram, "Timeout!"},
         {"foreign address", TSimMeter::TFault::ForeignAddress, OneTelegram,
          "RX LONG FRAME:ANSWER FROM ADDRESS 9 TO REQUEST AT 8-IGNORED!"},
+        // The first telegram announces more records, the second never comes.
+        {"cut short", TSimMeter::TFault::Stalls, TwoTelegrams, "READ METER:TELEGRAM 2 MISSING-READOUT REFUSED!"},
         // One telegram that always announces more records.
         {"endless", TSimMeter::TFault::None, {OneTelegram[0], OneTelegram[0]},
          "READ METER:MORE THAN 255 TELEGRAMS-READOUT REFUSED!"},
@@ -206,7 +208,7 @@ TEST_P(MBusChannel, ReadMeterGivesNoMeterWithoutAnAcceptedReadout)
         b.Model->AddMeter(TSimMeter::Make(2, 0x07012C2D00000002ull, TwoTelegrams));
         ASSERT_NE(b.Converter.ReadMeter(2, 1, 1, false), nullptr) << c.Name;
         TSimMeter faulty = TSimMeter::Make(8, HeatMeter, c.Telegrams);
-        if (c.Telegrams.size() == 2)
+        if (c.Telegrams.size() == 2 && c.Telegrams[0] == c.Telegrams[1])
             faulty.UserData.pop_back(); // the first telegram, with its DIF 1Fh, over and over
         faulty.Fault = c.Fault;
         b.Model->AddMeter(faulty);

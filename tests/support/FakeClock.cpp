@@ -2,38 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
-#include <vector>
-
-namespace {
-
-std::mutex PeersLock;
-std::vector<const TRequestHolder*>& Peers()
-{
-    static std::vector<const TRequestHolder*> peers;
-    return peers;
-}
-
-} // namespace
-
-void TFakeClock::RegisterPeer(const TRequestHolder* peer)
-{
-    std::lock_guard guard(PeersLock);
-    Peers().push_back(peer);
-}
-
-void TFakeClock::UnregisterPeer(const TRequestHolder* peer)
-{
-    std::lock_guard guard(PeersLock);
-    std::erase(Peers(), peer);
-}
-
-bool TFakeClock::PeerHoldsRequest()
-{
-    std::lock_guard guard(PeersLock);
-    return std::ranges::any_of(Peers(), [](const TRequestHolder* peer) { return peer->HoldsRequest(); });
-}
 
 long double TFakeClock::Seconds()
 {
@@ -46,11 +15,6 @@ void TFakeClock::Sleep(unsigned Milliseconds)
 {
     Slept += Milliseconds;
     ++Sleeps;
-    // What the program sent before it sleeps reaches its peers before the time jumps: a device
-    // takes in a restart before the program's wait for it has passed, however loaded the machine.
-    const auto start = std::chrono::steady_clock::now();
-    while (PeerHoldsRequest() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(PeerCatchUpCapMs))
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
     SkippedMs += Milliseconds;
     if (Milliseconds > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(std::min(Milliseconds * YieldUsPerMs, MaxYieldUs)));

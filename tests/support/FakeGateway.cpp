@@ -345,28 +345,12 @@ TFakeGateway::TFakeGateway(TFakeLink link, int unit) : LinkKind(link), FirstUnit
     ::signal(SIGPIPE, SIG_IGN);
     Devices[unit] = std::make_unique<TFakeDevice>(*this, unit);
     Running = link == TFakeLink::Rtu ? StartPty() : StartTcp();
-    if (Running) {
+    if (Running)
         Worker = std::thread([this] { Serve(); });
-        TFakeClock::RegisterPeer(this);
-    }
-}
-
-bool TFakeGateway::HoldsRequest() const
-{
-    if (Stopping)
-        return false;
-    if (Handling)
-        return true;
-    // Bytes (or a connection) the converter sent that the worker has not read yet.
-    const int fd = ServedFd.load();
-    if (fd >= 0 && WaitReadable(fd, 0))
-        return true;
-    return LinkKind != TFakeLink::Rtu && ListenFd >= 0 && WaitReadable(ListenFd, 0);
 }
 
 TFakeGateway::~TFakeGateway()
 {
-    TFakeClock::UnregisterPeer(this);
     Stopping = true;
     Changed.notify_all();
     if (Worker.joinable())
@@ -399,7 +383,6 @@ bool TFakeGateway::StartPty()
     if (!Pty->IsReady() || !Pty->OpenB())
         return false;
     Fd = Pty->HandleB();
-    ServedFd = Fd;
     Context = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
     if (!Context)
         return false;
@@ -507,7 +490,6 @@ void TFakeGateway::Serve()
         if (LinkKind != TFakeLink::Rtu && Fd < 0) {
             if (WaitReadable(ListenFd, PollMs)) {
                 Fd = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-                ServedFd = Fd;
                 if (Fd >= 0)
                     modbus_set_socket(Context, Fd);
                 pending.clear();
@@ -516,18 +498,16 @@ void TFakeGateway::Serve()
         }
         if (!WaitReadable(Fd, PollMs)) {
             if (!pending.empty()
-                && std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(FrameGapMs))
+                && std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(FrameGapMs)) {
                 pending.clear();
+                NoteDoneWhenIdle(Fd);
+            }
             continue;
         }
-        // Raised before the bytes leave the line: from then on until they are dealt with.
-        Handling = true;
         const ssize_t count = ::read(Fd, chunk, sizeof chunk);
         if (count <= 0) {
-            Handling = false;
             if (LinkKind != TFakeLink::Rtu) {
                 // The converter closed its connection; the next one is accepted.
-                ServedFd = -1;
                 ::close(Fd);
                 Fd = -1;
                 modbus_set_socket(Context, -1);
@@ -555,7 +535,9 @@ void TFakeGateway::Serve()
             pending.erase(pending.begin(), pending.begin() + length);
             Handle(frame);
         }
-        Handling = false;
+        // Answered or not, every whole frame is dealt with; a frame still coming is not.
+        if (pending.empty())
+            NoteDoneWhenIdle(Fd);
     }
 }
 

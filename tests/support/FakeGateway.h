@@ -30,7 +30,6 @@
 
 #include "comm/Baseconverter.h"
 #include "support/ModbusMap.h"
-#include "support/FakeClock.h"
 #include "support/TestPeer.h"
 
 #include <QString>
@@ -187,7 +186,7 @@ private:
     TWriteHooks* WriteHooks;
 };
 
-class TFakeGateway : public TAnsweringPeer, public TRequestHolder {
+class TFakeGateway : public TAnsweringPeer {
 public:
     // Starts serving at once with one device at the unit address given.
     explicit TFakeGateway(TFakeLink link = TFakeLink::ModbusTcp, int unit = 1);
@@ -215,9 +214,6 @@ public:
     void SetAnswerAnyUnit(bool on);
     // Requests() holds every request frame received (header or CRC included), answered or not.
 
-    // A connection or request not yet taken in, or one being worked on (see TFakeClock).
-    bool HoldsRequest() const override;
-
 private:
     friend class TFakeDevice;
     bool StartTcp();
@@ -232,7 +228,6 @@ private:
     modbus_t* Context = nullptr;
     int ListenFd = -1;
     int Fd = -1;                   // TCP connection or the pty pair's far end
-    std::atomic<int> ServedFd{-1}; // Fd, for HoldsRequest on other threads
     std::unique_ptr<TPtyPair> Pty; // socat pair: the converter opens its near end
     int TcpPort = 0;
     bool Running = false;

@@ -136,6 +136,8 @@ void TLibmodbusSlave::Serve()
             client = -1;
             modbus_set_socket(Context, -1);
         }
+        // libmodbus takes a whole frame at a time: answered or not, it is dealt with.
+        NoteDoneWhenIdle(client);
     }
     if (Accepting && client >= 0) {
         ::close(client);

@@ -1,4 +1,6 @@
 #include "support/LocalTcpServer.h"
+
+#include "platform/Clock.h"
 #include "support/TestPeer.h"
 
 #include <QElapsedTimer>
@@ -39,6 +41,8 @@ bool TLocalTcpServer::Send(const QByteArray& Data)
             return false;
         done += n;
     }
+    // The test speaks for the peer: what it wanted sent is out.
+    NotePeerDone();
     return Connection != -1;
 }
 

@@ -145,6 +145,8 @@ std::vector<uint8_t> TMBusGatewayModel::BusAnswer(const std::vector<uint8_t>& fr
                     t = m.NextTelegram;
                     m.NextTelegram = (t + 1) % int(m.UserData.size());
                 }
+                if (m.Fault == TSimMeter::TFault::Stalls && t > 0)
+                    continue;
                 m.LastTelegram = t;
                 m.LastFcb = fcb;
                 std::vector<uint8_t> body{0x08, m.Primary};

@@ -31,6 +31,7 @@ struct TSimMeter {
         AckOnly,        // acknowledges, but never sends a telegram
         ForeignAddress, // its telegrams carry address Primary + 1
         ForeignId,      // its telegrams carry another identification number
+        Stalls,         // sends its first telegram, then falls silent
     };
     uint8_t Primary = 0;
     uint32_t Id = 0;           // BCD digits as on the wire

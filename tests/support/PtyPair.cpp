@@ -1,6 +1,8 @@
 #include "support/PtyPair.h"
 #include "support/TestPeer.h"
 
+#include "platform/Clock.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -97,6 +99,8 @@ bool TPtyPair::WriteB(const QByteArray& Data)
             ::poll(&p, 1, 50);
         }
     }
+    // The test speaks for the peer: what it wanted sent is out.
+    NotePeerDone();
     return true;
 }
 

@@ -134,6 +134,8 @@ void TScriptedPeer::Serve()
             }
             Changed.notify_all();
         }
+        if (pending.empty())
+            NoteDoneWhenIdle(Fd);
     }
 }
 

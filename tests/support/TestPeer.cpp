@@ -1,9 +1,12 @@
 #include "support/TestPeer.h"
 
+#include "platform/Clock.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,6 +61,14 @@ bool WaitReadable(int fd, int timeoutMs)
         ready = ::poll(&entry, 1, timeoutMs);
     while (ready < 0 && errno == EINTR);
     return ready > 0;
+}
+
+void NoteDoneWhenIdle(int fd)
+{
+    int waiting = 0;
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
+        return;
+    NotePeerDone();
 }
 
 std::vector<std::vector<uint8_t>> TTestPeer::Requests() const
@@ -118,7 +129,6 @@ bool TAnsweringPeer::AnswerDue(std::unique_lock<std::recursive_mutex>& guard)
         return false;
     if (DelayedAnswers > 0) {
         --DelayedAnswers;
-        Handling = false;
         return Pause(guard, AnswerDelayMs);
     }
     return true;

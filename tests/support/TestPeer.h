@@ -21,6 +21,11 @@ int OpenRawLine(const std::string& device);
 // True when fd has input, end of stream or an error to read within timeoutMs.
 bool WaitReadable(int fd, int timeoutMs);
 
+// A peer's word that it is done with everything sent to it on fd (answered or left unanswered),
+// given only when no unread byte waits there: a wait of the program under a test clock then ends
+// without sitting out real time (platform/Clock's NotePeerDone).
+void NoteDoneWhenIdle(int fd);
+
 class TTestPeer {
 public:
     // Every request received, as it came (header or CRC included), answered or not.
@@ -56,10 +61,6 @@ protected:
     // Called with Lock held before an answer goes out: false when none is to go out (silent, or
     // the peer stopped while the answer was held back).
     bool AnswerDue(std::unique_lock<std::recursive_mutex>& guard);
-
-    // Raised while the peer's thread works on received bytes; an answer held back on purpose
-    // (DelayAnswers) lowers it, as that answer is meant to come too late.
-    std::atomic<bool> Handling{false};
 
 private:
     int DelayedAnswers = 0;
