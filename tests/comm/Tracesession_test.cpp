@@ -6,8 +6,6 @@
 #include "comm/Trace.h"
 #include "support/TraceGolden.h"
 
-#include <QLocale>
-#include <QTemporaryDir>
 
 #include <numeric>
 
@@ -15,12 +13,8 @@ namespace {
 
 TEST(ModbusTraceFile, SessionTracesAsStored)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString previousDir = QDir::currentPath();
-    const QLocale previousLocale;
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TTraceGoldenRun run;
+    ASSERT_TRUE(run.Ok);
     {
         TSlaveLink link(TLinkKind::RtuOverTcp, 1, TSlaveMap{0, 300, 0, 100});
         ASSERT_TRUE(link.Ok);
@@ -41,9 +35,7 @@ TEST(ModbusTraceFile, SessionTracesAsStored)
         master.SetFrameTimeoutMs(100);   // an exception answer is shorter than the one awaited
         EXPECT_FALSE(master.ReadHoldingRegisters(295, 10));   // exception answers, every try
     }
-    const QByteArray now = MaskedTraceFiles(dir.path(), TTraceModule::BaseConverter.Word);
-    QDir::setCurrent(previousDir);
-    QLocale::setDefault(previousLocale);
+    const QByteArray now = MaskedTraceFiles(run.Folder(), TTraceModule::BaseConverter.Word);
     ExpectTraceGolden(now, QStringLiteral("modbus-session.txt"));
 }
 

@@ -5,8 +5,6 @@
 
 #include "support/TraceGolden.h"
 
-#include <QLocale>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,12 +12,8 @@ namespace {
 
 TEST(MbusTraceFile, EveryFixtureTelegramTracesAsStored)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString previousDir = QDir::currentPath();
-    const QLocale previousLocale;
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TTraceGoldenRun run;
+    ASSERT_TRUE(run.Ok);
 
     TMBusParser parser;   // traces to the M-Bus file of the current directory
     for (const char* sub : {"frames", "error-frames"}) {
@@ -30,9 +24,7 @@ TEST(MbusTraceFile, EveryFixtureTelegramTracesAsStored)
             parser.ParseLongFrame(frame.data(), int(frame.size()));
         }
     }
-    const QByteArray now = MaskedTraceFiles(dir.path(), "MBUS");
-    QDir::setCurrent(previousDir);
-    QLocale::setDefault(previousLocale);
+    const QByteArray now = MaskedTraceFiles(run.Folder(), "MBUS");
     ExpectTraceGolden(now, QStringLiteral("mbus-fixture-telegrams.txt"));
 }
 

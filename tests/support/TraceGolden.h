@@ -7,12 +7,40 @@
 // and is reviewed in its diff.
 
 #include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QSaveFile>
 
 #include <gtest/gtest.h>
 
 #include <string_view>
+
+// A run that writes trace files: an empty current folder of its own and the locale the stored
+// files were written under, both as they were again when it ends.
+class TTraceGoldenRun {
+public:
+    TTraceGoldenRun() : PreviousDir(QDir::currentPath())
+    {
+        Ok = Dir.isValid() && QDir::setCurrent(Dir.path());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    }
+    ~TTraceGoldenRun()
+    {
+        QDir::setCurrent(PreviousDir);
+        QLocale::setDefault(PreviousLocale);
+    }
+    TTraceGoldenRun(const TTraceGoldenRun&) = delete;
+    TTraceGoldenRun& operator=(const TTraceGoldenRun&) = delete;
+
+    QString Folder() const { return Dir.path(); }
+    bool Ok = false;
+
+private:
+    QTemporaryDir Dir;
+    const QString PreviousDir;
+    const QLocale PreviousLocale;
+};
 
 // "15/12/2026 14:03:07:4006504987.250:12345.679:" becomes "#:"; a line of another shape is kept
 // as it is, so that the stored file shows it.
