@@ -2,6 +2,7 @@
 
 #include "legacy/ui/Ledstate.h"
 #include "platform/Exception.h"
+#include "support/ExceptionOf.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -29,16 +30,6 @@ QRgb LampCentre(TLedState& led)
     // Beside the glint, inside the lamp.
     const QPoint centre = g.Lamp.center().toPoint() + QPoint(2, 2);
     return Painted(led).pixel(centre) & 0xFFFFFF;
-}
-
-QString ExceptionOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return ExceptionText(e);
-    }
-    return QStringLiteral("(nothing raised)");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
 #include "support/Converterxml.h"
+#include "support/ExceptionOf.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,6 @@ QString ElementWith(const QString& children)
     QString text = WriteElement("converter", [&](QXmlStreamWriter& w) { static_cast<TBaseConverter&>(fresh).TBaseConverter::SaveToXML(w); });
     const int end = text.lastIndexOf(QStringLiteral("/>"));
     return text.left(end) + QStringLiteral(">") + children + QStringLiteral("</converter>");
-}
-
-QString ExceptionOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return ExceptionText(e);
-    }
-    return QStringLiteral("(nothing raised)");
 }
 
 } // namespace

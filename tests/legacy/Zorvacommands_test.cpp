@@ -9,6 +9,7 @@
 #include "support/FakeGateway.h"
 #include "support/ZorvaModule.h"
 #include "support/FakeLinkCases.h"
+#include "support/ExceptionOf.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,6 @@ std::vector<int> FunctionCodes(const TFakeGateway& gateway)
         if (frame.size() > 7)
             codes.push_back(gateway.Link() == TFakeLink::ModbusTcp ? frame[7] : frame[1]);
     return codes;
-}
-
-QString ExceptionOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return ExceptionText(e);
-    }
-    return QStringLiteral("(nothing raised)");
 }
 
 class ZorvaCommands : public testing::TestWithParam<TFakeLink> {

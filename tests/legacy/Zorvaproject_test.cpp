@@ -18,6 +18,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ZorvaModule.h"
 #include "support/ProgramRun.h"
+#include "support/ExceptionOf.h"
 
 #include <QAction>
 #include <QDir>
@@ -57,16 +58,6 @@ void ExpectModuleNodes(const TBaseConverter* converter)
         EXPECT_EQ(node->Item(i)->Object(), nullptr);
     }
     EXPECT_TRUE(node->Expanded());
-}
-
-QString ExceptionOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return ExceptionText(e);
-    }
-    return QStringLiteral("(nothing raised)");
 }
 
 QString PdfText(const QString& pdf)
