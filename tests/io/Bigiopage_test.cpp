@@ -9,6 +9,7 @@
 #include "comm/ui/Registerlist.h"
 #include "io/Bigioconverter.h"
 #include "io/_2riconverter.h"
+#include "io/Iomodulebench.h"
 #include "io/ui/Bigiopage.h"
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
@@ -386,16 +387,10 @@ TEST(BigIOPageOutputs, OutputCommandsWriteTheChosenOutput)
         {3, "Set AO3 in percent", nullptr, {}},
         {7, nullptr, nullptr, {}},
     };
-    TFakeClock clock;
-    TFakeGateway gateway(TFakeLink::ModbusTcp);
-    gateway.Unit().SetModel(177);
-    TBIGIOConverter module(177);
-    gateway.Attach(module);
-    TRecordingPageHost host;
-    host.Selected = &module;
-    TBIGIOPage page(host, nullptr);
-    host.Shown = &page;
-    page.Fill();
+    TBigIOPageOnGateway bench(177);
+    TFakeGateway& gateway = bench.Gateway;
+    TRecordingPageHost& host = bench.Host;
+    TBIGIOPage& page = bench.Page;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Button);
         TScriptedMenus menus;
@@ -428,16 +423,11 @@ TEST(BigIOPageOutputs, TheModuleIsOpenWhileTheValueIsAsked)
         {"10241", {}, false},
         {"abc", {}, true},
     };
-    TFakeClock clock;
-    TFakeGateway gateway(TFakeLink::ModbusTcp);
-    gateway.Unit().SetModel(49);
-    TBIGIOConverter module(49);
-    gateway.Attach(module);
-    TRecordingPageHost host;
-    host.Selected = &module;
-    TBIGIOPage page(host, nullptr);
-    host.Shown = &page;
-    page.Fill();
+    TBigIOPageOnGateway bench(49);
+    TFakeGateway& gateway = bench.Gateway;
+    TBIGIOConverter& module = bench.Module;
+    TRecordingPageHost& host = bench.Host;
+    TBIGIOPage& page = bench.Page;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Entry ? c.Entry : "cancelled");
         TScriptedMenus menus;

@@ -5,6 +5,8 @@
 
 #include "comm/ui/Registerlist.h"
 #include "comm/ui/Useraction.h"
+#include "io/Bigioconverter.h"
+#include "io/ui/Bigiopage.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/RecordingPageHost.h"
@@ -64,4 +66,23 @@ template <class TPage, class TModule> struct TModulePageBench {
     TErrorBoxPageHost Host;
     std::unique_ptr<TPage> Page;
     QStringList Status;
+};
+
+// A BIG IO module of the model given on the fake gateway (Modbus TCP) under the fake clock, its
+// page filled on a host that records errors instead of showing them.
+struct TBigIOPageOnGateway {
+    explicit TBigIOPageOnGateway(int typeCode) : Gateway(TFakeLink::ModbusTcp), Module(int16_t(typeCode)), Page(Host, nullptr)
+    {
+        Gateway.Unit().SetModel(typeCode);
+        Gateway.Attach(Module);
+        Host.Selected = &Module;
+        Host.Shown = &Page;
+        Page.Fill();
+    }
+
+    TFakeClock Clock;
+    TFakeGateway Gateway;
+    TBIGIOConverter Module;
+    TRecordingPageHost Host;
+    TBIGIOPage Page;
 };

@@ -458,16 +458,10 @@ TEST(SlimIODmxList, DoubleClickIsARightClick)
 // The 12AOU's last output: the volt item writes its register; a cancelled entry writes nothing.
 TEST(SlimIOCommands, TwelveAnalogOutputsLastOutput)
 {
-    TFakeClock clock;
-    TFakeGateway gateway(TFakeLink::ModbusTcp);
-    gateway.Unit().SetModel(177);
-    TBIGIOConverter module(177);
-    gateway.Attach(module);
-    TRecordingPageHost host;
-    host.Selected = &module;
-    TBIGIOPage page(host, nullptr);
-    host.Shown = &page;
-    page.Fill();
+    TBigIOPageOnGateway bench(177);
+    TFakeGateway& gateway = bench.Gateway;
+    TBIGIOConverter& module = bench.Module;
+    TBIGIOPage& page = bench.Page;
     QAction* ao12 = page.findChild<QAction*>(QStringLiteral("actAO12"));
     ASSERT_NE(ao12, nullptr);
     EXPECT_EQ(ao12->data().toInt(), 155);
