@@ -45,7 +45,7 @@ QString DecodeText(QByteArrayView bytes, QByteArray* encoding)
             *encoding = bom ? EncodingUtf8Bom : EncodingUtf8;
         return text;
     }
-    // Not UTF-8: the files of the Windows programs are in the Western code page. Three bytes that
+    // Not UTF-8: files written on Windows are in the Western code page. Three bytes that
     // look like a BOM are then text of that code page like any other: dropped, they would not be
     // written back, and what they hide (a section header behind them) would appear on the next
     // read.

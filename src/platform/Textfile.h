@@ -6,8 +6,8 @@
 #include <QStringView>
 #include <vector>
 
-// Line-based text files as the Windows programs of this family write them: 8-bit text with CRLF
-// line ends. Read as UTF-8 when the bytes are valid UTF-8 (a BOM is noted), otherwise as
+// Line-based text files (ini files, device lists, group files): 8-bit text with CRLF line ends, as
+// such files written on Windows are. Read as UTF-8 when the bytes are valid UTF-8 (a BOM is noted), otherwise as
 // Windows-1252, every byte (a leading BOM too) a character; written back in the encoding they
 // were read in, replaced atomically, so what was read is what is written back.
 

@@ -27,7 +27,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// A communication ini file as users and the Windows program leave them: comments, blank lines,
+// A communication ini file as users and programs on Windows leave them: comments, blank lines,
 // mixed case, blanks around "=", backslashes, ";" and "," and "%" inside values, a key before the
 // first section.
 const QByteArray kCommunication =
