@@ -53,6 +53,11 @@ public:
     // Writes through a temporary file that replaces the target only once complete, so a failed
     // save leaves the old file as it was. Raises EXmlError naming the file.
     void SaveToFile(const QString& path);
+    // Writes one part of the document (an item of the file) through `write`, which is handed the
+    // writer; true when the part held characters that XML 1.0 cannot carry (platform/Xmlvalues.h):
+    // QXmlStreamWriter left the control characters, U+FFFE and U+FFFF out of the file, and a lone
+    // surrogate goes into it as NonXmlMark. The caller says so in the log, naming the item.
+    bool WritePart(const std::function<void(QXmlStreamWriter&)>& write);
 
 private:
     // Where the encoding of the body stands: leading line feeds are dropped, a final one added.
@@ -74,6 +79,10 @@ private:
     TBodyState State;
     QByteArray Chunk;
 };
+
+// What a log line says of an item (`item` names it) whose texts held characters that XML 1.0
+// cannot carry, when a writer has written it.
+QString NonXmlTextNote(const QString& item);
 
 // Writes text content the way QXmlStreamWriter::writeCharacters does, except that tabs, line
 // feeds and carriage returns go out as character references: a reader turns a raw carriage

@@ -48,7 +48,7 @@ public:
             return answer;
         };
         Import.Prompts.Refuse = [this](const QString& text) { Refusals << text; };
-        Import.Prompts.ReportSkipped = [this](const QString& text) { Reports << text; };
+        Import.Prompts.Report = [this](const QString& text) { Reports << text; };
     }
     // The rows of the shown section, "line address name" joined by " | ".
     QString Section() const
