@@ -203,9 +203,12 @@ void TXmlFileWriter::SaveToFile(const QString& path)
 
 QString NonXmlTextNote(const QString& item)
 {
-    return QStringLiteral("%1 holds characters that an XML file cannot carry; the file has \"%2\" in their place "
-                          "or leaves them out")
-        .arg(item, QChar(NonXmlMark));
+    QString note = QStringLiteral("%1 holds characters that an XML file cannot carry; the file has \"%2\" in their place "
+                                  "or leaves them out")
+                       .arg(item, QChar(NonXmlMark));
+    // The item's name may hold them too, and the log is a text file of lines.
+    ReplaceNonXmlCharacters(note);
+    return note;
 }
 
 void WriteXmlText(QXmlStreamWriter& w, QStringView text)
