@@ -19,6 +19,8 @@
 // attributes keep the order they are written in (QDomDocument hashes them), and read with
 // QXmlStreamReader into element views of our own, refusing document type declarations (no
 // entity of any kind is expanded), deep nesting, oversized files and anything not well-formed.
+// Neither side lets a lone surrogate through (QXmlStreamReader reads one from a UTF-16 file, and
+// QXmlStreamWriter writes one as it stands): it becomes NonXmlMark (platform/Xmlvalues.h).
 
 // A malformed document or attribute. The text says what and where ("line 3, column 7: ...",
 // "element "meter" (line 12): attribute "caption" is missing").
