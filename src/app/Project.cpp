@@ -396,12 +396,23 @@ bool TProjectTree::SaveToFile()
         file.BeginFile(FileName);
         QXmlStreamWriter& w = file.Writer();
         w.writeStartElement(QStringLiteral("project"));
-        w.writeAttribute(QStringLiteral("caption"), Caption);
+        QString caption = Caption;
+        if (ReplaceNonXmlCharacters(caption))
+            Log(nullptr, QStringLiteral("Saving project: ") + NonXmlTextNote(QStringLiteral("the project caption")));
+        w.writeAttribute(QStringLiteral("caption"), caption);
         for (int i = 0; i < GetConverterCount(); ++i) {
-            w.writeStartElement(QStringLiteral("converter"));
-            if (TBaseConverter* converter = GetConverter(i))
-                converter->SaveToXML(w);
-            w.writeEndElement();
+            TBaseConverter* converter = GetConverter(i);
+            // Text with such characters is made fit where it enters the program; should any
+            // still reach the file, the log names the converter that held it.
+            const bool unfit = file.WritePart([converter](QXmlStreamWriter& part) {
+                part.writeStartElement(QStringLiteral("converter"));
+                if (converter)
+                    converter->SaveToXML(part);
+                part.writeEndElement();
+            });
+            if (unfit && converter)
+                Log(converter, QStringLiteral("Saving project: ")
+                                   + NonXmlTextNote(QStringLiteral("device \"%1\"").arg(converter->GetName())));
             file.Flush(kFlushCharacters);
         }
         w.writeEndElement();

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Textfile.h"
+#include "platform/Xmlvalues.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ const QString& UnusedName()
     return name;
 }
 
-constexpr int SkippedShown = 20;
+constexpr int ReportShown = 20; // lines named in each part of the report
 
 } // namespace
 
@@ -246,7 +247,9 @@ void TEibImport::Start(TEibConverter& converter)
     Rows.clear();
     SectionShown = false;
     Skipped.clear();
-    ReportedSkipped = 0;
+    Changed.clear();
+    ReportedLines = 0;
+    LastChangedLine = 0;
 }
 
 void TEibImport::Clear()
@@ -257,7 +260,9 @@ void TEibImport::Clear()
     Text.clear();
     Converter = nullptr;
     Skipped.clear();
-    ReportedSkipped = 0;
+    Changed.clear();
+    ReportedLines = 0;
+    LastChangedLine = 0;
 }
 
 bool TEibImport::IsBlank(int index) const
@@ -297,14 +302,7 @@ bool TEibImport::ReadNextSection()
     for (;;) {
         SkipBlankLines();
         if (LineIndex >= int(Lines.size())) {
-            if (Skipped.size() > ReportedSkipped && Prompts.ReportSkipped) {
-                QString text = QStringLiteral("These lines of the file hold no group address and were skipped:\n\n")
-                               + QStringList(Skipped.mid(0, SkippedShown)).join(u'\n');
-                if (Skipped.size() > SkippedShown)
-                    text += QStringLiteral("\n... and %1 more.").arg(Skipped.size() - SkippedShown);
-                ReportedSkipped = int(Skipped.size());
-                Prompts.ReportSkipped(text);
-            }
+            ReportLines();
             return false;
         }
         const QString reason = ReadLine(start);
@@ -318,9 +316,9 @@ bool TEibImport::ReadNextSection()
 
     SectionGroup.SetCount(0);
     SectionGroup.StartAddress = start;
-    SectionGroup.SetCaption(key + QStringLiteral(" - ") + Field(MiddleCaptionField) + QStringLiteral(" / ")
-                            + Field(LastCaptionField));
-    Project = Field(ProjectField);
+    SectionGroup.SetCaption(TextOf(KeyField) + QStringLiteral(" - ") + TextOf(MiddleCaptionField) + QStringLiteral(" / ")
+                            + TextOf(LastCaptionField));
+    Project = TextOf(ProjectField);
     GroupName = SectionGroup.Caption;
     DatatypeText = size;
     SectionShown = true;
@@ -346,9 +344,10 @@ bool TEibImport::ReadNextSection()
                                      + QStringLiteral("Otherwise a new section is started!");
             if (!Prompts.Ask || !Prompts.Ask(question))
                 break;
-            // The line's fields now hold a view of this section's size text: read again, should
-            // it begin the next section, it is split anew.
-            Fields[SizeField] = size;
+            // The line's fields now hold a view of this section's size text, kept as long as they
+            // are: read again, should it begin the next section, the line is split anew.
+            AssignedSize = size;
+            Fields[SizeField] = AssignedSize;
             FieldsOfLine = -1;
         }
         if (Fields[SizeField] != size)
@@ -378,10 +377,43 @@ bool TEibImport::ReadNextSection()
     return true;
 }
 
+QString TEibImport::TextOf(int index)
+{
+    QString text = Field(index);
+    // An export may quote any byte into a name, and the project file has no room for some.
+    if (ReplaceNonXmlCharacters(text) && LastChangedLine != LineIndex + 1) {
+        LastChangedLine = LineIndex + 1;
+        Changed << QStringLiteral("line %1: \"%2\"").arg(QString::number(LastChangedLine), text);
+    }
+    return text;
+}
+
+void TEibImport::ReportLines()
+{
+    if (int(Skipped.size() + Changed.size()) <= ReportedLines || !Prompts.Report)
+        return;
+    const auto listed = [](const QString& head, const QStringList& lines) {
+        QString text = head + QStringLiteral("\n\n") + QStringList(lines.mid(0, ReportShown)).join(u'\n');
+        if (lines.size() > ReportShown)
+            text += QStringLiteral("\n... and %1 more.").arg(lines.size() - ReportShown);
+        return text;
+    };
+    QStringList parts;
+    if (!Skipped.isEmpty())
+        parts << listed(QStringLiteral("These lines of the file hold no group address and were skipped:"), Skipped);
+    if (!Changed.isEmpty())
+        parts << listed(QStringLiteral("These lines of the file hold characters that a project file cannot keep; "
+                                       "each was replaced by \"%1\":")
+                            .arg(QChar(NonXmlMark)),
+                        Changed);
+    ReportedLines = int(Skipped.size() + Changed.size());
+    Prompts.Report(parts.join(QStringLiteral("\n\n")));
+}
+
 void TEibImport::AddAddressRow(uint16_t address, bool used)
 {
     TEibImportRow row = used ? TEibImportRow{QString::number(LineIndex + 1), TEibGroup::FormatGroupAddress(address),
-                                             Fields.size() > size_t(NameField) ? Field(NameField) : QString()}
+                                             Fields.size() > size_t(NameField) ? TextOf(NameField) : QString()}
                              : TEibImportRow{QStringLiteral("--"), TEibGroup::FormatGroupAddress(address), UnusedName()};
     Rows.push_back(row);
     // The row shows even when the group cannot take it: the grid tells where the section broke.

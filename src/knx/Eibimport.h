@@ -53,8 +53,9 @@ struct TEibImportPrompts {
     std::function<bool(const QString& text)> Ask;
     // A refusal shown as an error (no datatype chosen).
     std::function<void(const QString& text)> Refuse;
-    // Once the file is read to its end: the lines that were left out, by number and reason.
-    std::function<void(const QString& text)> ReportSkipped;
+    // Once the file is read to its end: the lines that were left out, by number and reason, and
+    // the lines whose texts had to change.
+    std::function<void(const QString& text)> Report;
 };
 
 class TEibImport {
@@ -101,6 +102,9 @@ public:
     TEibGroup SectionGroup;
     // The lines left out so far ("line 3: ...").
     QStringList Skipped;
+    // The lines whose texts held characters that no project file can carry, each replaced by
+    // NonXmlMark (platform/Xmlvalues.h): "line 3: " and the first such text, quoted.
+    QStringList Changed;
 
 private:
     // Splits line LineIndex into Fields (once: the line that ends a section begins the next one);
@@ -111,6 +115,10 @@ private:
     void Load(QString text);
     void Start(TEibConverter& converter);
     QString Field(int index) const { return Fields.at(size_t(index)).toString(); }
+    // A field that becomes a name, a caption or a label, fit for the project file; a line whose
+    // text had to change is noted in Changed.
+    QString TextOf(int index);
+    void ReportLines();
 
     TEibConverter* Converter = nullptr;
     // The file's text, whole, and its lines and the current line's fields as views into it.
@@ -118,7 +126,10 @@ private:
     std::vector<QStringView> Lines;
     std::vector<QStringView> Fields;
     std::vector<char16_t> Unescaped;
+    // The size text the user gave a line without one: that line's size field views it.
+    QString AssignedSize;
     int FieldsOfLine = -1;  // the line that Fields holds, -1: none
     int LineIndex = 0;
-    int ReportedSkipped = 0;
+    int ReportedLines = 0;  // Skipped and Changed lines that the report has named
+    int LastChangedLine = 0;  // the 1-based line that Changed names last, 0: none
 };

@@ -6,6 +6,7 @@
 #include "mbus/Mbusparser.h"
 
 #include "platform/Lookup.h"
+#include "platform/Xmlvalues.h"
 
 #include <QLocale>
 
@@ -232,7 +233,10 @@ bool HasMultiplierVife(const TVariableDataBlock& r)
 QString FromMeterText(const TMBusText& text)
 {
     // Windows-1252 texts of the codec; Latin-1 covers what they use (degree sign, superscripts).
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    // A plain-text unit holds whatever bytes the meter sends, and the caption goes to the project file.
+    QString caption = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    ReplaceNonXmlCharacters(caption);
+    return caption;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "mbus/Mbuslibrary.h"
 
+#include "comm/Logsink.h"
 #include "platform/Exception.h"
 #include "platform/Programfolder.h"
 #include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,13 +36,24 @@ QString NotALibrary(const QString& path)
         .arg(path);
 }
 
-void WriteMeters(QXmlStreamWriter& w, const std::vector<TTreeNode*>& nodes)
+// A text of the library that held characters no XML file can carry: the log names it.
+void LogNonXmlText(const QString& item)
+{
+    if (TLogSink* log = ApplicationLog())
+        log->Log(nullptr, QStringLiteral("Saving the meter library: ") + NonXmlTextNote(item));
+}
+
+void WriteMeters(TXmlFileWriter& file, const std::vector<TTreeNode*>& nodes)
 {
     for (TTreeNode* node : nodes)
         if (const auto* meter = NodeObject<TMBusMeter>(node)) {
-            w.writeStartElement(kMeter);
-            meter->SaveToXML(w);
-            w.writeEndElement();
+            const bool unfit = file.WritePart([meter](QXmlStreamWriter& w) {
+                w.writeStartElement(kMeter);
+                meter->SaveToXML(w);
+                w.writeEndElement();
+            });
+            if (unfit)
+                LogNonXmlText(QStringLiteral("meter \"%1\"").arg(meter->Caption));
         }
 }
 
@@ -65,14 +78,18 @@ std::vector<TPendingGroup> GroupByManufacturer(const std::vector<TTreeNode*>& pe
     return groups;
 }
 
-void WriteNewManufacturers(QXmlStreamWriter& w, const std::vector<TPendingGroup>& groups)
+void WriteNewManufacturers(TXmlFileWriter& file, const std::vector<TPendingGroup>& groups)
 {
+    QXmlStreamWriter& w = file.Writer();
     for (const TPendingGroup& group : groups) {
         if (group.Placed)
             continue;
         w.writeStartElement(kManufacturer);
-        w.writeAttribute(kName, group.Name);
-        WriteMeters(w, group.Nodes);
+        QString name = group.Name;
+        if (ReplaceNonXmlCharacters(name))
+            LogNonXmlText(QStringLiteral("manufacturer \"%1\"").arg(name));
+        w.writeAttribute(kName, name);
+        WriteMeters(file, group.Nodes);
         w.writeEndElement();
     }
 }
@@ -127,11 +144,11 @@ void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vecto
             blanks.resize(0);
             onlyBlanks = false;
             if (depth == 2 && into) {
-                WriteMeters(w, into->Nodes);
+                WriteMeters(file, into->Nodes);
                 into = nullptr;
             }
             if (depth == 1)
-                WriteNewManufacturers(w, groups);
+                WriteNewManufacturers(file, groups);
             w.writeCurrentToken(r);
             file.Flush(kFlushChars);
             break;
@@ -326,7 +343,7 @@ void TMBusLibrary::SaveToFile(const QString& path)
             QXmlStreamWriter& w = file.Writer();
             w.writeStartElement(kRootName);
             w.writeAttribute(kTypeName, kLibraryType);
-            WriteNewManufacturers(w, groups);
+            WriteNewManufacturers(file, groups);
             w.writeEndElement();
         } else {
             CopyWithPendingMeters(base, file, groups);

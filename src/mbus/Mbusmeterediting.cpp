@@ -2,6 +2,7 @@
 
 #include "mbus/Mbusconverter.h"
 #include "mbus/Mbusparser.h"
+#include "platform/Xmlvalues.h"
 
 #include <iterator>
 
@@ -143,6 +144,11 @@ std::optional<TMeterConfig> ParseMeterConfig(const QStringList& lines)
     TMeterConfig config{lines[0], lines[1], {}};
     for (int i = 2; i < lines.size(); ++i)
         config.Datapoints << MeterConfigCaption(lines[i]);
+    // Every text becomes a name that the project file and the meter library keep.
+    ReplaceNonXmlCharacters(config.Manufacturer);
+    ReplaceNonXmlCharacters(config.Caption);
+    for (QString& caption : config.Datapoints)
+        ReplaceNonXmlCharacters(caption);
     return config;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Xmldocument.h"
 
 #include "platform/Diskfile.h"
+#include "platform/Xmlvalues.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -69,7 +70,15 @@ void TXmlFileWriter::AppendBody(const QChar* begin, const QChar* end, TBodyState
     }
     if (begin == end)
         return;
-    AppendCrLfUtf16(begin, end, out);
+    if (FindNonXmlCharacter(QStringView(begin, end)) >= 0) {
+        // QXmlStreamWriter leaves control characters out but lets a lone surrogate through;
+        // written as it stands it would make the whole file invalid UTF-16.
+        QString fit(begin, end - begin);
+        ReplaceNonXmlCharacters(fit);
+        AppendCrLfUtf16(fit.constData(), fit.constData() + fit.size(), out);
+    } else {
+        AppendCrLfUtf16(begin, end, out);
+    }
     state.EndsWithLineFeed = end[-1] == QLatin1Char('\n');
 }
 
@@ -131,11 +140,36 @@ void TXmlFileWriter::Flush(qsizetype atLeast)
 {
     if (!File || Body.size() < atLeast || Body.isEmpty())
         return;
+    // A high surrogate at the end waits for the next part, which may hold its other half.
+    const bool keepLast = Body.back().isHighSurrogate();
+    const qsizetype count = Body.size() - (keepLast ? 1 : 0);
     Chunk.resize(0);
-    AppendBody(Body.constData(), Body.constData() + Body.size(), State, Chunk);
+    AppendBody(Body.constData(), Body.constData() + count, State, Chunk);
     // The writer appends to its string; emptied, it keeps its capacity for the next part.
+    const QChar last = Body.back();
     Body.resize(0);
+    if (keepLast)
+        Body += last;
     WriteOut(Chunk);
+}
+
+bool TXmlFileWriter::WritePart(const std::function<void(QXmlStreamWriter&)>& write)
+{
+    const bool failedBefore = W.hasError();
+    const qsizetype from = Body.size();
+    write(W);
+    if (FindNonXmlCharacter(QStringView(Body).sliced(from)) >= 0)
+        return true;
+    if (!W.hasError())
+        return false;
+    if (!failedBefore)
+        return true;
+    // The writer's error, once set, stays: whether this part too lost characters shows only when
+    // it is written again, into a writer of its own.
+    QString scratch;
+    QXmlStreamWriter again(&scratch);
+    write(again);
+    return again.hasError();
 }
 
 void TXmlFileWriter::SaveToFile(const QString& path)
@@ -147,7 +181,10 @@ void TXmlFileWriter::SaveToFile(const QString& path)
         return;
     }
     Flush();
+    // What Flush kept back: a high surrogate that ends the document, alone.
     Chunk.resize(0);
+    AppendBody(Body.constData(), Body.constData() + Body.size(), State, Chunk);
+    Body.resize(0);
     AppendTail(State, Chunk);
     if (!Chunk.isEmpty())
         WriteOut(Chunk);
@@ -162,6 +199,16 @@ void TXmlFileWriter::SaveToFile(const QString& path)
     File.reset();
     if (!committed)
         throw WriteFailure(error);
+}
+
+QString NonXmlTextNote(const QString& item)
+{
+    QString note = QStringLiteral("%1 holds characters that an XML file cannot carry; the file has \"%2\" in their place "
+                                  "or leaves them out")
+                       .arg(item, QChar(NonXmlMark));
+    // The item's name may hold them too, and the log is a text file of lines.
+    ReplaceNonXmlCharacters(note);
+    return note;
 }
 
 void WriteXmlText(QXmlStreamWriter& w, QStringView text)
@@ -220,6 +267,9 @@ qsizetype TXmlTree::AddChars(QStringView text)
 {
     const qsizetype at = qsizetype(Text.size());
     Text.insert(Text.end(), text.utf16(), text.utf16() + text.size());
+    // The reader lets a lone surrogate through from a UTF-16 file (one that an older writer or a
+    // broken export left there): it enters the program as the mark, as text from any file does.
+    ReplaceNonXmlCharacters(std::span<char16_t>(Text.data() + at, size_t(text.size())));
     return at;
 }
 

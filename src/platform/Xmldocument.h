@@ -19,6 +19,8 @@
 // attributes keep the order they are written in (QDomDocument hashes them), and read with
 // QXmlStreamReader into element views of our own, refusing document type declarations (no
 // entity of any kind is expanded), deep nesting, oversized files and anything not well-formed.
+// Neither side lets a lone surrogate through (QXmlStreamReader reads one from a UTF-16 file, and
+// QXmlStreamWriter writes one as it stands): it becomes NonXmlMark (platform/Xmlvalues.h).
 
 // A malformed document or attribute. The text says what and where ("line 3, column 7: ...",
 // "element "meter" (line 12): attribute "caption" is missing").
@@ -53,6 +55,11 @@ public:
     // Writes through a temporary file that replaces the target only once complete, so a failed
     // save leaves the old file as it was. Raises EXmlError naming the file.
     void SaveToFile(const QString& path);
+    // Writes one part of the document (an item of the file) through `write`, which is handed the
+    // writer; true when the part held characters that XML 1.0 cannot carry (platform/Xmlvalues.h):
+    // QXmlStreamWriter left the control characters, U+FFFE and U+FFFF out of the file, and a lone
+    // surrogate goes into it as NonXmlMark. The caller says so in the log, naming the item.
+    bool WritePart(const std::function<void(QXmlStreamWriter&)>& write);
 
 private:
     // Where the encoding of the body stands: leading line feeds are dropped, a final one added.
@@ -74,6 +81,10 @@ private:
     TBodyState State;
     QByteArray Chunk;
 };
+
+// What a log line says of an item (`item` names it) whose texts held characters that XML 1.0
+// cannot carry, when a writer has written it.
+QString NonXmlTextNote(const QString& item);
 
 // Writes text content the way QXmlStreamWriter::writeCharacters does, except that tabs, line
 // feeds and carriage returns go out as character references: a reader turns a raw carriage

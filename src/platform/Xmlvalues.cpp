@@ -97,3 +97,53 @@ QString FloatText(double value)
     QString text = QLocale::c().toString(value, 'g', 15);
     return text;
 }
+
+qsizetype FindNonXmlCharacter(QStringView text)
+{
+    const char16_t* const t = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i];
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c < 0x20) {
+            if (c == u'\t' || c == u'\n' || c == u'\r')
+                continue;
+            return i;
+        }
+        if (c >= 0xE000) {
+            if (c >= 0xFFFE)
+                return i;
+            continue;
+        }
+        // A surrogate: only a high one followed by a low one is a character.
+        if (c < 0xDC00 && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+bool ReplaceNonXmlCharacters(std::span<char16_t> text)
+{
+    qsizetype at = FindNonXmlCharacter(QStringView(text.data(), qsizetype(text.size())));
+    if (at < 0)
+        return false;
+    while (at >= 0) {
+        text[size_t(at)] = NonXmlMark;
+        const qsizetype from = at + 1;
+        const qsizetype next = FindNonXmlCharacter(QStringView(text.data() + from, qsizetype(text.size()) - from));
+        at = next < 0 ? -1 : from + next;
+    }
+    return true;
+}
+
+bool ReplaceNonXmlCharacters(QString& text)
+{
+    // Only a text that needs it is detached.
+    if (FindNonXmlCharacter(text) < 0)
+        return false;
+    return ReplaceNonXmlCharacters(std::span<char16_t>(reinterpret_cast<char16_t*>(text.data()), size_t(text.size())));
+}

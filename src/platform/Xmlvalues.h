@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 class TXmlElement;
 class QXmlStreamWriter;
@@ -41,3 +42,21 @@ QString HexText(uint64_t value, int digits);
 // General format with at most 15 significant digits, no trailing zeros, "." as decimal point
 // (1.0 gives "1", 0.5 gives "0.5").
 QString FloatText(double value);
+
+// ---- Texts an XML file can carry ----------------------------------------------------------------
+// XML 1.0 has no room, not even as a character reference, for the control characters U+0000 to
+// U+0008, U+000B, U+000C and U+000E to U+001F, for U+FFFE and U+FFFF, nor for a surrogate that is
+// not half of a pair. QXmlStreamWriter leaves the former out of the file without a word and writes
+// a lone surrogate as it stands, which makes the file invalid UTF-16 that strict readers refuse.
+// Text that comes from a file or a device is therefore made fit where it enters, each such
+// character replaced by one mark: the replacement character, which decoders put where they could
+// not read a character. It keeps the place and the count of what was there, the user sees it, and
+// every XML file and every font carries it, so the text goes on round trips byte for byte; left
+// out, "a\x01b" would become "ab", and a "?" or an escape would read as text of its own.
+inline constexpr char16_t NonXmlMark = u'\uFFFD';
+
+// The position of the first character that XML 1.0 cannot carry; -1 when there is none.
+qsizetype FindNonXmlCharacter(QStringView text);
+// Replaces each character that XML 1.0 cannot carry by NonXmlMark; true when it replaced any.
+bool ReplaceNonXmlCharacters(QString& text);
+bool ReplaceNonXmlCharacters(std::span<char16_t> text);

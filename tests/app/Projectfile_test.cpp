@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "catalogue/Modelcatalogue.h"
+#include "app/Logging.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"
@@ -16,11 +17,13 @@
 #include "io/Iomodule.h"
 #include "io/_2rtdconverter.h"
 #include "knx/Eibconverter.h"
+#include "knx/Eibimport.h"
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
+#include "platform/Xmlvalues.h"
 #include "support/ScarceResources.h"
 
 namespace {
@@ -874,4 +877,92 @@ TEST_F(ProjectFile_, LoadedConvertersReportToTheirTree)
     loaded.OnConverterStatus = [&](TBaseConverter*, const QString& text, int) { seen = text; };
     loaded.GetConverter(0)->DoStatus("Reading", 10);
     EXPECT_EQ(seen, "Reading");
+}
+
+// ---- Characters that XML 1.0 cannot carry ----------------------------------------------------------
+
+namespace {
+
+// The file's text, which must be UTF-16 and XML 1.0 throughout.
+QString CheckedFileText(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf16LE);
+    const QString text = decoder.decode(bytes.mid(2));
+    EXPECT_FALSE(decoder.hasError());
+    EXPECT_EQ(FindNonXmlCharacter(text), -1);
+    return text;
+}
+
+QStringList LogLinesFrom(qsizetype first)
+{
+    return TLogging::Instance()->Lines().mid(first);
+}
+
+} // namespace
+
+// An export whose quoted names hold NUL, 0x01 and 0x07 imports them as marks; the project keeps
+// every name through save, load and save, byte for byte, and the writer has nothing to report.
+TEST_F(ProjectFile_, ImportedNamesWithControlCharactersKeepEveryByte)
+{
+    TProjectTree tree;
+    auto* eib = dynamic_cast<TEibConverter*>(tree.AddDevice(5));
+    ASSERT_NE(eib, nullptr);
+    TEibImport import;
+    QStringList reports;
+    import.Prompts.Report = [&](const QString& text) { reports << text; };
+    import.Prepare(QStringLiteral(BRIMLET_FIXTURES_DIR "/eib/control-names.csv"), *eib);
+    ASSERT_TRUE(import.ReadNextSection());
+    import.ClickCheck(1, true);
+    ASSERT_TRUE(import.ImportSection());
+    EXPECT_FALSE(import.ReadNextSection());
+    ASSERT_EQ(reports.size(), 1);
+    for (const char* line : {"line 1: ", "line 3: ", "line 4: "})
+        EXPECT_TRUE(reports[0].contains(QLatin1String(line))) << line;
+    EXPECT_FALSE(reports[0].contains(QLatin1String("line 2: ")));
+    const QStringList names = eib->Groups.Get(0)->AddressNames;
+
+    const qsizetype logged = TLogging::Instance()->Lines().size();
+    TProjectTree loaded;
+    RoundTrip(tree, loaded);
+    const QByteArray first = ReadAll(Path("p.bpj"));
+    CheckedFileText(first);
+    auto* eibRead = dynamic_cast<TEibConverter*>(loaded.GetConverter(0));
+    ASSERT_TRUE(eibRead && eibRead->Groups.Count() == 1);
+    EXPECT_EQ(eibRead->Groups.Get(0)->AddressNames, names);
+    loaded.SetFileName(Path("again.bpj"));
+    ASSERT_TRUE(loaded.SaveToFile());
+    EXPECT_EQ(ReadAll(Path("again.bpj")), first);
+    for (const QString& line : LogLinesFrom(logged))
+        EXPECT_FALSE(line.contains(QLatin1String("cannot carry"))) << line.toStdString();
+}
+
+// Should such characters reach the writer all the same, the file stays valid UTF-16 and XML (a
+// lone surrogate as the mark, a control character left out) and the log names every converter
+// that held one, also after the first.
+TEST_F(ProjectFile_, TheWriterLogsEveryConverterWhoseTextsItCouldNotCarry)
+{
+    const QString mark = QChar(NonXmlMark);
+    TProjectTree tree;
+    tree.SetCaption(QStringLiteral("Plant") + QChar(2));
+    const QString names[] = {QStringLiteral("a") + QChar(1) + QStringLiteral("b") + QChar(0xD800) + QStringLiteral("c"),
+                             QStringLiteral("clean"), QStringLiteral("bell") + QChar(7)};
+    for (const QString& name : names)
+        tree.AddDevice(5)->SetName(name);
+    const qsizetype logged = TLogging::Instance()->Lines().size();
+    tree.SetFileName(Path("unfit.bpj"));
+    ASSERT_TRUE(tree.SaveToFile());
+    const QString text = CheckedFileText(ReadAll(Path("unfit.bpj")));
+    EXPECT_TRUE(text.contains("<project caption=\"Plant" + mark + "\">"));
+    EXPECT_TRUE(text.contains("name=\"ab" + mark + "c\""));
+    EXPECT_TRUE(text.contains("name=\"bell\""));
+
+    const QString note = QStringLiteral("holds characters that an XML file cannot carry; the file has \"%1\" in "
+                                        "their place or leaves them out").arg(mark);
+    QStringList unfit;
+    for (const QString& line : LogLinesFrom(logged))
+        if (line.contains(QLatin1String("cannot carry")))
+            unfit << line.mid(line.indexOf(QLatin1String(" {")));
+    EXPECT_EQ(unfit, QStringList({" {main} - Saving project: the project caption " + note,
+                                  " {device 0} - Saving project: device \"a" + mark + "b" + mark + "c\" " + note,
+                                  " {device 2} - Saving project: device \"bell" + mark + "\" " + note}));
 }

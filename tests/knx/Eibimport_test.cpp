@@ -48,7 +48,7 @@ public:
             return answer;
         };
         Import.Prompts.Refuse = [this](const QString& text) { Refusals << text; };
-        Import.Prompts.ReportSkipped = [this](const QString& text) { Reports << text; };
+        Import.Prompts.Report = [this](const QString& text) { Reports << text; };
     }
     // The rows of the shown section, "line address name" joined by " | ".
     QString Section() const
@@ -234,6 +234,42 @@ TEST(EibImport, SkippedLinesAreReportedOnceWhenTheFileIsDone)
                               "line 1: \"Address\" is no group address\n"
                               "line 4: 4 fields, a group address has 46\n"
                               "line 6: \"1/8/0\" is no group address");
+}
+
+// Quoted names may hold any byte, and a broken UTF-16 export half a surrogate pair; the project
+// file can carry neither, so each such character becomes the mark and the report names its line.
+TEST(EibImport, CharactersNoProjectFileCarriesAreMarkedAndTheirLinesReported)
+{
+    const QString mark(QChar(0xFFFD));
+    const QString head = "These lines of the file hold characters that a project file cannot keep; each was replaced by \""
+                         + mark + "\":\n\n";
+    const struct {
+        const char* File;
+        QStringList Names;
+        QString Report;
+    } cases[] = {
+        {"control-names.csv",
+         {"Kitchen" + mark + "ceiling", "Kitchen wall", "Hall" + mark + "light", "Bell" + mark},
+         head + "line 1: \"Kitchen" + mark + "ceiling\"\nline 3: \"Hall" + mark + "light\"\nline 4: \"Bell" + mark + "\""},
+        {"utf16-lone-surrogate.csv",
+         {"Flur " + mark + " oben", "Flur unten", "Keller " + mark + "x"},
+         head + "line 1: \"Flur " + mark + " oben\"\nline 3: \"Keller " + mark + "x\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        TImportRun run;
+        run.Import.Prepare(Fixture(c.File), run.Gateway);
+        ASSERT_TRUE(run.Import.ReadNextSection());
+        QStringList rowNames;
+        for (const TEibImportRow& row : run.Import.Rows)
+            rowNames << row.Name;
+        EXPECT_EQ(rowNames, c.Names);
+        run.Import.ClickCheck(1, true);
+        ASSERT_TRUE(run.Import.ImportSection());
+        EXPECT_EQ(run.Gateway.Groups.Get(0)->AddressNames, c.Names);
+        EXPECT_FALSE(run.Import.ReadNextSection());
+        EXPECT_EQ(run.Reports, QStringList{c.Report});
+    }
 }
 
 TEST(EibImport, ASectionBeyond256AddressesGoesOnInTheNext)

@@ -279,6 +279,20 @@ TEST(MBusImage, NewerCaptionCarriesUnitTariffAndStorage)
     EXPECT_EQ(untouched.MBUSDataSize, 0);
 }
 
+// A plain-text unit holds whatever bytes the meter sends; the caption goes to the project file.
+TEST(MBusImage, MeterTextsThatXmlCannotCarryGetTheMark)
+{
+    TVariableDataBlock r = Record(vkPrimary, 0x13, 0x04);
+    r.VifText = std::string("Hz\0\x01" "x", 5);
+    TMBusDatapoint newer, older;
+    TMBusConverter(120).FillDatapointFromRecord(newer, r);
+    EXPECT_EQ(newer.Caption, QStringLiteral("Hz\uFFFD\uFFFDx"));
+    r = Record(vkPlainText, 0x7C, 0x01);
+    r.PlainTextVif = std::string("k\x02W", 3);
+    TMBusConverter(0).FillDatapointFromRecord(older, r);
+    EXPECT_TRUE(older.Caption.contains(QStringLiteral("k\uFFFDW"))) << older.Caption.toStdString();
+}
+
 // ---- Older value texts -------------------------------------------------------------------------
 
 namespace {

@@ -1,6 +1,7 @@
 // The meter library files: reading both files into the tree, storing meters into the user's
 // file, and what broken, foreign or unwritable files do.
 
+#include "comm/Logsink.h"
 #include "mbus/Mbuslibrary.h"
 #include "platform/Programfolder.h"
 
@@ -447,3 +448,29 @@ TEST_F(MBusLibrary, AFailedWriteKeepsTheMeterPending)
 }
 
 } // namespace
+
+// A stored text that an XML file cannot carry does not leave the file without a word: the
+// manufacturer goes in with the mark, and the log names it and the meter whose text was left out.
+TEST_F(MBusLibrary, TextsThatXmlCannotCarryAreNamedInTheLog)
+{
+    struct TLog : TLogSink {
+        void Log(const TBaseConverter*, const QString& text) override { Lines << text; }
+        QStringList Lines;
+    } log;
+    TLogSink* const previous = ApplicationLog();
+    SetApplicationLog(&log);
+    TMBusLibrary& lib = Open();
+    lib.StoreMeter(*ProjectMeter(QStringLiteral("clean"), 1), *lib.AddManufacturer(QStringLiteral("Kam\x01strup")),
+                   QStringLiteral("Bell\x07"));
+    lib.StoreMeter(*ProjectMeter(QStringLiteral("clean"), 1), *lib.AddManufacturer(QStringLiteral("Acme")),
+                   QStringLiteral("Heat"));
+    lib.SaveToFile();
+    SetApplicationLog(previous);
+    const QString note = QStringLiteral("holds characters that an XML file cannot carry; the file has \"\uFFFD\" in "
+                                        "their place or leaves them out");
+    EXPECT_EQ(log.Lines, QStringList({"Saving the meter library: manufacturer \"Kam\uFFFDstrup\" " + note,
+                                      "Saving the meter library: meter \"Bell\uFFFD\" " + note}));
+    const QByteArray bytes = ReadFile(lib.UserPath());
+    EXPECT_TRUE(bytes.contains(Encode(QStringLiteral("<manufacturer name=\"Kam\uFFFDstrup\">"), TEncoding::Utf16NoBom)));
+    EXPECT_TRUE(bytes.contains(Encode(QStringLiteral("caption=\"Bell\""), TEncoding::Utf16NoBom)));
+}

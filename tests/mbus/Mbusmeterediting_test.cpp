@@ -84,6 +84,17 @@ TEST(MBusMeterEditing, MeterConfigurationLines)
     EXPECT_TRUE(two->Datapoints.isEmpty());
 }
 
+// Every text of a configuration file becomes a name that the project file and the library keep.
+TEST(MBusMeterEditing, MeterConfigurationTextsThatXmlCannotCarryGetTheMark)
+{
+    const std::optional<TMeterConfig> config =
+        ParseMeterConfig({QStringLiteral("Kam\x01strup"), QString(QChar(0)) + "Multical", QStringLiteral("En\x07" "ergy  (kWh)")});
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->Manufacturer, QStringLiteral("Kam\uFFFDstrup"));
+    EXPECT_EQ(config->Caption, QStringLiteral("\uFFFDMultical"));
+    EXPECT_EQ(config->Datapoints, QStringList{QStringLiteral("En\uFFFDergy")});
+}
+
 TEST(MBusMeterEditing, ImportAddsAMeterOrNothingWhenTheListIsFull)
 {
     TMBusConverter converter(117); // two meters

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -313,4 +315,93 @@ TEST(XmlFileWriter, AnUnfinishedFileLeavesTheOldOne)
     } catch (const EXmlError& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot write \"%1\": ").arg(missing))) << e.Message().toStdString();
     }
+}
+
+// ---- Characters that XML 1.0 cannot carry ----------------------------------------------------------
+
+namespace {
+
+QString U(std::u16string_view text) { return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())); }
+
+// UTF-16 LE with a byte order mark, unit by unit: an encoder may not pass a lone surrogate on.
+QByteArray RawUtf16(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(XmlText, WhatXmlCannotCarryBecomesTheMark)
+{
+    const QString m = QChar(NonXmlMark);
+    const struct {
+        QString Text;
+        QString Fit;
+    } cases[] = {
+        {U(u""), U(u"")},
+        {U(u"a\tb\nc\rd \x7F\x85\xD7FF\xE000\xFFFD"), U(u"a\tb\nc\rd \x7F\x85\xD7FF\xE000\xFFFD")},
+        {U(u"\xD83D\xDE00"), U(u"\xD83D\xDE00")},                                     // a pair
+        {U(std::u16string_view(u"\0x", 2)), m + "x"},
+        {U(u"\x01\x08\x0B\x0C\x0E\x1F"), m + m + m + m + m + m},
+        {U(u"\xFFFE" u"z" u"\xFFFF"), m + "z" + m},
+        {U(u"a\xD800"), "a" + m},                                                      // high, at the end
+        {U(u"\xD800" u"x"), m + "x"},                                                  // high, no low after it
+        {U(u"\xDC00"), m},                                                             // low alone
+        {U(u"\xDC00\xD800"), m + m},                                                  // the wrong way round
+        {U(u"\xD800\xD800\xDC00"), m + U(u"\xD800\xDC00")},                           // a high one, then a pair
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const auto& c = cases[i];
+        QString text = c.Text;
+        EXPECT_EQ(FindNonXmlCharacter(c.Text) >= 0, c.Text != c.Fit);
+        EXPECT_EQ(ReplaceNonXmlCharacters(text), c.Text != c.Fit);
+        EXPECT_EQ(text, c.Fit);
+    }
+}
+
+// Each part that held such characters says so, also after the first; the file holds a lone
+// surrogate as the mark and leaves control characters out; a pair that a flush falls between
+// stays whole.
+TEST(XmlFileWriter, PartsWithWhatXmlCannotCarrySaySo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("parts.xml"));
+    TXmlFileWriter file;
+    file.BeginFile(path);
+    QXmlStreamWriter& w = file.Writer();
+    w.writeStartElement(QStringLiteral("r"));
+    const auto part = [&](const QString& name) {
+        return file.WritePart([&](QXmlStreamWriter& p) {
+            p.writeEmptyElement(QStringLiteral("e"));
+            p.writeAttribute(QStringLiteral("n"), name);
+        });
+    };
+    EXPECT_FALSE(part(QStringLiteral("clean \u20ac")));
+    EXPECT_TRUE(part(U(u"a\xD800" u"b")));
+    EXPECT_TRUE(part(U(u"c\x01" u"d")));
+    EXPECT_FALSE(part(QStringLiteral("clean")));
+    EXPECT_TRUE(part(U(u"e\x07")));
+    w.writeStartElement(QStringLiteral("t"));
+    w.writeCharacters(U(u"x\xD83D"));
+    file.Flush();
+    w.writeCharacters(U(u"\xDE00" u"y"));
+    w.writeEndElement();
+    w.writeEndElement();
+    file.SaveToFile(path);
+    EXPECT_EQ(FileBytes(path), Expected(QStringLiteral("<r>\n  <e n=\"clean \u20ac\"/>\n  <e n=\"a\uFFFDb\"/>\n  <e n=\"cd\"/>\n"
+                                                       "  <e n=\"clean\"/>\n  <e n=\"e\"/>\n  <t>x\U0001F600y</t>\n</r>\n")));
+}
+
+// A lone surrogate that a UTF-16 file holds (an older writer let it through) reads as the mark.
+TEST(XmlElement, ALoneSurrogateOfTheFileReadsAsTheMark)
+{
+    const TXmlDocument d = ParseXml(RawUtf16(U(u"<r a=\"x\xDC00\">t\xD800</r>")));
+    EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
+    EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
 }

@@ -115,7 +115,7 @@ TwinEibImport::TwinEibImport(QWidget* owner) : QDialog(owner)
         ShowMessageBox(this, {text, windowTitle(), TMsgIcon::Error});
         EibDptList->setFocus();
     };
-    Import.Prompts.ReportSkipped = [this](const QString& text) {
+    Import.Prompts.Report = [this](const QString& text) {
         ShowMessageBox(this, {text, windowTitle(), TMsgIcon::Warning});
     };
     ShowState();
