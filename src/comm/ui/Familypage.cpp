@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 bool UserActionActive = false;
@@ -89,6 +90,26 @@ void TFamilyPage::FillPageWithContent()
     auto* outer = static_cast<QVBoxLayout*>(widget()->layout());
     outer->setStretch(outer->indexOf(ContentLayout), 1);
     outer->setStretch(outer->count() - 1, 0);
+}
+
+QBoxLayout* TFamilyPage::TopRightLine()
+{
+    if (!TopRight) {
+        // Under the first run of tool bars in the page's parts.
+        const int count = ContentLayout->count();
+        const auto isBar = [this](int i) { return qobject_cast<QToolBar*>(ContentLayout->itemAt(i)->widget()) != nullptr; };
+        int bar = 0;
+        while (bar < count && !isBar(bar))
+            ++bar;
+        int at = bar < count ? bar : 0;
+        while (at < count && isBar(at))
+            ++at;
+        TopRight = new QHBoxLayout;
+        TopRight->setContentsMargins(0, 0, 0, 0);
+        TopRight->addStretch(1);
+        ContentLayout->insertLayout(at, TopRight);
+    }
+    return TopRight;
 }
 
 QLineEdit* TFamilyPage::AddEdit(QWidget* parent, const char* name)

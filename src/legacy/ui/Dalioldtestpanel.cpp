@@ -1,4 +1,4 @@
-#include "dali/ui/Dalioldtestpanel.h"
+#include "legacy/ui/Dalioldtestpanel.h"
 
 #include "comm/ui/Devicecommand.h"
 #include "comm/ui/Pagehost.h"

@@ -3,7 +3,7 @@
 // and their answers, the enable rules, and every refusal with its box and log line.
 
 #include "dali/Daliconverter.h"
-#include "dali/ui/Dalioldtestpanel.h"
+#include "legacy/ui/Dalioldtestpanel.h"
 #include "platform/Edition.h"
 #include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
