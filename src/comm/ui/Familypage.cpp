@@ -95,15 +95,19 @@ void TFamilyPage::FillPageWithContent()
 QBoxLayout* TFamilyPage::TopRightLine()
 {
     if (!TopRight) {
-        // Under the first run of tool bars in the page's parts.
-        const int count = ContentLayout->count();
-        const auto isBar = [this](int i) { return qobject_cast<QToolBar*>(ContentLayout->itemAt(i)->widget()) != nullptr; };
-        int bar = 0;
-        while (bar < count && !isBar(bar))
-            ++bar;
-        int at = bar < count ? bar : 0;
-        while (at < count && isBar(at))
+        // Under the tool bars the page opens with (after its heading); a page without one sits
+        // right under the converter page's tool bar, so the line goes first.
+        const auto partAt = [this](int i) {
+            return i < ContentLayout->count() ? ContentLayout->itemAt(i)->widget() : nullptr;
+        };
+        int heading = 0;
+        while (qobject_cast<QLabel*>(partAt(heading)))
+            ++heading;
+        int at = heading;
+        while (qobject_cast<QToolBar*>(partAt(at)))
             ++at;
+        if (at == heading)
+            at = 0;
         TopRight = new QHBoxLayout;
         TopRight->setContentsMargins(0, 0, 0, 0);
         TopRight->addStretch(1);

@@ -56,7 +56,7 @@ public:
     // for the page's top-right line (TopRightLine).
     virtual QBoxLayout* HelpButtonLine() const { return nullptr; }
     // A line whose parts sit at the page's right edge, at the top of the page under the tool bars
-    // the page opens with (at the very top when it has none); made when first asked for.
+    // the page opens with (first when it opens with none); made when first asked for.
     QBoxLayout* TopRightLine();
 
 protected:
