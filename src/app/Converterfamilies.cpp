@@ -1,14 +1,14 @@
 #include "app/Converterfamilies.h"
 
+#include "comm/ui/Editionparts.h"
 #include "dali/Dalifamily.h"
 #include "io/Iofamily.h"
 #include "knx/Knxfamily.h"
-#include "legacy/Legacyfamily.h"
 #include "mbus/Mbusfamily.h"
-#include "platform/Edition.h"
 #include "platform/Lookup.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -21,15 +21,6 @@ const TConverterFamily* const kFamilies[] = {
     &IoFamily,
 };
 
-// The older build also has a family of its own.
-const TConverterFamily* const kOlderBuildFamilies[] = {
-    &MBusFamily,
-    &DaliFamily,
-    &KnxFamily,
-    &IoFamily,
-    &LegacyFamily,
-};
-
 std::vector<const TConverterFamily*>& AddedFamilies()
 {
     static std::vector<const TConverterFamily*> families;
@@ -40,9 +31,18 @@ std::vector<const TConverterFamily*>& AddedFamilies()
 
 std::span<const TConverterFamily* const> ConverterFamilies()
 {
-    if (Edition().HasZorva12DI8RO)
-        return kOlderBuildFamilies;
-    return kFamilies;
+    // The edition's own families (the older build's) follow the shared ones.
+    const std::span<const TConverterFamily* const> own = EditionParts().Families;
+    if (own.empty())
+        return kFamilies;
+    static std::vector<const TConverterFamily*> all;
+    static const TConverterFamily* const* listed = nullptr;
+    if (listed != own.data()) {
+        all.assign(std::begin(kFamilies), std::end(kFamilies));
+        all.insert(all.end(), own.begin(), own.end());
+        listed = own.data();
+    }
+    return all;
 }
 
 const TConverterFamily* FindConverterFamily(TFamilyId id)

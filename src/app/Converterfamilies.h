@@ -1,7 +1,8 @@
 #pragma once
 
-// The converter families the program knows (the edition's own list: the older build has one more),
-// in one list beside the factory that creates their converters (TProjectTree::AddDevice).
+// The converter families the program knows (the shared ones, then those of the edition's own parts:
+// the older build has one more), in one list beside the factory that creates their converters
+// (TProjectTree::AddDevice).
 
 #include "comm/Converterfamily.h"
 

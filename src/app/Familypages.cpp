@@ -1,5 +1,6 @@
 #include "app/Familypages.h"
 
+#include "comm/ui/Editionparts.h"
 #include "dali/ui/Dalidevicepage.h"
 #include "dali/ui/Dalilamppage.h"
 #include "dali/ui/Dalipage.h"
@@ -8,13 +9,10 @@
 #include "io/ui/Iomodulepages.h"
 #include "io/ui/Rtdpages.h"
 #include "io/ui/Slimiopage.h"
-#include "legacy/ui/Zorvapages.h"
 #include "knx/ui/Eibpage.h"
 #include "knx/ui/Knxpages.h"
 #include "mbus/ui/Mbuspage.h"
 #include "mbus/ui/Mbusmeterpage.h"
-
-#include <iterator>
 
 namespace {
 
@@ -72,10 +70,8 @@ TFamilyPage* CreateNodePage(TNodePageKind kind, TPageHost& host, QWidget* parent
 
 TFamilyPage* CreateModuleFolderPage(int folderIndex, TPageHost& host, QWidget* parent)
 {
-    constexpr TFamilyPage* (*kFactories[])(TPageHost&, QWidget*) = {&TZorvaInputsPage::Create,
-                                                                     &TZorvaOutputsPage::Create};
-    static_assert(std::size(kFactories) == ModuleFolderPageCount);
-    if (folderIndex < 0 || folderIndex >= ModuleFolderPageCount)
+    const auto create = EditionParts().CreateModuleFolderPage;
+    if (!create || folderIndex < 0 || folderIndex >= ModuleFolderPageCount)
         return nullptr;
-    return kFactories[folderIndex](host, parent);
+    return create(folderIndex, host, parent);
 }

@@ -24,6 +24,7 @@ constexpr int NodePageKindCount = int(TNodePageKind::DaliDevice) + 1;
 TFamilyPage* CreateNodePage(TNodePageKind kind, TPageHost& host, QWidget* parent);
 
 // The pages of a 12-input/8-relay module's folders, by the folder's place: "Inputs" 0,
-// "Outputs" 1. Null for another place and in a build without the module.
+// "Outputs" 1. Null for another place and in a build without the module (the build's own parts
+// make them: comm/ui/Editionparts).
 constexpr int ModuleFolderPageCount = 2;
 TFamilyPage* CreateModuleFolderPage(int folderIndex, TPageHost& host, QWidget* parent);

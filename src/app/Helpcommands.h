@@ -1,15 +1,12 @@
 #pragma once
 
-// The older build's help: a HELP button on each page of the help table, the project page's
-// explanation of the port scan beside its HELP button, and the project tool bar's help command.
+// The main window's help as far as its build has one of its own (the older build's HELP buttons
+// and help command): the shell hands its window and each page to the build's parts.
 
 class TFamilyPage;
 class TwinMain;
 
-// Reads the "[Help]" settings and puts the project page's button and the command in place;
-// nothing in a build without help buttons. Called once, at the end of the main window's
-// construction.
+// Once, at the end of the main window's construction.
 void InstallHelp(TwinMain& window);
-// Puts the buttons of a page (and of the pages inside it) in place; called once for each page of
-// the window as it is built. Nothing in a build without help buttons.
+// Once for each page of the window, as it is built (and the pages inside it).
 void InstallPageHelp(TwinMain& window, TFamilyPage& page);

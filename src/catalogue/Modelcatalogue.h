@@ -155,7 +155,7 @@ struct TAsciiDialogueTraits {
 
 // The older build's HELP buttons: the topic of the button on the model's family page, and of the
 // one on the page of an item below the converter (an M-Bus meter, a DALI lamp); null where the
-// button opens nothing. A topic's page name is a setting (comm/Helptopics).
+// button opens nothing. A topic's page name is a setting (legacy/Helptopics).
 struct THelpTopics {
     const char* Page = nullptr;
     const char* Item = nullptr;

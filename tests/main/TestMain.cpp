@@ -1,3 +1,6 @@
+#include "comm/ui/Editionparts.h"
+#include "legacy/ui/Olderbuild.h"
+#include "platform/Edition.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -12,6 +15,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The tests run the older build too: its own parts are there as in Brimlet2020.
+    SupplyEditionParts(Edition2020(), OlderBuildParts());
     // A box or dialog that a test did not script would wait for a click that never comes: fail
     // the test and answer it the cautious way instead.
     SetMessageBoxHook([](QWidget*, const TMessageBoxRequest& request) {

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 bool UserActionActive = false;
@@ -89,6 +90,30 @@ void TFamilyPage::FillPageWithContent()
     auto* outer = static_cast<QVBoxLayout*>(widget()->layout());
     outer->setStretch(outer->indexOf(ContentLayout), 1);
     outer->setStretch(outer->count() - 1, 0);
+}
+
+QBoxLayout* TFamilyPage::TopRightLine()
+{
+    if (!TopRight) {
+        // Under the tool bars the page opens with (after its heading); a page without one sits
+        // right under the converter page's tool bar, so the line goes first.
+        const auto partAt = [this](int i) {
+            return i < ContentLayout->count() ? ContentLayout->itemAt(i)->widget() : nullptr;
+        };
+        int heading = 0;
+        while (qobject_cast<QLabel*>(partAt(heading)))
+            ++heading;
+        int at = heading;
+        while (qobject_cast<QToolBar*>(partAt(at)))
+            ++at;
+        if (at == heading)
+            at = 0;
+        TopRight = new QHBoxLayout;
+        TopRight->setContentsMargins(0, 0, 0, 0);
+        TopRight->addStretch(1);
+        ContentLayout->insertLayout(at, TopRight);
+    }
+    return TopRight;
 }
 
 QLineEdit* TFamilyPage::AddEdit(QWidget* parent, const char* name)

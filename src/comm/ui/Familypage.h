@@ -53,8 +53,11 @@ public:
     // the widgets go must not reach a shell that is no longer whole).
     void DetachHost() { HostDetached = true; }
     // Where the older build's HELP button goes on the page: a line of the page's own, or null
-    // for a line of its own below the page's parts.
+    // for the page's top-right line (TopRightLine).
     virtual QBoxLayout* HelpButtonLine() const { return nullptr; }
+    // A line whose parts sit at the page's right edge, at the top of the page under the tool bars
+    // the page opens with (first when it opens with none); made when first asked for.
+    QBoxLayout* TopRightLine();
 
 protected:
     TPageHost& Host() const { return *PageHost; }
@@ -93,6 +96,7 @@ private:
 
     TPageHost* PageHost;
     QVBoxLayout* ContentLayout = nullptr;
+    QBoxLayout* TopRight = nullptr;
     QHash<QObject*, std::function<void()>> ExitHandlers;
     bool HostDetached = false;
 };

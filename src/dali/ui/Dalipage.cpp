@@ -1,10 +1,10 @@
 #include "dali/ui/Dalipage.h"
-#include "dali/ui/Dalioldtestpanel.h"
 
 #include "comm/Devicesession.h"
 #include "comm/Projectitem.h"
 #include "comm/Uipulse.h"
 #include "comm/ui/Devicecommand.h"
+#include "comm/ui/Editionparts.h"
 #include "comm/ui/Useraction.h"
 #include "dali/Daliconverter.h"
 #include "dali/Dalimonitorlist.h"
@@ -189,8 +189,11 @@ void TDaliPage::BuildOlderPage()
     DaliLampStateList = MakeList(widget(), "DaliLampStateList", kLampStateColumns);
     SetupDaliStateList(DaliLampStateList);
     Content()->addWidget(DaliLampStateList, 1);
-    OlderTestPanel = new TDaliOldTestPanel(Host(), widget());
-    Content()->addWidget(OlderTestPanel);
+    // The test panel is the older build's own part: the page asks its build for it.
+    if (const auto create = EditionParts().CreateDaliTestPanel) {
+        OlderTestPanel = create(Host(), widget());
+        Content()->addWidget(OlderTestPanel);
+    }
     // The list takes what the page has left; the test panel stays at its foot.
     FillPageWithContent();
 }
@@ -466,8 +469,8 @@ void TDaliPage::tsDaliShow()
     actDaliLampSearch->setEnabled(true);
     if (auto* gateway = dynamic_cast<TDaliConverter*>(Host().SelectedConverter()))
         ShowModbusSettings(gateway->modbus_adr, gateway->modbus_br, gateway->modbus_pa, gateway->modbus_st);
-    if (OlderTestPanel)
-        OlderTestPanel->Reset();
+    if (OlderTestPanel && EditionParts().ResetDaliTestPanel)
+        EditionParts().ResetDaliTestPanel(*OlderTestPanel);
     else
         ResetTestBench();
     DaliLampStateList->clear();

@@ -33,7 +33,6 @@ class TwinInitDaliLamp;
 class TwinInitDaliLamp24;
 class TwinReorderDaliLamps;
 struct TDaliScanReport;
-class TDaliOldTestPanel;
 
 // The short addresses of a DALI line as the lamp lists show them: "1" .. "64".
 QStringList DaliShortAddressItems();
@@ -180,7 +179,7 @@ public:
     QTreeWidget* DaliLampStateList = nullptr;
     // The older build's test panel at the foot of the page (null in the current build, whose
     // test bench controls and tabs above are null in the older build).
-    TDaliOldTestPanel* OlderTestPanel = nullptr;
+    QWidget* OlderTestPanel = nullptr;
     QTreeWidget* DaliDeviceStateList = nullptr;
     QTreeWidget* lvD20Instances = nullptr;
 

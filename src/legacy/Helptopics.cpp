@@ -1,4 +1,4 @@
-#include "comm/Helptopics.h"
+#include "legacy/Helptopics.h"
 
 #include "catalogue/Modelcatalogue.h"
 #include "platform/Inifile.h"

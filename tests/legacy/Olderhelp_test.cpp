@@ -8,16 +8,16 @@
 #include "app/Project.h"
 #include "app/Settings.h"
 #include "comm/Baseconverter.h"
-#include "comm/Helptopics.h"
 #include "dali/Daliconverter.h"
 #include "io/_slimioconverter.h"
+#include "legacy/Helptopics.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "platform/ui/Urlopener.h"
-#include "support/ScriptedDialogs.h"
 #include "support/ProgramRun.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Windowpages.h"
 
 #include <QAction>

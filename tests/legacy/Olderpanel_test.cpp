@@ -3,7 +3,7 @@
 // and their answers, the enable rules, and every refusal with its box and log line.
 
 #include "dali/Daliconverter.h"
-#include "dali/ui/Dalioldtestpanel.h"
+#include "legacy/ui/Dalioldtestpanel.h"
 #include "platform/Edition.h"
 #include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
@@ -24,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -85,7 +88,36 @@ int CommandItem(const char* text)
     return -1;
 }
 
+// The room inside a group's frame (below its title) above its first item and below its lowest
+// control: top, bottom.
+std::pair<int, int> FrameMargins(QGroupBox& group, QWidget& firstItem)
+{
+    const QRect inside = group.contentsRect();
+    int bottom = INT_MIN;
+    for (QWidget* w : group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        bottom = std::max(bottom, w->geometry().bottom());
+    return {firstItem.y() - inside.top(), inside.bottom() - bottom};
+}
+
 } // namespace
+
+// "Function:" has the room inside its frame that "Destination:" beside it has: its first item
+// does not touch the top of the frame nor its command list the bottom.
+TEST_F(OlderDaliPanel, BothGroupsKeepTheSameRoomInsideTheirFrames)
+{
+    const auto destination = FrameMargins(*Panel->grpDaliDestination, *Panel->DestinationItems[0]);
+    const auto function = FrameMargins(*Panel->grpDaliFunction, *Panel->FunctionItems[0]);
+    EXPECT_EQ(function, destination);
+    EXPECT_GE(function.second, 0);
+    // The rows still lie one below the other, each row's controls beside its item.
+    for (size_t i = 1; i < Panel->FunctionItems.size(); ++i)
+        EXPECT_GT(Panel->FunctionItems[i]->y(), Panel->FunctionItems[i - 1]->geometry().bottom());
+    EXPECT_LT(Panel->txtDaliBrightness->geometry().bottom(), Panel->cmbDaliCommand->y());
+    const auto middle = [](QWidget* w) { return w->geometry().center().y(); };
+    EXPECT_NEAR(middle(Panel->txtDaliBrightness), middle(Panel->FunctionItems[3]), 1);
+    for (QWidget* w : {(QWidget*)Panel->cmbDaliCommand, (QWidget*)Panel->DALICmdValue, (QWidget*)Panel->DALIResult})
+        EXPECT_NEAR(middle(w), middle(Panel->FunctionItems[4]), 1);
+}
 
 TEST_F(OlderDaliPanel, ControlsAtStartAndTheEnableRules)
 {
