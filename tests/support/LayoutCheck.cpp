@@ -203,13 +203,19 @@ void CheckPageFoot(QWidget& root, QScrollArea& page, QStringList& faults)
                       .arg(WidgetPath(root, page));
 }
 
-// The older build's HELP button sits in the upper part of its page, under the page's tool bar.
+// The older build's HELP button of a page sits in the upper part of the page, under the page's
+// tool bar. A HELP button inside a group belongs to the group (beside the group's explanation).
 void CheckHelpButtons(QWidget& root, QScrollArea& page, QStringList& faults)
 {
     QWidget* content = page.widget();
     const int upperPart = page.viewport()->height() / 3;
     for (QPushButton* button : content->findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(content) || button->text().remove(QLatin1Char('&')) != QLatin1String("HELP"))
+            continue;
+        bool inGroup = false;
+        for (QWidget* up = button->parentWidget(); up && up != content; up = up->parentWidget())
+            inGroup = inGroup || qobject_cast<QGroupBox*>(up);
+        if (inGroup)
             continue;
         const int top = button->mapTo(content, QPoint(0, 0)).y();
         if (top > upperPart)

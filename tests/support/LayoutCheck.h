@@ -6,8 +6,8 @@
 // room to draw in; a control or label past the right edge of what holds it; a tool bar that
 // hides commands behind its » button. And on a page (a scroll area that lays its content out to
 // its width: the main window's pages, a dialog's content): no sideways scrolling; a list or grid
-// that is the lowest thing on the page and may grow reaches the page's foot; a HELP button lies
-// in the upper third of the page.
+// that is the lowest thing on the page and may grow reaches the page's foot; the page's HELP
+// button (not one inside a group) lies in the upper third of the page.
 //
 //   window.show();  ...  const QStringList faults = LayoutFaults(window);
 //   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
