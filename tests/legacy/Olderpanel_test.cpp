@@ -88,27 +88,31 @@ int CommandItem(const char* text)
     return -1;
 }
 
-// The room inside a group's frame (below its title) above its first item and below its lowest
+// The room inside a group's frame (below its title) above its highest and below its lowest
 // control: top, bottom.
-std::pair<int, int> FrameMargins(QGroupBox& group, QWidget& firstItem)
+std::pair<int, int> FrameMargins(QGroupBox& group)
 {
     const QRect inside = group.contentsRect();
+    int top = INT_MAX;
     int bottom = INT_MIN;
-    for (QWidget* w : group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* w : group.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        top = std::min(top, w->geometry().top());
         bottom = std::max(bottom, w->geometry().bottom());
-    return {firstItem.y() - inside.top(), inside.bottom() - bottom};
+    }
+    return {top - inside.top(), inside.bottom() - bottom};
 }
 
 } // namespace
 
-// "Function:" has the room inside its frame that "Destination:" beside it has: its first item
-// does not touch the top of the frame nor its command list the bottom.
+// "Function:" has the room inside its frame that "Destination:" beside it has, and neither group's
+// controls touch its frame: not the first row the title, not the last row the lower edge.
 TEST_F(OlderDaliPanel, BothGroupsKeepTheSameRoomInsideTheirFrames)
 {
-    const auto destination = FrameMargins(*Panel->grpDaliDestination, *Panel->DestinationItems[0]);
-    const auto function = FrameMargins(*Panel->grpDaliFunction, *Panel->FunctionItems[0]);
+    const auto destination = FrameMargins(*Panel->grpDaliDestination);
+    const auto function = FrameMargins(*Panel->grpDaliFunction);
     EXPECT_EQ(function, destination);
-    EXPECT_GE(function.second, 0);
+    EXPECT_GT(function.first, 0);
+    EXPECT_GT(function.second, 0);
     // The rows still lie one below the other, each row's controls beside its item.
     for (size_t i = 1; i < Panel->FunctionItems.size(); ++i)
         EXPECT_GT(Panel->FunctionItems[i]->y(), Panel->FunctionItems[i - 1]->geometry().bottom());

@@ -159,27 +159,32 @@ TDaliOldTestPanel::TDaliOldTestPanel(TPageHost& host, QWidget* parent) : QWidget
     DALICmdValue = Edit(f, "DALICmdValue", 528, 120, 49, 10, "Choose command value 0xXX");
     DALIResult = Edit(f, "DALIResult", 580, 120, 45, 10, "DALI Result");
 
-    // The function rows keep the room inside their frame that the destination rows have: the
-    // first item where the destination's first item is, the command row ending as far above the
-    // frame's lower edge as the destination's last item, the rows evenly between. Each row's
-    // controls share its middle.
-    const int firstTop = DestinationItems[0]->y();
-    const int roomBelow = grpDaliDestination->contentsRect().bottom() - DestinationItems[2]->geometry().bottom();
-    const std::vector<std::vector<QWidget*>> rows = {{FunctionItems[0]}, {FunctionItems[1]}, {FunctionItems[2]},
-                                                     {FunctionItems[3], txtDaliBrightness},
-                                                     {FunctionItems[4], cmbDaliCommand, DALICmdValue, DALIResult}};
-    const auto rowHeight = [](const std::vector<QWidget*>& row) {
-        int height = 0;
-        for (QWidget* w : row)
-            height = std::max(height, w->height());
-        return height;
+    // Both groups lay out their rows alike inside the room their frame leaves (below its
+    // title): the first row a small margin below the title, the last as far above the lower
+    // edge, the rows evenly between, each row's controls sharing its middle.
+    const auto layOutRows = [](QGroupBox* group, const std::vector<std::vector<QWidget*>>& rows) {
+        constexpr int margin = 2;
+        const auto rowHeight = [](const std::vector<QWidget*>& row) {
+            int height = 0;
+            for (QWidget* w : row)
+                height = std::max(height, w->height());
+            return height;
+        };
+        const QRect room = group->contentsRect();
+        const int firstTop = room.top() + margin;
+        const int lastTop = room.bottom() - margin - rowHeight(rows.back()) + 1;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int top = firstTop + (lastTop - firstTop) * int(i) / int(rows.size() - 1);
+            for (QWidget* w : rows[i])
+                w->move(w->x(), top + (rowHeight(rows[i]) - w->height()) / 2);
+        }
     };
-    const int lastTop = grpDaliFunction->contentsRect().bottom() - roomBelow - rowHeight(rows.back()) + 1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int top = firstTop + (lastTop - firstTop) * int(i) / int(rows.size() - 1);
-        for (QWidget* w : rows[i])
-            w->move(w->x(), top + (rowHeight(rows[i]) - w->height()) / 2);
-    }
+    layOutRows(grpDaliDestination, {{DestinationItems[0], cmbDaliLampAdr},
+                                    {DestinationItems[1], cmbDaliGroupAdr},
+                                    {DestinationItems[2]}});
+    layOutRows(grpDaliFunction, {{FunctionItems[0]}, {FunctionItems[1]}, {FunctionItems[2]},
+                                 {FunctionItems[3], txtDaliBrightness},
+                                 {FunctionItems[4], cmbDaliCommand, DALICmdValue, DALIResult}});
 
     // A font wider than the one the layout was made for widens the panel: every left and right
     // edge moves by the factor the widest caption needs, so no caption is cut and what lay side
