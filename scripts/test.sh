@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (Qt's offscreen platform).
 # Then builds the M-Bus codec tests and the DALI tests (with the bus monitor decoders' sweep over
-# all their inputs) with AddressSanitizer and UBSan and runs them too.
+# all their inputs) with AddressSanitizer and UBSan and runs them too, and runs the M-Bus codec's
+# fuzz target briefly.
+# "--sanitized" runs every test program, built with AddressSanitizer and UBSan, instead (and
+# nothing else).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+case "${1:-}" in
+  "") whole_sanitized=0 ;;
+  --sanitized) whole_sanitized=1 ;;
+  *) echo "usage: $0 [--sanitized]" >&2; exit 2 ;;
+esac
 bash "$here/setup.sh"
 source "$here/env.sh"
 export QT_QPA_PLATFORM=offscreen
-
-configure "$root/build"
-cmake --build "$root/build" -j "$jobs"
 status=0
 
 # A test that fails is run again (at most twice) only as a last resort: every test that needed it
@@ -26,63 +31,73 @@ failed_in_ctest_log() { # LastTest.log
        END { for (t in list) print t "\t" substr(list[t], 2) }' "$1"
 }
 
-# One ctest test per GoogleTest suite (tests/GtestSuites.cmake).
-testing="$root/build/Testing/Temporary"
-if ! ctest --test-dir "$root/build" --output-on-failure -j "$jobs"; then
-  first_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
-  first_log="$testing/FirstRunTest.log"
-  cp "$testing/LastTest.log" "$first_log"
-  passed=0
-  if [ "$retry" != 0 ]; then
-    for attempt in 2 3; do
-      echo "Running the failed suites again (attempt $attempt of 3)"
-      if ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --rerun-failed; then
-        passed=1
-        break
-      fi
-    done
-  fi
-  still_failed=""
-  if [ "$passed" = 0 ]; then
-    status=1
-    still_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
-  fi
-  if [ "$retry" != 0 ]; then
-    names="$(failed_in_ctest_log "$first_log")"
-    while IFS= read -r suite; do
-      [ -n "$suite" ] || continue
-      if ! grep -qxF "$suite" <<<"$still_failed"; then
-        tests="$(awk -F'\t' -v s="$suite" '$1 == s { print $2 }' <<<"$names")"
-        retried+=("ctest $suite: ${tests:-(ended without a test verdict: crash or time-out)}")
-      fi
-    done <<<"$first_failed"
-  fi
-fi
+run_plain() { # builds build/ and runs its ctest tests
+  configure "$root/build"
+  cmake --build "$root/build" -j "$jobs"
 
-sanitized=()
-for area in mbus dali; do
-  if ls "$root"/tests/$area/*.cpp >/dev/null 2>&1; then sanitized+=("test_$area"); fi
-done
-if [ ${#sanitized[@]} -gt 0 ]; then
+  # One ctest test per GoogleTest suite (tests/GtestSuites.cmake).
+  testing="$root/build/Testing/Temporary"
+  if ! ctest --test-dir "$root/build" --output-on-failure -j "$jobs"; then
+    first_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
+    first_log="$testing/FirstRunTest.log"
+    cp "$testing/LastTest.log" "$first_log"
+    passed=0
+    if [ "$retry" != 0 ]; then
+      for attempt in 2 3; do
+        echo "Running the failed suites again (attempt $attempt of 3)"
+        if ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --rerun-failed; then
+          passed=1
+          break
+        fi
+      done
+    fi
+    still_failed=""
+    if [ "$passed" = 0 ]; then
+      status=1
+      still_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
+    fi
+    if [ "$retry" != 0 ]; then
+      names="$(failed_in_ctest_log "$first_log")"
+      while IFS= read -r suite; do
+        [ -n "$suite" ] || continue
+        if ! grep -qxF "$suite" <<<"$still_failed"; then
+          tests="$(awk -F'\t' -v s="$suite" '$1 == s { print $2 }' <<<"$names")"
+          retried+=("ctest $suite: ${tests:-(ended without a test verdict: crash or time-out)}")
+        fi
+      done <<<"$first_failed"
+    fi
+  fi
+}
+
+# The sanitized build: build-asan, with AddressSanitizer and UBSan.
+configure_sanitized() {
   configure "$root/build-asan" -DBRIMLET_SANITIZE=ON -DBRIMLET_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+}
+
+# One program of build-asan in shards side by side, with one log for them all.
+run_sanitized() { # program filter shards -> log in build-asan/tests/<program>.log
+  local program="$1" filter="$2" shards="$3" dir="$root/build-asan/tests" shard pids=() rc=0
+  for ((shard = 0; shard < shards; shard++)); do
+    (cd "$dir" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+        UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+        ./"$program" --gtest_brief=1 --gtest_filter="$filter" >"$dir/$program.$shard.log" 2>&1) &
+    pids+=($!)
+  done
+  for shard in "${pids[@]}"; do wait "$shard" || rc=1; done
+  cat "$dir/$program".[0-9]*.log >"$dir/$program.log"
+  rm -f "$dir/$program".[0-9]*.log
+  cat "$dir/$program.log"
+  return $rc
+}
+
+# Builds the test programs given in build-asan and runs them there. As in the ctest run, a test
+# that lost a race with its loopback peer is run again (only the failed ones, at most twice) before
+# it counts as failed; a sanitizer report still fails. The first pass runs each program in one
+# shard per core.
+sanitized_programs() { # test programs...
+  local sanitized=("$@")
+  [ ${#sanitized[@]} -gt 0 ] || return 0
   cmake --build "$root/build-asan" --target "${sanitized[@]}" -j "$jobs"
-  # As in the ctest run above, a test that lost a race with its loopback peer is run again (only
-  # the failed ones, at most twice) before it counts as failed; a sanitizer report still fails.
-  # The first pass runs each program in one shard per core, side by side.
-  run_sanitized() { # program filter shards -> log in build-asan/tests/<program>.log
-    local program="$1" filter="$2" shards="$3" dir="$root/build-asan/tests" shard pids=() rc=0
-    for ((shard = 0; shard < shards; shard++)); do
-      (cd "$dir" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-          UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
-          ./"$program" --gtest_brief=1 --gtest_filter="$filter" >"$dir/$program.$shard.log" 2>&1) &
-      pids+=($!)
-    done
-    for shard in "${pids[@]}"; do wait "$shard" || rc=1; done
-    cat "$dir/$program".[0-9]*.log >"$dir/$program.log"
-    rm -f "$dir/$program".[0-9]*.log
-    cat "$dir/$program.log"
-    return $rc
-  }
   for program in "${sanitized[@]}"; do
     filter="*"
     shards="$jobs"
@@ -107,20 +122,43 @@ if [ ${#sanitized[@]} -gt 0 ]; then
       shards=1
     done
   done
-fi
+}
 
 # The M-Bus codec's fuzz target (tests/fuzz): libFuzzer comes with clang only, so it has a build
 # of its own with the packaged clang, then a short run over the captured telegrams (new finds go
 # to a scratch folder, not into the seeds).
-configure "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_BENCH=OFF
-cmake --build "$root/build-fuzz" --target fuzz_mbus -j "$jobs"
-fuzz_finds="$(mktemp -d)"
-if ! "$root/build-fuzz/tests/fuzz/fuzz_mbus" -runs=500 "$fuzz_finds" "$root/build-fuzz/tests/fuzz/seeds" \
-    >"$root/build-fuzz/fuzz_mbus.log" 2>&1; then
-  cat "$root/build-fuzz/fuzz_mbus.log"
-  status=1
+run_fuzz() {
+  configure "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_BENCH=OFF
+  cmake --build "$root/build-fuzz" --target fuzz_mbus -j "$jobs"
+  fuzz_finds="$(mktemp -d)"
+  if ! "$root/build-fuzz/tests/fuzz/fuzz_mbus" -runs=500 "$fuzz_finds" "$root/build-fuzz/tests/fuzz/seeds" \
+      >"$root/build-fuzz/fuzz_mbus.log" 2>&1; then
+    cat "$root/build-fuzz/fuzz_mbus.log"
+    status=1
+  fi
+  rm -rf "$fuzz_finds"
+}
+
+if [ "$whole_sanitized" = 1 ]; then
+  configure_sanitized
+  # Every test program of the build (tests/CMakeLists.txt makes one per test folder): the
+  # executables ninja links in tests/.
+  mapfile -t programs < <(ninja -C "$root/build-asan" -t targets all |
+    sed -n 's|^tests/\(test_[^/:]*\): CXX_EXECUTABLE_LINKER.*|\1|p' | sort -u)
+  [ ${#programs[@]} -gt 0 ] || { echo "build-asan names no test program" >&2; exit 1; }
+  sanitized_programs "${programs[@]}"
+else
+  run_plain
+  programs=()
+  for area in mbus dali; do
+    if ls "$root"/tests/$area/*.cpp >/dev/null 2>&1; then programs+=("test_$area"); fi
+  done
+  if [ ${#programs[@]} -gt 0 ]; then
+    configure_sanitized
+    sanitized_programs "${programs[@]}"
+  fi
+  run_fuzz
 fi
-rm -rf "$fuzz_finds"
 
 if [ ${#retried[@]} -gt 0 ]; then
   echo

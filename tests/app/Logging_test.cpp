@@ -1,8 +1,8 @@
 #include "app/Logging.h"
 #include "platform/Programfolder.h"
+#include "support/ChildTest.h"
 #include "support/ScarceResources.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -412,12 +412,10 @@ TEST(LoggingAtExit, LinesOfAFailedStartReachTheFile)
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert("BRIMLET_LOG_CHILD_FOLDER", temp.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests",
-                                                         "--gtest_filter=LoggingChild.DISABLED_EndsWithoutRelease"});
+    StartChildTest(child, "LoggingChild.DISABLED_EndsWithoutRelease", env);
     ASSERT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     const QStringList lines = CrlfLines(temp.filePath("Log/" + DayFileName()));

@@ -181,17 +181,20 @@ TEST_F(MBusPages, DatapointEditorsOfTheBuildAreMadeOnFirstUseAndGoWithTheProgram
         bool madeAtStart = true, sameOnSecondAsk = false;
         TwinMBusDatapoint* made = nullptr;
         TwinMBusDatapoint2020* made2020 = nullptr;
+        QString madeName;   // read during the run: the editor is gone when the run returns
         hooks.MessageLoop = [&](TwinMain&) {
             madeAtStart = winMBusDatapoint || winMBusDatapoint2020 || winChooseMan;
             made = MBusDatapointWindow();
             made2020 = MBusDatapoint2020Window();
+            if (made)
+                madeName = made->objectName();
             sameOnSecondAsk = MBusDatapointWindow() == made && MBusDatapoint2020Window() == made2020;
             return 0;
         };
         EXPECT_EQ(RunStartup({}, hooks), 0);
         EXPECT_FALSE(madeAtStart);
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->objectName(), "winMBusDatapoint");
+        EXPECT_EQ(madeName, "winMBusDatapoint");
         EXPECT_EQ(made2020 != nullptr, !olderBuild);
         EXPECT_TRUE(sameOnSecondAsk);
         EXPECT_EQ(winMBusDatapoint, nullptr);

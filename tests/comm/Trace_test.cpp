@@ -1,5 +1,6 @@
 #include "comm/Trace.h"
 #include "platform/Clock.h"
+#include "support/ChildTest.h"
 #include "support/ScarceResources.h"
 
 // The families declare their trace modules beside their descriptors.
@@ -7,7 +8,6 @@
 #include "knx/Knxfamily.h"
 #include "mbus/Mbusfamily.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -243,10 +243,9 @@ TEST(TraceKilledWriter, EveryLineWrittenIsWhole)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     environment.insert(QStringLiteral("BRIMLET_TRACE_CHILD_DIR"), dir.path());
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TraceKilledWriter.Child")});
+    StartChildTest(child, QStringLiteral("TraceKilledWriter.Child"), environment);
     ASSERT_TRUE(child.waitForStarted());
     QByteArray told;
     auto lastTold = [&] {

@@ -12,6 +12,15 @@
 #include <unistd.h>
 #endif
 
+// GCC names an AddressSanitizer build by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIMLET_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIMLET_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // The second thread faults in the heap while the first one fills blocks there: every block must
 // keep what was written into it, before, during and after.
 TEST(StartupHeap, FaultingInWhileTheHeapIsUsedKeepsEveryBlocksContents)
@@ -67,6 +76,10 @@ TEST(StartupHeap, EndingWhileTheHeapIsFaultedInIsSafe)
 // block is mapped on its own again (above the heap, given back when freed).
 TEST(StartupHeap, LargeBlocksStayInTheHeapOnlyDuringStartup)
 {
+#if defined(BRIMLET_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's own allocator serves every block from its own mappings, never "
+                    "from the C library's heap, so where a block lies says nothing here";
+#endif
     constexpr std::size_t Size = 4 * 1024 * 1024;
     BeginStartupHeap();
     void* volatile during = std::malloc(Size);
