@@ -1,6 +1,7 @@
 #include "dali/ui/Dalidevicepage.h"
 
 #include "comm/Commflags.h"
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Devicecommand.h"
 #include "comm/ui/Pagehost.h"
 #include "dali/Dali2devicecommands.h"
@@ -102,8 +103,7 @@ TDaliDevicePage::TDaliDevicePage(TPageHost& host, QWidget* parent)
     title->setFont(bold);
     Content()->addWidget(title);
 
-    ActionToolBar8 = Named(new QToolBar(inner), QStringLiteral("ActionToolBar8"));
-    ActionToolBar8->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ActionToolBar8 = AddCommandBar(inner, QStringLiteral("ActionToolBar8"));
     actD20IdentifyDevice = AddCommand("actD20IdentifyDevice", QStringLiteral("&Identify device"),
                                       QStringLiteral("Let the DALI 2.0 device identify itself"));
     actD20ReadConfig = AddCommand("actD20ReadConfig", QStringLiteral("&Read configuration"),

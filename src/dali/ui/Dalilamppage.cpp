@@ -1,4 +1,5 @@
 #include "dali/ui/Dalilamppage.h"
+#include "comm/ui/Commandkit.h"
 #include "dali/ui/Dalioldlampcombos.h"
 #include "platform/Edition.h"
 
@@ -149,9 +150,7 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     title->setStyleSheet(QStringLiteral("font-weight: bold"));
     Content()->addWidget(title);
 
-    DaliLampToolBar = new QToolBar(page);
-    DaliLampToolBar->setObjectName(QStringLiteral("DaliLampToolBar"));
-    DaliLampToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DaliLampToolBar = AddCommandBar(page, QStringLiteral("DaliLampToolBar"));
     actReadDaliLampSettings = AddCommand("actReadDaliLampSettings", QStringLiteral("&Read lamp settings"),
                                          QStringLiteral("Reads back lamp settings from Dali network"));
     actWriteLampSettings = AddCommand("actWriteLampSettings", QStringLiteral("&Write lamp settings"),

@@ -1,4 +1,5 @@
 #include "dali/ui/Dalipage.h"
+#include "comm/ui/Commandkit.h"
 #include "dali/ui/Dalioldtestpanel.h"
 
 #include "comm/Devicesession.h"
@@ -130,14 +131,6 @@ T* Named(T* widget, const char* name)
     return widget;
 }
 
-// Raised for the scope of a page command and lowered again: the test-mode refresh keeps off
-// the gateway meanwhile.
-struct TUserActionHold {
-    bool Previous = UserActionActive;
-    TUserActionHold() { UserActionActive = true; }
-    ~TUserActionHold() { UserActionActive = Previous; }
-};
-
 } // namespace
 
 QStringList DaliShortAddressItems()
@@ -153,8 +146,7 @@ TConverterFamilyPage* TDaliPage::Create(TPageHost& host, QWidget* parent) { retu
 TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsDali"), &kDaliSettings, parent)
 {
-    DaliConverterToolBar = Named(new QToolBar(widget()), "DaliConverterToolBar");
-    DaliConverterToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DaliConverterToolBar = AddCommandBar(widget(), QStringLiteral("DaliConverterToolBar"));
     for (const TToolCommand& c : kToolCommands) {
         // The older build has no DALI-2 devices, nor their commands.
         if (c.Dali2 && !Edition().HasDali2Devices)

@@ -91,9 +91,7 @@ TConverterFamilyPage* T2RTDPage::Create(TPageHost& host, QWidget* parent) { retu
 T2RTDPage::T2RTDPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("ts2RTD"), &k2RTDSettings, parent)
 {
-    auto* bar = new QToolBar(widget());
-    bar->setObjectName(QStringLiteral("actionbar2RTD"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* bar = AddCommandBar(widget(), QStringLiteral("actionbar2RTD"));
     Content()->insertWidget(0, bar);
     const struct {
         const char* Name;
@@ -345,9 +343,7 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
     Panel8RTD->setObjectName(QStringLiteral("pnl8RTD"));
     auto* panelLayout = new QHBoxLayout(Panel8RTD);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    Bar = new QToolBar(Panel8RTD);
-    Bar->setObjectName(QStringLiteral("ActionToolBar8RTD"));
-    Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Bar = AddCommandBar(Panel8RTD, QStringLiteral("ActionToolBar8RTD"));
     panelLayout->addWidget(Bar);
     const struct {
         const char* Name;

@@ -2,6 +2,7 @@
 
 #include "knx/ui/Knxpages.h"
 
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Registerlist.h"
 #include "comm/ui/Useraction.h"
 #include "knx/Knxclipboard.h"
@@ -99,7 +100,7 @@ QLineEdit* AddBareEdit(QGridLayout* grid, int row, int column, const char* name,
 
 void TENOCEANPage::BuildMappingList()
 {
-    auto* toolbar = new QToolBar(widget());
+    auto* toolbar = AddCommandBar(widget(), QStringLiteral("ActionToolBarENOCEAN"));
     actENOCEANUpload = AddCommand("actENOCEANUpload", QStringLiteral("Upload config"), QStringLiteral("Upload config"));
     connect(actENOCEANUpload, &QAction::triggered, this, [this] { Run([this] { actENOCEANUploadExecute(); }); });
     toolbar->addAction(actENOCEANUpload);

@@ -3,6 +3,7 @@
 #include "knx/ui/Knxpages.h"
 
 #include "catalogue/Reconst.h"
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Registerlist.h"
 #include "comm/ui/Useraction.h"
 #include "knx/Knxclipboard.h"
@@ -51,7 +52,7 @@ QString RegisterText(int32_t reg) { return QStringLiteral("4x%1").arg(int64_t(re
 
 void TKNXPage::BuildMappingList()
 {
-    auto* toolbar = new QToolBar(widget());
+    auto* toolbar = AddCommandBar(widget(), QStringLiteral("ActionToolBarKNX"));
     actKNXUpload = AddCommand("actKNXUpload", QStringLiteral("Upload config"), QStringLiteral("Upload config"));
     connect(actKNXUpload, &QAction::triggered, this, [this] { Run([this] { actKNXUploadExecute(); }); });
     toolbar->addAction(actKNXUpload);
