@@ -250,7 +250,10 @@ void TDaliPage::BuildTestBenchTab()
         auto* g = new QGridLayout(box);
         auto* b = Named(new QPushButton(QLatin1String(buttonCaption), box), button);
         g->addWidget(b, 0, 0);
-        g->addWidget(new QLabel(QLatin1String(label), box), 1, 0, 1, 3);
+        // The hint wraps: the destinations share the tab's width with the function box.
+        auto* hint = new QLabel(QLatin1String(label), box);
+        hint->setWordWrap(true);
+        g->addWidget(hint, 1, 0, 1, 3);
         targets->addWidget(box);
         return std::pair{box, b};
     };
@@ -262,7 +265,9 @@ void TDaliPage::BuildTestBenchTab()
     cmbDaliShortAdr->setToolTip(QStringLiteral("DALI short address of lamp in the range of 1 to 64"));
     cbDALIPulseSA = Named(new QCheckBox(QStringLiteral("Pulse lamp"), single), "cbDALIPulseSA");
     static_cast<QGridLayout*>(single->layout())->addWidget(cmbDaliShortAdr, 0, 1);
-    static_cast<QGridLayout*>(single->layout())->addWidget(cbDALIPulseSA, 0, 2);
+    // The pulse box under the hint: beside the send button the box would be too wide for the
+    // function box to fit beside it.
+    static_cast<QGridLayout*>(single->layout())->addWidget(cbDALIPulseSA, 2, 0, 1, 3);
     auto [group, b11] = destination("GroupBox25", "DALI lamp group", "Button11", "Lamp &group",
                                     "Select DALI lamp group in the range of 1 to 16");
     Button11 = b11;
@@ -272,7 +277,7 @@ void TDaliPage::BuildTestBenchTab()
     cmbDaliGroupAdr->setToolTip(QStringLiteral("DALI lamp group in the range of 1 to 16"));
     cbDALIPulseGA = Named(new QCheckBox(QStringLiteral("Pulse lamp group"), group), "cbDALIPulseGA");
     static_cast<QGridLayout*>(group->layout())->addWidget(cmbDaliGroupAdr, 0, 1);
-    static_cast<QGridLayout*>(group->layout())->addWidget(cbDALIPulseGA, 0, 2);
+    static_cast<QGridLayout*>(group->layout())->addWidget(cbDALIPulseGA, 2, 0, 1, 3);
     auto [all, b12] = destination("GroupBox26", "DALI all lamps", "Button12", "&All lamps",
                                   "Send to all connected DALI lamps with broadcast  protocol");
     Button12 = b12;
@@ -304,7 +309,7 @@ void TDaliPage::BuildTestBenchTab()
     cmbDaliCommand->setToolTip(QStringLiteral("Select Dali Command"));
     // Wide enough for the longer command names at the window widths users have; the drop-down
     // shows every name whole.
-    cmbDaliCommand->setMinimumContentsLength(30);
+    cmbDaliCommand->setMinimumContentsLength(16);
     cmbDaliCommand->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FillDaliCommandList();
     const QString valueHint = QStringLiteral("Choose command value 0xXX");

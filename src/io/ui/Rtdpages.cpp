@@ -384,7 +384,8 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
     copy->setObjectName(QStringLiteral("Button17"));
     copy->setMinimumWidth(copy->sizeHint().width());
     connect(copy, &QPushButton::clicked, this, [this] { Run([this] { Button17Click(); }); });
-    grid->addWidget(copy, 0, int(headings.size()) + 1);
+    // Under the channels: above the narrow "Write" column it would widen the grid past the page.
+    grid->addWidget(copy, 9, 1, 1, int(headings.size()), Qt::AlignLeft);
     for (int ch = 1; ch <= 8; ++ch) {
         TChannel& channel = Channels[size_t(ch - 1)];
         grid->addWidget(new QLabel(QStringLiteral("TEMP%1:").arg(ch), Group8RTD), ch, 0);
@@ -396,7 +397,13 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
             combo->setObjectName(QStringLiteral("cb8RTD%1%2").arg(ch).arg(QLatin1String(row.Name)));
             FillCombo(combo, row.Field, true);
             combo->setCurrentIndex(-1);
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            // The longest sensor names show in the drop-down only: the eight rows fit the page.
+            if (row.Field == TRtdField::SensorType) {
+                combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                combo->setMinimumContentsLength(12);
+            } else {
+                combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            }
             channel.Combos[size_t(row.Field)] = combo;
             connect(combo, &QComboBox::activated, this,
                     [this, ch, field = row.Field] { Run([this, ch, field] { ComboChange(ch, field); }); });

@@ -183,7 +183,8 @@ void TENOCEANPage::BuildMappingList()
     _ENOCEANList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_ENOCEANList, &QWidget::customContextMenuRequested, this, [this] { Run([this] { ShowPopupMenu(); }); });
     connect(_ENOCEANList, &QAbstractItemView::doubleClicked, this, [this] { Run([this] { _ENOCEANListDblClick(); }); });
-    Content()->addWidget(_ENOCEANList);
+    // The mapping list is the page's main content: it takes the room down to the page's foot.
+    Content()->addWidget(_ENOCEANList, 1);
 }
 
 TENOCEANConverter* TENOCEANPage::Enocean()

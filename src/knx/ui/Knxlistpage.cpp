@@ -101,7 +101,8 @@ void TKNXPage::BuildMappingList()
     _KNXList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_KNXList, &QWidget::customContextMenuRequested, this, [this] { Run([this] { ShowPopupMenu(); }); });
     connect(_KNXList, &QAbstractItemView::doubleClicked, this, [this] { Run([this] { _KNXListDblClick(); }); });
-    Content()->addWidget(_KNXList);
+    // The mapping list is the page's main content: it takes the room down to the page's foot.
+    Content()->addWidget(_KNXList, 1);
 }
 
 TKNXConverter* TKNXPage::Knx()
