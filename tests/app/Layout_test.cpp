@@ -1,16 +1,17 @@
-// Every page and dialog of both programs, shown as a user sees it at the window sizes a user has:
-// no two controls drawn over each other, no edit or button drawn smaller than it needs. One check
-// over all of them (tests/support/LayoutCheck) instead of one test per control.
+// Every page and dialog of both programs, shown as a user sees it at the window sizes a user has
+// (the size the programs open with among them), on a screen of that size: no two controls drawn
+// over each other, no edit or button drawn smaller than it needs, nothing past a right edge or
+// behind a tool bar's » button, no page that scrolls sideways, lists that fill their page, HELP
+// at the top, and every dialog within the screen's room with its title bar. One check over all of
+// them (tests/support/LayoutCheck) instead of one test per control. The DALI commissioning dialogs
+// are opened as the user opens them, from the gateway page's commands against a gateway on the
+// test line.
 
 #include "app/Addmodel.h"
 #include "app/Main.h"
 #include "app/Project.h"
 #include "comm/Baseconverter.h"
 #include "dali/Daliconverter.h"
-#include "dali/ui/Editdaligroups.h"
-#include "dali/ui/Initdalilamps.h"
-#include "dali/ui/Initdalilamps24.h"
-#include "dali/ui/Reorderdalilamps.h"
 #include "knx/ui/Eibimportdialog.h"
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
@@ -18,6 +19,11 @@
 #include "mbus/ui/Mbusdatapoint.h"
 #include "mbus/ui/Mbusdatapoint2020.h"
 #include "platform/Edition.h"
+#include "platform/ui/Screenroom.h"
+#include "support/DaliAnswerWait.h"
+#include "support/DaliBus.h"
+#include "support/FakeClock.h"
+#include "support/FakeGateway.h"
 #include "support/LayoutCheck.h"
 #include "support/ProgramRun.h"
 #include "support/Screenshots.h"
@@ -34,20 +40,31 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
+// 0 x 0: the size the programs open their window with.
 struct TWindowSize {
     int Width;
     int Height;
 };
-constexpr TWindowSize WindowSizes[] = {{1280, 800}, {1600, 1000}};
+constexpr TWindowSize WindowSizes[] = {{0, 0}, {1280, 800}, {1600, 1000}};
+
+// The screen is as large as the window; a task bar takes its foot, and a dialog leaves room for
+// a title bar as desktops draw it.
+constexpr int TaskBarHeight = 40;
+constexpr int TitleBarHeight = 30;
 
 struct TProgram {
     const char* Name;
     const TEditionProfile& (*Profile)();
+    int DaliGateway; // the type code the commissioning dialogs are opened on
+    std::vector<const char*> DaliCommands;
 };
-const TProgram Programs[] = {{"Brimlet2025", &Edition2025}, {"Brimlet2020", &Edition2020}};
+const TProgram Programs[] = {
+    {"Brimlet2025", &Edition2025, 128, {"actDaliLampInitNew", "actDaliLampInit24New", "acReorderLamps", "acEditGroups"}},
+    {"Brimlet2020", &Edition2020, 2, {"actDaliLampInitNew", "acReorderLamps", "acEditGroups"}}};
 
 class Layout : public TTemporaryProgramRun {
 protected:
@@ -55,6 +72,7 @@ protected:
     {
         Window.reset();
         Dialogs.reset();
+        Room.reset();
         StopProgram();
     }
 
@@ -62,15 +80,17 @@ protected:
     {
         Window.reset();
         Dialogs.reset();
+        Room.reset();
         StopProgram();
         ASSERT_NO_FATAL_FAILURE(StartProgram(program.Name));
         Dialogs = std::make_unique<TScriptedDialogs>();
         Window = std::make_unique<TwinMain>(QStringList{});
-        Asked = QSize(size.Width, size.Height);
+        Asked = size.Width > 0 ? QSize(size.Width, size.Height) : Window->size();
+        Room = std::make_unique<TScopedScreenRoom>(QRect(0, 0, Asked.width(), Asked.height() - TaskBarHeight));
         Window->resize(Asked);
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        Where = QStringLiteral("%1 at %2x%3").arg(QLatin1String(program.Name)).arg(size.Width).arg(size.Height);
+        Where = QStringLiteral("%1 at %2x%3").arg(QLatin1String(program.Name)).arg(Asked.width()).arg(Asked.height());
     }
 
     // The faults of what the window shows now, every tab of it.
@@ -97,17 +117,68 @@ protected:
         TScreenshots(Temp.path()).Take(widget, name);
     }
 
+    // A dialog is checked as it stands on the screen; one that does not show is a fault.
     void CheckDialog(QDialog& dialog, const QString& shown)
     {
-        // show() lays the dialog out; the DALI gateway dialogs, with no gateway to open, go again
-        // as soon as events run, so the check comes first.
         dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog) || !dialog.isVisible()) {
+            Note(shown, {QStringLiteral("%1 was not shown").arg(dialog.objectName())});
+            dialog.hide();
+            return;
+        }
         Note(shown, LayoutFaultsOfEveryTab(dialog));
-        if (QTest::qWaitForWindowExposed(&dialog))
-            Picture(dialog, shown);
-        else if (dialog.isVisible())
-            ADD_FAILURE() << shown.toStdString() << " was not shown";
+        const QRect room = ScreenRoom(dialog);
+        if (dialog.width() > room.width() || dialog.height() + TitleBarHeight > room.height())
+            Note(shown, {QStringLiteral("%1 is %2x%3: with a title bar of %4 px it does not fit the screen's room of %5x%6")
+                             .arg(dialog.objectName())
+                             .arg(dialog.width())
+                             .arg(dialog.height())
+                             .arg(TitleBarHeight)
+                             .arg(room.width())
+                             .arg(room.height())});
+        Picture(dialog, shown);
         dialog.hide();
+    }
+
+    // The DALI commissioning dialogs, each from its command on the gateway page of a gateway on
+    // the test line, as the user opens them: the dialogs that hold the gateway while shown open
+    // it first.
+    void CheckCommissioningDialogs(const TProgram& program)
+    {
+        TFakeClock clock; // the dialogs' waits on the line pass at once
+        TFakeGateway gateway;
+        TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
+        gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&clock);
+        gateway.Unit().SetModelAddressingItself(program.DaliGateway, 0x5000);
+        bus.ReplyNoDali2Devices();
+        bus.AddGear(0);
+        TBaseConverter* converter = Window->ProjectTree->AddDevice(program.DaliGateway);
+        gateway.Attach(*converter);
+        Window->ProjectTree->Select(converter->GetTreeNode());
+        for (const char* command : program.DaliCommands) {
+            const QString shown = QStringLiteral("command %1").arg(QLatin1String(command));
+            auto* action = Window->findChild<QAction*>(QLatin1String(command));
+            if (!action || !action->isEnabled()) {
+                Note(shown, {QStringLiteral("the DALI gateway page has no enabled command %1").arg(QLatin1String(command))});
+                continue;
+            }
+            bool ran = false;
+            Dialogs->Boxes.clear();
+            Dialogs->RunDialog([&](QDialog& dialog) {
+                ran = true;
+                CheckDialog(dialog, QStringLiteral("%1, %2").arg(shown, dialog.objectName()));
+                return int(QDialog::Rejected);
+            });
+            action->trigger();
+            if (!ran) {
+                QStringList boxes;
+                for (const TMessageBoxRequest& box : Dialogs->Boxes)
+                    boxes << box.Caption + ": " + box.Text;
+                Note(shown, {QStringLiteral("showed no dialog %1").arg(boxes.join("; "))});
+            }
+        }
+        Window->ProjectTree->Select(Window->ProjectTree->Root());
+        Window->ProjectTree->NewProject();
     }
 
     void Note(const QString& shown, const QStringList& faults)
@@ -173,10 +244,6 @@ protected:
             {"winMBusDatapoint", [] { return std::make_unique<TwinMBusDatapoint>(); }},
             {"winMBusDatapoint2020", [] { return std::make_unique<TwinMBusDatapoint2020>(); }},
             {"winEibImport", [] { return std::make_unique<TwinEibImport>(); }},
-            {"winInitDaliLamp", [] { return std::make_unique<TwinInitDaliLamp>(); }},
-            {"winInitDaliLamp24", [] { return std::make_unique<TwinInitDaliLamp24>(); }},
-            {"winReorderDaliLamps", [] { return std::make_unique<TwinReorderDaliLamps>(); }},
-            {"winEditDaliGroups", [this] { return std::make_unique<TwinEditDaliGroups>(*Window); }},
         };
         for (const auto& [name, make] : dialogs) {
             std::unique_ptr<QDialog> dialog = make();
@@ -184,6 +251,7 @@ protected:
         }
     }
 
+    std::unique_ptr<TScopedScreenRoom> Room;
     std::unique_ptr<TScriptedDialogs> Dialogs;
     std::unique_ptr<TwinMain> Window;
     QString Where;
@@ -201,13 +269,14 @@ TEST_F(Layout, NoControlOverlapsOrIsCutOnAnyPageOrDialog)
             ASSERT_NO_FATAL_FAILURE(Start(program, size));
             CheckEveryModel();
             CheckEveryDialog();
+            CheckCommissioningDialogs(program);
         }
     }
     EXPECT_TRUE(Faults.isEmpty()) << Faults.size() << " faults:\n" << Faults.join('\n').toStdString();
 }
 
 // A list or grid that a page gives the rest of its room reaches down to the page's bottom edge, at
-// both window sizes: the KNX Modbus-master poll list, the M-Bus gateway's test bench grid, the
+// every window size: the KNX Modbus-master poll list, the M-Bus gateway's test bench grid, the
 // EIB gateway's history under its test bench.
 TEST_F(Layout, ListsAndGridsFillTheRestOfTheirPage)
 {

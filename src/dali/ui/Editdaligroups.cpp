@@ -12,6 +12,7 @@
 #include "platform/Sleep.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Radiogroup.h"
+#include "platform/ui/Screenroom.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -158,6 +159,7 @@ TwinEditDaliGroups::TwinEditDaliGroups(TDeviceCommandHost& host, QWidget* parent
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(DaliLampList, 1);
     layout->addLayout(side);
+    KeepDialogWithinScreen(*this);
 }
 
 QTreeWidgetItem* TwinEditDaliGroups::Row(int shortAddress) const { return DaliLampList->topLevelItem(shortAddress); }

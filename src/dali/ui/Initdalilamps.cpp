@@ -14,6 +14,7 @@
 #include "platform/Sleep.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Radiogroup.h"
+#include "platform/ui/Screenroom.h"
 #include "platform/ui/Plainlabel.h"
 
 #include <QCheckBox>
@@ -251,6 +252,7 @@ TDaliAddressingDialog::TDaliAddressingDialog(TDaliUnitKind kind, QWidget* parent
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(Log, 1);
+    KeepDialogWithinScreen(*this);
 }
 
 TDaliAddressingDialog::~TDaliAddressingDialog() = default;

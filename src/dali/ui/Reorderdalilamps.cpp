@@ -11,6 +11,7 @@
 #include "platform/Sleep.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Radiogroup.h"
+#include "platform/ui/Screenroom.h"
 #include "platform/ui/Plainlabel.h"
 
 #include <QGridLayout>
@@ -104,6 +105,7 @@ TwinReorderDaliLamps::TwinReorderDaliLamps(QWidget* parent) : TDaliGatewayDialog
     layout->addLayout(buttons);
     layout->addWidget(Log, 1);
     FillGroups();
+    KeepDialogWithinScreen(*this);
 }
 
 void TwinReorderDaliLamps::FillGroups()

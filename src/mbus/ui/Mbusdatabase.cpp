@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keptdialogs.h"
+#include "platform/ui/Screenroom.h"
 #include "platform/ui/Standardicons.h"
 
 #include <QApplication>
@@ -168,6 +169,7 @@ TwinMBusDatabase::TwinMBusDatabase(const TMBusDatabaseLayout& layout, QWidget* o
     auto* main = new QVBoxLayout(this);
     main->addWidget(Splitter, 1);
     main->addLayout(buttons);
+    KeepDialogWithinScreen(*this);
 
     connect(MeterTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { MeterTreeChange(current); });
     connect(btnOk, &QPushButton::clicked, this, &TwinMBusDatabase::btnOkClick);
