@@ -8,6 +8,7 @@
 #include "dali/Dali2devicetexts.h"
 #include "dali/Daliconverter.h"
 #include "dali/ui/Dalipage.h"
+#include "dali/ui/Dalipageparts.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Plainlabel.h"
@@ -29,13 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T>
-T* Named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 struct TNamedCaption {
     const char* Name;
