@@ -437,7 +437,10 @@ QStringList LayoutFaults(QWidget& root)
 {
     SettleLayouts();
     QStringList faults;
-    if (root.isVisible())
+    // What is not shown cannot be looked at: that is a fault, not a pass.
+    if (!root.isVisible())
+        faults << QStringLiteral("%1 is not shown: nothing of it could be checked").arg(NameOf(root));
+    else
         Check(root, root, faults);
     return faults;
 }

@@ -21,7 +21,8 @@
 
 class QWidget;
 
-// The faults of `root` and every visible widget below it, in the state shown now.
+// The faults of `root` and every visible widget below it, in the state shown now; a root that is
+// not shown is a fault of its own.
 QStringList LayoutFaults(QWidget& root);
 
 // The same for every tab of every tab widget below `root` in turn (tabs of tabs included), each

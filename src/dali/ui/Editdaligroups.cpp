@@ -152,10 +152,15 @@ TwinEditDaliGroups::TwinEditDaliGroups(TDeviceCommandHost& host, QWidget* parent
     for (QPushButton* b : {Change, Read, ReadAll, Write, WriteAll, Copy, ClearAllDesired, Save, Load})
         side->addWidget(b);
     side->addWidget(rgTestGroup);
-    side->addWidget(cbTest);
+    // "Close" on the line of the test switch: the panel fits the window manager's room on a
+    // screen of the program's own window size without scrolling.
+    auto* last = new QHBoxLayout;
+    last->addWidget(cbTest);
+    last->addStretch();
+    last->addWidget(btnClose);
+    side->addLayout(last);
     side->addWidget(Button1);
     side->addStretch();
-    side->addWidget(btnClose, 0, Qt::AlignRight);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(DaliLampList, 1);
     layout->addLayout(side);
