@@ -396,6 +396,34 @@ TEST_F(DaliLampPage, NothingOverlapsForAnyDeviceType)
         }
 }
 
+// The three device-type pages lie in one place at one size: a device-type 1 lamp's "DT1 status"
+// page, which shows nothing of its own, takes the room of the others, not a sliver.
+TEST_F(DaliLampPage, DeviceTypePagesShareOneSize)
+{
+    TDaliLamp& lamp = Select(5);
+    Page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+    for (const QSize size : {QSize(825, 700), QSize(1000, 610)}) {
+        Page->resize(size);
+        std::vector<std::pair<int, QRect>> places;
+        for (const int type : {1, 6, 8}) {
+            lamp.device_type = type;
+            Page->ShowDaliLamp(lamp);
+            QCoreApplication::processEvents();
+            QTabWidget* shown = type == 1 ? Page->PageControlDALI_DT1
+                                : type == 6 ? Page->PageControlDALI_DT6
+                                            : Page->PageControlDALI_DT8;
+            ASSERT_TRUE(shown->isVisible()) << type;
+            places.emplace_back(type, shown->geometry());
+            // The tab's own page is more than a line of text high.
+            EXPECT_GT(shown->currentWidget()->height(), 10 * shown->fontMetrics().height()) << type;
+        }
+        for (const auto& [type, place] : places)
+            EXPECT_EQ(place, places.back().second)
+                << size.width() << "x" << size.height() << ": device type " << type << " vs 8";
+    }
+}
+
 TEST_F(DaliLampPageOlder, NothingOverlaps)
 {
     const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));

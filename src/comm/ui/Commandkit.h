@@ -4,6 +4,7 @@
 // command menus at the mouse cursor and the number entries.
 
 #include <QString>
+#include <QToolBar>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -44,3 +45,30 @@ TPopupMenuHook SetPopupMenuHook(TPopupMenuHook handler);
 // text that is not a number raises the conversion's exception (StrToInt), which the command
 // frame shows; a number outside minimum..maximum is dropped silently (nullopt).
 std::optional<int> AskInteger(QWidget* parent, const QString& caption, const QString& prompt, int minimum, int maximum);
+
+// The command bar of a page: a tool bar whose commands wrap to a further row when the page is too
+// narrow for them, so none hides behind an overflow button and none is cut at the page's edge.
+// It stays a QToolBar with every command among its actions (a command's button is the bar's
+// widgetForAction), so the window's mnemonics and busy mode treat it as any tool bar.
+class TCommandBar : public QToolBar {
+    Q_OBJECT
+public:
+    explicit TCommandBar(QWidget* parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void actionEvent(QActionEvent* event) override;
+
+private:
+    // Places the buttons in rows as wide as `width` (when `place`); returns the bar's height.
+    int Flow(int width, bool place) const;
+    void Reflow();
+
+    QSize ShownHint;
+};
+
+// A command bar named `name` on `parent` whose commands show their captions.
+TCommandBar* AddCommandBar(QWidget* parent, const QString& name);

@@ -1,12 +1,14 @@
 #include "dali/ui/Dalidevicepage.h"
 
 #include "comm/Commflags.h"
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Devicecommand.h"
 #include "comm/ui/Pagehost.h"
 #include "dali/Dali2devicecommands.h"
 #include "dali/Dali2devicetexts.h"
 #include "dali/Daliconverter.h"
 #include "dali/ui/Dalipage.h"
+#include "dali/ui/Dalipageparts.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Plainlabel.h"
@@ -28,13 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T>
-T* Named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 struct TNamedCaption {
     const char* Name;
@@ -102,8 +97,7 @@ TDaliDevicePage::TDaliDevicePage(TPageHost& host, QWidget* parent)
     title->setFont(bold);
     Content()->addWidget(title);
 
-    ActionToolBar8 = Named(new QToolBar(inner), QStringLiteral("ActionToolBar8"));
-    ActionToolBar8->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ActionToolBar8 = AddCommandBar(inner, QStringLiteral("ActionToolBar8"));
     actD20IdentifyDevice = AddCommand("actD20IdentifyDevice", QStringLiteral("&Identify device"),
                                       QStringLiteral("Let the DALI 2.0 device identify itself"));
     actD20ReadConfig = AddCommand("actD20ReadConfig", QStringLiteral("&Read configuration"),

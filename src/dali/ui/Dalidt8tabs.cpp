@@ -149,12 +149,13 @@ QWidget* TDaliDt8Tabs::AddSlider(QWidget* parent, int slider, QGridLayout* grid,
     bar->setObjectName(QLatin1String(r.Slider));
     bar->setRange(0, r.Maximum);
     bar->setTickPosition(QSlider::NoTicks);
-    bar->setMinimumWidth(160);
+    bar->setMinimumWidth(100);
     Sliders[size_t(slider)] = bar;
     connect(bar, &QSlider::valueChanged, this, [this, slider] { SliderChange(slider); });
     auto* value = new QLabel(parent);
     value->setObjectName(QLatin1String(r.ValueText));
-    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("65535->100.00%")) + 8);
+    value->setMinimumWidth(
+        value->fontMetrics().horizontalAdvance(QString::number(r.Maximum) + QStringLiteral("->100.00%")) + 8);
     value->installEventFilter(this);
     ValueTexts[size_t(slider)] = value;
     grid->addWidget(new QLabel(QString::fromLatin1(SliderCaptions[slider]), parent), row, 0);
@@ -194,8 +195,9 @@ QGroupBox* TDaliDt8Tabs::BuildSceneBox(QWidget* parent, std::array<QLineEdit*, 1
         grid->addWidget(new QLabel(QStringLiteral("%1:").arg(s + 1), box), s % 8, (s / 8) * 2);
         grid->addWidget(edit, s % 8, (s / 8) * 2 + 1);
     }
+    // One button a row: the box shares the page's width with the lamp's values.
     for (size_t b = 0; b < std::size(SceneBoxButtons); ++b)
-        grid->addWidget(Button(box, SceneBoxButtons[b]), 8 + int(b) / 2, int(b % 2) * 2, 1, 2);
+        grid->addWidget(Button(box, SceneBoxButtons[b]), 8 + int(b), 0, 1, 4);
     return box;
 }
 
@@ -234,10 +236,12 @@ void TDaliDt8Tabs::BuildColourControls(QWidget* tab, QGridLayout* outer)
         }
     }
     grid->setRowStretch(row, 1);
-    outer->addWidget(panel, 0, 4, outer->rowCount(), 1, Qt::AlignTop);
-    outer->setColumnStretch(3, 0);
-    outer->setColumnMinimumWidth(3, 16);
-    outer->setColumnStretch(5, 1);
+    // Under what the tab shows of the lamp: beside it the tab would be wider than the page at
+    // the program's own window size.
+    const int below = outer->rowCount();
+    outer->addWidget(panel, below, 0, 1, 4, Qt::AlignTop);
+    outer->setColumnStretch(3, 1);
+    outer->setRowStretch(below + 1, 1);
 }
 
 QTableWidget* TDaliDt8Tabs::BuildScenesTab(QTabWidget* control)
@@ -273,7 +277,10 @@ QTableWidget* TDaliDt8Tabs::BuildScenesTab(QTabWidget* control)
     lDALI_DT8Scenes->viewport()->installEventFilter(this);
     layout->addWidget(lDALI_DT8Scenes, 1);
 
-    auto* boxes = new QHBoxLayout;
+    // Two rows of boxes: one row would not fit the page at the program's own window size.
+    auto* boxes = new QGridLayout;
+    constexpr int BoxesPerRow = 3;
+    int at = 0;
     for (const TSceneBox& b : SceneBoxes) {
         auto* box = new QGroupBox(QString::fromLatin1(b.Title), tab);
         auto* grid = new QGridLayout(box);
@@ -283,7 +290,8 @@ QTableWidget* TDaliDt8Tabs::BuildScenesTab(QTabWidget* control)
         }
         grid->addWidget(Button(box, b.Set), 3, 0, 1, 4);
         grid->setRowStretch(3, 1);
-        boxes->addWidget(box);
+        boxes->addWidget(box, at / BoxesPerRow, at % BoxesPerRow);
+        ++at;
     }
     auto* scenes = new QGroupBox(QStringLiteral("Scenes:"), tab);
     auto* checks = new QGridLayout(scenes);
@@ -293,8 +301,8 @@ QTableWidget* TDaliDt8Tabs::BuildScenesTab(QTabWidget* control)
         SceneChecks[size_t(s)] = check;
         checks->addWidget(check, s / 4, s % 4);
     }
-    boxes->addWidget(scenes);
-    boxes->addStretch();
+    boxes->addWidget(scenes, at / BoxesPerRow, at % BoxesPerRow);
+    boxes->setColumnStretch(BoxesPerRow, 1);
     layout->addLayout(boxes);
     control->addTab(tab, QStringLiteral("Scenes"));
     return lDALI_DT8Scenes;

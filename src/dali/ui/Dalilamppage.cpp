@@ -1,4 +1,5 @@
 #include "dali/ui/Dalilamppage.h"
+#include "comm/ui/Commandkit.h"
 #include "dali/ui/Dalioldlampcombos.h"
 #include "platform/Edition.h"
 
@@ -149,9 +150,7 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     title->setStyleSheet(QStringLiteral("font-weight: bold"));
     Content()->addWidget(title);
 
-    DaliLampToolBar = new QToolBar(page);
-    DaliLampToolBar->setObjectName(QStringLiteral("DaliLampToolBar"));
-    DaliLampToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DaliLampToolBar = AddCommandBar(page, QStringLiteral("DaliLampToolBar"));
     actReadDaliLampSettings = AddCommand("actReadDaliLampSettings", QStringLiteral("&Read lamp settings"),
                                          QStringLiteral("Reads back lamp settings from Dali network"));
     actWriteLampSettings = AddCommand("actWriteLampSettings", QStringLiteral("&Write lamp settings"),
@@ -246,7 +245,7 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
         check->setObjectName(QStringLiteral("chkDaliGroup%1").arg(g));
         DaliGroupChecks[size_t(g)] = check;
         connect(check, &QCheckBox::clicked, this, [this, check] { Run([this, check] { DaliGroupClick(check); }); });
-        grid->addWidget(check, g / 8, g % 8);
+        grid->addWidget(check, g / 4, g % 4);
     }
     right->addWidget(groups);
     top->addLayout(right, 1);
@@ -349,20 +348,35 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     }
     addValue(QStringLiteral("RGBWAF control:"), QStringLiteral("stDT8actRGBWAFcontrol"), false);
     addValue(QStringLiteral("Colour type:"), QStringLiteral("stDT8actColourtype"), false);
-    colourGrid->setColumnStretch(3, 1);
-    colourGrid->setRowStretch(colourRow, 1);
     Dt8Tabs->BuildColourControls(colour, colourGrid);
     PageControlDALI_DT8->addTab(colour, QStringLiteral("Colour"));
 
     lDALI_DT8Scenes = Dt8Tabs->BuildScenesTab(PageControlDALI_DT8);
     Dt8Tabs->BuildInitTab(PageControlDALI_DT8);
 
-    // No fixed height: each control asks for what its largest tab needs (the scene grid with
-    // the boxes under it), and the page scrolls when the window is smaller.
+    // The three lie in one place and take the same room, whichever shows: the room the largest
+    // tab needs (the scene grid with the boxes under it); the page scrolls when the window is
+    // lower.
+    DeviceTypePages = new QWidget(page);
+    DeviceTypePages->setObjectName(QStringLiteral("DeviceTypePages"));
+    auto* place = new QGridLayout(DeviceTypePages);
+    place->setContentsMargins(0, 0, 0, 0);
     for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8}) {
+        QSizePolicy policy = control->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        control->setSizePolicy(policy);
         control->hide();
-        Content()->addWidget(control);
+        place->addWidget(control, 0, 0);
     }
+    DeviceTypePages->hide();
+    Content()->addWidget(DeviceTypePages);
+}
+
+void TDaliLampPage::ShowDeviceTypePage(QTabWidget* shown)
+{
+    for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8})
+        control->setVisible(control == shown);
+    DeviceTypePages->setVisible(shown != nullptr);
 }
 
 TDaliLamp& TDaliLampPage::SelectedLamp() const
@@ -425,8 +439,7 @@ void TDaliLampPage::ShowDaliLamp(const TDaliLamp& lamp)
         OlderLevels->ShowLamp(lamp);
     for (int g = 0; g < 16; ++g)
         DaliGroupChecks[size_t(g)]->setChecked(lamp.InGroup(g));
-    for (QTabWidget* control : {PageControlDALI_DT1, PageControlDALI_DT6, PageControlDALI_DT8})
-        control->hide();
+    ShowDeviceTypePage(nullptr);
     stDALIactBrightness->setText(HexDigitsText(lamp.actual_level, 4));
     if (!Edition().HasDaliLampDeviceTypes) {
         Host().SetPageFilling(false);
@@ -434,13 +447,13 @@ void TDaliLampPage::ShowDaliLamp(const TDaliLamp& lamp)
     }
     SetSwatch(stDALIactBrightnessRGB, LampValueColour(lamp, uint32_t(lamp.actual_level), DaliColourActualLevel));
     if (lamp.device_type == 1)
-        PageControlDALI_DT1->show();
+        ShowDeviceTypePage(PageControlDALI_DT1);
     if (lamp.device_type == 6) {
-        PageControlDALI_DT6->show();
+        ShowDeviceTypePage(PageControlDALI_DT6);
         FillDt6(lamp);
     }
     if (lamp.device_type == 8) {
-        PageControlDALI_DT8->show();
+        ShowDeviceTypePage(PageControlDALI_DT8);
         FillDt8(lamp);
     }
     Host().SetPageFilling(false);

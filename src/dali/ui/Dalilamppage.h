@@ -76,6 +76,8 @@ public:
     QTabWidget* PageControlDALI_DT1 = nullptr;
     QTabWidget* PageControlDALI_DT6 = nullptr;
     QTabWidget* PageControlDALI_DT8 = nullptr;
+    // Where the three lie, one on the other; hidden while none shows.
+    QWidget* DeviceTypePages = nullptr;
     QComboBox* cbDT6FadeTime = nullptr;
     QComboBox* cbDT6MinFadeTime = nullptr;   // kept hidden
     QTableWidget* lDALI_DT8Scenes = nullptr;
@@ -90,6 +92,8 @@ private:
     int SelectedLampIndex() const;
     QLabel* Label(const QString& name) const;
     void SetSwatch(QLabel* swatch, uint32_t colour);
+    // Shows the one device-type page (none: null) where the three lie.
+    void ShowDeviceTypePage(QTabWidget* shown);
     void FillDt6(const TDaliLamp& lamp);
     void FillDt8(const TDaliLamp& lamp);
     // Open, switch command to the selected short address once, close.

@@ -40,6 +40,10 @@ QStringList DaliShortAddressItems();
 // The DALI gateways' family page (tsDali): the gateway's tool bar and own Modbus settings, and
 // the test bench with its tabs: the DALI-2 gateway's settings, the frame test bench with the
 // level pulse, the lamp and device states, the bus monitor and the DALI-2 instances.
+// Each job has a unit of its own: the page with its tool bar and lamp scans (Dalipage.cpp), the
+// frame test bench (Dalitestbench.cpp), the bus monitor (Dalimonitorpage.cpp), test mode
+// (Dalitestmode.cpp), the General tab (Dalisettingstab.cpp) and the commissioning dialogs
+// (Dalipagedialogs.cpp).
 class TDaliPage : public TConverterFamilyPage {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include "dali/Dali2settings.h"
 #include "dali/Dali2slots.h"
 #include "dali/Daliconverter.h"
+#include "dali/ui/Dalipageparts.h"
 #include "platform/Exception.h"
 #include "platform/Sleep.h"
 
@@ -32,13 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T>
-T* Named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 constexpr const char* AutoFunctionText = "Set auto function in DALI gateway";
 constexpr int StateQueryPauseMs = 100;

@@ -56,10 +56,7 @@ constexpr TActionRow LedColourActionRows[] = {
 
 QToolBar* MakeToolBar(const char* name, QWidget* parent)
 {
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(QLatin1String(name));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return bar;
+    return AddCommandBar(parent, QLatin1String(name));
 }
 
 } // namespace

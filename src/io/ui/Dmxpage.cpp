@@ -70,9 +70,7 @@ TDMXPage::TDMXPage(TPageHost& host, QWidget* parent)
     form->addRow(QStringLiteral("DMX length:"), DMXLen);
     Content()->addWidget(group);
 
-    Bar = new QToolBar(widget());
-    Bar->setObjectName(QStringLiteral("DMXActionToolBar1"));
-    Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Bar = AddCommandBar(widget(), QStringLiteral("DMXActionToolBar1"));
     for (const TToolBarRow& row : ToolBarRows) {
         const QString caption = QString::fromLatin1(row.Caption);
         QAction* action = AddCommand(row.Name, caption, QString(caption).remove(QLatin1Char('&')));

@@ -40,9 +40,7 @@ TIOModulePage::TIOModulePage(TPageHost& host, const char* objectName, const TMod
                              QWidget* parent)
     : TConverterFamilyPage(host, QLatin1String(objectName), settings, parent), Map(map)
 {
-    Bar = new QToolBar(widget());
-    Bar->setObjectName(QLatin1String(toolBarName));
-    Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Bar = AddCommandBar(widget(), QLatin1String(toolBarName));
     Content()->addWidget(Bar);
     Rows = new TRegisterList({QStringLiteral("Register"), QStringLiteral("Value"), QStringLiteral("Comment")}, this);
     View = MakeRegisterListView(Rows, listName, {200, 200, commentWidth}, widget());

@@ -91,9 +91,7 @@ TConverterFamilyPage* T2RTDPage::Create(TPageHost& host, QWidget* parent) { retu
 T2RTDPage::T2RTDPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("ts2RTD"), &k2RTDSettings, parent)
 {
-    auto* bar = new QToolBar(widget());
-    bar->setObjectName(QStringLiteral("actionbar2RTD"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* bar = AddCommandBar(widget(), QStringLiteral("actionbar2RTD"));
     Content()->insertWidget(0, bar);
     const struct {
         const char* Name;
@@ -345,9 +343,7 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
     Panel8RTD->setObjectName(QStringLiteral("pnl8RTD"));
     auto* panelLayout = new QHBoxLayout(Panel8RTD);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    Bar = new QToolBar(Panel8RTD);
-    Bar->setObjectName(QStringLiteral("ActionToolBar8RTD"));
-    Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Bar = AddCommandBar(Panel8RTD, QStringLiteral("ActionToolBar8RTD"));
     panelLayout->addWidget(Bar);
     const struct {
         const char* Name;
@@ -388,7 +384,8 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
     copy->setObjectName(QStringLiteral("Button17"));
     copy->setMinimumWidth(copy->sizeHint().width());
     connect(copy, &QPushButton::clicked, this, [this] { Run([this] { Button17Click(); }); });
-    grid->addWidget(copy, 0, int(headings.size()) + 1);
+    // Under the channels: above the narrow "Write" column it would widen the grid past the page.
+    grid->addWidget(copy, 9, 1, 1, int(headings.size()), Qt::AlignLeft);
     for (int ch = 1; ch <= 8; ++ch) {
         TChannel& channel = Channels[size_t(ch - 1)];
         grid->addWidget(new QLabel(QStringLiteral("TEMP%1:").arg(ch), Group8RTD), ch, 0);
@@ -400,7 +397,13 @@ T8RTDConfig::T8RTDConfig(TPageHost& host, QWidget* parent, std::function<void()>
             combo->setObjectName(QStringLiteral("cb8RTD%1%2").arg(ch).arg(QLatin1String(row.Name)));
             FillCombo(combo, row.Field, true);
             combo->setCurrentIndex(-1);
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            // The longest sensor names show in the drop-down only: the eight rows fit the page.
+            if (row.Field == TRtdField::SensorType) {
+                combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                combo->setMinimumContentsLength(12);
+            } else {
+                combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            }
             channel.Combos[size_t(row.Field)] = combo;
             connect(combo, &QComboBox::activated, this,
                     [this, ch, field = row.Field] { Run([this, ch, field] { ComboChange(ch, field); }); });

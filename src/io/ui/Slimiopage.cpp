@@ -1,4 +1,5 @@
 #include "io/ui/Slimiopage.h"
+#include "comm/ui/Commandkit.h"
 
 #include "catalogue/Modelcatalogue.h"
 #include "comm/ui/Registerlist.h"
@@ -32,9 +33,7 @@ TSLIMIOPage::TSLIMIOPage(TPageHost& host, QWidget* parent)
     : TConverterFamilyPage(host, QStringLiteral("tsSLIMIOs"), &kSlimIoSettings, parent)
 {
 
-    Bar = new QToolBar(widget());
-    Bar->setObjectName(QStringLiteral("ActionToolBarSLIMIOs"));
-    Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Bar = AddCommandBar(widget(), QStringLiteral("ActionToolBarSLIMIOs"));
     Content()->insertWidget(0, Bar);
     Rows = new TRegisterList({QStringLiteral("Register"), QStringLiteral("Value"), QStringLiteral("Comment")}, this);
     // The value column holds the widest value text, four words and a double with 13 decimals.

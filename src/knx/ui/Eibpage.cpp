@@ -1,6 +1,7 @@
 #include "knx/ui/Eibpage.h"
 
 #include "catalogue/Reconst.h"
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Frametestbench.h"
 #include "knx/Eibconverter.h"
 #include "knx/ui/Eibimportdialog.h"
@@ -61,9 +62,7 @@ TEibPage::TEibPage(TPageHost& host, QWidget* parent)
     form->addRow(QStringLiteral("Physical EIB address:"), txtEibPhysicalAdr);
     Content()->addLayout(form);
 
-    EibConverterToolBar = new QToolBar(widget());
-    EibConverterToolBar->setObjectName(QStringLiteral("EibConverterToolBar"));
-    EibConverterToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    EibConverterToolBar = AddCommandBar(widget(), QStringLiteral("EibConverterToolBar"));
     actEibImport = AddCommand("actEibImport", QStringLiteral("Import from ETS3"),
                               QStringLiteral("Imports group addresses from ETS export file"));
     actEibImport->setProperty("category", QStringLiteral("EibConverter"));

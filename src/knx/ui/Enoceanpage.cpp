@@ -2,6 +2,7 @@
 
 #include "knx/ui/Knxpages.h"
 
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Registerlist.h"
 #include "comm/ui/Useraction.h"
 #include "knx/Knxclipboard.h"
@@ -99,7 +100,7 @@ QLineEdit* AddBareEdit(QGridLayout* grid, int row, int column, const char* name,
 
 void TENOCEANPage::BuildMappingList()
 {
-    auto* toolbar = new QToolBar(widget());
+    auto* toolbar = AddCommandBar(widget(), QStringLiteral("ActionToolBarENOCEAN"));
     actENOCEANUpload = AddCommand("actENOCEANUpload", QStringLiteral("Upload config"), QStringLiteral("Upload config"));
     connect(actENOCEANUpload, &QAction::triggered, this, [this] { Run([this] { actENOCEANUploadExecute(); }); });
     toolbar->addAction(actENOCEANUpload);
@@ -182,7 +183,8 @@ void TENOCEANPage::BuildMappingList()
     _ENOCEANList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_ENOCEANList, &QWidget::customContextMenuRequested, this, [this] { Run([this] { ShowPopupMenu(); }); });
     connect(_ENOCEANList, &QAbstractItemView::doubleClicked, this, [this] { Run([this] { _ENOCEANListDblClick(); }); });
-    Content()->addWidget(_ENOCEANList);
+    // The mapping list is the page's main content: it takes the room down to the page's foot.
+    Content()->addWidget(_ENOCEANList, 1);
 }
 
 TENOCEANConverter* TENOCEANPage::Enocean()

@@ -3,6 +3,7 @@
 #include "knx/ui/Knxpages.h"
 
 #include "catalogue/Reconst.h"
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Registerlist.h"
 #include "comm/ui/Useraction.h"
 #include "knx/Knxclipboard.h"
@@ -51,7 +52,7 @@ QString RegisterText(int32_t reg) { return QStringLiteral("4x%1").arg(int64_t(re
 
 void TKNXPage::BuildMappingList()
 {
-    auto* toolbar = new QToolBar(widget());
+    auto* toolbar = AddCommandBar(widget(), QStringLiteral("ActionToolBarKNX"));
     actKNXUpload = AddCommand("actKNXUpload", QStringLiteral("Upload config"), QStringLiteral("Upload config"));
     connect(actKNXUpload, &QAction::triggered, this, [this] { Run([this] { actKNXUploadExecute(); }); });
     toolbar->addAction(actKNXUpload);
@@ -100,7 +101,8 @@ void TKNXPage::BuildMappingList()
     _KNXList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_KNXList, &QWidget::customContextMenuRequested, this, [this] { Run([this] { ShowPopupMenu(); }); });
     connect(_KNXList, &QAbstractItemView::doubleClicked, this, [this] { Run([this] { _KNXListDblClick(); }); });
-    Content()->addWidget(_KNXList);
+    // The mapping list is the page's main content: it takes the room down to the page's foot.
+    Content()->addWidget(_KNXList, 1);
 }
 
 TKNXConverter* TKNXPage::Knx()

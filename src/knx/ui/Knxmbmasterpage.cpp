@@ -3,6 +3,7 @@
 
 #include "knx/ui/Knxpages.h"
 
+#include "comm/ui/Commandkit.h"
 #include "comm/ui/Registerlist.h"
 #include "comm/ui/Useraction.h"
 #include "knx/Knxclipboard.h"
@@ -97,8 +98,7 @@ QTreeView* ListWithMinimum(QTreeView* view)
 
 void TKNXMBMASTERPage::BuildLists()
 {
-    auto* toolbar = new QToolBar(widget());
-    toolbar->setObjectName(QStringLiteral("ActionToolBarKNX_MBMASTER"));
+    auto* toolbar = AddCommandBar(widget(), QStringLiteral("ActionToolBarKNX_MBMASTER"));
     actKNXMBMASTERUpload = AddCommand("actKNXMBMASTERUpload", QStringLiteral("Upload config"), QStringLiteral("Upload config"));
     connect(actKNXMBMASTERUpload, &QAction::triggered, this, [this] { Run([this] { actKNXMBMASTERUploadExecute(); }); });
     toolbar->addAction(actKNXMBMASTERUpload);

@@ -1,5 +1,6 @@
 #include "mbus/ui/Mbusmeterpage.h"
 
+#include "comm/ui/Commandkit.h"
 #include "mbus/Mbuscommands.h"
 #include "mbus/Mbusconverter.h"
 #include "mbus/ui/Mbuscommandframe.h"
@@ -53,9 +54,7 @@ TMBusMeterPage::TMBusMeterPage(TPageHost& host, QWidget* parent)
     : TFamilyPage(host, QStringLiteral("tsMBusMeter"), parent)
 {
     // ---- meter commands
-    MBusMeterToolBar = new QToolBar(widget());
-    MBusMeterToolBar->setObjectName(QStringLiteral("MBusMeterToolBar"));
-    MBusMeterToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    MBusMeterToolBar = AddCommandBar(widget(), QStringLiteral("MBusMeterToolBar"));
     actReadMeterData = AddCommand("actReadMeterData", QStringLiteral("Read meter data"),
                                   QStringLiteral("Reads answer frame of this meter"));
     actChangePrimAddress = AddCommand("actChangePrimAddress", QStringLiteral("Change primary address"),
@@ -185,9 +184,7 @@ TMBusMeterPage::TMBusMeterPage(TPageHost& host, QWidget* parent)
     auto* points = new QGroupBox(QStringLiteral("Datapoints"), widget());
     points->setObjectName(QStringLiteral("pnlMBusMeterDatapoints"));
     auto* pointsLayout = new QVBoxLayout(points);
-    MBusDatapointsToolBar = new QToolBar(points);
-    MBusDatapointsToolBar->setObjectName(QStringLiteral("MBusDatapointsToolBar"));
-    MBusDatapointsToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    MBusDatapointsToolBar = AddCommandBar(points, QStringLiteral("MBusDatapointsToolBar"));
     actAddValue = AddCommand("actAddValue", QStringLiteral("&Add datapoint"), QStringLiteral("Add datapoint manually"));
     actDeleteValue = AddCommand("actDeleteValue", QStringLiteral("&Delete datapoint"),
                                 QStringLiteral("Delete selected datapoint(s)"));
