@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "app/Helpcommands.h"
 
+#include "comm/Baseconverter.h"
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
 
@@ -620,13 +621,25 @@ void TwinMain::OpenProjectFile(const QString& fileName)
 
 void TwinMain::RunCommand(const std::function<void()>& command)
 {
+    // A command run inside another (a timer or an exit handler while a box is up) ends before the
+    // one it runs in: only the outermost end says the work is over.
+    ++CommandDepth;
+    bool failed = true;
     try {
         command();
+        failed = false;
     } catch (const std::exception& e) {
+        ShowStatus(nullptr, QString(), 0);
         ShowUnhandledError(e);
     } catch (...) {
+        ShowStatus(nullptr, QString(), 0);
         ShowUnhandledError(QString());
     }
+    --CommandDepth;
+    // However the command ended, the bar no longer says a device is being connected: a failed
+    // open (which reaches the handler) or a command that reported nothing after its open.
+    if (!failed && CommandDepth == 0 && StatusText() == QLatin1String(ConnectingStatusText))
+        ShowStatus(nullptr, QString(), 0);
 }
 
 void TwinMain::ShowPage(QWidget* page)

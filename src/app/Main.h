@@ -100,7 +100,9 @@ public:
     void BindTestBench(TfrmTestBench* frame) override;
 
     // Runs a command handler: an exception is shown in the box the platform shows for an
-    // unhandled error and logged, and never reaches the event loop.
+    // unhandled error and logged, and never reaches the event loop. Whatever way the command
+    // ends, the status bar claims no work that has ended: a failure clears it, and so does the
+    // end of a command that left the open's "Connecting to device..." standing.
     void RunCommand(const std::function<void()>& command) override;
 
     // The family pages (one per kind, TPageKind::None has none) and the item pages. Each page is
@@ -332,6 +334,7 @@ private:
     QAction* AddAction(const QString& name, const QString& caption, const QString& hint);
 
     bool Busy = false;
+    int CommandDepth = 0;                        // commands running, one inside another
     QActionGroup* CommandGroup = nullptr;
     QHash<const QWidget*, int> FillRuns;
     QHash<QWidget*, void (TwinMain::*)()> Fillers;

@@ -23,6 +23,8 @@
 #include "support/FakeGateway.h"
 #include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedMenus.h"
+#include "comm/ui/Useraction.h"
 #include "support/ProgramRun.h"
 
 #include <QAction>
@@ -35,6 +37,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -786,6 +789,47 @@ TEST_P(MainWindowDeviceCommands, RenamedModbusMasterIsStillOnlyConnected)
     EXPECT_NE(Dialogs.Boxes[0].Text, LoadResString(SWrongConvType));
     EXPECT_EQ(IdentificationReads(gateway), 0u);
     EXPECT_FALSE(master->IsOpen());
+}
+
+// However a command ends, the status bar no longer claims that a device is being connected: the
+// 4LED demo on a module that answers, and on one whose gateway is gone (its open fails and the
+// failure reaches the command's handler).
+TEST_P(MainWindowDeviceCommands, AnEndedCommandLeavesNoConnectingClaimInTheStatusBar)
+{
+    auto gateway = std::make_unique<TFakeGateway>(GetParam());
+    gateway->Unit().SetModel(39);
+    TBaseConverter* module = Tree().AddDevice(39);
+    gateway->Attach(*module);
+    Select(module->GetTreeNode());
+    QAction* demo = Window->FamilyPageOf(*module)->findChild<QAction*>(QStringLiteral("act4LED_ChooseDemo"));
+    ASSERT_NE(demo, nullptr);
+    QSignalSpy shown(Window.get(), &TwinMain::StatusShown);
+    const auto claimed = [&] {
+        for (const QList<QVariant>& status : std::as_const(shown))
+            if (status.at(0).toString() == QLatin1String(ConnectingStatusText))
+                return true;
+        return false;
+    };
+
+    TScriptedMenus menus;
+    menus.Choose(QStringLiteral("Demo OFF"));
+    demo->trigger();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_FALSE(gateway->Unit().Writes().empty());
+    EXPECT_TRUE(claimed());
+    EXPECT_EQ(Window->StatusText(), "");
+
+    gateway.reset();
+    shown.clear();
+    menus.Choose(QStringLiteral("Demo OFF"));
+    demo->trigger();
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(claimed());
+    EXPECT_EQ(Window->StatusText(), "");
+    EXPECT_EQ(Window->StatusProgress(), 0);
+    EXPECT_FALSE(module->IsOpen());
+    EXPECT_FALSE(UserActionActive);
 }
 
 const TFakeLink kLinks[] = {TFakeLink::ModbusTcp, TFakeLink::Rtu};
