@@ -25,13 +25,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Standardicons.h"
 #include "platform/ui/Plainlabel.h"
+#include "platform/ui/Urlopener.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -55,7 +55,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -1008,7 +1007,7 @@ QString TwinMain::SupportMailAddress()
 void TwinMain::actSupportExecute()
 {
     ShowStatus(nullptr, QString(), 0);
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMailAddress()));
+    OpenMailAddress(SupportMailAddress());
 }
 
 void TwinMain::SetProjectActions(bool addEnabled, bool removeEnabled)
