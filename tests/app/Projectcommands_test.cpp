@@ -41,6 +41,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QStackedWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -599,6 +601,63 @@ TEST_F(MainWindowCommands, RemoveAsksAndAnswersAreScripted)
     Window->actRemoveFromProjectExecute();
     EXPECT_EQ(Dialogs.Boxes.size(), boxes);
     EXPECT_EQ(Tree().GetConverterCount(), 2);
+}
+
+// After a removal the node whose page shows is the tree's current node and the one highlighted,
+// so that the next command (Ctrl+D at once) acts on what the user sees.
+TEST_F(MainWindowCommands, AfterRemovalThePageShownIsTheSelectedNode)
+{
+    auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
+    mbus->SetName("Meters");
+    Window->actAddToProject->trigger();
+    Window->actAddToProject->trigger();
+    TBaseConverter* dali = Add("actAddDaliModbus");
+    dali->SetName("Lights");
+    TBaseConverter* relay = Add("TULK2S0ETH1");
+    relay->SetName("Pulses");
+    ASSERT_EQ(Tree().GetConverterCount(), 3);
+
+    // What the tree has current, what it highlights, and the page on show must be one node.
+    const auto expectShownAndSelected = [&](TTreeNode* node, QWidget* page, const QString& name) {
+        const QModelIndex index = Tree().indexFromItem(static_cast<TProjectTreeNode*>(node));
+        EXPECT_EQ(Tree().Selected(), node);
+        EXPECT_EQ(Window->ProjectTreeView->currentIndex(), index);
+        EXPECT_EQ(Window->ProjectTreeView->selectionModel()->selectedIndexes(), QModelIndexList{index});
+        EXPECT_EQ(Window->MainPage->currentWidget(), page);
+        if (!name.isEmpty())
+            EXPECT_EQ(Window->txtConvName->text(), name);
+    };
+
+    // A meter: the meter that takes its place, on the meter page.
+    Select(mbus->GetTreeNode()->Item(0));
+    QWidget* meterPage = Window->MainPage->currentWidget();
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProject->trigger();
+    ASSERT_EQ(mbus->Meters.Count(), 1);
+    expectShownAndSelected(mbus->GetTreeNode()->Item(0), meterPage, QString());
+
+    // The middle converter: its neighbour above, and Ctrl+D at once asks about that one.
+    Select(dali->GetTreeNode());
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 2);
+    expectShownAndSelected(mbus->GetTreeNode(), Window->tsConverter, "Meters");
+    Dialogs.Answer(TMsgResult::No);
+    Window->actRemoveFromProject->trigger();
+    EXPECT_EQ(Dialogs.Boxes.back().Caption, "REMOVE M-BUS CONVERTER");
+    EXPECT_EQ(Tree().GetConverterCount(), 2);
+
+    // The first converter: the one below.
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 1);
+    expectShownAndSelected(relay->GetTreeNode(), Window->tsConverter, "Pulses");
+
+    // The only converter: the project.
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actRemoveFromProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 0);
+    expectShownAndSelected(Tree().Root(), Window->tsProject, QString());
 }
 
 TEST_F(MainWindowCommands, EachPageSetsWhatTheProjectToolBarMayDo)
