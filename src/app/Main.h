@@ -151,7 +151,7 @@ public:
     QWidget* tsProject = nullptr;
     QWidget* tsConverter = nullptr;
     QLabel* StatusPanel0 = nullptr;          // hints
-    TStatusProgressPanel* StatusPanel1 = nullptr;
+    TStatusProgressPanel* StatusPanel1 = nullptr;   // text and progress (Statuspanel.h)
     QLabel* StatusPanel2 = nullptr;
     QTimer* TestBenchTimer = nullptr;
 
@@ -300,9 +300,10 @@ signals:
     void StatusShown(const QString& text, int progress);
 
 protected:
+    // The application-wide event filter (Appeventfilter.cpp): mnemonics, ESC, exit handlers.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The command of a shown tool bar whose caption marks the mnemonic, highest and then leftmost
-    // on the window first; null when none does.
+    // on the window first; null when none does (Appeventfilter.cpp).
     QAction* FirstToolBarCommand(const QKeySequence& mnemonic);
     bool event(QEvent* event) override;
 
@@ -329,7 +330,7 @@ private:
     void LoadLastProject();
     void ApplyWindowState(int state);
     int CurrentWindowState() const;
-    void ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*));
+    void ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*));   // Appeventfilter.cpp
     void ConnectComboHandler(QComboBox* combo);
     QAction* AddAction(const QString& name, const QString& caption, const QString& hint);
 

@@ -624,8 +624,9 @@ TEST_F(MainWindowCommands, AfterRemovalThePageShownIsTheSelectedNode)
         EXPECT_EQ(Window->ProjectTreeView->currentIndex(), index);
         EXPECT_EQ(Window->ProjectTreeView->selectionModel()->selectedIndexes(), QModelIndexList{index});
         EXPECT_EQ(Window->MainPage->currentWidget(), page);
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             EXPECT_EQ(Window->txtConvName->text(), name);
+        }
     };
 
     // A meter: the meter that takes its place, on the meter page.
