@@ -629,34 +629,35 @@ TEST_F(MainWindowCommands, AfterRemovalThePageShownIsTheSelectedNode)
         }
     };
 
+    // Ctrl+D with the answer given to its question.
+    const auto removeSelected = [&](TMsgResult answer) {
+        Dialogs.Answer(answer);
+        Window->actRemoveFromProject->trigger();
+    };
+
     // A meter: the meter that takes its place, on the meter page.
     Select(mbus->GetTreeNode()->Item(0));
     QWidget* meterPage = Window->MainPage->currentWidget();
-    Dialogs.Answer(TMsgResult::Yes);
-    Window->actRemoveFromProject->trigger();
+    removeSelected(TMsgResult::Yes);
     ASSERT_EQ(mbus->Meters.Count(), 1);
     expectShownAndSelected(mbus->GetTreeNode()->Item(0), meterPage, QString());
 
     // The middle converter: its neighbour above, and Ctrl+D at once asks about that one.
     Select(dali->GetTreeNode());
-    Dialogs.Answer(TMsgResult::Yes);
-    Window->actRemoveFromProject->trigger();
+    removeSelected(TMsgResult::Yes);
     ASSERT_EQ(Tree().GetConverterCount(), 2);
     expectShownAndSelected(mbus->GetTreeNode(), Window->tsConverter, "Meters");
-    Dialogs.Answer(TMsgResult::No);
-    Window->actRemoveFromProject->trigger();
+    removeSelected(TMsgResult::No);
     EXPECT_EQ(Dialogs.Boxes.back().Caption, "REMOVE M-BUS CONVERTER");
     EXPECT_EQ(Tree().GetConverterCount(), 2);
 
     // The first converter: the one below.
-    Dialogs.Answer(TMsgResult::Yes);
-    Window->actRemoveFromProject->trigger();
+    removeSelected(TMsgResult::Yes);
     ASSERT_EQ(Tree().GetConverterCount(), 1);
     expectShownAndSelected(relay->GetTreeNode(), Window->tsConverter, "Pulses");
 
     // The only converter: the project.
-    Dialogs.Answer(TMsgResult::Yes);
-    Window->actRemoveFromProject->trigger();
+    removeSelected(TMsgResult::Yes);
     ASSERT_EQ(Tree().GetConverterCount(), 0);
     expectShownAndSelected(Tree().Root(), Window->tsProject, QString());
 }
