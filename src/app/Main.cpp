@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "app/Helpcommands.h"
 
+#include "comm/Baseconverter.h"
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
 
@@ -9,6 +10,7 @@
 #include "app/Project.h"
 #include "catalogue/Reconst.h"
 #include "app/Settings.h"
+#include "app/Statuspanel.h"
 #include "app/Startup.h"
 #include "app/Versioninfo.h"
 #include "dali/Daliconverter.h"
@@ -24,24 +26,21 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Standardicons.h"
 #include "platform/ui/Plainlabel.h"
+#include "platform/ui/Urlopener.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QActionEvent>
-#include <QKeyEvent>
-#include <QShortcutEvent>
+#include <QStatusTipEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,7 +53,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -75,65 +73,6 @@ constexpr int DefaultWidth = 1100;
 constexpr int DefaultHeight = 760;
 
 } // namespace
-
-// ---- status bar panel 1: text over a progress bar whose colours swap where the bar ends --------
-
-class TStatusProgressPanel : public QWidget {
-public:
-    explicit TStatusProgressPanel(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("StatusPanel1"));
-        setFixedWidth(500);
-        setMinimumHeight(fontMetrics().height() + 4);
-    }
-
-    void SetStatus(const QString& text, int tag)
-    {
-        Text = text;
-        Tag = tag;
-        Elide();
-    }
-    const QString& GetText() const { return Text; }
-    int GetTag() const { return Tag; }
-
-    // Width of the filled part: panel width x tag / 1000, truncated.
-    static int FilledWidth(int width, int tag) { return width * tag / 1000; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { Elide(); }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QRect r = rect();
-        const int filled = FilledWidth(r.width(), Tag);
-        const QPoint at(r.left() + 1, r.top() + 2 + fontMetrics().ascent());
-        const QRect right(r.left() + filled, r.top(), r.width() - filled, r.height());
-        const QRect left(r.left(), r.top(), filled, r.height());
-        p.setClipRect(right);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(at, Shown);
-        if (filled > 0) {
-            p.setClipRect(left);
-            p.fillRect(left, QColor(0, 0, 128));   // navy
-            p.setPen(Qt::white);
-            p.drawText(at, Shown);
-        }
-    }
-
-private:
-    // A text longer than the panel loses its middle, so that its end (which tells how to cancel)
-    // still shows; the whole text is the panel's tool tip then.
-    void Elide()
-    {
-        Shown = fontMetrics().elidedText(Text, Qt::ElideMiddle, std::max(0, width() - 2));
-        setToolTip(Shown == Text ? QString() : Text);
-    }
-
-    QString Text;
-    QString Shown;
-    int Tag = 0;
-};
 
 // ---- application-wide helpers -----------------------------------------------------------------
 
@@ -620,13 +559,25 @@ void TwinMain::OpenProjectFile(const QString& fileName)
 
 void TwinMain::RunCommand(const std::function<void()>& command)
 {
+    // A command run inside another (a timer or an exit handler while a box is up) ends before the
+    // one it runs in: only the outermost end says the work is over.
+    ++CommandDepth;
+    bool failed = true;
     try {
         command();
+        failed = false;
     } catch (const std::exception& e) {
+        ShowStatus(nullptr, QString(), 0);
         ShowUnhandledError(e);
     } catch (...) {
+        ShowStatus(nullptr, QString(), 0);
         ShowUnhandledError(QString());
     }
+    --CommandDepth;
+    // However the command ended, the bar no longer says a device is being connected: a failed
+    // open (which reaches the handler) or a command that reported nothing after its open.
+    if (!failed && CommandDepth == 0 && StatusText() == QLatin1String(ConnectingStatusText))
+        ShowStatus(nullptr, QString(), 0);
 }
 
 void TwinMain::ShowPage(QWidget* page)
@@ -844,89 +795,7 @@ void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
     rename->Set(text);
 }
 
-// ---- events -----------------------------------------------------------------------------------
-
-bool TwinMain::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ActionAdded:
-    case QEvent::ActionChanged:
-        // A tool button shows its action's icon text, which drops the caption's mnemonic: the
-        // caption's own text keeps the underlined letter, and Alt with it runs the command, as
-        // the caption promises. Every tool bar, also those pages build later.
-        if (qobject_cast<QToolBar*>(watched)) {
-            QAction* action = static_cast<QActionEvent*>(event)->action();
-            if (action && action->iconText() != action->text()
-                && !(QKeySequence::mnemonic(action->text()).isEmpty()
-                     && QKeySequence::mnemonic(action->iconText()).isEmpty()))
-                action->setIconText(action->text());
-        }
-        break;
-    case QEvent::Shortcut: {
-        // Captions of commands shown together may mark the same letter ("&Download config" and
-        // "Choose &demo"): Alt with it runs the first of them, the one highest on the window
-        // and then leftmost, instead of only moving between them.
-        auto* widget = qobject_cast<QWidget*>(watched);
-        auto* shortcut = static_cast<QShortcutEvent*>(event);
-        if (shortcut->isAmbiguous() && widget && widget->window() == this)
-            if (QAction* action = FirstToolBarCommand(shortcut->key())) {
-                action->trigger();
-                return true;
-            }
-        break;
-    }
-    case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        // Key preview: ESC released in any control of this window.
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && widget && widget->window() == this)
-            AbortRequested = true;
-        break;
-    }
-    case QEvent::FocusOut: {
-        // Leaving the control, not the window: switching to another window or opening a popup
-        // keeps the focus where it is.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            break;
-        if (ExitHandlers.contains(watched)) {
-            auto handler = ExitHandlers.value(watched);
-            RunCommand([&] {
-                if (handler)
-                    (this->*handler)(static_cast<QLineEdit*>(watched));
-                else if (watched == cbLoadLastPrj)
-                    SaveCommunicationSettings();
-            });
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-QAction* TwinMain::FirstToolBarCommand(const QKeySequence& mnemonic)
-{
-    QAction* first = nullptr;
-    QPoint firstAt;
-    for (QToolBar* bar : findChildren<QToolBar*>()) {
-        if (!bar->isVisible())
-            continue;
-        for (QAction* action : bar->actions()) {
-            QWidget* button = bar->widgetForAction(action);
-            if (!button || !button->isVisible() || !action->isEnabled()
-                || QKeySequence::mnemonic(action->text()) != mnemonic)
-                continue;
-            const QPoint at = button->mapTo(this, QPoint());
-            if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
-                first = action;
-                firstAt = at;
-            }
-        }
-    }
-    return first;
-}
+// ---- window events ----------------------------------------------------------------------------
 
 bool TwinMain::event(QEvent* event)
 {
@@ -956,11 +825,6 @@ void TwinMain::AfterFirstPaint(std::function<void()> job)
         QTimer::singleShot(0, this, std::move(job));
     else
         AfterFirstPaintJobs.push_back(std::move(job));
-}
-
-void TwinMain::ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*))
-{
-    ExitHandlers.insert(edit, handler);
 }
 
 void TwinMain::ConnectComboHandler(QComboBox* combo)
@@ -995,7 +859,7 @@ QString TwinMain::SupportMailAddress()
 void TwinMain::actSupportExecute()
 {
     ShowStatus(nullptr, QString(), 0);
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + SupportMailAddress()));
+    OpenMailAddress(SupportMailAddress());
 }
 
 void TwinMain::SetProjectActions(bool addEnabled, bool removeEnabled)

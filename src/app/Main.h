@@ -100,7 +100,9 @@ public:
     void BindTestBench(TfrmTestBench* frame) override;
 
     // Runs a command handler: an exception is shown in the box the platform shows for an
-    // unhandled error and logged, and never reaches the event loop.
+    // unhandled error and logged, and never reaches the event loop. Whatever way the command
+    // ends, the status bar claims no work that has ended: a failure clears it, and so does the
+    // end of a command that left the open's "Connecting to device..." standing.
     void RunCommand(const std::function<void()>& command) override;
 
     // The family pages (one per kind, TPageKind::None has none) and the item pages. Each page is
@@ -149,7 +151,7 @@ public:
     QWidget* tsProject = nullptr;
     QWidget* tsConverter = nullptr;
     QLabel* StatusPanel0 = nullptr;          // hints
-    TStatusProgressPanel* StatusPanel1 = nullptr;
+    TStatusProgressPanel* StatusPanel1 = nullptr;   // text and progress (Statuspanel.h)
     QLabel* StatusPanel2 = nullptr;
     QTimer* TestBenchTimer = nullptr;
 
@@ -298,9 +300,10 @@ signals:
     void StatusShown(const QString& text, int progress);
 
 protected:
+    // The application-wide event filter (Appeventfilter.cpp): mnemonics, ESC, exit handlers.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The command of a shown tool bar whose caption marks the mnemonic, highest and then leftmost
-    // on the window first; null when none does.
+    // on the window first; null when none does (Appeventfilter.cpp).
     QAction* FirstToolBarCommand(const QKeySequence& mnemonic);
     bool event(QEvent* event) override;
 
@@ -327,11 +330,12 @@ private:
     void LoadLastProject();
     void ApplyWindowState(int state);
     int CurrentWindowState() const;
-    void ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*));
+    void ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*));   // Appeventfilter.cpp
     void ConnectComboHandler(QComboBox* combo);
     QAction* AddAction(const QString& name, const QString& caption, const QString& hint);
 
     bool Busy = false;
+    int CommandDepth = 0;                        // commands running, one inside another
     QActionGroup* CommandGroup = nullptr;
     QHash<const QWidget*, int> FillRuns;
     QHash<QWidget*, void (TwinMain::*)()> Fillers;

@@ -337,8 +337,14 @@ void TProjectTree::NewProject()
 
 void TProjectTree::DeleteNode(TTreeNode* node)
 {
-    if (node && node->Level() > 0)
-        node->Delete();
+    if (!node || node->Level() == 0)
+        return;
+    node->Delete();
+    // The selection model moves the current node to a neighbour (whose page then shows) but
+    // drops the highlight with the removed row; with no neighbour left it has no current node.
+    // The node shown becomes the one selected and highlighted, so the next command acts on what
+    // the user sees.
+    Select(Selected());
 }
 
 void TProjectTree::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)

@@ -113,7 +113,8 @@ public:
 
     void NewProject();
     void ClearConverterNode(TTreeNode* converterNode);
-    // Deletes a node below the root with its children; the deletion handler runs for each.
+    // Deletes a node below the root with its children; the deletion handler runs for each. The
+    // node that becomes current (a neighbour, else the parent) is selected and highlighted.
     void DeleteNode(TTreeNode* node);
     // The deletion handler: destroys a converter shown by the node, empties the clipboard when it
     // held the node. Runs for every node removed from the model, whoever removes it.

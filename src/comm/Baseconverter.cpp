@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString ConnectingText = QStringLiteral("Connecting to device...");
+const QString ConnectingText = QLatin1String(ConnectingStatusText);
 
 constexpr const TResourceString* StateTexts[] = {&SNoError, &SNoConfig, &SBadConfig, &SSysError,
                                                  &SBusFault};

@@ -22,6 +22,10 @@ class TBaseConverter;
 using StatusEvent = std::function<void(TBaseConverter* sender, const QString& text, int progress)>;
 using NotifyEvent = std::function<void(TBaseConverter* sender)>;
 
+// The status an open or connect shows while it is under way: a claim of work in progress that
+// holds only until the command that opened ends.
+inline constexpr char ConnectingStatusText[] = "Connecting to device...";
+
 // Holding registers every converter family shares.
 constexpr int IdentificationRegister = 65200;   // 21 registers, 65200..65220
 constexpr int IdentificationRegisterCount = 21;

@@ -22,8 +22,15 @@
 
 namespace {
 
+// A text the entry takes, and how the edit shows it once left: what the converter then holds.
+struct TShown {
+    const char* Text;
+    const char* Shown;
+};
+
 // One entry: the converter and page it sits on, the edit, the value it holds before, how the
-// converter keeps it, and the texts it must refuse.
+// converter keeps it, the texts it must refuse and what the refusal says it takes in each build,
+// and texts it takes in both builds.
 struct TEntryCase {
     const char* Edit;
     int TypeCode;
@@ -32,6 +39,9 @@ struct TEntryCase {
     std::function<void(TBaseConverter&)> SetBefore;
     std::function<int64_t(const TBaseConverter&)> Stored;
     std::vector<const char*> Refused;
+    const char* Takes;        // the current build's words
+    const char* OlderTakes;   // the older build's
+    std::vector<TShown> Accepted;
 };
 
 template <class T> T& As(TBaseConverter& c) { return dynamic_cast<T&>(c); }
@@ -39,19 +49,29 @@ template <class T> const T& As(const TBaseConverter& c) { return dynamic_cast<co
 
 const std::vector<const char*> SixteenBits = {"70000", "65536", "-1", "99999999999", "4294967296"};
 const std::vector<const char*> PhysicalAddresses = {"1.2.300", "16.0.0", "1.16.1", "a.b.c", "1.2", "-1.0.0", "abc"};
+// A text that is no number stands for the unset value, and the edit says so.
+const std::vector<TShown> Timeouts = {{"abc", "65535"}, {"", "65535"}, {" 12", "12"}, {"+7", "7"}, {"65535", "65535"}};
+const std::vector<TShown> Addresses = {{"1.01.5", "1.1.5"}, {"15.15.255", "15.15.255"}};
+constexpr const char* kWord = "a whole number from 0 to 65535";
+constexpr const char* kAddress = "an address from 0.0.0 to 15.15.255";
 
 const TEntryCase kCases[] = {
     {"txtMBusTimeout", 118, "M-Bus timeout", "300", [](TBaseConverter& c) { As<TMBusConverter>(c).SetMBusTimeout(300); },
-     [](const TBaseConverter& c) { return int64_t(As<TMBusConverter>(c).MBusTimeout); }, SixteenBits},
+     [](const TBaseConverter& c) { return int64_t(As<TMBusConverter>(c).MBusTimeout); }, SixteenBits, kWord,
+     "a whole number from 1 to 65535", Timeouts},
     {"txtMBusPollTimeout", 118, "M-Bus poll timeout", "12", [](TBaseConverter& c) { As<TMBusConverter>(c).SetMBusPollTimeout(12); },
-     [](const TBaseConverter& c) { return int64_t(As<TMBusConverter>(c).MBusPollTimeout); }, SixteenBits},
+     [](const TBaseConverter& c) { return int64_t(As<TMBusConverter>(c).MBusPollTimeout); }, SixteenBits, kWord, kWord,
+     Timeouts},
     {"txtMBusTimeout", 0, "M-Bus timeout", "300", [](TBaseConverter& c) { As<TMBusConverter>(c).SetMBusTimeout(300); },
-     [](const TBaseConverter& c) { return int64_t(As<TMBusConverter>(c).MBusTimeout); }, SixteenBits},
+     [](const TBaseConverter& c) { return int64_t(As<TMBusConverter>(c).MBusTimeout); }, SixteenBits, kWord,
+     "a whole number from 1 to 65535", Timeouts},
     {"tbKNXAddress", 16, "KNX physical address", "1.1.20", [](TBaseConverter& c) { As<TKNXConverter>(c).SetPhysicalAddress("1.1.20"); },
-     [](const TBaseConverter& c) { return int64_t(As<TKNXConverter>(c).KnxPhysicalAddress); }, PhysicalAddresses},
+     [](const TBaseConverter& c) { return int64_t(As<TKNXConverter>(c).KnxPhysicalAddress); }, PhysicalAddresses, kAddress,
+     kAddress, Addresses},
     {"tbKNX_MBMASTERAddress", 18, "KNX physical address", "1.1.20",
      [](TBaseConverter& c) { As<TKNXMBMASTERConverter>(c).SetPhysicalAddress("1.1.20"); },
-     [](const TBaseConverter& c) { return int64_t(As<TKNXMBMASTERConverter>(c).KnxPhysicalAddress); }, PhysicalAddresses},
+     [](const TBaseConverter& c) { return int64_t(As<TKNXMBMASTERConverter>(c).KnxPhysicalAddress); }, PhysicalAddresses,
+     kAddress, kAddress, Addresses},
 };
 
 std::unique_ptr<TConverterFamilyPage> PageFor(int typeCode, TPageHost& host)
@@ -77,6 +97,28 @@ protected:
     TScopedEdition Scope{GetParam() ? Edition2020() : Edition2025()};
 };
 
+// The page of the case around its converter, the edit typed into and left.
+struct TEntryBench {
+    explicit TEntryBench(const TEntryCase& c) : Converter(ConverterFor(c.TypeCode))
+    {
+        c.SetBefore(*Converter);
+        Host.Selected = Converter.get();
+        Page = PageFor(c.TypeCode, Host);
+        Host.Shown = Page.get();
+        Edit = Page->widget()->findChild<QLineEdit*>(QLatin1String(c.Edit));
+    }
+    void Leave(const char* text)
+    {
+        Edit->setText(QLatin1String(text));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(Edit, &out);
+    }
+    std::unique_ptr<TBaseConverter> Converter;
+    TRecordingPageHost Host;
+    std::unique_ptr<TConverterFamilyPage> Page;
+    QLineEdit* Edit = nullptr;
+};
+
 } // namespace
 
 TEST_P(EntryRefusal, EveryEntryRefusesWhatItCannotHold)
@@ -84,29 +126,43 @@ TEST_P(EntryRefusal, EveryEntryRefusesWhatItCannotHold)
     for (const TEntryCase& c : kCases) {
         for (const char* text : c.Refused) {
             SCOPED_TRACE(std::string(c.Edit) + " <- " + text);
-            std::unique_ptr<TBaseConverter> converter = ConverterFor(c.TypeCode);
-            c.SetBefore(*converter);
-            const int64_t before = c.Stored(*converter);
-            TRecordingPageHost host;
-            host.Selected = converter.get();
-            std::unique_ptr<TConverterFamilyPage> page = PageFor(c.TypeCode, host);
-            host.Shown = page.get();
-            auto* edit = page->widget()->findChild<QLineEdit*>(QLatin1String(c.Edit));
-            ASSERT_NE(edit, nullptr);
-            edit->setText(QLatin1String(text));
+            TEntryBench bench(c);
+            ASSERT_NE(bench.Edit, nullptr);
+            const int64_t before = c.Stored(*bench.Converter);
             TScriptedDialogs dialogs;
-            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-            QCoreApplication::sendEvent(edit, &out);
+            bench.Leave(text);
 
-            EXPECT_EQ(c.Stored(*converter), before);
-            EXPECT_EQ(edit->text(), QLatin1String(c.Standing));
+            EXPECT_EQ(c.Stored(*bench.Converter), before);
+            EXPECT_EQ(bench.Edit->text(), QLatin1String(c.Standing));
             ASSERT_EQ(dialogs.Boxes.size(), 1u);
             EXPECT_EQ(dialogs.Boxes[0].Caption, "Error");
             EXPECT_EQ(dialogs.Boxes[0].Icon, TMsgIcon::Error);
-            EXPECT_TRUE(dialogs.Boxes[0].Text.startsWith(QStringLiteral("%1: '%2' does not fit. Enter ")
-                                                              .arg(QLatin1String(c.Field), QLatin1String(text))))
-                << dialogs.Boxes[0].Text.toStdString();
-            EXPECT_TRUE(host.Errors.isEmpty());
+            // The range named is what this build takes, no more.
+            EXPECT_EQ(dialogs.Boxes[0].Text, QStringLiteral("%1: '%2' does not fit. Enter %3.")
+                                                 .arg(QLatin1String(c.Field), QLatin1String(text).trimmed(),
+                                                      QLatin1String(GetParam() ? c.OlderTakes : c.Takes)));
+            EXPECT_TRUE(bench.Host.Errors.isEmpty());
+        }
+    }
+}
+
+// A text taken is stored, and the edit shows the value that now stands, not the text typed.
+TEST_P(EntryRefusal, EveryEntryLeftShowsTheValueThatStands)
+{
+    for (const TEntryCase& c : kCases) {
+        for (const TShown& accepted : c.Accepted) {
+            SCOPED_TRACE(std::string(c.Edit) + " <- '" + accepted.Text + "'");
+            TEntryBench bench(c);
+            ASSERT_NE(bench.Edit, nullptr);
+            TScriptedDialogs dialogs;
+            bench.Leave(accepted.Text);
+
+            EXPECT_TRUE(dialogs.Boxes.empty());
+            EXPECT_EQ(bench.Edit->text(), QLatin1String(accepted.Shown));
+            // What shows is what the page shows again when the converter is selected anew.
+            bench.Edit->clear();
+            bench.Page->Fill();
+            EXPECT_EQ(bench.Edit->text(), QLatin1String(accepted.Shown));
         }
     }
 }

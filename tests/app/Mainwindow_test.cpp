@@ -33,6 +33,7 @@
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
+#include "platform/ui/Urlopener.h"
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
 
@@ -1497,6 +1498,23 @@ TEST_F(MainWindow, SupportOpensAMailToTheConfiguredAddress)
     ASSERT_EQ(catcher.Urls.size(), 2);
     EXPECT_EQ(catcher.Urls[1].toString(), "mailto:help@example.org");
     QDesktopServices::unsetUrlHandler("mailto");
+}
+
+// Without a mail program the support command says so and shows the address to copy.
+TEST_F(MainWindow, SupportWithoutAMailProgramShowsTheAddress)
+{
+    std::vector<QUrl> handed;
+    TScopedUrlOpenHook noMailProgram([&handed](const QUrl& url) {
+        handed.push_back(url);
+        return false;
+    });
+    TwinMain& w = Make();
+    w.actSupport->trigger();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].toString(), "mailto:" + TwinMain::SupportMailAddress());
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_TRUE(Shown()[0].SelectableText);
+    EXPECT_TRUE(Shown()[0].Text.contains(TwinMain::SupportMailAddress())) << Shown()[0].Text.toStdString();
 }
 
 // ---- screenshots: the pages as a user sees them -----------------------------------------------

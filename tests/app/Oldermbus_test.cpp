@@ -157,7 +157,7 @@ TEST_P(OlderMBus, ReportPrintsTheMetersOfAnEthernetGateway)
 
 // Leaving the query-timeout edit: a text that is no number stands for 65535; a number the 16 bits
 // cannot hold is refused with the "Error" box naming the field and its range, and the old value
-// comes back into the edit. The older build reads "$10" as hexadecimal and refuses 0 with its own
+// comes back into the edit; whatever was typed, the edit then shows the value stored. The older build reads "$10" as hexadecimal and refuses 0 with its own
 // box and an "ERROR" line; the current build reads decimal numbers only and stores 0 as 1.
 TEST_P(OlderMBus, TimeoutEditRefusesWhatItCannotHold)
 {
@@ -202,14 +202,17 @@ TEST_P(OlderMBus, TimeoutEditRefusesWhatItCannotHold)
             EXPECT_EQ(host.Lines.Lines, QStringList({"changing m-bus timeout: 300",
                                                      "ERROR: M-Bus timeout has to be greater than 0!"}));
         } else if (expected == Range) {
+            // The older build names the range it takes: 0 is not in it.
             EXPECT_EQ(dialogs.Boxes[0].Text,
-                      QStringLiteral("M-Bus timeout: '%1' does not fit. Enter a whole number from 0 to 65535.")
-                          .arg(QString::fromLatin1(c.Text).trimmed()));
+                      QStringLiteral("M-Bus timeout: '%1' does not fit. Enter a whole number from %2 to 65535.")
+                          .arg(QString::fromLatin1(c.Text).trimmed())
+                          .arg(Older() ? 1 : 0));
             EXPECT_EQ(host.Lines.Lines.size(), 1);
         } else {
             EXPECT_TRUE(dialogs.Boxes.empty());
             EXPECT_EQ(host.Lines.Lines.size(), 1);
-            EXPECT_EQ(page.txtMBusTimeout->text(), QString::fromLatin1(c.Text));
+            // The edit shows the timeout stored, not the text typed.
+            EXPECT_EQ(page.txtMBusTimeout->text(), QString::number(expected));
         }
     }
 }

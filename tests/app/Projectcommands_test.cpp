@@ -23,6 +23,8 @@
 #include "support/FakeGateway.h"
 #include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedMenus.h"
+#include "comm/ui/Useraction.h"
 #include "support/ProgramRun.h"
 
 #include <QAction>
@@ -35,9 +37,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QStackedWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -598,6 +603,65 @@ TEST_F(MainWindowCommands, RemoveAsksAndAnswersAreScripted)
     EXPECT_EQ(Tree().GetConverterCount(), 2);
 }
 
+// After a removal the node whose page shows is the tree's current node and the one highlighted,
+// so that the next command (Ctrl+D at once) acts on what the user sees.
+TEST_F(MainWindowCommands, AfterRemovalThePageShownIsTheSelectedNode)
+{
+    auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
+    mbus->SetName("Meters");
+    Window->actAddToProject->trigger();
+    Window->actAddToProject->trigger();
+    TBaseConverter* dali = Add("actAddDaliModbus");
+    dali->SetName("Lights");
+    TBaseConverter* relay = Add("TULK2S0ETH1");
+    relay->SetName("Pulses");
+    ASSERT_EQ(Tree().GetConverterCount(), 3);
+
+    // What the tree has current, what it highlights, and the page on show must be one node.
+    const auto expectShownAndSelected = [&](TTreeNode* node, QWidget* page, const QString& name) {
+        const QModelIndex index = Tree().indexFromItem(static_cast<TProjectTreeNode*>(node));
+        EXPECT_EQ(Tree().Selected(), node);
+        EXPECT_EQ(Window->ProjectTreeView->currentIndex(), index);
+        EXPECT_EQ(Window->ProjectTreeView->selectionModel()->selectedIndexes(), QModelIndexList{index});
+        EXPECT_EQ(Window->MainPage->currentWidget(), page);
+        if (!name.isEmpty()) {
+            EXPECT_EQ(Window->txtConvName->text(), name);
+        }
+    };
+
+    // Ctrl+D with the answer given to its question.
+    const auto removeSelected = [&](TMsgResult answer) {
+        Dialogs.Answer(answer);
+        Window->actRemoveFromProject->trigger();
+    };
+
+    // A meter: the meter that takes its place, on the meter page.
+    Select(mbus->GetTreeNode()->Item(0));
+    QWidget* meterPage = Window->MainPage->currentWidget();
+    removeSelected(TMsgResult::Yes);
+    ASSERT_EQ(mbus->Meters.Count(), 1);
+    expectShownAndSelected(mbus->GetTreeNode()->Item(0), meterPage, QString());
+
+    // The middle converter: its neighbour above, and Ctrl+D at once asks about that one.
+    Select(dali->GetTreeNode());
+    removeSelected(TMsgResult::Yes);
+    ASSERT_EQ(Tree().GetConverterCount(), 2);
+    expectShownAndSelected(mbus->GetTreeNode(), Window->tsConverter, "Meters");
+    removeSelected(TMsgResult::No);
+    EXPECT_EQ(Dialogs.Boxes.back().Caption, "REMOVE M-BUS CONVERTER");
+    EXPECT_EQ(Tree().GetConverterCount(), 2);
+
+    // The first converter: the one below.
+    removeSelected(TMsgResult::Yes);
+    ASSERT_EQ(Tree().GetConverterCount(), 1);
+    expectShownAndSelected(relay->GetTreeNode(), Window->tsConverter, "Pulses");
+
+    // The only converter: the project.
+    removeSelected(TMsgResult::Yes);
+    ASSERT_EQ(Tree().GetConverterCount(), 0);
+    expectShownAndSelected(Tree().Root(), Window->tsProject, QString());
+}
+
 TEST_F(MainWindowCommands, EachPageSetsWhatTheProjectToolBarMayDo)
 {
     auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
@@ -786,6 +850,47 @@ TEST_P(MainWindowDeviceCommands, RenamedModbusMasterIsStillOnlyConnected)
     EXPECT_NE(Dialogs.Boxes[0].Text, LoadResString(SWrongConvType));
     EXPECT_EQ(IdentificationReads(gateway), 0u);
     EXPECT_FALSE(master->IsOpen());
+}
+
+// However a command ends, the status bar no longer claims that a device is being connected: the
+// 4LED demo on a module that answers, and on one whose gateway is gone (its open fails and the
+// failure reaches the command's handler).
+TEST_P(MainWindowDeviceCommands, AnEndedCommandLeavesNoConnectingClaimInTheStatusBar)
+{
+    auto gateway = std::make_unique<TFakeGateway>(GetParam());
+    gateway->Unit().SetModel(39);
+    TBaseConverter* module = Tree().AddDevice(39);
+    gateway->Attach(*module);
+    Select(module->GetTreeNode());
+    QAction* demo = Window->FamilyPageOf(*module)->findChild<QAction*>(QStringLiteral("act4LED_ChooseDemo"));
+    ASSERT_NE(demo, nullptr);
+    QSignalSpy shown(Window.get(), &TwinMain::StatusShown);
+    const auto claimed = [&] {
+        for (const QList<QVariant>& status : std::as_const(shown))
+            if (status.at(0).toString() == QLatin1String(ConnectingStatusText))
+                return true;
+        return false;
+    };
+
+    TScriptedMenus menus;
+    menus.Choose(QStringLiteral("Demo OFF"));
+    demo->trigger();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_FALSE(gateway->Unit().Writes().empty());
+    EXPECT_TRUE(claimed());
+    EXPECT_EQ(Window->StatusText(), "");
+
+    gateway.reset();
+    shown.clear();
+    menus.Choose(QStringLiteral("Demo OFF"));
+    demo->trigger();
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(claimed());
+    EXPECT_EQ(Window->StatusText(), "");
+    EXPECT_EQ(Window->StatusProgress(), 0);
+    EXPECT_FALSE(module->IsOpen());
+    EXPECT_FALSE(UserActionActive);
 }
 
 const TFakeLink kLinks[] = {TFakeLink::ModbusTcp, TFakeLink::Rtu};

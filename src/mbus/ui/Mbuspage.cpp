@@ -265,28 +265,36 @@ void TMBusPage::ConverterChangeOnExit(QLineEdit* sender)
     auto& mbus = As(*converter);
     // A text that is no number stands for 65535, the unset value; a number the 16 bits cannot
     // hold is refused. The older build reads its own way, hexadecimal after "$" or "0x" too.
-    auto field = [](const char* name) {
-        return TNumberField{QLatin1String(name), 0, 65535, 65535, Edition().MBusTimeoutReadsHex};
+    auto field = [](const char* name, int64_t minimum) {
+        return TNumberField{QLatin1String(name), minimum, 65535, 65535, Edition().MBusTimeoutReadsHex};
     };
     if (sender == txtMBusTimeout) {
         LogInt(converter, QStringLiteral("changing m-bus timeout"), mbus.MBusTimeout);
+        // The older build takes 1 to 65535 and says so when refusing a number out of range;
+        // 0 it refuses by the converter's own rule, with its own words and an "ERROR" line.
+        const bool zeroRefused = Edition().MBusTimeoutZeroRefused;
+        const bool zero = zeroRefused && FieldNumber(sender->text(), field("M-Bus timeout", 0)) == 0;
         const std::optional<int64_t> value =
-            EditNumber(Host().DialogParent(), sender, field("M-Bus timeout"), QString::number(mbus.MBusTimeout));
-        if (!value)
-            return;
-        try {
-            mbus.SetMBusTimeout(uint16_t(*value));
-        } catch (const Exception& e) {
-            // A refused timeout (0) leaves the converter as it was, and the edit shows it again.
-            ShowErrorBox(Host().DialogParent(), ExceptionText(e), LoadResString(SError));
-            LogError(converter, e);
-            txtMBusTimeout->setText(QString::number(mbus.MBusTimeout));
+            zero ? 0
+                 : EditNumber(Host().DialogParent(), sender, field("M-Bus timeout", zeroRefused ? 1 : 0),
+                              QString::number(mbus.MBusTimeout));
+        if (value) {
+            try {
+                mbus.SetMBusTimeout(uint16_t(*value));
+            } catch (const Exception& e) {
+                ShowErrorBox(Host().DialogParent(), ExceptionText(e), LoadResString(SError));
+                LogError(converter, e);
+            }
         }
+        // Whatever was typed, the edit leaves showing the timeout that stands: a text that is no
+        // number shows as 65535, a refused one as the value before.
+        sender->setText(QString::number(mbus.MBusTimeout));
     } else if (sender == txtMBusPollTimeout) {
         LogInt(converter, QStringLiteral("changing m-bus poll timeout"), mbus.MBusPollTimeout);
-        if (const std::optional<int64_t> value = EditNumber(Host().DialogParent(), sender, field("M-Bus poll timeout"),
+        if (const std::optional<int64_t> value = EditNumber(Host().DialogParent(), sender, field("M-Bus poll timeout", 0),
                                                             QString::number(mbus.MBusPollTimeout)))
             mbus.SetMBusPollTimeout(uint16_t(*value));
+        sender->setText(QString::number(mbus.MBusPollTimeout));
     }
 }
 

@@ -50,6 +50,8 @@ TMsgResult QtMessageBox(QWidget* parent, const TMessageBoxRequest& request)
 {
     QMessageBox box(QtIcon(request.Icon), request.Caption, request.Text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
+    if (request.SelectableText)
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (request.Buttons == TMsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(request.DefaultButton == TMsgResult::Yes ? QMessageBox::Yes : QMessageBox::No);

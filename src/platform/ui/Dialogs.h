@@ -24,6 +24,7 @@ struct TMessageBoxRequest {
     TMsgIcon Icon = TMsgIcon::None;
     TMsgButtons Buttons = TMsgButtons::Ok;
     TMsgResult DefaultButton = TMsgResult::Ok;
+    bool SelectableText = false;   // the user can select and copy the text (an address to copy)
 };
 
 using TMessageBoxHook = std::function<TMsgResult(QWidget* parent, const TMessageBoxRequest& request)>;
