@@ -29,10 +29,8 @@ constexpr qint64 SocketReadBufferBytes = 64 * 1024;
 constexpr int SocketPurgeMaxBytes = 1024 * 1024;
 constexpr int HighestComNumber = 255;
 // Under a test clock a read waits on the line in real time until bytes come or the test's peer
-// has said it is done with the request (NotePeerDone); then the rest of its time-out passes as
-// one skipped sleep. After the peer's word the line is watched this much longer: its last bytes
-// may still be on their way through a pty.
-constexpr int TestPeerDrainMs = 40;
+// has said it is done with all the program wrote on the line and everything it wrote for that
+// was taken (PeerIsDone); then the rest of its time-out passes as one skipped sleep.
 // A peer that never gives its word (one left waiting for the rest of a frame) is waited for at
 // most this long in real time.
 constexpr int TestPeerLimitMs = 3000;
@@ -242,6 +240,8 @@ bool TSerialPort::OpenSocket()
         SocketStream->SetTimeout(SocketStreamTimeoutMs);
         if (ClientSocket->state() != QAbstractSocket::ConnectedState)
             throw std::runtime_error("connect");
+        LineKey = TcpLineKey(ClientSocket->localPort(), ClientSocket->peerPort());
+        ForgetLine(LineKey); // a new connection: nothing written or taken yet on either end
         return true;
     } catch (...) {
         throw std::runtime_error(QStringLiteral("Error while opening socket to %1!").arg(Ip).toStdString());
@@ -268,6 +268,8 @@ bool TSerialPort::OpenSerial()
     settings.FlowControl = FlowControlOf(FlowControl);
     SerialLineConfigure(handle, settings); // a line that refuses a setting is still usable
     Handle = handle;
+    // The line outlives this open: its counts go on from those of earlier opens.
+    LineKey = SerialLineKey(path.toLocal8Bit().toStdString());
     return true;
 }
 
@@ -284,6 +286,7 @@ void TSerialPort::Close()
         SerialLineClose(Handle);
         Handle = -1;
     }
+    LineKey.clear();
 }
 
 int TSerialPort::Write(const void* Buffer, int Count)
@@ -292,16 +295,29 @@ int TSerialPort::Write(const void* Buffer, int Count)
         return 0;
     if (!IsOpen())
         return Count;
-    PeerDoneMark = PeerDoneCount();
     if (IsSocket) {
+        const qint64 queuedBefore = ClientSocket->bytesToWrite();
         const int written = SocketStream ? SocketStream->Write(Buffer, Count) : 0;
+        // What is still queued leaves later: the peer gets it all the same.
+        NoteLineWritten(LineKey, uint64_t(std::max<qint64>(0, written + ClientSocket->bytesToWrite() - queuedBefore)));
         Sleep(10);
         return Count - written;
     }
     const int bits = 1 + std::max(DataBits, 5) + (Parity != 0 ? 1 : 0) + (StopBits != 0 ? 2 : 1);
     const long long lineMs = BaudRate > 0 ? 1000LL * Count * bits / BaudRate : 0;
     const int timeout = static_cast<int>(std::min<long long>(SerialWriteSlackMs + 2 * lineMs, 60000));
-    return Count - SerialLineWrite(Handle, Buffer, Count, timeout);
+    const int written = SerialLineWrite(Handle, Buffer, Count, timeout);
+    NoteLineWritten(LineKey, uint64_t(std::max(written, 0)));
+    return Count - written;
+}
+
+int TSerialPort::Take(void* Buffer, int Count)
+{
+    const int got = IsSocket ? (SocketStream ? SocketStream->Read(Buffer, Count) : -1)
+                             : SerialLineRead(Handle, Buffer, Count);
+    if (got > 0)
+        NoteLineTaken(LineKey, uint64_t(got));
+    return got;
 }
 
 bool TSerialPort::WaitForTestPeer()
@@ -312,8 +328,10 @@ bool TSerialPort::WaitForTestPeer()
     };
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const bool done = PeerDoneCount() != PeerDoneMark;
-        if (readable(done ? TestPeerDrainMs : TestPeerSliceMs))
+        // Read before the line is looked at: bytes the peer wrote before its word are counted in
+        // it, so once it holds nothing is left on the way.
+        const bool done = PeerIsDone(LineKey);
+        if (readable(done ? 0 : TestPeerSliceMs))
             return true;
         if (done || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(TestPeerLimitMs))
             return false;
@@ -339,12 +357,12 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
             if (!waitOnLine)
                 Sleep(10);
             if (remaining > 0 && SocketStream && (waitOnLine ? SocketStream->WaitForData(110) : WaitForTestPeer())) {
-                got = SocketStream->Read(out + total, remaining);
+                got = Take(out + total, remaining);
                 if (got < 0)
                     return 0;
             }
         } else if (remaining > 0 && (waitOnLine || WaitForTestPeer()) && SerialLineWaiting(Handle) > 0) {
-            got = SerialLineRead(Handle, out + total, remaining);
+            got = std::max(Take(out + total, remaining), 0);
         }
         total += got;
         remaining -= got;
@@ -367,7 +385,7 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
         Sleep(10);
         if (Max <= 0 || !SocketStream || !(ClockIsReal() ? SocketStream->WaitForData(10) : WaitForTestPeer()))
             return 0;
-        return std::max(SocketStream->Read(out, Max), 0);
+        return std::max(Take(out, Max), 0);
     }
     FrameTimeout.SetDuration(ReadUntilTimeoutMs);
     FrameTimeout.Start();
@@ -378,7 +396,7 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
         const long double left = (FrameTimeout.Deadline - HighResolutionSeconds()) * 1000.0L;
         const int slice = static_cast<int>(std::clamp<long double>(left, 0.0L, 10.0L));
         if (total < Max && (waitOnLine ? SerialLineWaitReadable(Handle, slice) : WaitForTestPeer()))
-            total += SerialLineRead(Handle, out + total, Max - total);
+            total += std::max(Take(out + total, Max - total), 0);
         else if (!waitOnLine)
             SleepPast(FrameTimeout);
         if (FrameTimeout.Expired() || total >= Max || (total > 0 && out[total - 1] == Terminator))
@@ -399,14 +417,23 @@ void TSerialPort::Purge()
             return;
         char scrap[4096];
         for (int dropped = 0; dropped < SocketPurgeMaxBytes && SocketStream->WaitForData(0);) {
-            const int n = SocketStream->Read(scrap, int(sizeof scrap));
+            const int n = Take(scrap, int(sizeof scrap));
             if (n <= 0)
                 break;
             dropped += n;
         }
         return;
     }
+    if (!ClockIsReal()) {
+        // Read off rather than flushed, so that the line's count of what was taken stays exact.
+        char scrap[4096];
+        while (SerialLineWaiting(Handle) > 0 && Take(scrap, int(sizeof scrap)) > 0) {
+        }
+        return;
+    }
+    const int waiting = SerialLineWaiting(Handle);
     SerialLinePurgeReceive(Handle);
+    NoteLineTaken(LineKey, uint64_t(std::max(waiting, 0)));
 }
 
 QStringList TSerialPort::ComPortNames(const QStringList& DevicePaths)

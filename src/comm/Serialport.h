@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QTcpSocket;
 
@@ -132,9 +133,13 @@ protected:
 private:
     bool OpenSocket();
     bool OpenSerial();
-    // Under a test clock: true once bytes are there to read, false once the test's peer is done
-    // with the request last written and nothing more came (platform/Clock's NotePeerDone).
+    // Reads up to Count bytes that are there, from the socket or the line; -1 when the connection
+    // is gone. What it takes is counted for the line (platform/Clock).
+    int Take(void* Buffer, int Count);
+    // Under a test clock: true once bytes are there to read, false once the test's peer has said
+    // it is done with every byte written on this line and everything it sent was taken
+    // (platform/Clock's PeerIsDone).
     bool WaitForTestPeer();
 
-    unsigned long long PeerDoneMark = 0;
+    std::string LineKey; // both ends' name of the open line (platform/Clock.h)
 };
