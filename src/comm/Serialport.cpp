@@ -7,9 +7,11 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -84,6 +86,13 @@ bool TTimeout::Expired() const
 // ---------------------------------------------------------------------------------------------
 
 TSocketStream::TSocketStream(QTcpSocket& Socket, int TimeoutMs) : Socket(Socket), Timeout(TimeoutMs) {}
+
+int TSocketStream::Arrived(int Milliseconds)
+{
+    // Waiting for more also moves what the system holds for the socket into its buffer.
+    Socket.waitForReadyRead(std::max(Milliseconds, 0));
+    return static_cast<int>(std::min<qint64>(Socket.bytesAvailable(), INT_MAX));
+}
 
 bool TSocketStream::WaitForData(int Milliseconds)
 {
@@ -320,21 +329,32 @@ int TSerialPort::Take(void* Buffer, int Count)
     return got;
 }
 
-bool TSerialPort::WaitForTestPeer()
+int TSerialPort::WaitForTestPeer(int Wanted)
 {
-    const auto readable = [this](int milliseconds) {
-        return IsSocket ? SocketStream && SocketStream->WaitForData(milliseconds)
-                        : SerialLineWaitReadable(Handle, milliseconds);
+    // What arrived and is not yet taken; with a time, after waiting that long for more.
+    const auto atHand = [this](int milliseconds) {
+        if (IsSocket)
+            return SocketStream ? SocketStream->Arrived(milliseconds) : 0;
+        const int waiting = SerialLineWaiting(Handle);
+        if (milliseconds > 0) {
+            if (waiting == 0)
+                SerialLineWaitReadable(Handle, milliseconds);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return milliseconds > 0 ? SerialLineWaiting(Handle) : waiting;
     };
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        // Read before the line is looked at: bytes the peer wrote before its word are counted in
-        // it, so once it holds nothing is left on the way.
-        const bool done = PeerIsDone(LineKey);
-        if (readable(done ? 0 : TestPeerSliceMs))
-            return true;
-        if (done || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(TestPeerLimitMs))
-            return false;
+        // What is at hand is looked at before the word: the word counts all the peer wrote
+        // before it, so once both cover everything, nothing is left on the way.
+        const bool done = PeerIsDone(LineKey, uint64_t(atHand(0)));
+        const int arrived = atHand(0);
+        if (arrived >= Wanted || done)
+            return arrived;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(TestPeerLimitMs))
+            return arrived;
+        atHand(TestPeerSliceMs);
     }
 }
 
@@ -356,12 +376,12 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
         if (IsSocket) {
             if (!waitOnLine)
                 Sleep(10);
-            if (remaining > 0 && SocketStream && (waitOnLine ? SocketStream->WaitForData(110) : WaitForTestPeer())) {
+            if (remaining > 0 && SocketStream && (waitOnLine ? SocketStream->WaitForData(110) : WaitForTestPeer(remaining) > 0)) {
                 got = Take(out + total, remaining);
                 if (got < 0)
                     return 0;
             }
-        } else if (remaining > 0 && (waitOnLine || WaitForTestPeer()) && SerialLineWaiting(Handle) > 0) {
+        } else if (remaining > 0 && (waitOnLine || WaitForTestPeer(remaining) > 0) && SerialLineWaiting(Handle) > 0) {
             got = std::max(Take(out + total, remaining), 0);
         }
         total += got;
@@ -383,7 +403,7 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
     auto* out = static_cast<uint8_t*>(Buffer);
     if (IsSocket) {
         Sleep(10);
-        if (Max <= 0 || !SocketStream || !(ClockIsReal() ? SocketStream->WaitForData(10) : WaitForTestPeer()))
+        if (Max <= 0 || !SocketStream || !(ClockIsReal() ? SocketStream->WaitForData(10) : WaitForTestPeer(Max) > 0))
             return 0;
         return std::max(Take(out, Max), 0);
     }
@@ -395,7 +415,7 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
         // Waiting in the kernel instead of spinning: it returns as soon as a byte comes in.
         const long double left = (FrameTimeout.Deadline - HighResolutionSeconds()) * 1000.0L;
         const int slice = static_cast<int>(std::clamp<long double>(left, 0.0L, 10.0L));
-        if (total < Max && (waitOnLine ? SerialLineWaitReadable(Handle, slice) : WaitForTestPeer()))
+        if (total < Max && (waitOnLine ? SerialLineWaitReadable(Handle, slice) : WaitForTestPeer(Max - total) > 0))
             total += std::max(Take(out + total, Max - total), 0);
         else if (!waitOnLine)
             SleepPast(FrameTimeout);
@@ -411,9 +431,9 @@ void TSerialPort::Purge()
         return;
     if (IsSocket) {
         // Everything waiting goes, not a slice of it: what stays would pile up in front of every
-        // later answer. Under a test clock only what is there goes: a test's peers answer within
-        // the read's own wait.
-        if (!SocketStream || !SocketStream->WaitForData(ClockIsReal() ? 10 : 0))
+        // later answer. Under a test clock what the peer sent for earlier requests goes, all of
+        // it, as a device's late answer is there long before the next request.
+        if (!SocketStream || !(ClockIsReal() ? SocketStream->WaitForData(10) : WaitForTestPeer(INT_MAX) > 0))
             return;
         char scrap[4096];
         for (int dropped = 0; dropped < SocketPurgeMaxBytes && SocketStream->WaitForData(0);) {
@@ -425,7 +445,9 @@ void TSerialPort::Purge()
         return;
     }
     if (!ClockIsReal()) {
-        // Read off rather than flushed, so that the line's count of what was taken stays exact.
+        // All the peer sent for earlier requests, read off rather than flushed, so that the
+        // line's count of what was taken stays exact.
+        WaitForTestPeer(INT_MAX);
         char scrap[4096];
         while (SerialLineWaiting(Handle) > 0 && Take(scrap, int(sizeof scrap)) > 0) {
         }

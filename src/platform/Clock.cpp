@@ -127,12 +127,12 @@ void NotePeerDoneWithAll(const std::string& Line, uint64_t Written)
     counts.PeerWritten = Written;
 }
 
-bool PeerIsDone(const std::string& Line)
+bool PeerIsDone(const std::string& Line, uint64_t Arrived)
 {
     std::lock_guard guard(LinesLock);
     const auto found = Lines.find(Line);
     const TLineCounts counts = found != Lines.end() ? found->second : TLineCounts{};
-    return counts.PeerTaken >= counts.Written && counts.Taken >= counts.PeerWritten;
+    return counts.PeerTaken >= counts.Written && counts.Taken + Arrived >= counts.PeerWritten;
 }
 
 bool ClockIsReal()

@@ -57,9 +57,9 @@ void NotePeerDone(const std::string& Line, uint64_t Taken, uint64_t Written);
 // program wrote on the line so far.
 void NotePeerDoneWithAll(const std::string& Line, uint64_t Written);
 
-// True once the peer's word covers every byte the program wrote on the line and the program has
-// taken every byte the peer said it wrote.
-bool PeerIsDone(const std::string& Line);
+// True once the peer's word covers every byte the program wrote on the line and every byte the
+// peer said it wrote is taken or among the Arrived bytes the program has at hand.
+bool PeerIsDone(const std::string& Line, uint64_t Arrived = 0);
 
 // Installs a clock, nullptr for the real one again; returns the clock it replaces (nullptr for
 // the real one). Waits until calls running on the replaced clock have returned, so the caller may
