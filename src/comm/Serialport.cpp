@@ -295,6 +295,9 @@ void TSerialPort::Close()
         SerialLineClose(Handle);
         Handle = -1;
     }
+    // A connection ends here, a serial line goes on for the next open.
+    if (IsSocket && !LineKey.empty())
+        ForgetLine(LineKey);
     LineKey.clear();
 }
 
