@@ -7,9 +7,11 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -29,10 +31,8 @@ constexpr qint64 SocketReadBufferBytes = 64 * 1024;
 constexpr int SocketPurgeMaxBytes = 1024 * 1024;
 constexpr int HighestComNumber = 255;
 // Under a test clock a read waits on the line in real time until bytes come or the test's peer
-// has said it is done with the request (NotePeerDone); then the rest of its time-out passes as
-// one skipped sleep. After the peer's word the line is watched this much longer: its last bytes
-// may still be on their way through a pty.
-constexpr int TestPeerDrainMs = 40;
+// has said it is done with all the program wrote on the line and everything it wrote for that
+// was taken (PeerIsDone); then the rest of its time-out passes as one skipped sleep.
 // A peer that never gives its word (one left waiting for the rest of a frame) is waited for at
 // most this long in real time.
 constexpr int TestPeerLimitMs = 3000;
@@ -86,6 +86,13 @@ bool TTimeout::Expired() const
 // ---------------------------------------------------------------------------------------------
 
 TSocketStream::TSocketStream(QTcpSocket& Socket, int TimeoutMs) : Socket(Socket), Timeout(TimeoutMs) {}
+
+int TSocketStream::Arrived(int Milliseconds)
+{
+    // Waiting for more also moves what the system holds for the socket into its buffer.
+    Socket.waitForReadyRead(std::max(Milliseconds, 0));
+    return static_cast<int>(std::min<qint64>(Socket.bytesAvailable(), INT_MAX));
+}
 
 bool TSocketStream::WaitForData(int Milliseconds)
 {
@@ -242,6 +249,8 @@ bool TSerialPort::OpenSocket()
         SocketStream->SetTimeout(SocketStreamTimeoutMs);
         if (ClientSocket->state() != QAbstractSocket::ConnectedState)
             throw std::runtime_error("connect");
+        LineKey = TcpLineKey(ClientSocket->localPort(), ClientSocket->peerPort());
+        ForgetLine(LineKey); // a new connection: nothing written or taken yet on either end
         return true;
     } catch (...) {
         throw std::runtime_error(QStringLiteral("Error while opening socket to %1!").arg(Ip).toStdString());
@@ -268,6 +277,8 @@ bool TSerialPort::OpenSerial()
     settings.FlowControl = FlowControlOf(FlowControl);
     SerialLineConfigure(handle, settings); // a line that refuses a setting is still usable
     Handle = handle;
+    // The line outlives this open: its counts go on from those of earlier opens.
+    LineKey = SerialLineKey(path.toLocal8Bit().toStdString());
     return true;
 }
 
@@ -284,6 +295,10 @@ void TSerialPort::Close()
         SerialLineClose(Handle);
         Handle = -1;
     }
+    // A connection ends here, a serial line goes on for the next open.
+    if (IsSocket && !LineKey.empty())
+        ForgetLine(LineKey);
+    LineKey.clear();
 }
 
 int TSerialPort::Write(const void* Buffer, int Count)
@@ -292,31 +307,57 @@ int TSerialPort::Write(const void* Buffer, int Count)
         return 0;
     if (!IsOpen())
         return Count;
-    PeerDoneMark = PeerDoneCount();
     if (IsSocket) {
+        const qint64 queuedBefore = ClientSocket->bytesToWrite();
         const int written = SocketStream ? SocketStream->Write(Buffer, Count) : 0;
+        // What is still queued leaves later: the peer gets it all the same.
+        NoteLineWritten(LineKey, uint64_t(std::max<qint64>(0, written + ClientSocket->bytesToWrite() - queuedBefore)));
         Sleep(10);
         return Count - written;
     }
     const int bits = 1 + std::max(DataBits, 5) + (Parity != 0 ? 1 : 0) + (StopBits != 0 ? 2 : 1);
     const long long lineMs = BaudRate > 0 ? 1000LL * Count * bits / BaudRate : 0;
     const int timeout = static_cast<int>(std::min<long long>(SerialWriteSlackMs + 2 * lineMs, 60000));
-    return Count - SerialLineWrite(Handle, Buffer, Count, timeout);
+    const int written = SerialLineWrite(Handle, Buffer, Count, timeout);
+    NoteLineWritten(LineKey, uint64_t(std::max(written, 0)));
+    return Count - written;
 }
 
-bool TSerialPort::WaitForTestPeer()
+int TSerialPort::Take(void* Buffer, int Count)
 {
-    const auto readable = [this](int milliseconds) {
-        return IsSocket ? SocketStream && SocketStream->WaitForData(milliseconds)
-                        : SerialLineWaitReadable(Handle, milliseconds);
+    const int got = IsSocket ? (SocketStream ? SocketStream->Read(Buffer, Count) : -1)
+                             : SerialLineRead(Handle, Buffer, Count);
+    if (got > 0)
+        NoteLineTaken(LineKey, uint64_t(got));
+    return got;
+}
+
+int TSerialPort::WaitForTestPeer(int Wanted)
+{
+    // What arrived and is not yet taken; with a time, after waiting that long for more.
+    const auto atHand = [this](int milliseconds) {
+        if (IsSocket)
+            return SocketStream ? SocketStream->Arrived(milliseconds) : 0;
+        const int waiting = SerialLineWaiting(Handle);
+        if (milliseconds > 0) {
+            if (waiting == 0)
+                SerialLineWaitReadable(Handle, milliseconds);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return milliseconds > 0 ? SerialLineWaiting(Handle) : waiting;
     };
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const bool done = PeerDoneCount() != PeerDoneMark;
-        if (readable(done ? TestPeerDrainMs : TestPeerSliceMs))
-            return true;
-        if (done || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(TestPeerLimitMs))
-            return false;
+        // What is at hand is looked at before the word: the word counts all the peer wrote
+        // before it, so once both cover everything, nothing is left on the way.
+        const bool done = PeerIsDone(LineKey, uint64_t(atHand(0)));
+        const int arrived = atHand(0);
+        if (arrived >= Wanted || done)
+            return arrived;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(TestPeerLimitMs))
+            return arrived;
+        atHand(TestPeerSliceMs);
     }
 }
 
@@ -338,13 +379,13 @@ int TSerialPort::ReadExact(void* Buffer, int Count)
         if (IsSocket) {
             if (!waitOnLine)
                 Sleep(10);
-            if (remaining > 0 && SocketStream && (waitOnLine ? SocketStream->WaitForData(110) : WaitForTestPeer())) {
-                got = SocketStream->Read(out + total, remaining);
+            if (remaining > 0 && SocketStream && (waitOnLine ? SocketStream->WaitForData(110) : WaitForTestPeer(remaining) > 0)) {
+                got = Take(out + total, remaining);
                 if (got < 0)
                     return 0;
             }
-        } else if (remaining > 0 && (waitOnLine || WaitForTestPeer()) && SerialLineWaiting(Handle) > 0) {
-            got = SerialLineRead(Handle, out + total, remaining);
+        } else if (remaining > 0 && (waitOnLine || WaitForTestPeer(remaining) > 0) && SerialLineWaiting(Handle) > 0) {
+            got = std::max(Take(out + total, remaining), 0);
         }
         total += got;
         remaining -= got;
@@ -365,9 +406,9 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
     auto* out = static_cast<uint8_t*>(Buffer);
     if (IsSocket) {
         Sleep(10);
-        if (Max <= 0 || !SocketStream || !(ClockIsReal() ? SocketStream->WaitForData(10) : WaitForTestPeer()))
+        if (Max <= 0 || !SocketStream || !(ClockIsReal() ? SocketStream->WaitForData(10) : WaitForTestPeer(Max) > 0))
             return 0;
-        return std::max(SocketStream->Read(out, Max), 0);
+        return std::max(Take(out, Max), 0);
     }
     FrameTimeout.SetDuration(ReadUntilTimeoutMs);
     FrameTimeout.Start();
@@ -377,8 +418,8 @@ int TSerialPort::ReadUntil(void* Buffer, int Max, uint8_t Terminator)
         // Waiting in the kernel instead of spinning: it returns as soon as a byte comes in.
         const long double left = (FrameTimeout.Deadline - HighResolutionSeconds()) * 1000.0L;
         const int slice = static_cast<int>(std::clamp<long double>(left, 0.0L, 10.0L));
-        if (total < Max && (waitOnLine ? SerialLineWaitReadable(Handle, slice) : WaitForTestPeer()))
-            total += SerialLineRead(Handle, out + total, Max - total);
+        if (total < Max && (waitOnLine ? SerialLineWaitReadable(Handle, slice) : WaitForTestPeer(Max - total) > 0))
+            total += std::max(Take(out + total, Max - total), 0);
         else if (!waitOnLine)
             SleepPast(FrameTimeout);
         if (FrameTimeout.Expired() || total >= Max || (total > 0 && out[total - 1] == Terminator))
@@ -393,20 +434,31 @@ void TSerialPort::Purge()
         return;
     if (IsSocket) {
         // Everything waiting goes, not a slice of it: what stays would pile up in front of every
-        // later answer. Under a test clock only what is there goes: a test's peers answer within
-        // the read's own wait.
-        if (!SocketStream || !SocketStream->WaitForData(ClockIsReal() ? 10 : 0))
+        // later answer. Under a test clock what the peer sent for earlier requests goes, all of
+        // it, as a device's late answer is there long before the next request.
+        if (!SocketStream || !(ClockIsReal() ? SocketStream->WaitForData(10) : WaitForTestPeer(INT_MAX) > 0))
             return;
         char scrap[4096];
         for (int dropped = 0; dropped < SocketPurgeMaxBytes && SocketStream->WaitForData(0);) {
-            const int n = SocketStream->Read(scrap, int(sizeof scrap));
+            const int n = Take(scrap, int(sizeof scrap));
             if (n <= 0)
                 break;
             dropped += n;
         }
         return;
     }
+    if (!ClockIsReal()) {
+        // All the peer sent for earlier requests, read off rather than flushed, so that the
+        // line's count of what was taken stays exact.
+        WaitForTestPeer(INT_MAX);
+        char scrap[4096];
+        while (SerialLineWaiting(Handle) > 0 && Take(scrap, int(sizeof scrap)) > 0) {
+        }
+        return;
+    }
+    const int waiting = SerialLineWaiting(Handle);
     SerialLinePurgeReceive(Handle);
+    NoteLineTaken(LineKey, uint64_t(std::max(waiting, 0)));
 }
 
 QStringList TSerialPort::ComPortNames(const QStringList& DevicePaths)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QTcpSocket;
 
@@ -39,6 +40,8 @@ public:
     int GetTimeout() const { return Timeout; }
     // True when received bytes are waiting or arrive within Milliseconds.
     bool WaitForData(int Milliseconds);
+    // The received bytes waiting, after waiting up to Milliseconds for more.
+    int Arrived(int Milliseconds);
     // Reads what is waiting, at most Count bytes; -1 when the connection is gone.
     int Read(void* Buffer, int Count);
     // Queues Count bytes and waits up to Timeout for them to leave; returns the bytes sent.
@@ -132,9 +135,14 @@ protected:
 private:
     bool OpenSocket();
     bool OpenSerial();
-    // Under a test clock: true once bytes are there to read, false once the test's peer is done
-    // with the request last written and nothing more came (platform/Clock's NotePeerDone).
-    bool WaitForTestPeer();
+    // Reads up to Count bytes that are there, from the socket or the line; -1 when the connection
+    // is gone. What it takes is counted for the line (platform/Clock).
+    int Take(void* Buffer, int Count);
+    // Under a test clock: waits in real time until Wanted bytes have arrived, or the test's peer
+    // has said it is done with every byte written on this line and all it sent has arrived
+    // (platform/Clock's PeerIsDone), or a peer that never says so has had its time. Returns the
+    // bytes arrived and not yet taken.
+    int WaitForTestPeer(int Wanted);
 
-    unsigned long long PeerDoneMark = 0;
+    std::string LineKey; // both ends' name of the open line (platform/Clock.h)
 };

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -30,7 +33,16 @@ void RealSleep(unsigned Milliseconds)
 std::atomic<TClock*> Installed{nullptr};
 std::shared_mutex InstalledLock;
 
-std::atomic<unsigned long long> PeersDone{0};
+// What both ends of each line have said, under one lock: the program's end and the peer's
+// thread write it, the program's waits read it.
+struct TLineCounts {
+    uint64_t Written = 0;     // by the program
+    uint64_t Taken = 0;       // by the program
+    uint64_t PeerTaken = 0;   // the peer's word
+    uint64_t PeerWritten = 0; // the peer's word
+};
+std::mutex LinesLock;
+std::map<std::string, TLineCounts> Lines;
 
 } // namespace
 
@@ -69,14 +81,58 @@ int64_t ClockWallMilliseconds()
     return clock ? clock->WallMilliseconds() : RealWallMilliseconds();
 }
 
-void NotePeerDone()
+std::string SerialLineKey(const std::string& DevicePath)
 {
-    PeersDone.fetch_add(1, std::memory_order_acq_rel);
+    // A line reached through a link (the tests' pty pairs) has one name on both ends.
+    char real[PATH_MAX];
+    return std::string("serial:") + (::realpath(DevicePath.c_str(), real) ? real : DevicePath.c_str());
 }
 
-unsigned long long PeerDoneCount()
+std::string TcpLineKey(int ProgramPort, int PeerPort)
 {
-    return PeersDone.load(std::memory_order_acquire);
+    return "tcp:" + std::to_string(ProgramPort) + ":" + std::to_string(PeerPort);
+}
+
+void NoteLineWritten(const std::string& Line, uint64_t Bytes)
+{
+    std::lock_guard guard(LinesLock);
+    Lines[Line].Written += Bytes;
+}
+
+void NoteLineTaken(const std::string& Line, uint64_t Bytes)
+{
+    std::lock_guard guard(LinesLock);
+    Lines[Line].Taken += Bytes;
+}
+
+void ForgetLine(const std::string& Line)
+{
+    std::lock_guard guard(LinesLock);
+    Lines.erase(Line);
+}
+
+void NotePeerDone(const std::string& Line, uint64_t Taken, uint64_t Written)
+{
+    std::lock_guard guard(LinesLock);
+    TLineCounts& counts = Lines[Line];
+    counts.PeerTaken = Taken;
+    counts.PeerWritten = Written;
+}
+
+void NotePeerDoneWithAll(const std::string& Line, uint64_t Written)
+{
+    std::lock_guard guard(LinesLock);
+    TLineCounts& counts = Lines[Line];
+    counts.PeerTaken = counts.Written;
+    counts.PeerWritten = Written;
+}
+
+bool PeerIsDone(const std::string& Line, uint64_t Arrived)
+{
+    std::lock_guard guard(LinesLock);
+    const auto found = Lines.find(Line);
+    const TLineCounts counts = found != Lines.end() ? found->second : TLineCounts{};
+    return counts.PeerTaken >= counts.Written && counts.Taken + Arrived >= counts.PeerWritten;
 }
 
 bool ClockIsReal()

@@ -5,6 +5,7 @@
 // no other clock is installed the real monotonic clock serves.
 
 #include <cstdint>
+#include <string>
 
 class TClock {
 public:
@@ -31,11 +32,34 @@ bool ClockIsReal();
 
 // Under a test clock a wait for a peer's answer ends on the peer's word rather than after a stretch
 // of real time, so that it neither depends on how fast the machine is nor costs time when no
-// answer comes. A test's peer (a thread standing in for a device) calls NotePeerDone once it has
-// taken everything sent to it and written all it will write for it (or decided to stay silent);
-// a wait compares PeerDoneCount with the count it saw when its request went out.
-void NotePeerDone();
-unsigned long long PeerDoneCount();
+// answer comes. A test's peer (a thread standing in for a device) gives its word per line: how
+// many of the program's bytes on that line it has taken and dealt with (answered, or decided to
+// leave unanswered) and how many bytes it has written there, both counted by the peer from the
+// start of the line. A wait ends once that word covers every byte the program wrote on its line
+// and the program has taken every byte the peer wrote: then nothing more is coming. A word for an
+// earlier request covers fewer bytes than a later request's, and another line's word counts for
+// its own line only, so neither ends a wait.
+//
+// Both ends name a line alike: a serial line by the real path of the program's device, a TCP
+// connection by the ports of its two ends.
+std::string SerialLineKey(const std::string& DevicePath);
+std::string TcpLineKey(int ProgramPort, int PeerPort);
+
+// The program's end of a line: bytes it wrote there, and bytes it took from it (read or dropped).
+void NoteLineWritten(const std::string& Line, uint64_t Bytes);
+void NoteLineTaken(const std::string& Line, uint64_t Bytes);
+// A new connection under a key that an earlier one may have had starts with no counts.
+void ForgetLine(const std::string& Line);
+
+// The peer's word, in its own counts from the start of the line.
+void NotePeerDone(const std::string& Line, uint64_t Taken, uint64_t Written);
+// The word of a test that speaks for the peer on its own thread: it is done with everything the
+// program wrote on the line so far.
+void NotePeerDoneWithAll(const std::string& Line, uint64_t Written);
+
+// True once the peer's word covers every byte the program wrote on the line and every byte the
+// peer said it wrote is taken or among the Arrived bytes the program has at hand.
+bool PeerIsDone(const std::string& Line, uint64_t Arrived = 0);
 
 // Installs a clock, nullptr for the real one again; returns the clock it replaces (nullptr for
 // the real one). Waits until calls running on the replaced clock have returned, so the caller may

@@ -5,18 +5,24 @@
 #include "platform/Sleep.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
+#include "ModbusLink.h"
 #include "TestConverter.h"
 #include "support/FakeLinkCases.h"
+
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
+#include <string>
 
 namespace {
 
 
 
 class ClockWaitsOnLink : public ::testing::TestWithParam<TFakeLink> {};
+class ClockWaitsOnPeerLink : public ::testing::TestWithParam<TLinkKind> {};
 
 } // namespace
 
@@ -101,3 +107,41 @@ TEST(ClockWaits, TheTunnelGivesUpAfterItsFiftyPollsAtOnce)
     EXPECT_STREQ(answer, "");
     EXPECT_EQ(gateway.RequestCount(), 51u) << "the command and fifty polls";
 }
+
+// The peer's word counts for its own line and for the bytes it names. While the program waits for
+// the answer to its second request, the word for the first answer comes again, late, and another
+// line's peer says it is done with everything; neither ends the wait, and the answer the peer
+// sends well after them is read at the first try.
+TEST_P(ClockWaitsOnPeerLink, ALateWordOfAnEarlierRequestOrAnotherLineEndsNoWait)
+{
+    const TLinkKind kind = GetParam();
+    std::string line;
+    uint64_t firstRequest = 0, firstAnswer = 0;
+    TPeerLink link(kind, [&](const TBytes& request, int index) -> std::optional<TPeerReply> {
+        TPeerReply reply{AnswerTo(kind, request, Bytes({0x01, 0x03, 0x02, 0x00, index + 1}))};
+        if (index == 0) {
+            firstRequest = request.size();
+            firstAnswer = reply.Bytes.size();
+            return reply;
+        }
+        NotePeerDone(line, firstRequest, firstAnswer);
+        NotePeerDone(TcpLineKey(1, 2), std::numeric_limits<uint64_t>::max(), 0);
+        reply.DelayMs = 300; // real time, far more than a stale word was once trusted for
+        return reply;
+    });
+    ASSERT_TRUE(link.Ok);
+    line = kind == TLinkKind::RtuPty
+               ? SerialLineKey(link.Line->PathA().toStdString())
+               : TcpLineKey(link.Master.Socket()->localPort(), link.Master.Socket()->peerPort());
+    link.Master.ReadRetries = 1;
+    TFakeClock clock;
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(link.Master.ReadHoldingRegisters(7, 1)) << "round " << round;
+        EXPECT_EQ(TModbus::RxBuffer()[0], round);
+    }
+    EXPECT_EQ(link.Peer.RequestCount(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ClockWaitsOnPeerLink,
+                         ::testing::Values(TLinkKind::ModbusTcp, TLinkKind::RtuOverTcp, TLinkKind::RtuPty),
+                         [](const auto& info) { return std::string(LinkName(info.param)); });

@@ -236,8 +236,10 @@ TEST(TraceKilledWriter, Child)
     }
 }
 
-// A process killed while it traces leaves every line it wrote in the file, whole: nothing waits
-// in the program to be written later.
+// A process killed while it traces leaves every line it wrote in the file, whole and in order:
+// nothing waits in the program to be written later. Only the line being written when the kill
+// came may be cut: the kernel may stop a write to a file between two pages, so one write a line
+// does not make the last line whole against SIGKILL; what there is of it is its start.
 TEST(TraceKilledWriter, EveryLineWrittenIsWhole)
 {
     QTemporaryDir dir;
@@ -273,13 +275,20 @@ TEST(TraceKilledWriter, EveryLineWrittenIsWhole)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         text += file.readAll();
     }
-    ASSERT_TRUE(text.endsWith("\r\n"));
-    const QList<QByteArray> lines = text.chopped(2).split('\n');
-    ASSERT_GE(lines.size(), written + 1);
+    QList<QByteArray> lines = text.split('\n');
+    const QByteArray cut = lines.takeLast(); // empty when the last line is whole
+    ASSERT_GE(lines.size(), written + 1) << "a line the child had written is missing or cut";
     const QByteArray padding(400, 'x');
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray whole = ":line " + QByteArray::number(i) + ' ' + padding + (i + 1 < lines.size() ? "\r" : "");
+        const QByteArray whole = ":line " + QByteArray::number(i) + ' ' + padding + '\r';
         ASSERT_TRUE(lines[i].endsWith(whole)) << "line " << i;
+    }
+    // The cut line is the next one's start: its time fields, then its text as far as it got.
+    const QByteArray next = "line " + QByteArray::number(lines.size()) + ' ' + padding + "\r";
+    const qsizetype textAt = cut.indexOf(":line ");
+    EXPECT_FALSE(cut.contains('\r') && !cut.endsWith('\r')) << cut.left(80).toStdString();
+    if (textAt >= 0) {
+        EXPECT_TRUE(next.startsWith(cut.mid(textAt + 1))) << cut.left(80).toStdString();
     }
 }
 

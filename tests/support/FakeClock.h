@@ -12,9 +12,10 @@
 // so that a peer thread gets to act while the program waits for it: a restart's 2 s made of
 // 100 ms sleeps leaves a device 20 ms of real time, while the 10 ms pacing sleeps around every
 // request and answer cost next to nothing. A read waits on the line in real time until the
-// answer is in or the test's peer has said it is done with the request (NotePeerDone, given by
-// the peers of tests/support), and only then lets its time-out pass: however slow the machine,
-// an answer is not lost, and a silent peer costs no real time.
+// answer is in or the test's peer has said it is done with every byte the program wrote on that
+// line and all it wrote back was read (NotePeerDone, given by the peers of tests/support), and
+// only then lets its time-out pass: however slow the machine, an answer is not lost, and a silent
+// peer costs no real time.
 
 #include "platform/Clock.h"
 

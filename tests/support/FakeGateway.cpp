@@ -383,6 +383,7 @@ bool TFakeGateway::StartPty()
     if (!Pty->IsReady() || !Pty->OpenB())
         return false;
     Fd = Pty->HandleB();
+    Line.Attach(Fd);
     Context = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
     if (!Context)
         return false;
@@ -490,8 +491,10 @@ void TFakeGateway::Serve()
         if (LinkKind != TFakeLink::Rtu && Fd < 0) {
             if (WaitReadable(ListenFd, PollMs)) {
                 Fd = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (Fd >= 0)
+                if (Fd >= 0) {
                     modbus_set_socket(Context, Fd);
+                    Line.Attach(Fd);
+                }
                 pending.clear();
             }
             continue;
@@ -500,7 +503,7 @@ void TFakeGateway::Serve()
             if (!pending.empty()
                 && std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(FrameGapMs)) {
                 pending.clear();
-                NoteDoneWhenIdle(Fd);
+                Line.Done();
             }
             continue;
         }
@@ -524,6 +527,7 @@ void TFakeGateway::Serve()
             ::setsockopt(Fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
         }
         pending.insert(pending.end(), chunk, chunk + count);
+        Line.Took(size_t(count));
         lastByte = std::chrono::steady_clock::now();
         for (;;) {
             const int length = FrameLength(pending);
@@ -536,8 +540,7 @@ void TFakeGateway::Serve()
             Handle(frame);
         }
         // Answered or not, every whole frame is dealt with; a frame still coming is not.
-        if (pending.empty())
-            NoteDoneWhenIdle(Fd);
+        Line.Done(pending.size());
     }
 }
 
@@ -559,7 +562,8 @@ void TFakeGateway::Handle(const std::vector<uint8_t>& frame)
     if (!device->Answers(request) || !AnswerDue(guard))
         return;
     device->BeforeAnswer(request);
-    modbus_reply(Context, frame.data(), int(frame.size()), device->Map.Mapping());
+    const int answered = modbus_reply(Context, frame.data(), int(frame.size()), device->Map.Mapping());
+    Line.Wrote(size_t(std::max(answered, 0)));
 
     // Writes that libmodbus accepted reached the map; tell the device (log, behaviours).
     if (!request.Values.empty())
@@ -587,5 +591,6 @@ void TFakeGateway::HandleAscii(const std::vector<uint8_t>& frame)
         if (n <= 0)
             break; // the converter hung up
         sent += size_t(n);
+        Line.Wrote(size_t(n));
     }
 }

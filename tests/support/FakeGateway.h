@@ -229,6 +229,7 @@ private:
     int ListenFd = -1;
     int Fd = -1;                   // TCP connection or the pty pair's far end
     std::unique_ptr<TPtyPair> Pty; // socat pair: the converter opens its near end
+    TPeerLine Line;                // the serving thread's counts and word on Fd
     int TcpPort = 0;
     bool Running = false;
     std::thread Worker;

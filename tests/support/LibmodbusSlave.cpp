@@ -5,11 +5,30 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
+
 constexpr int PollMs = 50;
+
+// The length of the RTU request at the start of frame, by the rules libmodbus reads it with:
+// what it took for a frame it refused (another unit, a bad CRC).
+size_t RtuRequestLength(const uint8_t* frame)
+{
+    switch (frame[1]) {
+    case 1: case 2: case 3: case 4: case 5: case 6:
+        return 8;
+    case 15: case 16:
+        return 9 + size_t(frame[6]);
+    case 0x17:
+        return 13 + size_t(frame[10]);
+    default:
+        return 4;
+    }
 }
+
+} // namespace
 
 TLibmodbusSlave::TLibmodbusSlave(int unit, TSlaveMap map) : UnitAddress(unit), Map(map)
 {
@@ -62,6 +81,7 @@ bool TLibmodbusSlave::StartRtu(const std::string& device)
     LineFd = OpenRawLine(device);
     if (LineFd < 0)
         return false;
+    Line.Attach(LineFd);
     Context = NewRtuContext();
     if (!Context)
         return false;
@@ -111,8 +131,10 @@ void TLibmodbusSlave::Serve()
         if (Accepting && client < 0) {
             if (WaitReadable(ListenFd, PollMs)) {
                 client = ::accept(ListenFd, nullptr, nullptr);
-                if (client >= 0)
+                if (client >= 0) {
                     modbus_set_socket(Context, client);
+                    Line.Attach(client);
+                }
             }
             continue;
         }
@@ -120,6 +142,12 @@ void TLibmodbusSlave::Serve()
         if (!WaitReadable(client, PollMs))
             continue;
         const int length = modbus_receive(Context, request);
+        // libmodbus reads a frame as a whole: what it took is the frame's length. Of a frame cut
+        // short nothing is counted; the program's wait then ends at its limit, not early.
+        if (length > 0)
+            Line.Took(size_t(length));
+        else if (!IsTcp && (length == 0 || errno == EMBBADCRC))
+            Line.Took(RtuRequestLength(request));
         if (length > 0) {
             HandleRequest(request, length);
         } else if (length == 0 && !IsTcp) {
@@ -137,7 +165,7 @@ void TLibmodbusSlave::Serve()
             modbus_set_socket(Context, -1);
         }
         // libmodbus takes a whole frame at a time: answered or not, it is dealt with.
-        NoteDoneWhenIdle(client);
+        Line.Done();
     }
     if (Accepting && client >= 0) {
         ::close(client);
@@ -151,7 +179,7 @@ void TLibmodbusSlave::HandleRequest(const uint8_t* request, int length)
     Record({request, request + length});
     if (!AnswerDue(guard))
         return;
-    modbus_reply(Context, request, length, Map.Mapping());
+    Line.Wrote(size_t(std::max(modbus_reply(Context, request, length, Map.Mapping()), 0)));
     if (AfterRequest) {
         const int offset = modbus_get_header_length(Context);
         AfterRequest(*this, request + offset, length - offset - (IsTcp ? 0 : 2));

@@ -67,6 +67,7 @@ private:
     int ListenFd = -1;
     int LineFd = -1;
     int TcpPort = 0;
+    TPeerLine Line; // the serving thread's counts and word on its line or connection
     std::thread Worker;
     THook AfterRequest;
 };

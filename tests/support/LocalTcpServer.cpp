@@ -27,6 +27,8 @@ bool TLocalTcpServer::Accept(int TimeoutMs)
         return false;
     CloseConnection();
     Connection = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+    Key = Connection != -1 ? PeerLineKey(Connection) : std::string();
+    Written = 0;
     return Connection != -1;
 }
 
@@ -40,9 +42,10 @@ bool TLocalTcpServer::Send(const QByteArray& Data)
         if (n <= 0)
             return false;
         done += n;
+        Written += uint64_t(n);
     }
     // The test speaks for the peer: what it wanted sent is out.
-    NotePeerDone();
+    NotePeerDoneWithAll(Key, Written);
     return Connection != -1;
 }
 

@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+#include <string>
+
 class TLocalTcpServer {
 public:
     TLocalTcpServer();   // listens at once
@@ -33,4 +36,6 @@ private:
     int Listener = -1;
     int Connection = -1;
     int PortNumber = 0;
+    std::string Key;      // the connection's name on both ends (platform/Clock.h)
+    uint64_t Written = 0; // on this connection
 };

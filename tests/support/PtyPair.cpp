@@ -40,6 +40,10 @@ TPtyPair::TPtyPair(int TimeoutMs)
         if (QFileInfo(LinkA).isSymLink() && QFileInfo(LinkB).isSymLink() &&
             QFileInfo::exists(LinkA) && QFileInfo::exists(LinkB)) {
             Ready = true;
+            // A new line, though a pty of an earlier pair may have had its name.
+            NearKey = SerialLineKey(LinkA.toStdString());
+            ForgetLine(NearKey);
+            NotePtyPair(LinkB.toStdString(), LinkA.toStdString());
             return;
         }
         if (Socat.state() == QProcess::NotRunning) {
@@ -54,6 +58,10 @@ TPtyPair::TPtyPair(int TimeoutMs)
 TPtyPair::~TPtyPair()
 {
     CloseB();
+    if (Ready) {
+        ForgetPtyPair(LinkB.toStdString());
+        ForgetLine(NearKey);
+    }
     if (Socat.state() != QProcess::NotRunning) {
         Socat.kill();
         Socat.waitForFinished(5000);
@@ -100,7 +108,8 @@ bool TPtyPair::WriteB(const QByteArray& Data)
         }
     }
     // The test speaks for the peer: what it wanted sent is out.
-    NotePeerDone();
+    Written += uint64_t(Data.size());
+    NotePeerDoneWithAll(NearKey, Written);
     return true;
 }
 

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <string>
+
 class TPtyPair {
 public:
     // Starts socat and waits (up to TimeoutMs) until both links exist.
@@ -40,4 +43,6 @@ private:
     bool Ready = false;
     QString ErrorText;
     int FarHandle = -1;
+    std::string NearKey;  // the line's name on both ends (platform/Clock.h)
+    uint64_t Written = 0; // by WriteB
 };

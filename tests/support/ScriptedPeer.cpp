@@ -9,15 +9,17 @@ namespace {
 
 constexpr int PollMs = 50;
 
-void WriteAll(int fd, const TBytes& bytes)
+// The bytes written.
+size_t WriteAll(int fd, const TBytes& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n <= 0)
-            return;
+            break;
         done += size_t(n);
     }
+    return done;
 }
 
 } // namespace
@@ -46,6 +48,7 @@ bool TScriptedPeer::OpenSerial(const std::string& device)
     if (Fd < 0)
         return false;
     IsTcp = false;
+    Line.Attach(Fd);
     Worker = std::thread([this] { Serve(); });
     return true;
 }
@@ -99,6 +102,8 @@ void TScriptedPeer::Serve()
         if (IsTcp && Fd < 0) {
             if (WaitReadable(ListenFd, PollMs)) {
                 Fd = ::accept(ListenFd, nullptr, nullptr);
+                if (Fd >= 0)
+                    Line.Attach(Fd);
                 pending.clear();
             }
             continue;
@@ -115,6 +120,7 @@ void TScriptedPeer::Serve()
             continue;
         }
         pending.insert(pending.end(), chunk, chunk + n);
+        Line.Took(size_t(n));
         while (const int length = FrameLength(pending)) {
             TBytes request(pending.begin(), pending.begin() + length);
             pending.erase(pending.begin(), pending.begin() + length);
@@ -127,15 +133,14 @@ void TScriptedPeer::Serve()
                 if (!Pause(guard, reply->DelayMs))
                     return;
             }
-            WriteAll(Fd, reply->Bytes);
+            Line.Wrote(WriteAll(Fd, reply->Bytes));
             {
                 std::lock_guard guard(Lock);
                 ++Replies;
             }
             Changed.notify_all();
         }
-        if (pending.empty())
-            NoteDoneWhenIdle(Fd);
+        Line.Done(pending.size());
     }
 }
 

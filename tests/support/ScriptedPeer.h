@@ -61,6 +61,7 @@ private:
     int ListenFd = -1;
     int Fd = -1;          // connection or serial line
     bool IsTcp = false;
+    TPeerLine Line;       // the serving thread's counts and word on Fd
     std::thread Worker;
     size_t Replies = 0;
 };

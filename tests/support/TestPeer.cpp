@@ -11,8 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <mutex>
 
 int ListenOnLoopback(int& port, bool listen)
 {
@@ -63,12 +66,56 @@ bool WaitReadable(int fd, int timeoutMs)
     return ready > 0;
 }
 
-void NoteDoneWhenIdle(int fd)
+namespace {
+
+std::mutex PtyPairsLock;
+std::map<std::string, std::string> PtyPairs; // far end's key -> near end's key
+
+int PortOf(const sockaddr_in& address)
 {
-    int waiting = 0;
-    if (fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
-        return;
-    NotePeerDone();
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+void NotePtyPair(const std::string& farEnd, const std::string& nearEnd)
+{
+    std::lock_guard guard(PtyPairsLock);
+    PtyPairs[SerialLineKey(farEnd)] = SerialLineKey(nearEnd);
+}
+
+void ForgetPtyPair(const std::string& farEnd)
+{
+    std::lock_guard guard(PtyPairsLock);
+    PtyPairs.erase(SerialLineKey(farEnd));
+}
+
+std::string PeerLineKey(int fd)
+{
+    sockaddr_in program{}, peer{};
+    socklen_t programSize = sizeof program, peerSize = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&program), &programSize) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0)
+        return TcpLineKey(PortOf(program), PortOf(peer));
+    char device[256];
+    if (::ttyname_r(fd, device, sizeof device) != 0)
+        return std::string();
+    const std::string key = SerialLineKey(device);
+    std::lock_guard guard(PtyPairsLock);
+    const auto pair = PtyPairs.find(key);
+    return pair != PtyPairs.end() ? pair->second : key;
+}
+
+void TPeerLine::Attach(int fd)
+{
+    Key = PeerLineKey(fd);
+    Taken = Written = 0;
+}
+
+void TPeerLine::Done(size_t unfinished) const
+{
+    if (!Key.empty())
+        NotePeerDone(Key, Taken - std::min<uint64_t>(unfinished, Taken), Written);
 }
 
 std::vector<std::vector<uint8_t>> TTestPeer::Requests() const

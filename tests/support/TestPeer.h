@@ -21,10 +21,32 @@ int OpenRawLine(const std::string& device);
 // True when fd has input, end of stream or an error to read within timeoutMs.
 bool WaitReadable(int fd, int timeoutMs);
 
-// A peer's word that it is done with everything sent to it on fd (answered or left unanswered),
-// given only when no unread byte waits there: a wait of the program under a test clock then ends
-// without sitting out real time (platform/Clock's NotePeerDone).
-void NoteDoneWhenIdle(int fd);
+// The name both ends give the line a peer reaches through fd, a connected socket or the far end
+// of a pty pair (platform/Clock's SerialLineKey and TcpLineKey: the program's end names it).
+std::string PeerLineKey(int fd);
+// The pty pairs that stand in for serial lines: the program's end of the pair whose far end is
+// farEnd (device paths), known from when the pair is made until it goes.
+void NotePtyPair(const std::string& farEnd, const std::string& nearEnd);
+void ForgetPtyPair(const std::string& farEnd);
+
+// A peer's end of one line: what it took from the line and wrote to it, counted from the start
+// of the line, and its word to the program's waits (platform/Clock's NotePeerDone). Used by the
+// peer's thread only.
+class TPeerLine {
+public:
+    // A new line or connection on fd: nothing taken or written yet.
+    void Attach(int fd);
+    void Took(size_t bytes) { Taken += bytes; }
+    void Wrote(size_t bytes) { Written += bytes; }
+    // The word: every byte taken is dealt with but the last `unfinished` (a frame still coming),
+    // and everything written for them is out.
+    void Done(size_t unfinished = 0) const;
+
+private:
+    std::string Key;
+    uint64_t Taken = 0;
+    uint64_t Written = 0;
+};
 
 class TTestPeer {
 public:
