@@ -1,6 +1,6 @@
 // Wall time of the DALI-2 device search over an empty line and of the device-type slot write,
 // through a DALI-2 gateway on the fake gateway over Modbus TCP and RTU on a pty, as a ratio to
-// the floor of their specified waits.
+// the floor of the fixed waits the program keeps in them.
 //
 // Search: per address 100 ms after it, and three queries of 20 ms before the write and 200 ms
 // for an answer that never comes. Slot write: the opening's eight slot reads and the command's

@@ -1,6 +1,6 @@
 // Time of the whole readout of a DALI-2 control device with four memory banks of 255 bytes and
 // 32 push-button instances, through a DALI gateway on the fake gateway with a simulated line,
-// over Modbus TCP and RTU on a pty, as a ratio to the floor the specified sleeps put under it
+// over Modbus TCP and RTU on a pty, as a ratio to the floor the program's fixed waits put under it
 // (the per-request floors of bench_dali_frames: 20 ms before each write plus the transport's
 // fixed waits per request; a query is a write and one answer read, a DTR write a write).
 

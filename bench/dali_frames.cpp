@@ -1,6 +1,6 @@
 // Time of one DALI command, one answered query and one unanswered query through a DALI gateway
 // on the fake gateway with a simulated line, over Modbus TCP, raw RTU over TCP and RTU on a pty,
-// as a ratio to the floor the specified sleeps put under them: 20 ms before each write plus the
+// as a ratio to the floor the program's fixed waits put under them: 20 ms before each write plus the
 // transport's fixed waits per request (as bench_modbus_transfer counts them), and 200 ms of
 // polling for an unanswered query.
 

@@ -1,7 +1,7 @@
 // Time of reading the settings of a colour lamp with every colour feature and of reading its 16
 // scene colours (15 colour values each) through a DALI gateway on the fake gateway with a
 // simulated line, over Modbus TCP and RTU on a pty: frames on the DALI line, time, and the ratio
-// to the floor the specified sleeps put under them (20 ms before each gateway write plus the
+// to the floor the program's fixed waits put under them (20 ms before each gateway write plus the
 // transport's fixed waits per request, as bench_dali_frames counts them).
 
 #include "comm/Devicesession.h"

@@ -23,7 +23,7 @@ struct TCase {
     int16_t TypeCode;
     TAsciiFamily Family;
     const char* Version;
-    double DownloadFloorMs; // the specified waits of a full download
+    double DownloadFloorMs; // the fixed waits the program keeps in a full download
     double UploadFloorMs;
 };
 

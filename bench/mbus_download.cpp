@@ -2,7 +2,7 @@
 // M-Bus image against the gateway model, over Modbus TCP and a pty, and of one live-value poll
 // of a type-121 gateway with 64 meters and 1200 value registers, alone and with the test bench's
 // grid refresh (layout, poll and view update). The download includes the
-// specified waits (mode confirmation one or two seconds, restart two seconds); they are printed
+// program's fixed waits (mode confirmation one or two seconds, restart two seconds); they are printed
 // beside the figures.
 
 #include "mbus/Mbusconverter.h"
@@ -50,7 +50,7 @@ void Run(int typeCode, TFakeLink link, const char* linkName, double waitsMs)
     c.DownloadConfig();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const size_t words = c.ConfigImage().size(); // after the check has set secondary addressing
-    std::printf("type %3d %-8s download of %5zu words: %8.1f ms (specified waits %.0f ms, transfer %.1f ms)\n",
+    std::printf("type %3d %-8s download of %5zu words: %8.1f ms (fixed waits %.0f ms, transfer %.1f ms)\n",
                 typeCode, linkName, words, ms, waitsMs, ms - waitsMs);
     if (typeCode == 121) {
         TStringGrid grid;

@@ -2,7 +2,7 @@
 // 9 and 121, models that take ten meters): a primary scan of 1..251 over an empty bus and a
 // secondary search over ten meters (one per first digit of the identification number). Each runs
 // twice: on the real clock for the wall time, and on the fake clock, whose skipped sleeps (the
-// Modbus request pauses and the M-Bus waits) are the floor the specified waits set. The mode
+// Modbus request pauses and the M-Bus waits) are the floor the program's fixed waits set. The mode
 // change and restart around a scan are not part of the figures.
 
 #include "mbus/Mbuscommands.h"
@@ -91,11 +91,11 @@ int main(int argc, char** argv)
     };
     for (const TCase& g : {TCase{9, "older"}, TCase{121, "newer"}}) {
         const TFigures primary = Measure(g.TypeCode, TScan::Primary);
-        std::printf("type %3d (%s) primary scan 1..251, empty bus: %8.1f ms wall, specified waits %8.1f ms, ratio %.2f\n",
+        std::printf("type %3d (%s) primary scan 1..251, empty bus: %8.1f ms wall, fixed waits %8.1f ms, ratio %.2f\n",
                     g.TypeCode, g.Group, primary.WallMs, primary.FloorMs,
                     primary.FloorMs > 0 ? primary.WallMs / primary.FloorMs : 0.0);
         const TFigures secondary = Measure(g.TypeCode, TScan::Secondary);
-        std::printf("type %3d (%s) secondary search, %d meters found: %8.1f ms wall, specified waits %8.1f ms, ratio %.2f\n",
+        std::printf("type %3d (%s) secondary search, %d meters found: %8.1f ms wall, fixed waits %8.1f ms, ratio %.2f\n",
                     g.TypeCode, g.Group, secondary.Meters, secondary.WallMs, secondary.FloorMs,
                     secondary.FloorMs > 0 ? secondary.WallMs / secondary.FloorMs : 0.0);
     }

@@ -5,6 +5,6 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bash "$here/setup.sh"
 source "$here/env.sh"
-configure "$root/build" -DBRIMLET_TESTS=OFF
+configure_program
 cmake --build "$root/build" --target Brimlet2025 -j "$jobs"
 exec "$root/build/bin/Brimlet2025" "$@"

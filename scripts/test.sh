@@ -32,12 +32,13 @@ failed_in_ctest_log() { # LastTest.log
 }
 
 run_plain() { # builds build/ and runs its ctest tests
-  configure "$root/build"
+  configure "$root/build" -DBRIMLET_SANITIZE=OFF -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=ON
   cmake --build "$root/build" -j "$jobs"
 
-  # One ctest test per GoogleTest suite (tests/GtestSuites.cmake).
+  # One ctest test per GoogleTest suite (tests/GtestSuites.cmake). A run that finds no test fails:
+  # a build tree without its tests must not pass for a green run.
   testing="$root/build/Testing/Temporary"
-  if ! ctest --test-dir "$root/build" --output-on-failure -j "$jobs"; then
+  if ! ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"; then
     first_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
     first_log="$testing/FirstRunTest.log"
     cp "$testing/LastTest.log" "$first_log"
@@ -45,7 +46,7 @@ run_plain() { # builds build/ and runs its ctest tests
     if [ "$retry" != 0 ]; then
       for attempt in 2 3; do
         echo "Running the failed suites again (attempt $attempt of 3)"
-        if ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --rerun-failed; then
+        if ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs" --rerun-failed; then
           passed=1
           break
         fi
@@ -71,7 +72,7 @@ run_plain() { # builds build/ and runs its ctest tests
 
 # The sanitized build: build-asan, with AddressSanitizer and UBSan.
 configure_sanitized() {
-  configure "$root/build-asan" -DBRIMLET_SANITIZE=ON -DBRIMLET_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  configure "$root/build-asan" -DBRIMLET_SANITIZE=ON -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 }
 
 # One program of build-asan in shards side by side, with one log for them all.
@@ -87,6 +88,15 @@ run_sanitized() { # program filter shards -> log in build-asan/tests/<program>.l
   cat "$dir/$program".[0-9]*.log >"$dir/$program.log"
   rm -f "$dir/$program".[0-9]*.log
   cat "$dir/$program.log"
+  # Every shard closes with "[==========] N tests from M test suites ran."; a program that ran no
+  # test at all (a filter or a shard setting that matched nothing, a crash before the first test)
+  # has not passed.
+  local ran
+  ran=$(awk '/^\[==========\] [0-9]+ tests? from .* ran\./ { n += $2 } END { print n + 0 }' "$dir/$program.log")
+  if [ "$ran" -eq 0 ]; then
+    echo "$program ran no test" >&2
+    rc=1
+  fi
   return $rc
 }
 
@@ -128,12 +138,17 @@ sanitized_programs() { # test programs...
 # of its own with the packaged clang, then a short run over the captured telegrams (new finds go
 # to a scratch folder, not into the seeds).
 run_fuzz() {
-  configure "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_BENCH=OFF
+  configure "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_SANITIZE=OFF \
+    -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=OFF
   cmake --build "$root/build-fuzz" --target fuzz_mbus -j "$jobs"
   fuzz_finds="$(mktemp -d)"
   if ! "$root/build-fuzz/tests/fuzz/fuzz_mbus" -runs=500 "$fuzz_finds" "$root/build-fuzz/tests/fuzz/seeds" \
       >"$root/build-fuzz/fuzz_mbus.log" 2>&1; then
     cat "$root/build-fuzz/fuzz_mbus.log"
+    status=1
+  elif ! grep -q '^Done 500 runs' "$root/build-fuzz/fuzz_mbus.log"; then
+    cat "$root/build-fuzz/fuzz_mbus.log"
+    echo "fuzz_mbus did not run its 500 inputs" >&2
     status=1
   fi
   rm -rf "$fuzz_finds"
