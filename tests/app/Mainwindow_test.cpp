@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StandInOpener.h"
 #include "support/Windowpages.h"
 #include "app/Modeldescriptions.h"
 #include "app/Program.h"
@@ -43,7 +44,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
@@ -1468,24 +1468,18 @@ TEST_F(MainWindow, AboutBoxShowsThePictureWithCloseAndNoGauge)
     }
 }
 
-class TMailCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Urls;
-public slots:
-    void Open(const QUrl& url) { Urls << url; }
-};
-
+// Support hands a new mail to the configured address to the desktop's opener (a stand-in).
 TEST_F(MainWindow, SupportOpensAMailToTheConfiguredAddress)
 {
-    TMailCatcher catcher;
-    QDesktopServices::setUrlHandler("mailto", &catcher, "Open");
+    TStandInOpener opener(0);
     TwinMain& w = Make();
     w.ShowStatus(nullptr, "old text", 300);
     w.actSupport->trigger();
-    ASSERT_EQ(catcher.Urls.size(), 1);
-    EXPECT_EQ(catcher.Urls[0].scheme(), "mailto");
-    EXPECT_EQ(catcher.Urls[0].path(), TwinMain::SupportMailAddress());
+    ASSERT_TRUE(WaitForOpeners());
+    ASSERT_EQ(opener.Runs().size(), 1u);
+    const QUrl first(opener.Runs()[0].Address);
+    EXPECT_EQ(first.scheme(), "mailto");
+    EXPECT_EQ(first.path(), TwinMain::SupportMailAddress());
     EXPECT_EQ(w.StatusText(), QString());
     EXPECT_EQ(w.StatusProgress(), 0);
     {
@@ -1495,26 +1489,38 @@ TEST_F(MainWindow, SupportOpensAMailToTheConfiguredAddress)
         registry.CloseKey();
     }
     w.actSupport->trigger();
-    ASSERT_EQ(catcher.Urls.size(), 2);
-    EXPECT_EQ(catcher.Urls[1].toString(), "mailto:help@example.org");
-    QDesktopServices::unsetUrlHandler("mailto");
+    ASSERT_TRUE(WaitForOpeners());
+    ASSERT_EQ(opener.Runs().size(), 2u);
+    EXPECT_EQ(opener.Runs()[1].Address, "mailto:help@example.org");
+    EXPECT_TRUE(Shown().empty());
 }
 
-// Without a mail program the support command says so and shows the address to copy.
+// Without a mail program the support command says so and shows the address to copy: the opener
+// ends with xdg-open's "no program for it" (3), or there is no opener at all.
 TEST_F(MainWindow, SupportWithoutAMailProgramShowsTheAddress)
 {
-    std::vector<QUrl> handed;
-    TScopedUrlOpenHook noMailProgram([&handed](const QUrl& url) {
-        handed.push_back(url);
-        return false;
-    });
-    TwinMain& w = Make();
-    w.actSupport->trigger();
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed[0].toString(), "mailto:" + TwinMain::SupportMailAddress());
-    ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_TRUE(Shown()[0].SelectableText);
-    EXPECT_TRUE(Shown()[0].Text.contains(TwinMain::SupportMailAddress())) << Shown()[0].Text.toStdString();
+    for (const bool noOpener : {false, true}) {
+        SCOPED_TRACE(noOpener ? "no opener" : "opener finds no mail program");
+        Boxes->Boxes.clear();
+        TStandInOpener opener(3);
+        if (noOpener)
+            opener.Missing();
+        TwinMain& w = Make();
+        w.actSupport->trigger();
+        ASSERT_TRUE(WaitForOpeners());
+        if (noOpener) {
+            EXPECT_TRUE(opener.Runs().empty());
+        } else {
+            ASSERT_EQ(opener.Runs().size(), 1u);
+            EXPECT_EQ(opener.Runs()[0].Address, "mailto:" + TwinMain::SupportMailAddress());
+        }
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].Icon, TMsgIcon::Warning);
+        EXPECT_TRUE(Shown()[0].SelectableText);
+        EXPECT_TRUE(Shown()[0].Text.startsWith("No mail program")) << Shown()[0].Text.toStdString();
+        EXPECT_TRUE(Shown()[0].Text.contains("\n\n" + TwinMain::SupportMailAddress() + "\n\n"))
+            << Shown()[0].Text.toStdString();
+    }
 }
 
 // ---- screenshots: the pages as a user sees them -----------------------------------------------

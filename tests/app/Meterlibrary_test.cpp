@@ -16,6 +16,7 @@
 #include "mbus/ui/Mbusdatabase2020.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
+#include "platform/ui/Screenroom.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ProgramRun.h"
 
@@ -28,6 +29,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -248,6 +250,48 @@ TEST_F(MeterLibraries, AddToAnMBusConverterTakesAMeterFromItsGroupsLibrary)
         EXPECT_EQ(Dialogs.Dialogs, (std::vector<QString>{c.Library->objectName(), c.Library->objectName()}));
         Dialogs.Dialogs.clear();
     }
+}
+
+// The library dialog is made once at start-up and shown at every add: the size the user gave it
+// holds at its next shows, cut to the room of a smaller screen.
+TEST_F(MeterLibraries, TheLibraryShownAgainKeepsTheSizeTheUserGaveIt)
+{
+    WriteFile(ProgramFile("mbus_meters.bxl"), Library("<manufacturer name=\"Old\">" + Meter("Older meter", 3) + "</manufacturer>"));
+    MakeWindows();
+    auto* mbus = dynamic_cast<TMBusConverter*>(Window->ProjectTree->AddDevice(0));
+    ASSERT_TRUE(mbus);
+    Window->ProjectTree->Select(mbus->GetTreeNode());
+    TScopedScreenRoom large(QRect(0, 0, 1600, 960));
+    // The dialog's own modal loop, as the user meets it: the size is set as it shows.
+    const TDialogHook scripted = SetDialogHook(TDialogHook());
+    // The add command with the library up: its size as shown, then the user's resize (if any) and Cancel.
+    const auto shownByAdd = [&](const QSize& userSize) {
+        QSize shown;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!Database->isVisible())
+                return;
+            user.stop();
+            shown = Database->size();
+            if (userSize.isValid())
+                Database->resize(userSize);
+            QTest::mouseClick(Database->btnCancel, Qt::LeftButton);
+        });
+        user.start(10);
+        Window->actAddToProject->trigger();
+        EXPECT_FALSE(Database->isVisible());
+        return shown;
+    };
+    EXPECT_EQ(shownByAdd(QSize(800, 600)), QSize(975, 697));
+    EXPECT_EQ(shownByAdd(QSize()), QSize(800, 600));
+    {
+        TScopedScreenRoom small(QRect(0, 0, 1000, 560));
+        const QSize shown = shownByAdd(QSize());
+        EXPECT_EQ(shown, QSize(800, 560 - WindowFrameHeight(*Database)));
+    }
+    EXPECT_EQ(shownByAdd(QSize()), QSize(800, 600));
+    SetDialogHook(scripted);
+    EXPECT_EQ(mbus->Meters.Count(), 4); // Cancel adds a new meter each time
 }
 
 } // namespace

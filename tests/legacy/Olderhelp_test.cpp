@@ -18,6 +18,7 @@
 #include "platform/ui/Urlopener.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StandInOpener.h"
 #include "support/Windowpages.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -252,6 +254,51 @@ TEST_F(OlderHelp, HelpCommandFollowsTheUserLanguage)
     TScopedUserLanguage english(QLocale::English);
     Open("[Help]\r\nOwnHelp=\r\n");
     EXPECT_FALSE(Window->findChild<QAction*>("actShowHelp")->isEnabled());
+}
+
+// On the desktop: a HELP button and the tool bar's help hand their address to the desktop's
+// opener (a stand-in); where no browser takes it (xdg-open ends with 3), the box shows the
+// address to copy, and the support command beside them does the same for its mail address.
+TEST_F(OlderHelp, OnTheDesktopAnAddressNoBrowserTookIsShown)
+{
+    TScopedUserLanguage english(QLocale::English);
+    Open("[Help]\r\nBaseAddress=" + Base + "\r\nOwnHelp=https://example.com/brimlet.html\r\n");
+    TScopedUrlOpenHook desktop{TUrlOpenHook()};
+    TBaseConverter* mbus = Window->ProjectTree->AddDevice(0);
+    const struct {
+        const char* What;
+        std::function<void()> Run;
+        QString Address;
+        const char* Box;
+    } commands[] = {
+        {"HELP button", [&] { ClickFor(mbus, 1, "Button4"); }, Base + "MBUS-MODBUS", "No web browser"},
+        {"tool bar help", [&] { Window->findChild<QAction*>("actShowHelp")->trigger(); },
+         "https://example.com/brimlet.html", "No web browser"},
+        {"support", [&] { Window->actSupport->trigger(); }, "mailto:" + TwinMain::SupportMailAddress(),
+         "No mail program"},
+    };
+    for (const auto& command : commands) {
+        for (const int status : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << command.What << ", opener ends with " << status);
+            TStandInOpener opener(status);
+            TScriptedDialogs dialogs;
+            command.Run();
+            ASSERT_TRUE(WaitForOpeners());
+            ASSERT_EQ(opener.Runs().size(), 1u);
+            EXPECT_EQ(opener.Runs()[0].Address, command.Address);
+            if (status == 0) {
+                EXPECT_TRUE(dialogs.Boxes.empty());
+                continue;
+            }
+            ASSERT_EQ(dialogs.Boxes.size(), 1u);
+            const TMessageBoxRequest& box = dialogs.Boxes[0];
+            EXPECT_TRUE(box.SelectableText);
+            EXPECT_TRUE(box.Text.startsWith(QLatin1String(command.Box))) << box.Text.toStdString();
+            const QString shown = command.Address.startsWith("mailto:") ? command.Address.mid(7) : command.Address;
+            EXPECT_TRUE(box.Text.contains("\n\n" + shown + "\n\n")) << box.Text.toStdString();
+        }
+    }
+    EXPECT_TRUE(Opened.empty());
 }
 
 TEST_F(OlderHelp, CurrentBuildHasNoButtonsNoCommandAndNoPanel)

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A column of buttons 700 px high at the least, designed at 500 x 787.
@@ -69,6 +71,37 @@ TEST(ScreenRoom, ADialogIsShownWithinTheRoomAndItsContentScrollsWhereItNeedsMore
         EXPECT_GE(dialog.Last->height(), 70);
         EXPECT_TRUE(dialog.Last->isVisible());
     }
+}
+
+// A dialog kept for the program's run and shown again: the size the user gave it holds, cut to
+// the room where the room is smaller; a size cut so is no choice of his and does not stay.
+TEST(ScreenRoom, ADialogShownAgainKeepsTheSizeTheUserGaveIt)
+{
+    TScopedScreenRoom large(QRect(0, 0, 1600, 960));
+    TTallDialog dialog;
+    const auto showAndHide = [&dialog](const QSize& userSize = QSize()) {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QSize shown = dialog.size();
+        if (userSize.isValid())
+            dialog.resize(userSize);
+        dialog.hide();
+        return shown;
+    };
+    EXPECT_EQ(showAndHide(QSize(640, 740)), QSize(500, 787));
+    EXPECT_EQ(showAndHide(), QSize(640, 740));
+    EXPECT_EQ(showAndHide(), QSize(640, 740));
+    {
+        TScopedScreenRoom small(QRect(0, 0, 600, 500));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const int frameWidth = dialog.frameGeometry().width() - dialog.width();
+        EXPECT_EQ(dialog.size(), QSize(std::min(640, 600 - frameWidth), 500 - WindowFrameHeight(dialog)));
+        // The scroll bar comes with the layout's next pass.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Scroller()->verticalScrollBar()->isVisible(); }, 5000));
+        dialog.hide();
+    }
+    EXPECT_EQ(showAndHide(), QSize(640, 740));
 }
 
 TEST(ScreenRoom, WithoutAGivenRoomTheScreensRoomHolds)

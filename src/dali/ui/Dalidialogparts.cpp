@@ -7,15 +7,14 @@
 #include "platform/Exception.h"
 #include "platform/Localtime.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Urlopener.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHideEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextCursor>
-#include <QUrl>
 
 void PrependDaliLogLine(QPlainTextEdit* memo, const QString& text)
 {
@@ -27,11 +26,8 @@ void PrependDaliLogLine(QPlainTextEdit* memo, const QString& text)
 
 void OpenDaliHelpPage(const QString& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return;
-    QDesktopServices::openUrl(url);
+    // Anything but a web address is refused there and opens nothing.
+    OpenWebAddress(address);
 }
 
 TDaliWaitCursor::TDaliWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -18,7 +18,9 @@ std::optional<QRect>& RoomGiven()
 }
 
 // Sizes the dialog before it shows: Qt centres a dialog on its show event, so the size is set
-// first and the dialog is centred as it will be drawn.
+// first and the dialog is centred as it will be drawn. A dialog kept for the program's run is
+// shown again and again: the size the user gave it last time holds, the designed size only until
+// then.
 class TScreenFit : public QObject {
 public:
     TScreenFit(QDialog& dialog, QScrollArea& area)
@@ -32,6 +34,8 @@ public:
     {
         if (watched == &Dialog && event->type() == QEvent::Show)
             Fit();
+        else if (watched == &Dialog && event->type() == QEvent::Hide && Dialog.size() != Fitted)
+            Chosen = Dialog.size();
         return false;
     }
 
@@ -39,7 +43,7 @@ private:
     void Fit()
     {
         QWidget* content = Area.widget();
-        QSize wanted = Designed.isValid() ? Designed : content->sizeHint();
+        QSize wanted = Chosen.isValid() ? Chosen : Designed.isValid() ? Designed : content->sizeHint();
         wanted = wanted.expandedTo(content->minimumSizeHint());
         const QRect room = ScreenRoom(Dialog);
         if (!room.isEmpty()) {
@@ -47,11 +51,16 @@ private:
             wanted = wanted.boundedTo(QSize(room.width() - frameWidth, room.height() - WindowFrameHeight(Dialog)));
         }
         Dialog.resize(wanted);
+        Fitted = Dialog.size();
     }
 
     QDialog& Dialog;
     QScrollArea& Area;
     const QSize Designed;
+    // As the dialog was fitted at its last show, and as the user left it (a size other than the
+    // fitted one) when it was hidden: a size cut to a small room is no choice of the user's.
+    QSize Fitted;
+    QSize Chosen;
 };
 
 } // namespace

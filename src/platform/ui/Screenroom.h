@@ -37,5 +37,6 @@ int WindowFrameHeight(const QWidget& window);
 // Puts the dialog's content (its layout, complete when this is called) into a scroll area and,
 // every time the dialog is shown, gives it its designed size (the size it was given, else the
 // size its content asks for) bounded by the screen's room: the content scrolls where the room
-// is smaller.
+// is smaller. Once the user has resized the dialog, his size stands for the designed one at its
+// next shows.
 void KeepDialogWithinScreen(QDialog& dialog);
