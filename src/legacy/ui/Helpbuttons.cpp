@@ -6,7 +6,6 @@
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Pagehost.h"
 #include "legacy/Helptopics.h"
-#include "platform/Edition.h"
 #include "platform/ui/Standardicons.h"
 #include "platform/ui/Urlopener.h"
 
@@ -151,8 +150,6 @@ void AddHelpCommand(const THelpWindow& window)
 
 void InstallWindowHelp(const THelpWindow& window)
 {
-    if (!Edition().HasHelpButtons)
-        return;
     if (window.Settings)
         SetHelpSettings(ReadHelpSettings(*window.Settings));
     // The pages' own buttons come with their pages (InstallPageHelp).
@@ -164,8 +161,6 @@ void InstallWindowHelp(const THelpWindow& window)
 
 void InstallPageHelp(TPageHost& host, TFamilyPage& page)
 {
-    if (!Edition().HasHelpButtons)
-        return;
     for (const THelpButtonRow& row : HelpButtonRows()) {
         if (row.Level == 0)
             continue;
