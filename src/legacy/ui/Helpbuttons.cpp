@@ -51,7 +51,9 @@ QPushButton* MakeHelpButton(TPageHost& host, const THelpButtonRow& row, QWidget*
 {
     auto* button = new QPushButton(QStringLiteral("HELP"), parent);
     button->setObjectName(QLatin1String(row.Button));
-    // At least the size of the maker's button, more where the font needs it for "HELP".
+    // One size for the button wherever it sits (a settings line, a page's top right, beside the
+    // port-scan memo): a push button's usual 75 x 25 pixels, more where the font needs it for
+    // "HELP".
     button->setMinimumSize(75, 25);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(button, &QPushButton::clicked, button, [&host, &row] {
