@@ -18,12 +18,15 @@ struct TEditionProfile {
     bool HasCommunicationIni;     // "TULK_COMMUNICATION.ini": scan settings, last project
     bool HasEthRegsSwitch;        // command-line switch "ETH_REGS"
     bool HasDaliLampDeviceTypes;  // a DALI lamp's device type, value widths and display colours
+    // The DALI gateway page's test bench with its tabs; without it the page's lamp list fills the
+    // page.
+    bool HasDaliTestBenchTabs;
 
-    // Features only the older build has.
+    // Features only the older build has. Its HELP buttons, its DALI test panel and its module's
+    // pages are no flags: its program supplies them as parts (comm/ui/Editionparts), and a build
+    // shows them exactly when it supplies them.
     bool HasZorva12DI8RO;         // the 12-input/8-relay module
     bool HasSeparateMBusEthernet; // the separate M-Bus Ethernet converter class
-    bool HasHelpButtons;
-    bool HasOlderDaliTestPanel;
 
     // Behaviour that differs between the builds.
     bool DaliSceneIndexChecked;       // scene accessors refuse an index outside 0..15

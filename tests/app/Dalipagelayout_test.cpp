@@ -180,7 +180,7 @@ TEST_P(DaliPageLayout, ShowsWhatItsProgramHas)
     const char* const dali2Controls[] = {"PageDALITest", "tabDALIGeneral", "grpDALIAutoFunctions", "eDALI10AFPollingPause",
                                          "eDALIWDTime", "gD20DeviceConfig", "cbD20DeviceType1", "cbD20DeviceType8",
                                          "TabDALIDeviceStatus", "TabDALI20AFStatus", "cbDALIMonitor", "rbSendDALIN"};
-    if (Program->Profile().HasOlderDaliTestPanel) {
+    if (!Program->Profile().HasDaliTestBenchTabs) {
         EXPECT_EQ(commands, lampCommands);
         for (const char* name : dali2Controls)
             EXPECT_EQ(page.findChild<QWidget*>(name), nullptr) << name;

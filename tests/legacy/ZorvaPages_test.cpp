@@ -1,6 +1,7 @@
 // The older build's pages of the 12-input/8-relay module: lists, renaming, output modes, the
 // module's commands against the simulated module, and the state lamps they refresh.
 
+#include "app/Familypages.h"
 #include "legacy/Tulkzorva12di8ro.h"
 #include "legacy/ui/Ledstate.h"
 #include "legacy/ui/Zorvapages.h"
@@ -625,13 +626,23 @@ TEST_P(ZorvaPageCommands, AFailedCommandShowsTheErrorFirstAndKeepsTheLamps)
 
 INSTANTIATE_TEST_SUITE_P(Links, ZorvaPageCommands, testing::Values(TFakeLink::ModbusTcp, TFakeLink::Rtu), FakeLinkCaseName);
 
+// The current build supplies no module pages: the shell's folder pages are none there, while the
+// older build's are the module's pages.
 TEST(ZorvaPagesCurrentBuild, HasNoModulePages)
 {
-    TScopedEdition current(Edition2025());
+    {
+        TScopedEdition current(Edition2025());
+        TRecordingPageHost host;
+        EXPECT_EQ(CreateModuleFolderPage(0, host, nullptr), nullptr);
+        EXPECT_EQ(CreateModuleFolderPage(1, host, nullptr), nullptr);
+        EXPECT_TRUE(host.Registered.isEmpty());
+    }
+    TScopedEdition older(Edition2020());
     TRecordingPageHost host;
-    EXPECT_EQ(TZorvaInputsPage::Create(host, nullptr), nullptr);
-    EXPECT_EQ(TZorvaOutputsPage::Create(host, nullptr), nullptr);
-    EXPECT_TRUE(host.Registered.isEmpty());
+    const std::unique_ptr<TFamilyPage> inputs(CreateModuleFolderPage(0, host, nullptr));
+    const std::unique_ptr<TFamilyPage> outputs(CreateModuleFolderPage(1, host, nullptr));
+    EXPECT_TRUE(qobject_cast<TZorvaInputsPage*>(inputs.get()));
+    EXPECT_TRUE(qobject_cast<TZorvaOutputsPage*>(outputs.get()));
 }
 
 } // namespace

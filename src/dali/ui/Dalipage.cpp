@@ -121,27 +121,28 @@ TDaliPage::TDaliPage(TPageHost& host, QWidget* parent)
     ModbusLine->addWidget(modbus, 1);
     Content()->insertLayout(at, ModbusLine);
 
-    // The older build's page is the lamp list with its test panel at the foot; the current
-    // build's page carries the test bench with its tabs instead.
-    if (Edition().HasOlderDaliTestPanel)
-        BuildOlderPage();
-    else
+    // The current build's page carries the test bench with its tabs; the older build's page is
+    // its lamp list.
+    if (Edition().HasDaliTestBenchTabs)
         BuildTestBench();
-    connect(actDaliLampStateQuery, &QAction::triggered, this, [this] { Run([this] { actDaliLampStateQueryExecute(); }); });
-    connect(actDaliLampSearch, &QAction::triggered, this, [this] { Run([this] { actDaliLampSearchExecute(); }); });
-}
-
-void TDaliPage::BuildOlderPage()
-{
-    DaliLampStateList = MakeList(widget(), "DaliLampStateList", kLampStateColumns);
-    SetupDaliStateList(DaliLampStateList);
-    Content()->addWidget(DaliLampStateList, 1);
-    // The test panel is the older build's own part: the page asks its build for it.
+    else
+        BuildLampListPage();
+    // A test panel of the build's own stays at the page's foot: the page asks its build for it and
+    // has none when the build supplies none.
     if (const auto create = EditionParts().CreateDaliTestPanel) {
         OlderTestPanel = create(Host(), widget());
         Content()->addWidget(OlderTestPanel);
     }
-    // The list takes what the page has left; the test panel stays at its foot.
+    connect(actDaliLampStateQuery, &QAction::triggered, this, [this] { Run([this] { actDaliLampStateQueryExecute(); }); });
+    connect(actDaliLampSearch, &QAction::triggered, this, [this] { Run([this] { actDaliLampSearchExecute(); }); });
+}
+
+void TDaliPage::BuildLampListPage()
+{
+    DaliLampStateList = MakeList(widget(), "DaliLampStateList", kLampStateColumns);
+    SetupDaliStateList(DaliLampStateList);
+    // The list takes what the page has left, down to its foot or to a test panel there.
+    Content()->addWidget(DaliLampStateList, 1);
     FillPageWithContent();
 }
 
@@ -202,9 +203,10 @@ void TDaliPage::tsDaliShow()
     actDaliLampSearch->setEnabled(true);
     if (auto* gateway = dynamic_cast<TDaliConverter*>(Host().SelectedConverter()))
         ShowModbusSettings(gateway->modbus_adr, gateway->modbus_br, gateway->modbus_pa, gateway->modbus_st);
+    // Each part the page was built with starts afresh.
     if (OlderTestPanel && EditionParts().ResetDaliTestPanel)
         EditionParts().ResetDaliTestPanel(*OlderTestPanel);
-    else
+    if (PageDALITest)
         ResetTestBench();
     DaliLampStateList->clear();
     PageDALITestChange();

@@ -181,8 +181,9 @@ public:
 
     // State lists; the older build has the lamp list alone, on the page itself.
     QTreeWidget* DaliLampStateList = nullptr;
-    // The older build's test panel at the foot of the page (null in the current build, whose
-    // test bench controls and tabs above are null in the older build).
+    // The build's own test panel at the foot of the page: the older build's, null in a build
+    // that supplies none (comm/ui/Editionparts). The test bench controls and tabs above are null
+    // in a build without the test bench's tabs.
     QWidget* OlderTestPanel = nullptr;
     QTreeWidget* DaliDeviceStateList = nullptr;
     QTreeWidget* lvD20Instances = nullptr;
@@ -207,9 +208,9 @@ public:
 
 private:
     // The page's lower part: the current build's test bench with its tabs, or the older build's
-    // lamp list and test panel.
+    // lamp list filling the page.
     void BuildTestBench();
-    void BuildOlderPage();
+    void BuildLampListPage();
     void ResetTestBench();
     // The Modbus settings group's line.
     QBoxLayout* ModbusLine = nullptr;

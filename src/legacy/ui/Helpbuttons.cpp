@@ -6,7 +6,6 @@
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Pagehost.h"
 #include "legacy/Helptopics.h"
-#include "platform/Edition.h"
 #include "platform/ui/Standardicons.h"
 #include "platform/ui/Urlopener.h"
 
@@ -52,7 +51,9 @@ QPushButton* MakeHelpButton(TPageHost& host, const THelpButtonRow& row, QWidget*
 {
     auto* button = new QPushButton(QStringLiteral("HELP"), parent);
     button->setObjectName(QLatin1String(row.Button));
-    // At least the size of the maker's button, more where the font needs it for "HELP".
+    // One size for the button wherever it sits (a settings line, a page's top right, beside the
+    // port-scan memo): a push button's usual 75 x 25 pixels, more where the font needs it for
+    // "HELP".
     button->setMinimumSize(75, 25);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(button, &QPushButton::clicked, button, [&host, &row] {
@@ -151,8 +152,6 @@ void AddHelpCommand(const THelpWindow& window)
 
 void InstallWindowHelp(const THelpWindow& window)
 {
-    if (!Edition().HasHelpButtons)
-        return;
     if (window.Settings)
         SetHelpSettings(ReadHelpSettings(*window.Settings));
     // The pages' own buttons come with their pages (InstallPageHelp).
@@ -164,8 +163,6 @@ void InstallWindowHelp(const THelpWindow& window)
 
 void InstallPageHelp(TPageHost& host, TFamilyPage& page)
 {
-    if (!Edition().HasHelpButtons)
-        return;
     for (const THelpButtonRow& row : HelpButtonRows()) {
         if (row.Level == 0)
             continue;

@@ -21,10 +21,10 @@ void RunHelpButton(TPageHost& host, const THelpButtonRow& row);
 // command frame.
 QPushButton* MakeHelpButton(TPageHost& host, const THelpButtonRow& row, QWidget* parent);
 
-// Reads the "[Help]" settings and puts the project page's button and the command in place;
-// nothing in a build without help buttons. Once, when the main window is complete.
+// Reads the "[Help]" settings and puts the project page's button and the command in place.
+// Once, when the main window is complete, in a build that supplies it as its part (Olderbuild).
 void InstallWindowHelp(const THelpWindow& window);
 // Puts the buttons of a page (and of the pages inside it) in place: at the right of the page's
 // own help line, else at the top right of the page under its tool bar. Once for each page, as the
-// window builds it; nothing in a build without help buttons.
+// window builds it, in a build that supplies it as its part.
 void InstallPageHelp(TPageHost& host, TFamilyPage& page);

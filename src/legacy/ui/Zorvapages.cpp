@@ -4,7 +4,6 @@
 #include "comm/ui/Devicecommand.h"
 #include "legacy/Tulkzorva12di8ro.h"
 #include "legacy/ui/Ledstate.h"
-#include "platform/Edition.h"
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"
 
@@ -375,7 +374,7 @@ void TZorvaPage::actZorvaReadStatesExecute()
 
 TFamilyPage* TZorvaInputsPage::Create(TPageHost& host, QWidget* parent)
 {
-    return Edition().HasZorva12DI8RO ? new TZorvaInputsPage(host, parent) : nullptr;
+    return new TZorvaInputsPage(host, parent);
 }
 
 TZorvaInputsPage::TZorvaInputsPage(TPageHost& host, QWidget* parent) : TZorvaPage(host, kInputsKind, parent) {}
@@ -389,7 +388,7 @@ void TZorvaInputsPage::tsZorva12DI8ROInputsShow()
 
 TFamilyPage* TZorvaOutputsPage::Create(TPageHost& host, QWidget* parent)
 {
-    return Edition().HasZorva12DI8RO ? new TZorvaOutputsPage(host, parent) : nullptr;
+    return new TZorvaOutputsPage(host, parent);
 }
 
 TZorvaOutputsPage::TZorvaOutputsPage(TPageHost& host, QWidget* parent) : TZorvaPage(host, kOutputsKind, parent)

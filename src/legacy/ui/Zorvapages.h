@@ -88,7 +88,7 @@ private:
 class TZorvaInputsPage : public TZorvaPage {
     Q_OBJECT
 public:
-    // Null in a build without the module.
+    // The page of the module's folder, which the build supplies as its part (Olderbuild).
     static TFamilyPage* Create(TPageHost& host, QWidget* parent);
     TZorvaInputsPage(TPageHost& host, QWidget* parent);
     void Fill() override { tsZorva12DI8ROInputsShow(); }
