@@ -325,6 +325,10 @@ private:
     void BuildConverterPage();                  // Converterpage.cpp
     void BuildTestMode();                       // Testmodemain.cpp: actions, timer
     void RegisterPage(QWidget* page, void (TwinMain::*filler)());
+    // The tree view shows expanded what the project tree marks expanded (ExpandedRole).
+    void FollowExpandedNodes();
+    // Expands the node in the view when it is marked; withChildren: the nodes below it too.
+    void ShowExpandedNodes(const QModelIndex& index, bool withChildren);
     void FillLists();
     void ApplyCommandLine(const QStringList& arguments);
     void LoadLastProject();

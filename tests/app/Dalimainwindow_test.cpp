@@ -1,6 +1,6 @@
 // The DALI gateway page inside the main window against the fake gateway with a simulated line:
 // one test-mode tick per tab of the test bench, and the lamp search putting the lamps it finds
-// into the project tree in list order.
+// into the project tree in list order, in both builds.
 
 #include "app/Main.h"
 #include "app/Project.h"
@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -124,9 +125,17 @@ TEST_F(DaliMainWindow, LampSearchPutsTheLampsFoundIntoTheTree)
         Bus.AddGear(a);
     // The run stops through ESC after address 8 (a run over all 64 takes long on the fake line).
     const QString escAt = QStringLiteral("Searching for Dali lamp with address 8 ");
-    for (const int type : {2, 127}) {
-        SCOPED_TRACE(type);
+    struct TRun {
+        bool Older;
+        int Type;
+    };
+    for (const TRun run : {TRun{false, 2}, TRun{false, 127}, TRun{true, 2}}) {
+        const int type = run.Type;
+        SCOPED_TRACE(std::string(run.Older ? "Brimlet2020 " : "Brimlet2025 ") + std::to_string(type));
         Window.reset();
+        std::optional<TScopedEdition> older;
+        if (run.Older)
+            older.emplace(Edition2020());
         Window = std::make_unique<TwinMain>(QStringList{});
         TDaliConverter& dali = AddGateway(type);
         if (type == 127)
@@ -149,6 +158,9 @@ TEST_F(DaliMainWindow, LampSearchPutsTheLampsFoundIntoTheTree)
             EXPECT_EQ(lamp->short_address, expected[size_t(i)]);
             EXPECT_EQ(parent->Item(i)->Object(), lamp);
         }
+        // The tree shows the lamps found: their parent is open.
+        TProjectTree& tree = *Window->ProjectTree;
+        EXPECT_TRUE(Window->ProjectTreeView->isExpanded(tree.indexFromItem(TProjectTree::NodeOf(parent))));
         // The last lamp found opens its page.
         TDaliLamp* last = dali.lamps->GetLamp(dali.lamps->Count() - 1);
         Window->ProjectTree->Select(last->GetTreeNode());
@@ -157,6 +169,8 @@ TEST_F(DaliMainWindow, LampSearchPutsTheLampsFoundIntoTheTree)
         EXPECT_EQ(lampPage.cmbDaliShortAdr->currentIndex(), last->short_address);
         EXPECT_FALSE(dali.IsOpen());
         EXPECT_FALSE(Window->IsBusy());
+        if (run.Older)
+            Window.reset();   // before its build's scope ends
     }
 }
 
