@@ -44,6 +44,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -630,6 +631,17 @@ void TwinMain::ShowPage(QWidget* page)
         familyPage->Fill();
     else if (auto filler = Fillers.value(page))
         (this->*filler)();
+    // A page that scrolls opens at its top-left for another node: the position it was left at
+    // belongs to the node it showed before (the foot of a long page, or room that the new
+    // node's page does not even have). Shown again for the same node it stays where it was.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(page)) {
+        const QPersistentModelIndex node(ProjectTree->indexFromItem(ProjectTree->Selected()));
+        if (PageNodes.value(page) != node) {
+            PageNodes.insert(page, node);
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+        }
+    }
 }
 
 TConverterFamilyPage* TwinMain::FamilyPage(TPageKind kind)

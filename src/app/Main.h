@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
@@ -343,6 +344,7 @@ private:
     QActionGroup* CommandGroup = nullptr;
     QHash<const QWidget*, int> FillRuns;
     QHash<QWidget*, void (TwinMain::*)()> Fillers;
+    QHash<const QWidget*, QPersistentModelIndex> PageNodes;   // the node each page was last shown for
     QHash<QObject*, void (TwinMain::*)(QLineEdit*)> ExitHandlers;
     std::array<TConverterFamilyPage*, PageKindCount> FamilyPages{};
     std::array<TFamilyPage*, NodePageKindCount> NodePages{};
