@@ -44,6 +44,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -140,6 +141,7 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
                             StandardIcon(QStyle::SP_DriveNetIcon)});
     ProjectTreeView->setModel(ProjectTree);
     ProjectTreeView->setSelectionModel(ProjectTree->SelectionModel());
+    FollowExpandedNodes();
     // Log lines name a converter by the place of its node among the project's converters.
     TLogging::SetDeviceIndexFunction([](const TBaseConverter* converter) {
         const TTreeNode* node = converter ? converter->GetTreeNode() : nullptr;
@@ -375,6 +377,45 @@ void TwinMain::BuildStatusBar()
     bar->addWidget(StatusPanel2, 1);
 }
 
+void TwinMain::FollowExpandedNodes()
+{
+    // The model expands a node wherever it adds one (a converter, a DALI-2 gateway's folders, a
+    // meter, lamp or group) and marks it; the view opens every marked node, also those that come
+    // in already marked with their parent (a loaded project's converters, a pasted gateway).
+    const int expandedRole = TProjectTreeNode::ExpandedRole;
+    connect(ProjectTree, &QAbstractItemModel::dataChanged, this,
+            [this, expandedRole](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                if (!roles.isEmpty() && !roles.contains(expandedRole))
+                    return;
+                for (int row = first.row(); row <= last.row(); ++row)
+                    ShowExpandedNodes(first.siblingAtRow(row), false);
+            });
+    connect(ProjectTree, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            ShowExpandedNodes(ProjectTree->index(row, 0, parent), true);
+    });
+    // What the user opens or closes by hand is what the node shows from then on: a node closed
+    // by hand opens again when the model next expands it (a new lamp in a closed folder).
+    const auto keep = [this, expandedRole](const QModelIndex& index, bool expanded) {
+        if (index.model() == ProjectTree)
+            ProjectTree->setData(index, expanded, expandedRole);
+    };
+    connect(ProjectTreeView, &QTreeView::expanded, this, [keep](const QModelIndex& index) { keep(index, true); });
+    connect(ProjectTreeView, &QTreeView::collapsed, this, [keep](const QModelIndex& index) { keep(index, false); });
+    ShowExpandedNodes(ProjectTree->index(0, 0), true);
+}
+
+void TwinMain::ShowExpandedNodes(const QModelIndex& index, bool withChildren)
+{
+    if (!index.isValid() || index.model() != ProjectTreeView->model())
+        return;
+    if (index.data(TProjectTreeNode::ExpandedRole).toBool())
+        ProjectTreeView->expand(index);
+    if (withChildren)
+        for (int row = 0; row < ProjectTree->rowCount(index); ++row)
+            ShowExpandedNodes(ProjectTree->index(row, 0, index), true);
+}
+
 void TwinMain::RegisterPage(QWidget* page, void (TwinMain::*filler)())
 {
     Fillers.insert(page, filler);
@@ -590,6 +631,17 @@ void TwinMain::ShowPage(QWidget* page)
         familyPage->Fill();
     else if (auto filler = Fillers.value(page))
         (this->*filler)();
+    // A page that scrolls opens at its top-left for another node: the position it was left at
+    // belongs to the node it showed before (the foot of a long page, or room that the new
+    // node's page does not even have). Shown again for the same node it stays where it was.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(page)) {
+        const QPersistentModelIndex node(ProjectTree->indexFromItem(ProjectTree->Selected()));
+        if (PageNodes.value(page) != node) {
+            PageNodes.insert(page, node);
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+        }
+    }
 }
 
 TConverterFamilyPage* TwinMain::FamilyPage(TPageKind kind)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
@@ -325,6 +326,10 @@ private:
     void BuildConverterPage();                  // Converterpage.cpp
     void BuildTestMode();                       // Testmodemain.cpp: actions, timer
     void RegisterPage(QWidget* page, void (TwinMain::*filler)());
+    // The tree view shows expanded what the project tree marks expanded (ExpandedRole).
+    void FollowExpandedNodes();
+    // Expands the node in the view when it is marked; withChildren: the nodes below it too.
+    void ShowExpandedNodes(const QModelIndex& index, bool withChildren);
     void FillLists();
     void ApplyCommandLine(const QStringList& arguments);
     void LoadLastProject();
@@ -339,6 +344,7 @@ private:
     QActionGroup* CommandGroup = nullptr;
     QHash<const QWidget*, int> FillRuns;
     QHash<QWidget*, void (TwinMain::*)()> Fillers;
+    QHash<const QWidget*, QPersistentModelIndex> PageNodes;   // the node each page was last shown for
     QHash<QObject*, void (TwinMain::*)(QLineEdit*)> ExitHandlers;
     std::array<TConverterFamilyPage*, PageKindCount> FamilyPages{};
     std::array<TFamilyPage*, NodePageKindCount> NodePages{};

@@ -43,7 +43,8 @@ public:
     enum Role : int {
         ObjectRole = Qt::UserRole + 1, // quintptr of the TProjectItem shown, 0 for none
         KindRole,                      // TItemKind
-        ExpandedRole,                  // the node asked to be shown expanded
+        ExpandedRole,                  // shown expanded: set by Expand; the main window's view
+                                       // follows it and keeps in it what the user opens or closes
     };
 };
 

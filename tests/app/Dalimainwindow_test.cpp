@@ -1,6 +1,6 @@
 // The DALI gateway page inside the main window against the fake gateway with a simulated line:
-// one test-mode tick per tab of the test bench, and the lamp search putting the lamps it finds
-// into the project tree in list order.
+// one test-mode tick per tab of the test bench, the lamp search putting the lamps it finds into
+// the project tree in list order, and the lamp and gateway pages in the window of each build.
 
 #include "app/Main.h"
 #include "app/Project.h"
@@ -9,6 +9,7 @@
 #include "dali/Dalitestpage.h"
 #include "dali/ui/Dalilamppage.h"
 #include "dali/ui/Dalipage.h"
+#include "comm/ui/Familypage.h"
 #include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
 #include "support/FakeClock.h"
@@ -20,6 +21,7 @@
 #include "support/ProgramRun.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QDir>
 #include <QStackedWidget>
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -124,9 +127,17 @@ TEST_F(DaliMainWindow, LampSearchPutsTheLampsFoundIntoTheTree)
         Bus.AddGear(a);
     // The run stops through ESC after address 8 (a run over all 64 takes long on the fake line).
     const QString escAt = QStringLiteral("Searching for Dali lamp with address 8 ");
-    for (const int type : {2, 127}) {
-        SCOPED_TRACE(type);
+    struct TRun {
+        bool Older;
+        int Type;
+    };
+    for (const TRun run : {TRun{false, 2}, TRun{false, 127}, TRun{true, 2}}) {
+        const int type = run.Type;
+        SCOPED_TRACE(std::string(run.Older ? "Brimlet2020 " : "Brimlet2025 ") + std::to_string(type));
         Window.reset();
+        std::optional<TScopedEdition> older;
+        if (run.Older)
+            older.emplace(Edition2020());
         Window = std::make_unique<TwinMain>(QStringList{});
         TDaliConverter& dali = AddGateway(type);
         if (type == 127)
@@ -149,6 +160,9 @@ TEST_F(DaliMainWindow, LampSearchPutsTheLampsFoundIntoTheTree)
             EXPECT_EQ(lamp->short_address, expected[size_t(i)]);
             EXPECT_EQ(parent->Item(i)->Object(), lamp);
         }
+        // The tree shows the lamps found: their parent is open.
+        TProjectTree& tree = *Window->ProjectTree;
+        EXPECT_TRUE(Window->ProjectTreeView->isExpanded(tree.indexFromItem(TProjectTree::NodeOf(parent))));
         // The last lamp found opens its page.
         TDaliLamp* last = dali.lamps->GetLamp(dali.lamps->Count() - 1);
         Window->ProjectTree->Select(last->GetTreeNode());
@@ -157,6 +171,8 @@ TEST_F(DaliMainWindow, LampSearchPutsTheLampsFoundIntoTheTree)
         EXPECT_EQ(lampPage.cmbDaliShortAdr->currentIndex(), last->short_address);
         EXPECT_FALSE(dali.IsOpen());
         EXPECT_FALSE(Window->IsBusy());
+        if (run.Older)
+            Window.reset();   // before its build's scope ends
     }
 }
 
@@ -203,6 +219,68 @@ TEST_P(DaliLampInTheWindow, NothingOverlapsAtEitherWindowSize)
             const QStringList faults = LayoutFaults(*page.widget());
             EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << "\n" << faults.join('\n').toStdString();
             shots.Take(*Window, QString(where).replace(' ', '-'));
+        }
+    }
+}
+
+// A page shown for another node opens at its top-left: the scroll position the user left one
+// lamp's page (or one gateway's page) at does not carry over to the next.
+TEST_P(DaliLampInTheWindow, APageShownForAnotherNodeStartsAtItsTop)
+{
+    const bool older = GetParam();
+    TDaliConverter& first = AddGateway(older ? 2 : 127);
+    auto& second = dynamic_cast<TDaliConverter&>(*Window->ProjectTree->AddDevice(older ? 2 : 127));
+    TDaliLamp* lamps[2] = {first.lamps->Add(first.LampParentNode(), 5), first.lamps->Add(first.LampParentNode(), 6)};
+    for (TDaliLamp* lamp : lamps)
+        lamp->device_type = 8;
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    // The page on show: an item page of the window, or the family page of the converter page.
+    const auto shownPage = [this]() -> TFamilyPage* {
+        QWidget* page = Window->MainPage->currentWidget();
+        if (page == Window->tsConverter)
+            page = Window->ConverterPage->currentWidget();
+        return qobject_cast<TFamilyPage*>(page);
+    };
+    struct TCase {
+        const char* What;
+        TTreeNode* From;
+        TTreeNode* To;
+    };
+    const TCase cases[] = {
+        {"lamp", lamps[0]->GetTreeNode(), lamps[1]->GetTreeNode()},
+        {"gateway", first.GetTreeNode(), second.GetTreeNode()},
+    };
+    // The older build's pages fit the program's window sizes: a lower window makes them scroll.
+    const std::vector<QSize> sizes =
+        older ? std::vector<QSize>{QSize(1100, 500)} : std::vector<QSize>{QSize(1100, 760), QSize(1280, 800)};
+    for (const QSize size : sizes) {
+        Window->resize(size);
+        for (const TCase& c : cases) {
+            const QString where =
+                QStringLiteral("%1 %2 %3x%4").arg(older ? "Brimlet2020" : "Brimlet2025", c.What).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            Window->ProjectTree->Select(c.From);
+            QCoreApplication::processEvents();
+            TFamilyPage* page = shownPage();
+            ASSERT_TRUE(page);
+            QScrollBar* vertical = page->verticalScrollBar();
+            QScrollBar* horizontal = page->horizontalScrollBar();
+            ASSERT_GT(vertical->maximum(), 0) << "the page does not scroll here: nothing would be looked at";
+            vertical->triggerAction(QAbstractSlider::SliderToMaximum);
+            horizontal->triggerAction(QAbstractSlider::SliderToMaximum);
+            QCoreApplication::processEvents();
+            ASSERT_LT(page->widget()->mapTo(page->viewport(), QPoint(0, 0)).y(), 0);
+
+            Window->ProjectTree->Select(c.To);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(shownPage(), page);
+            EXPECT_EQ(vertical->value(), vertical->minimum());
+            EXPECT_EQ(horizontal->value(), horizontal->minimum());
+            // The view shows the page's top-left corner.
+            EXPECT_EQ(page->widget()->mapTo(page->viewport(), QPoint(0, 0)), QPoint(0, 0));
+            shots.Take(*Window, QString(where).replace(' ', '-') + "-next");
         }
     }
 }

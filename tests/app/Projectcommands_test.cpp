@@ -264,6 +264,8 @@ TEST_F(MainWindowCommands, LastProjectIsOpenedAtStartWhenTheFileAsksForIt)
     ASSERT_EQ(Tree().GetConverterCount(), 1);
     EXPECT_EQ(Tree().GetConverter(0)->GetTypeCode(), 2);
     EXPECT_TRUE(Window->cbLoadLastPrj->isChecked());
+    // The tree shows the project's converter, not only its collapsed root.
+    EXPECT_TRUE(Window->ProjectTreeView->isExpanded(Tree().indexFromItem(Tree().Root())));
 }
 
 // ---- add-model menu -----------------------------------------------------------------------------
@@ -725,6 +727,196 @@ TEST_F(MainWindowCommands, ProjectNameIsTakenWhenTheFieldIsLeft)
     EXPECT_EQ(Tree().Caption, "Plant 7");
     EXPECT_EQ(Window->txtProjectName->maxLength(), 255);
 }
+
+// ---- what the tree view shows expanded ------------------------------------------------------------
+
+// The window of either build right after its start, shown at its opening size. What is looked at
+// is the tree view, not the nodes' marks.
+class TreeViewOfABuild : public MainWindowCommands, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (OlderBuild())
+            Older = std::make_unique<TScopedEdition>(Edition2020());
+        ASSERT_NO_FATAL_FAILURE(MainWindowCommands::SetUp());
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    }
+    void TearDown() override
+    {
+        MainWindowCommands::TearDown();
+        Older.reset();
+    }
+    bool OlderBuild() const { return GetParam(); }
+    QModelIndex IndexOf(TTreeNode* node) { return Tree().indexFromItem(TProjectTree::NodeOf(node)); }
+    bool ShownExpanded(TTreeNode* node) { return Window->ProjectTreeView->isExpanded(IndexOf(node)); }
+    // The node's line is on the view: every node above it is open and the line lies in the viewport.
+    bool OnView(TTreeNode* node)
+    {
+        QTreeView* view = Window->ProjectTreeView;
+        const QRect line = view->visualRect(IndexOf(node));
+        return line.isValid() && view->viewport()->rect().contains(line.center());
+    }
+    // The user closes the selected node with the Left key.
+    void CloseByHand(TTreeNode* node)
+    {
+        Select(node);
+        QTest::keyClick(Window->ProjectTreeView, Qt::Key_Left);
+    }
+    // Every node below `node` is shown open exactly when the project marks it so; returns how
+    // many are open.
+    int ExpectShownAsMarked(TTreeNode* node)
+    {
+        int open = 0;
+        for (int i = 0; i < node->Count(); ++i) {
+            TTreeNode* child = node->Item(i);
+            EXPECT_EQ(ShownExpanded(child), child->Expanded()) << child->Text().toStdString();
+            open += (child->Expanded() ? 1 : 0) + ExpectShownAsMarked(child);
+        }
+        return open;
+    }
+
+    std::unique_ptr<TScopedEdition> Older;
+};
+
+std::string BuildName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Brimlet2020" : "Brimlet2025"; }
+
+// Opened right after the start, a project shows its converters, and each converter with meters,
+// groups or lamps (a DALI-2 gateway: its folders, and the lamp folder with lamps) shows them.
+TEST_P(TreeViewOfABuild, AProjectOpenedAfterTheStartShowsWhatItExpands)
+{
+    const QString path = Dir.filePath("plant.bpj");
+    {
+        TProjectTree project;
+        project.Logging = nullptr;
+        auto* mbus = dynamic_cast<TMBusConverter*>(project.AddDevice(0));
+        mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+        project.AddDevice(1);
+        auto* eib = dynamic_cast<TEibConverter*>(project.AddDevice(5));
+        eib->Groups.AddGroup(eib->GetTreeNode());
+        auto* dali = dynamic_cast<TDaliConverter*>(project.AddDevice(2));
+        dali->lamps->Add(dali->LampParentNode(), 4);
+        if (!OlderBuild()) {
+            auto* gateway = dynamic_cast<TDaliConverter*>(project.AddDevice(128));
+            gateway->lamps->Add(gateway->LampParentNode(), 7);
+            project.AddDevice(128);
+        }
+        project.SetFileName(path);
+        ASSERT_TRUE(project.SaveToFile());
+    }
+    ASSERT_FALSE(ShownExpanded(Tree().Root()));
+    Dialogs.ChooseFile(path);
+    Window->actOpenProject->trigger();
+    ASSERT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes.front().Text.toStdString();
+    ASSERT_EQ(Tree().GetConverterCount(), OlderBuild() ? 4 : 6);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(ShownExpanded(Tree().Root()));
+    const int open = ExpectShownAsMarked(Tree().Root());
+    EXPECT_EQ(open, OlderBuild() ? 3 : 6);
+    // The meter, the group and the older gateway's lamp are on the view; the gateway without
+    // meters stays closed.
+    for (int c : {0, 2, 3}) {
+        TTreeNode* converter = Tree().GetConverter(c)->GetTreeNode();
+        EXPECT_TRUE(ShownExpanded(converter)) << c;
+        EXPECT_TRUE(OnView(converter->Item(0))) << c;
+    }
+    EXPECT_FALSE(ShownExpanded(Tree().GetConverter(1)->GetTreeNode()));
+    if (OlderBuild())
+        return;
+    for (int c : {4, 5}) {
+        TTreeNode* gateway = Tree().GetConverter(c)->GetTreeNode();
+        ASSERT_EQ(gateway->Count(), 2);
+        EXPECT_TRUE(ShownExpanded(gateway)) << c;
+        EXPECT_TRUE(OnView(gateway->Item(0))) << c;
+        EXPECT_TRUE(OnView(gateway->Item(1))) << c;
+    }
+    TTreeNode* lamps = Tree().GetConverter(4)->GetTreeNode()->Item(0);
+    EXPECT_TRUE(ShownExpanded(lamps));
+    EXPECT_TRUE(OnView(lamps->Item(0)));
+}
+
+// Adding a converter shows it (a DALI-2 gateway with its two folders); adding a meter, group,
+// lamp or DALI-2 device through Add opens its parent, also after the user closed the parent by
+// hand; a closed node stays closed while other nodes change.
+TEST_P(TreeViewOfABuild, WhatAnAddExpandsIsShownOpen)
+{
+    auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
+    ASSERT_TRUE(mbus);
+    EXPECT_TRUE(ShownExpanded(Tree().Root()));
+    EXPECT_TRUE(OnView(mbus->GetTreeNode()));
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(mbus->Meters.Count(), 1);
+    EXPECT_TRUE(ShownExpanded(mbus->GetTreeNode()));
+    EXPECT_TRUE(OnView(mbus->GetTreeNode()->Item(0)));
+
+    CloseByHand(mbus->GetTreeNode());
+    ASSERT_FALSE(ShownExpanded(mbus->GetTreeNode()));
+    auto* eib = dynamic_cast<TEibConverter*>(Add("actAddKnxModbus"));
+    ASSERT_TRUE(eib);
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(eib->Groups.Count(), 1);
+    EXPECT_TRUE(ShownExpanded(eib->GetTreeNode()));
+    EXPECT_TRUE(OnView(eib->GetTreeNode()->Item(0)));
+    EXPECT_FALSE(ShownExpanded(mbus->GetTreeNode()));
+    Select(mbus->GetTreeNode());
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(mbus->Meters.Count(), 2);
+    EXPECT_TRUE(ShownExpanded(mbus->GetTreeNode()));
+    EXPECT_TRUE(OnView(mbus->GetTreeNode()->Item(1)));
+
+    if (OlderBuild()) {
+        // The 12-input/8-relay module comes with its two folders on show.
+        TBaseConverter* module = Add("actAddZorva12DI8RO");
+        ASSERT_TRUE(module);
+        ASSERT_EQ(module->GetTreeNode()->Count(), 2);
+        EXPECT_TRUE(ShownExpanded(module->GetTreeNode()));
+        EXPECT_TRUE(OnView(module->GetTreeNode()->Item(1)));
+        return;
+    }
+    auto* gateway = dynamic_cast<TDaliConverter*>(Add("TULKDALIETH1"));
+    ASSERT_TRUE(gateway);
+    ASSERT_EQ(gateway->GetTypeCode(), 128);
+    TTreeNode* lamps = gateway->GetTreeNode()->Item(0);
+    TTreeNode* devices = gateway->GetTreeNode()->Item(1);
+    EXPECT_TRUE(ShownExpanded(gateway->GetTreeNode()));
+    EXPECT_TRUE(OnView(lamps));
+    EXPECT_TRUE(OnView(devices));
+    Select(lamps);
+    Window->actAddToProject->trigger();
+    Select(devices);
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(lamps->Count(), 1);
+    ASSERT_EQ(devices->Count(), 1);
+    EXPECT_TRUE(ShownExpanded(lamps));
+    EXPECT_TRUE(ShownExpanded(devices));
+    EXPECT_TRUE(OnView(lamps->Item(0)));
+    EXPECT_TRUE(OnView(devices->Item(0)));
+    CloseByHand(lamps);
+    ASSERT_FALSE(ShownExpanded(lamps));
+    Select(devices);
+    Window->actAddToProject->trigger();
+    EXPECT_FALSE(ShownExpanded(lamps));
+    Select(lamps);
+    Window->actAddToProject->trigger();
+    EXPECT_TRUE(ShownExpanded(lamps));
+    EXPECT_TRUE(OnView(lamps->Item(1)));
+
+    // A pasted gateway comes with its folders and lamps on show.
+    Select(gateway->GetTreeNode());
+    Window->actCopy->trigger();
+    Select(Tree().Root());
+    Window->actPaste->trigger();
+    TBaseConverter* pasted = Tree().GetConverter(Tree().GetConverterCount() - 1);
+    ASSERT_NE(pasted, gateway);
+    TTreeNode* pastedLamps = pasted->GetTreeNode()->Item(0);
+    ASSERT_EQ(pastedLamps->Count(), 2);
+    EXPECT_TRUE(ShownExpanded(pasted->GetTreeNode()));
+    EXPECT_TRUE(ShownExpanded(pastedLamps));
+    EXPECT_TRUE(OnView(pastedLamps->Item(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, TreeViewOfABuild, ::testing::Values(false, true), BuildName);
 
 // ---- connection test and download ---------------------------------------------------------------
 
