@@ -147,11 +147,13 @@ TSerialPort::TSerialPort()
 
 TSerialPort::~TSerialPort()
 {
-    // The owner closes the port; only the operating-system handle must not outlive the object.
+    // The owner closes the port; only the operating-system handle and the connection's counts
+    // must not outlive the object.
     SocketStream.reset();
     ClientSocket.reset();
     if (Handle != -1)
         SerialLineClose(Handle);
+    EndCounts();
 }
 
 void TSerialPort::Assign(const TSerialPort& Source)
@@ -249,8 +251,17 @@ bool TSerialPort::OpenSocket()
         SocketStream->SetTimeout(SocketStreamTimeoutMs);
         if (ClientSocket->state() != QAbstractSocket::ConnectedState)
             throw std::runtime_error("connect");
-        LineKey = TcpLineKey(ClientSocket->localPort(), ClientSocket->peerPort());
-        ForgetLine(LineKey); // a new connection: nothing written or taken yet on either end
+        LineProgramPort = ClientSocket->localPort();
+        LinePeerPort = ClientSocket->peerPort();
+        HeldWritten = HeldTaken = 0;
+        LineKey.clear();
+        if (!ClockIsReal()) {
+            // A new connection: nothing written or taken yet on either end. (Opened under the
+            // real clock, the connection is named only when a test clock comes in, and the
+            // word its peer gave meanwhile stands.)
+            HandOverCounts();
+            ForgetLine(LineKey);
+        }
         return true;
     } catch (...) {
         throw std::runtime_error(QStringLiteral("Error while opening socket to %1!").arg(Ip).toStdString());
@@ -278,7 +289,9 @@ bool TSerialPort::OpenSerial()
     SerialLineConfigure(handle, settings); // a line that refuses a setting is still usable
     Handle = handle;
     // The line outlives this open: its counts go on from those of earlier opens.
-    LineKey = SerialLineKey(path.toLocal8Bit().toStdString());
+    LinePath = path;
+    HeldWritten = HeldTaken = 0;
+    LineKey.clear();
     return true;
 }
 
@@ -295,10 +308,39 @@ void TSerialPort::Close()
         SerialLineClose(Handle);
         Handle = -1;
     }
-    // A connection ends here, a serial line goes on for the next open.
+    EndCounts();
+}
+
+void TSerialPort::CountMoved(uint64_t Written, uint64_t Taken)
+{
+    HeldWritten += Written;
+    HeldTaken += Taken;
+    if (!ClockIsReal())
+        HandOverCounts();
+}
+
+void TSerialPort::HandOverCounts()
+{
+    if (LineKey.empty())
+        LineKey = IsSocket ? TcpLineKey(LineProgramPort, LinePeerPort) : SerialLineKey(LinePath.toLocal8Bit().toStdString());
+    if (HeldWritten > 0)
+        NoteLineWritten(LineKey, HeldWritten);
+    if (HeldTaken > 0)
+        NoteLineTaken(LineKey, HeldTaken);
+    HeldWritten = HeldTaken = 0;
+}
+
+void TSerialPort::EndCounts()
+{
+    // A serial line goes on for the next open, with what this one moved (also after the test
+    // clock that named it went); a connection ends here.
+    if (!IsSocket && (HeldWritten > 0 || HeldTaken > 0) && (!LineKey.empty() || !ClockIsReal()))
+        HandOverCounts();
     if (IsSocket && !LineKey.empty())
         ForgetLine(LineKey);
     LineKey.clear();
+    LinePath.clear();
+    HeldWritten = HeldTaken = 0;
 }
 
 int TSerialPort::Write(const void* Buffer, int Count)
@@ -311,7 +353,7 @@ int TSerialPort::Write(const void* Buffer, int Count)
         const qint64 queuedBefore = ClientSocket->bytesToWrite();
         const int written = SocketStream ? SocketStream->Write(Buffer, Count) : 0;
         // What is still queued leaves later: the peer gets it all the same.
-        NoteLineWritten(LineKey, uint64_t(std::max<qint64>(0, written + ClientSocket->bytesToWrite() - queuedBefore)));
+        CountMoved(uint64_t(std::max<qint64>(0, written + ClientSocket->bytesToWrite() - queuedBefore)), 0);
         Sleep(10);
         return Count - written;
     }
@@ -319,7 +361,7 @@ int TSerialPort::Write(const void* Buffer, int Count)
     const long long lineMs = BaudRate > 0 ? 1000LL * Count * bits / BaudRate : 0;
     const int timeout = static_cast<int>(std::min<long long>(SerialWriteSlackMs + 2 * lineMs, 60000));
     const int written = SerialLineWrite(Handle, Buffer, Count, timeout);
-    NoteLineWritten(LineKey, uint64_t(std::max(written, 0)));
+    CountMoved(uint64_t(std::max(written, 0)), 0);
     return Count - written;
 }
 
@@ -328,7 +370,7 @@ int TSerialPort::Take(void* Buffer, int Count)
     const int got = IsSocket ? (SocketStream ? SocketStream->Read(Buffer, Count) : -1)
                              : SerialLineRead(Handle, Buffer, Count);
     if (got > 0)
-        NoteLineTaken(LineKey, uint64_t(got));
+        CountMoved(0, uint64_t(got));
     return got;
 }
 
@@ -347,6 +389,8 @@ int TSerialPort::WaitForTestPeer(int Wanted)
         }
         return milliseconds > 0 ? SerialLineWaiting(Handle) : waiting;
     };
+    // What was moved under the real clock counts too: the peer counts from the start of the line.
+    HandOverCounts();
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         // What is at hand is looked at before the word: the word counts all the peer wrote
@@ -458,7 +502,7 @@ void TSerialPort::Purge()
     }
     const int waiting = SerialLineWaiting(Handle);
     SerialLinePurgeReceive(Handle);
-    NoteLineTaken(LineKey, uint64_t(std::max(waiting, 0)));
+    CountMoved(0, uint64_t(std::max(waiting, 0)));
 }
 
 QStringList TSerialPort::ComPortNames(const QStringList& DevicePaths)

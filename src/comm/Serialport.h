@@ -54,7 +54,8 @@ private:
 class TSerialPort {
 public:
     TSerialPort();
-    // Frees only the settings: the owner closes the port explicitly before.
+    // Frees the settings; the owner closes the port explicitly before. A port that is still
+    // open releases its line and its connection's counts (platform/Clock.h) all the same.
     virtual ~TSerialPort();
     TSerialPort(const TSerialPort&) = delete;
     TSerialPort& operator=(const TSerialPort&) = delete;
@@ -136,13 +137,29 @@ private:
     bool OpenSocket();
     bool OpenSerial();
     // Reads up to Count bytes that are there, from the socket or the line; -1 when the connection
-    // is gone. What it takes is counted for the line (platform/Clock).
+    // is gone. What it takes is counted for the line (CountMoved).
     int Take(void* Buffer, int Count);
+    // Bytes the program moved on the open line. Only waits under a test clock read the line's
+    // counts (platform/Clock.h), so under the real clock they are only added up here, and handed
+    // over once a test clock is in force.
+    void CountMoved(uint64_t Written, uint64_t Taken);
+    // Hands what was added up over to the line's counts, naming the line on first use.
+    void HandOverCounts();
+    // The line's counts when the open ends: a serial line's go on for the next open, a
+    // connection's end with it.
+    void EndCounts();
     // Under a test clock: waits in real time until Wanted bytes have arrived, or the test's peer
     // has said it is done with every byte written on this line and all it sent has arrived
     // (platform/Clock's PeerIsDone), or a peer that never says so has had its time. Returns the
     // bytes arrived and not yet taken.
     int WaitForTestPeer(int Wanted);
 
-    std::string LineKey; // both ends' name of the open line (platform/Clock.h)
+    // What the open kept to name its line: the serial device's path, or both ends' ports of the
+    // connection (after the peer closes, the socket no longer tells them).
+    QString LinePath;
+    int LineProgramPort = 0;
+    int LinePeerPort = 0;
+    std::string LineKey;      // both ends' name of the open line, once built (platform/Clock.h)
+    uint64_t HeldWritten = 0; // bytes moved and not yet handed over
+    uint64_t HeldTaken = 0;
 };

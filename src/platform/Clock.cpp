@@ -35,12 +35,6 @@ std::shared_mutex InstalledLock;
 
 // What both ends of each line have said, under one lock: the program's end and the peer's
 // thread write it, the program's waits read it.
-struct TLineCounts {
-    uint64_t Written = 0;     // by the program
-    uint64_t Taken = 0;       // by the program
-    uint64_t PeerTaken = 0;   // the peer's word
-    uint64_t PeerWritten = 0; // the peer's word
-};
 std::mutex LinesLock;
 std::map<std::string, TLineCounts> Lines;
 
@@ -119,6 +113,14 @@ void NotePeerDone(const std::string& Line, uint64_t Taken, uint64_t Written)
     counts.PeerWritten = Written;
 }
 
+void ForgetPeerWord(const std::string& Line)
+{
+    std::lock_guard guard(LinesLock);
+    const auto found = Lines.find(Line);
+    if (found != Lines.end())
+        found->second.PeerTaken = found->second.PeerWritten = 0;
+}
+
 void NotePeerDoneWithAll(const std::string& Line, uint64_t Written)
 {
     std::lock_guard guard(LinesLock);
@@ -133,6 +135,15 @@ bool PeerIsDone(const std::string& Line, uint64_t Arrived)
     const auto found = Lines.find(Line);
     const TLineCounts counts = found != Lines.end() ? found->second : TLineCounts{};
     return counts.PeerTaken >= counts.Written && counts.Taken + Arrived >= counts.PeerWritten;
+}
+
+std::optional<TLineCounts> LineCounts(const std::string& Line)
+{
+    std::lock_guard guard(LinesLock);
+    const auto found = Lines.find(Line);
+    if (found == Lines.end())
+        return std::nullopt;
+    return found->second;
 }
 
 bool ClockIsReal()

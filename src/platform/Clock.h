@@ -5,6 +5,7 @@
 // no other clock is installed the real monotonic clock serves.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TClock {
@@ -42,6 +43,11 @@ bool ClockIsReal();
 //
 // Both ends name a line alike: a serial line by the real path of the program's device, a TCP
 // connection by the ports of its two ends.
+//
+// Only waits under a test clock read these counts, so the program's end counts here only while a
+// test clock is in force: under the real clock a port keeps its byte totals to itself and hands
+// them over once a test clock comes in (comm/Serialport), so that the counts of a line opened
+// before the test clock was installed are whole all the same.
 std::string SerialLineKey(const std::string& DevicePath);
 std::string TcpLineKey(int ProgramPort, int PeerPort);
 
@@ -53,6 +59,9 @@ void ForgetLine(const std::string& Line);
 
 // The peer's word, in its own counts from the start of the line.
 void NotePeerDone(const std::string& Line, uint64_t Taken, uint64_t Written);
+// A peer starting on a line, whose key an earlier connection may have had: that connection's
+// peer's word no longer counts (the program's end keeps its counts).
+void ForgetPeerWord(const std::string& Line);
 // The word of a test that speaks for the peer on its own thread: it is done with everything the
 // program wrote on the line so far.
 void NotePeerDoneWithAll(const std::string& Line, uint64_t Written);
@@ -60,6 +69,16 @@ void NotePeerDoneWithAll(const std::string& Line, uint64_t Written);
 // True once the peer's word covers every byte the program wrote on the line and every byte the
 // peer said it wrote is taken or among the Arrived bytes the program has at hand.
 bool PeerIsDone(const std::string& Line, uint64_t Arrived = 0);
+
+// What both ends have said about a line so far; for tests that look at the counts themselves.
+struct TLineCounts {
+    uint64_t Written = 0;     // by the program
+    uint64_t Taken = 0;       // by the program
+    uint64_t PeerTaken = 0;   // the peer's word
+    uint64_t PeerWritten = 0; // the peer's word
+};
+// The counts of a line, nothing when no end has counted anything there (or they were forgotten).
+std::optional<TLineCounts> LineCounts(const std::string& Line);
 
 // Installs a clock, nullptr for the real one again; returns the clock it replaces (nullptr for
 // the real one). Waits until calls running on the replaced clock have returned, so the caller may

@@ -29,6 +29,8 @@ bool TLocalTcpServer::Accept(int TimeoutMs)
     Connection = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
     Key = Connection != -1 ? PeerLineKey(Connection) : std::string();
     Written = 0;
+    if (!Key.empty())
+        ForgetPeerWord(Key);
     return Connection != -1;
 }
 

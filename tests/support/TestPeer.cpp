@@ -110,6 +110,8 @@ void TPeerLine::Attach(int fd)
 {
     Key = PeerLineKey(fd);
     Taken = Written = 0;
+    if (!Key.empty())
+        ForgetPeerWord(Key);
 }
 
 void TPeerLine::Done(size_t unfinished) const

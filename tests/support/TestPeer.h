@@ -34,7 +34,8 @@ void ForgetPtyPair(const std::string& farEnd);
 // peer's thread only.
 class TPeerLine {
 public:
-    // A new line or connection on fd: nothing taken or written yet.
+    // A new line or connection on fd: nothing taken or written yet, and no word of an earlier
+    // peer under the same key stands.
     void Attach(int fd);
     void Took(size_t bytes) { Taken += bytes; }
     void Wrote(size_t bytes) { Written += bytes; }
