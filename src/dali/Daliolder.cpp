@@ -13,8 +13,6 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
-#include <QXmlStreamWriter>
-
 namespace {
 
 constexpr DaliDestination ShortAddress = 0;
@@ -156,7 +154,7 @@ void AssignOlderLamp(TDaliLamp& lamp, const TDaliLamp& source)
     lamp.SetGroups(source.groups);
 }
 
-void SaveOlderLamp(const TDaliLamp& lamp, QXmlStreamWriter& w)
+void SaveOlderLamp(const TDaliLamp& lamp, TXmlWriter& w)
 {
     w.writeAttribute(QStringLiteral("caption"), lamp.caption);
     w.writeAttribute(QStringLiteral("short_address"), QString::number(lamp.short_address));
