@@ -9,5 +9,6 @@ class TDaliLamp;
 
 void AssignOlderLamp(TDaliLamp& lamp, const TDaliLamp& source);
 void SaveOlderLamp(const TDaliLamp& lamp, TXmlWriter& element);
-// Levels outside 0..255 are refused (the element's reading stops with the error).
+// Levels outside 0..255 are refused (the element's reading stops with the error), except a
+// scene that the current build never read (-1), which reads as 255, no level.
 void LoadOlderLamp(TDaliLamp& lamp, const TXmlElement& element);
