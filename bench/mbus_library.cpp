@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QXmlStreamWriter>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <malloc.h>
@@ -34,7 +33,7 @@ constexpr int kMeters = 2000;
 constexpr int kValues = 20;
 
 // The body of a library file as the program writes one.
-void WriteBody(QXmlStreamWriter& w, const std::function<void()>& afterMeter = {})
+void WriteBody(TXmlWriter& w, const std::function<void()>& afterMeter = {})
 {
     w.writeStartElement("database");
     w.writeAttribute("type", "MBUS METERS");
@@ -68,7 +67,7 @@ void WriteBody(QXmlStreamWriter& w, const std::function<void()>& afterMeter = {}
 void WriteLibrary(const QString& path)
 {
     QString text;
-    QXmlStreamWriter w(&text);
+    TXmlWriter w(&text);
     w.setAutoFormatting(true);
     WriteBody(w);
     QFile file(path);

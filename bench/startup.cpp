@@ -24,6 +24,7 @@
 #include "mbus/ui/Mbusdatabase2020.h"
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
+#include "platform/Xmldocument.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,7 +34,6 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QStringEncoder>
-#include <QXmlStreamWriter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -108,7 +108,7 @@ constexpr int ValuesPerMeter = 25;
 bool WriteLibrary(const QString& path)
 {
     QString xml;
-    QXmlStreamWriter w(&xml);
+    TXmlWriter w(&xml);
     w.setAutoFormatting(true);
     w.writeStartElement(QStringLiteral("database"));
     w.writeAttribute(QStringLiteral("type"), QStringLiteral("MBUS METERS"));

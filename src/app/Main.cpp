@@ -2,6 +2,7 @@
 #include "app/Helpcommands.h"
 
 #include "comm/Baseconverter.h"
+#include "comm/ui/Entryfields.h"
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
 
@@ -837,7 +838,7 @@ void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
     }
     if (!rename)
         return;
-    const QString text = sender->text();
+    const QString text = EntryName(sender);
     // No item goes without a name: an emptied edit shows the one that stands.
     if (text.isEmpty()) {
         sender->setText(rename->Standing);

@@ -400,7 +400,7 @@ bool TProjectTree::SaveToFile()
     try {
         TXmlFileWriter file(QStringLiteral("Brimlet Project"));
         file.BeginFile(FileName);
-        QXmlStreamWriter& w = file.Writer();
+        TXmlWriter& w = file.Writer();
         w.writeStartElement(QStringLiteral("project"));
         QString caption = Caption;
         if (ReplaceNonXmlCharacters(caption))
@@ -410,7 +410,7 @@ bool TProjectTree::SaveToFile()
             TBaseConverter* converter = GetConverter(i);
             // Text with such characters is made fit where it enters the program; should any
             // still reach the file, the log names the converter that held it.
-            const bool unfit = file.WritePart([converter](QXmlStreamWriter& part) {
+            const bool unfit = file.WritePart([converter](TXmlWriter& part) {
                 part.writeStartElement(QStringLiteral("converter"));
                 if (converter)
                     converter->SaveToXML(part);

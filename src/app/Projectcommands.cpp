@@ -10,6 +10,7 @@
 #include "catalogue/Reconst.h"
 #include "comm/Baseconverter.h"
 #include "comm/ui/Devicecommand.h"
+#include "comm/ui/Entryfields.h"
 #include "comm/ui/Familypage.h"
 #include "comm/ui/Frametestbench.h"
 #include "dali/Daliconverter.h"
@@ -304,7 +305,7 @@ void TwinMain::txtProjectNameExit(QLineEdit*)
     if (txtProjectName->text().isEmpty())
         txtProjectName->setText(ProjectTree->Caption);
     else
-        ProjectTree->SetCaption(txtProjectName->text());
+        ProjectTree->SetCaption(EntryName(txtProjectName));
 }
 
 // ---- add-model menu ---------------------------------------------------------------------------

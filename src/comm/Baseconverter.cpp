@@ -10,7 +10,6 @@
 
 #include "platform/Xmldocument.h"
 #include <QLocale>
-#include <QXmlStreamWriter>
 
 #include <cmath>
 #include <limits>
@@ -186,7 +185,7 @@ bool TBaseConverter::Connect()
     return true;
 }
 
-void TBaseConverter::SaveToXML(QXmlStreamWriter& element)
+void TBaseConverter::SaveToXML(TXmlWriter& element)
 {
     element.writeAttribute(QStringLiteral("type"), QString::number(TypeCode));
     element.writeAttribute(QStringLiteral("typename"), ModelCatalogue::ModelName(TypeCode));

@@ -13,7 +13,7 @@
 #include <functional>
 
 class TXmlElement;
-class QXmlStreamWriter;
+class TXmlWriter;
 class TStringGrid;
 class TBaseConverter;
 
@@ -91,7 +91,7 @@ public:
     // ("type", "typename", "unit", "device", "baudrate", "parity", "stops", "ip", "port",
     // "name"). Families call this first, then add their attributes and child elements; the
     // caller ends the element.
-    virtual void SaveToXML(QXmlStreamWriter& element);
+    virtual void SaveToXML(TXmlWriter& element);
     // Reads the base attributes ("type" and "typename" are the project loader's). A missing or
     // malformed attribute raises, except "parity" and "stops", which default to 0.
     virtual void LoadFromXML(const TXmlElement& element);

@@ -393,7 +393,7 @@ uint32_t BaudOfOldCode(uint32_t code)
 
 } // namespace
 
-void TDaliConverter::SaveToXML(QXmlStreamWriter& element)
+void TDaliConverter::SaveToXML(TXmlWriter& element)
 {
     TBaseConverter::SaveToXML(element);
     element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(modbus_adr));

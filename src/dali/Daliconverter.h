@@ -14,7 +14,7 @@
 #include <vector>
 
 class TXmlElement;
-class QXmlStreamWriter;
+class TXmlWriter;
 struct TDaliLampStateRow;
 using TDaliLampStateRows = std::vector<TDaliLampStateRow>;
 
@@ -145,7 +145,7 @@ public:
     // kind and not the device-type 6 values.
     virtual void Assign(const TDaliLamp& source);
     // The 536 attributes of a "dalilamp" element, in their fixed order.
-    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    virtual void SaveToXML(TXmlWriter& element) const;
     // Reads them back; required ones must be present, all must be numbers that fit their field.
     virtual void LoadFromXML(const TXmlElement& element);
 };
@@ -216,7 +216,7 @@ public:
     // Caption and short address only.
     virtual void Assign(const TDaliDevice& source);
     // The 2026 attributes of a "dali20device" element.
-    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    virtual void SaveToXML(TXmlWriter& element) const;
     virtual void LoadFromXML(const TXmlElement& element);
 };
 
@@ -505,7 +505,7 @@ public:
     void VerifyConfig() override;
     // Base attributes, the settings attributes, then one "dalilamp" child per lamp and one
     // "dali20device" child per DALI-2 device.
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void ReadValues(TStringGrid& grid) override;

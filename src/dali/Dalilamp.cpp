@@ -32,7 +32,7 @@ int32_t ReadDecimalOr(const TXmlElement& e, const QString& name, int32_t fallbac
     return e.hasAttribute(name) ? int32_t(XmlInteger(e, name, INT32_MIN, INT32_MAX)) : fallback;
 }
 
-void WriteHex8(QXmlStreamWriter& w, const QString& name, int32_t value)
+void WriteHex8(TXmlWriter& w, const QString& name, int32_t value)
 {
     w.writeAttribute(name, HexText(uint32_t(value), 8));
 }
@@ -183,7 +183,7 @@ void TDaliLamp::Assign(const TDaliLamp& source)
     static_cast<TDaliLampColour&>(*this) = source;
 }
 
-void TDaliLamp::SaveToXML(QXmlStreamWriter& w) const
+void TDaliLamp::SaveToXML(TXmlWriter& w) const
 {
     if (Edition().DaliLampByteLevels)
         return SaveOlderLamp(*this, w);
@@ -376,7 +376,7 @@ void TDaliDevice::Assign(const TDaliDevice& source)
     SetShortAddress(source.short_address);
 }
 
-void TDaliDevice::SaveToXML(QXmlStreamWriter& w) const
+void TDaliDevice::SaveToXML(TXmlWriter& w) const
 {
     w.writeAttribute(QStringLiteral("caption"), caption);
     w.writeAttribute(QStringLiteral("short_address"), QString::number(short_address));

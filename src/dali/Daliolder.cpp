@@ -13,8 +13,6 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
-#include <QXmlStreamWriter>
-
 namespace {
 
 constexpr DaliDestination ShortAddress = 0;
@@ -64,6 +62,17 @@ constexpr TOlderLevelAttribute OlderLevelAttributes[] = {
 };
 
 bool ByteLevels() { return Edition().DaliLampByteLevels; }
+
+// A scene level of the element. The current build writes a scene it never read as -1, in its
+// 32-bit hexadecimal form "0xFFFFFFFF": no level, which a byte level of this build tells as 255.
+// Any other value outside 0 to 255 is refused.
+uint8_t OlderSceneLevel(const TXmlElement& e, const QString& name)
+{
+    const int64_t level = XmlInteger(e, name);
+    if (level == -1 || level == int64_t(UINT32_MAX))
+        return 255;
+    return uint8_t(XmlInteger(e, name, 0, 255));
+}
 
 } // namespace
 
@@ -156,7 +165,7 @@ void AssignOlderLamp(TDaliLamp& lamp, const TDaliLamp& source)
     lamp.SetGroups(source.groups);
 }
 
-void SaveOlderLamp(const TDaliLamp& lamp, QXmlStreamWriter& w)
+void SaveOlderLamp(const TDaliLamp& lamp, TXmlWriter& w)
 {
     w.writeAttribute(QStringLiteral("caption"), lamp.caption);
     w.writeAttribute(QStringLiteral("short_address"), QString::number(lamp.short_address));
@@ -177,7 +186,7 @@ void LoadOlderLamp(TDaliLamp& lamp, const TXmlElement& e)
         (lamp.*a.Set)(int32_t(XmlInteger(e, QLatin1String(a.Name), 0, 255)));
     lamp.SetGroups(uint16_t(XmlInteger(e, QStringLiteral("groups"), 0, 0xFFFF)));
     for (uint32_t s = 0; s < 16; ++s)
-        lamp.SetSceneLevel(s, uint8_t(XmlInteger(e, QStringLiteral("scene%1").arg(s), 0, 255)));
+        lamp.SetSceneLevel(s, OlderSceneLevel(e, QStringLiteral("scene%1").arg(s)));
 }
 
 // ---- the gateway's lamp operations ---------------------------------------------------------

@@ -44,7 +44,7 @@ void TBIGIOConverter::DownloadConfig()
     DoStatus(QStringLiteral("Successfully finsihed download into IO module!"), 1000);
 }
 
-void TBIGIOConverter::SaveToXML(QXmlStreamWriter& element)
+void TBIGIOConverter::SaveToXML(TXmlWriter& element)
 {
     TBaseConverter::SaveToXML(element);
     element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(ModbusAddress));

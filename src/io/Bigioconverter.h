@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class TXmlElement;
-class QXmlStreamWriter;
+class TXmlWriter;
 
 // Every BIG IO module: the 16DI8RO, 4LED, 8RTD, 32DI, 12AIU, 12AOU, 14RI, 30DO, 8CO, 48RI, 64DI,
 // 60DO, 10SSR, S16DI8PO and S8PO models (the catalogue rows of the BIG IO class).
@@ -42,7 +42,7 @@ public:
     // Only restarts the module: the BIG IO modules take no settings block.
     void DownloadConfig() override;
     // Base attributes, "modbus_adr", "modbus_br" (the code, not the rate).
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;

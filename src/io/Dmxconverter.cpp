@@ -73,7 +73,7 @@ void TDMXConverter::VerifyConfig()
             throw Exception(LoadResString(SConfigDifferent));
 }
 
-void TDMXConverter::SaveToXML(QXmlStreamWriter& element)
+void TDMXConverter::SaveToXML(TXmlWriter& element)
 {
     TBaseConverter::SaveToXML(element);
     element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(ModbusAddress));

@@ -7,7 +7,7 @@
 #include <vector>
 
 class TXmlElement;
-class QXmlStreamWriter;
+class TXmlWriter;
 
 // The DMX gateway: "TULK-DMX-MODBUS" and "TULK-DMX-ASCII". (The SLIM IO DMX modules are
 // TSLIMIOConverter objects.)
@@ -35,7 +35,7 @@ public:
     void VerifyConfig() override;
     // Base attributes, "modbus_adr", "modbus_br" (the code), then 512 "DMX" children with
     // "index", "value" and "comment".
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     // Every child, whatever its name, sets the channel its "index" names (0..511, else refused);
     // channels without a child keep their texts.
     void LoadFromXML(const TXmlElement& element) override;

@@ -24,7 +24,7 @@ void TIOModuleConverter::Assign(const TSerialPort& source)
     TBaseConverter::Assign(source);
 }
 
-void TIOModuleConverter::SaveToXML(QXmlStreamWriter& element)
+void TIOModuleConverter::SaveToXML(TXmlWriter& element)
 {
     TBaseConverter::SaveToXML(element);
     element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(ModbusAddress));

@@ -9,7 +9,7 @@
 #include <span>
 
 class TXmlElement;
-class QXmlStreamWriter;
+class TXmlWriter;
 
 // The design the small I/O modules share (2RI, 1RO, 1LED, 2RTD, 4DI, and the SLIM IO modules):
 // the module's own communication settings, which the download writes into the module, the
@@ -28,7 +28,7 @@ public:
     // Copies the four settings from a source of the very same class, then the base part.
     void Assign(const TSerialPort& source) override;
     // Base attributes, then "modbus_adr", "modbus_br", "modbus_pa", "modbus_st".
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     // All four are required; the address and the two codes keep their low 8 bits.
     void LoadFromXML(const TXmlElement& element) override;
     // "Modbus address: ", "Modbus baudrate: ... bps", "Modbus parity: ", "Modbus stop bits: ", "".

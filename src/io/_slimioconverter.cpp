@@ -59,7 +59,7 @@ void TSLIMIOConverter::DownloadConfig()
     DoStatus(QStringLiteral("Successfully finsihed download into SLIMIO module!"), 1000);
 }
 
-void TSLIMIOConverter::SaveToXML(QXmlStreamWriter& element)
+void TSLIMIOConverter::SaveToXML(TXmlWriter& element)
 {
     TIOModuleConverter::SaveToXML(element);
     if (!IsDMXModel())

@@ -34,7 +34,7 @@ public:
     void DownloadConfig() override;
     // The four settings; DMX models add 512 "DMX" children ("index", "DMX_REGISTER",
     // "DMX_COMMENT") and then "DMX_LENGTH" on the converter element.
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     // DMX models read every child's "index", "DMX_REGISTER" and "DMX_COMMENT" whatever its name;
     // "DMX_LENGTH" is not read. An index outside 0..511 is refused.
     void LoadFromXML(const TXmlElement& element) override;

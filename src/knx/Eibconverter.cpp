@@ -207,7 +207,7 @@ void TEibGroup::Assign(const TEibGroup& source)
     AddressNames = source.AddressNames;
 }
 
-void TEibGroup::SaveToXML(QXmlStreamWriter& element) const
+void TEibGroup::SaveToXML(TXmlWriter& element) const
 {
     element.writeAttribute(QStringLiteral("caption"), Caption);
     element.writeAttribute(QStringLiteral("dpt"), QString::number(Datatype));
@@ -456,7 +456,7 @@ void TEibConverter::ReadHistory(QStringList& addresses, QStringList& values)
     }
 }
 
-void TEibConverter::SaveToXML(QXmlStreamWriter& element)
+void TEibConverter::SaveToXML(TXmlWriter& element)
 {
     TBaseConverter::SaveToXML(element);
     element.writeAttribute(QStringLiteral("modbus_adr"), QString::number(ModbusAddress));

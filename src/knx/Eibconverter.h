@@ -11,7 +11,7 @@
 #include <vector>
 
 class TXmlElement;
-class QXmlStreamWriter;
+class TXmlWriter;
 
 // One row of the EIB gateway's datatype table; a group's Datatype is the row index.
 struct TEibDatatype {
@@ -71,7 +71,7 @@ public:
     // not the node.
     virtual void Assign(const TEibGroup& source);
     // "caption", "dpt", "address", "count", then one "adr_name" child per address.
-    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    virtual void SaveToXML(TXmlWriter& element) const;
     // Reads them back; refuses missing or out-of-range values (a "dpt" outside 0..14 too).
     virtual void LoadFromXML(const TXmlElement& element);
 
@@ -158,7 +158,7 @@ public:
     // Raises "Couldn't read History!".
     void ReadHistory(QStringList& addresses, QStringList& values);
     // Base attributes, "modbus_adr", "eib_phy_adr", one "group" child per group.
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     // Creates each group with its node under this converter's node.
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;

@@ -286,7 +286,7 @@ void TENOCEANConverter::UploadConfig()
 }
 
 
-void TENOCEANConverter::SaveToXML(QXmlStreamWriter& element)
+void TENOCEANConverter::SaveToXML(TXmlWriter& element)
 {
     {
         TScopedValue<uint8_t> parity(Parity, ModbusParity);

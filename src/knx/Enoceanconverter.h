@@ -98,7 +98,7 @@ public:
     static QString EntryLine(const ENOCEANConfigStruct& e);
     // Base attributes, "modbus_adr", "modbus_br", "parity" and "stops" (replacing the port's),
     // "enocean_config_max" (100), "enocean_config_size", one "ENOCEAN" child per used entry.
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;

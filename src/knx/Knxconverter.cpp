@@ -621,7 +621,7 @@ void TKNXConverter::UploadConfig()
 }
 
 
-void TKNXConverter::SaveToXML(QXmlStreamWriter& element)
+void TKNXConverter::SaveToXML(TXmlWriter& element)
 {
     {
         TScopedValue<uint8_t> parity(Parity, ModbusParity);

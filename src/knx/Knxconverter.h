@@ -13,7 +13,7 @@
 #include <vector>
 
 class TXmlElement;
-class QXmlStreamWriter;
+class TXmlWriter;
 
 // The gateways' tables pair a code with its text (TCodeText), as the devices, pages and project
 // files spell it.
@@ -237,7 +237,7 @@ public:
     // Base attributes, then "modbus_adr", "modbus_br", "parity" and "stops" (the gateway's own,
     // replacing the port's), "knx_adr", "knx_config_max" (150), "knx_config_size", and one "KNX"
     // child per used entry.
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     // The count comes from "knx_config_size" (0..150), each child fills the entry its "index"
     // names (0..149); other values are refused.
     void LoadFromXML(const TXmlElement& element) override;

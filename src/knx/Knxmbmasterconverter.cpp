@@ -403,7 +403,7 @@ void TKNXMBMASTERConverter::UploadConfig()
 }
 
 
-void TKNXMBMASTERConverter::SaveToXML(QXmlStreamWriter& element)
+void TKNXMBMASTERConverter::SaveToXML(TXmlWriter& element)
 {
     {
         TScopedValue<uint8_t> parity(Parity, ModbusParity);

@@ -116,7 +116,7 @@ public:
     // Base attributes, then "modbus_adr" (MasterAddress), "modbus_br" (the baud code), "parity"
     // and "stops" (replacing the port's), "knx_adr", the two tables' sizes, one "KNX" child per
     // mapping entry, then one "POLL" child per poll entry.
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;

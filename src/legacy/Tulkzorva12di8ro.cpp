@@ -9,8 +9,6 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
-#include <QXmlStreamWriter>
-
 #include <algorithm>
 #include <limits>
 #include <span>
@@ -308,7 +306,7 @@ void TZorva12DI8RO::SetFanCoil(int output, int8_t fanMode)
 
 // ---- project file ----
 
-void TZorva12DI8RO::SaveToXML(QXmlStreamWriter& element)
+void TZorva12DI8RO::SaveToXML(TXmlWriter& element)
 {
     TBaseConverter::SaveToXML(element);
     auto writeName = [&](const QString& name) {

@@ -37,7 +37,7 @@ public:
     void Assign(const TSerialPort& source) override;
     // The module keeps no configuration and is never restarted from here.
     void Restart() override {}
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;

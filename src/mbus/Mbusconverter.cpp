@@ -10,8 +10,6 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
-#include <QXmlStreamWriter>
-
 namespace {
 
 constexpr qint64 kInt32Min = std::numeric_limits<int32_t>::min();
@@ -37,14 +35,14 @@ int16_t MaxMetersOf(int typeCode) { return ModelCatalogue::Entry(typeCode).Limit
 
 namespace {
 
-void WriteInt(QXmlStreamWriter& w, const char* name, qint64 value)
+void WriteInt(TXmlWriter& w, const char* name, qint64 value)
 {
     w.writeAttribute(QString::fromLatin1(name), QString::number(value));
 }
 
 } // namespace
 
-void TMBusDatapoint::SaveToXML(QXmlStreamWriter& w) const
+void TMBusDatapoint::SaveToXML(TXmlWriter& w) const
 {
     WriteInt(w, "index", uint16_t(Index));
     w.writeAttribute(QStringLiteral("caption"), Caption);
@@ -176,7 +174,7 @@ constexpr TPollField kPollFields[] = {
 
 } // namespace
 
-void TMBusMeter::SaveToXML(QXmlStreamWriter& w) const
+void TMBusMeter::SaveToXML(TXmlWriter& w) const
 {
     WriteInt(w, "primary_adr", PrimaryAddress);
     w.writeAttribute(QStringLiteral("caption"), Caption);
@@ -374,7 +372,7 @@ void TMBusConverter::Assign(const TSerialPort& source)
     TBaseConverter::Assign(source);
 }
 
-void TMBusConverter::SaveToXML(QXmlStreamWriter& w)
+void TMBusConverter::SaveToXML(TXmlWriter& w)
 {
     TBaseConverter::SaveToXML(w);
     WriteInt(w, "modbus_adr", ModbusAddress);

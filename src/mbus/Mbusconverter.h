@@ -16,7 +16,7 @@
 struct TVariableDataBlock;
 
 class TXmlElement;
-class QXmlStreamWriter;
+class TXmlWriter;
 class TStringGrid;
 
 // One mapped value of a meter: where it lies in the meter's telegrams, how the meter codes it and
@@ -42,7 +42,7 @@ public:
     std::unique_ptr<TProjectItem> Clone() const override;
 
     // Writes the attributes of the open "value" element.
-    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    virtual void SaveToXML(TXmlWriter& element) const;
     void CopyValues(const TMBusDatapoint& source); // every field but Index
     QString GetListText() const;
     // The text of the older gateways' value type (Datatype 0..4); "" for 5 to 7.
@@ -86,7 +86,7 @@ public:
 
     virtual void Assign(const TMBusMeter& source); // TreeNode is not copied
     // Writes the attributes and "value" children into the open "meter" element.
-    virtual void SaveToXML(QXmlStreamWriter& element) const;
+    virtual void SaveToXML(TXmlWriter& element) const;
     // Reads a "meter" element into a meter just made by TMBusMeters::AddMeter; raises
     // EXmlError for a malformed element (what was read so far stays).
     virtual void LoadFromXML(const TXmlElement& element);
@@ -162,7 +162,7 @@ public:
     // Settings and meters of another M-Bus converter (meters rebuilt under this converter's
     // node), then the base part.
     void Assign(const TSerialPort& source) override;
-    void SaveToXML(QXmlStreamWriter& element) override;
+    void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void UnlinkTreeNodes() override { Meters.UnlinkTreeNodes(); }
     // Meters, below the converter's node.

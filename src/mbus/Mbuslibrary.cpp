@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <limits>
@@ -47,7 +46,7 @@ void WriteMeters(TXmlFileWriter& file, const std::vector<TTreeNode*>& nodes)
 {
     for (TTreeNode* node : nodes)
         if (const auto* meter = NodeObject<TMBusMeter>(node)) {
-            const bool unfit = file.WritePart([meter](QXmlStreamWriter& w) {
+            const bool unfit = file.WritePart([meter](TXmlWriter& w) {
                 w.writeStartElement(kMeter);
                 meter->SaveToXML(w);
                 w.writeEndElement();
@@ -80,7 +79,7 @@ std::vector<TPendingGroup> GroupByManufacturer(const std::vector<TTreeNode*>& pe
 
 void WriteNewManufacturers(TXmlFileWriter& file, const std::vector<TPendingGroup>& groups)
 {
-    QXmlStreamWriter& w = file.Writer();
+    TXmlWriter& w = file.Writer();
     for (const TPendingGroup& group : groups) {
         if (group.Placed)
             continue;
@@ -104,7 +103,7 @@ constexpr qsizetype kFlushChars = 1 << 16;
 // well-formed) raises before the new file replaces anything.
 void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vector<TPendingGroup>& groups)
 {
-    QXmlStreamWriter& w = file.Writer();
+    TXmlWriter& w = file.Writer();
     std::unique_ptr<TXmlTokenReader> reader;
     const auto next = [&] {
         try {
@@ -340,7 +339,7 @@ void TMBusLibrary::SaveToFile(const QString& path)
         // complete; any failure before leaves the old file as it was.
         file.BeginFile(path);
         if (base.isEmpty()) {
-            QXmlStreamWriter& w = file.Writer();
+            TXmlWriter& w = file.Writer();
             w.writeStartElement(kRootName);
             w.writeAttribute(kTypeName, kLibraryType);
             WriteNewManufacturers(file, groups);

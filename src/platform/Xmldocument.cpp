@@ -11,6 +11,51 @@
 #include <functional>
 #include <vector>
 
+const QString& TXmlWriter::Fit(const QString& text, QString& fit)
+{
+    if (FindNonXmlCharacter(text) < 0)
+        return text;
+    // What QXmlStreamWriter would leave out. A lone surrogate goes on to the file writer, which
+    // marks it in the bytes it writes: a pair that two texts write half by half stays whole.
+    fit = text;
+    bool marked = false;
+    for (QChar& c : fit) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u >= 0xFFFE) {
+            c = QChar(NonXmlMark);
+            marked = true;
+        }
+    }
+    if (!marked)
+        return text;
+    ++Marked;
+    return fit;
+}
+
+void TXmlWriter::writeAttribute(const QString& name, const QString& value)
+{
+    QString fit;
+    W.writeAttribute(name, Fit(value, fit));
+}
+
+void TXmlWriter::writeCharacters(const QString& text)
+{
+    QString fit;
+    W.writeCharacters(Fit(text, fit));
+}
+
+void TXmlWriter::writeTextElement(const QString& name, const QString& text)
+{
+    QString fit;
+    W.writeTextElement(name, Fit(text, fit));
+}
+
+void TXmlWriter::writeComment(const QString& text)
+{
+    QString fit;
+    W.writeComment(Fit(text, fit));
+}
+
 TXmlFileWriter::TXmlFileWriter(const QString& comment) : W(&Body)
 {
     W.setAutoFormatting(true);
@@ -153,23 +198,13 @@ void TXmlFileWriter::Flush(qsizetype atLeast)
     WriteOut(Chunk);
 }
 
-bool TXmlFileWriter::WritePart(const std::function<void(QXmlStreamWriter&)>& write)
+bool TXmlFileWriter::WritePart(const std::function<void(TXmlWriter&)>& write)
 {
-    const bool failedBefore = W.hasError();
+    const qint64 markedBefore = W.MarkedTexts();
     const qsizetype from = Body.size();
     write(W);
-    if (FindNonXmlCharacter(QStringView(Body).sliced(from)) >= 0)
-        return true;
-    if (!W.hasError())
-        return false;
-    if (!failedBefore)
-        return true;
-    // The writer's error, once set, stays: whether this part too lost characters shows only when
-    // it is written again, into a writer of its own.
-    QString scratch;
-    QXmlStreamWriter again(&scratch);
-    write(again);
-    return again.hasError();
+    // A lone surrogate of a token copied from a file is marked only in the bytes written out.
+    return W.MarkedTexts() != markedBefore || FindNonXmlCharacter(QStringView(Body).sliced(from)) >= 0;
 }
 
 void TXmlFileWriter::SaveToFile(const QString& path)
@@ -203,15 +238,14 @@ void TXmlFileWriter::SaveToFile(const QString& path)
 
 QString NonXmlTextNote(const QString& item)
 {
-    QString note = QStringLiteral("%1 holds characters that an XML file cannot carry; the file has \"%2\" in their place "
-                                  "or leaves them out")
+    QString note = QStringLiteral("%1 holds characters that an XML file cannot carry; the file has \"%2\" in their place")
                        .arg(item, QChar(NonXmlMark));
     // The item's name may hold them too, and the log is a text file of lines.
     ReplaceNonXmlCharacters(note);
     return note;
 }
 
-void WriteXmlText(QXmlStreamWriter& w, QStringView text)
+void WriteXmlText(TXmlWriter& w, QStringView text)
 {
     qsizetype from = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

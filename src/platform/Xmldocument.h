@@ -20,7 +20,8 @@
 // QXmlStreamReader into element views of our own, refusing document type declarations (no
 // entity of any kind is expanded), deep nesting, oversized files and anything not well-formed.
 // Neither side lets a lone surrogate through (QXmlStreamReader reads one from a UTF-16 file, and
-// QXmlStreamWriter writes one as it stands): it becomes NonXmlMark (platform/Xmlvalues.h).
+// QXmlStreamWriter writes one as it stands): it becomes NonXmlMark (platform/Xmlvalues.h), and so
+// does every other character that XML 1.0 cannot carry on its way out (TXmlWriter).
 
 // A malformed document or attribute. The text says what and where ("line 3, column 7: ...",
 // "element "meter" (line 12): attribute "caption" is missing").
@@ -32,6 +33,44 @@ public:
 constexpr qint64 XmlMaxFileBytes = 128 * 1024 * 1024;
 constexpr int XmlMaxDepth = 64;
 
+// The writer every element of our files is written through: QXmlStreamWriter's operations, except
+// that each text (attribute value, character data, comment) goes out with NonXmlMark
+// (platform/Xmlvalues.h) in place of every character that XML 1.0 cannot carry. QXmlStreamWriter
+// itself would leave control characters, U+FFFE and U+FFFF out of the file: a name typed with one
+// would come back shorter. Here each keeps its place and count, as in every text the program
+// reads. A lone surrogate, which QXmlStreamWriter writes as it stands, becomes the mark in the
+// bytes that TXmlFileWriter writes out. Texts without such characters are written as
+// QXmlStreamWriter writes them, byte for byte.
+class TXmlWriter {
+public:
+    explicit TXmlWriter(QString* target) : W(target) {}
+
+    void setAutoFormatting(bool enable) { W.setAutoFormatting(enable); }
+    void setAutoFormattingIndent(int spaces) { W.setAutoFormattingIndent(spaces); }
+    void writeStartDocument() { W.writeStartDocument(); }
+    void writeEndDocument() { W.writeEndDocument(); }
+    void writeStartElement(const QString& name) { W.writeStartElement(name); }
+    void writeEmptyElement(const QString& name) { W.writeEmptyElement(name); }
+    void writeEndElement() { W.writeEndElement(); }
+    void writeEntityReference(const QString& name) { W.writeEntityReference(name); }
+    void writeAttribute(const QString& name, const QString& value);
+    void writeCharacters(const QString& text);
+    void writeTextElement(const QString& name, const QString& text);
+    void writeComment(const QString& text);
+    // A token of a file being read (a parsed file holds no control characters).
+    void writeCurrentToken(const QXmlStreamReader& reader) { W.writeCurrentToken(reader); }
+    bool hasError() const { return W.hasError(); }
+    // How many texts this writer has written with marks so far (lone surrogates not counted).
+    qint64 MarkedTexts() const { return Marked; }
+
+private:
+    // The text as it goes out: itself, or a marked copy in `fit`.
+    const QString& Fit(const QString& text, QString& fit);
+
+    QXmlStreamWriter W;
+    qint64 Marked = 0;
+};
+
 // Builds a whole document: the declaration <?xml version="1.0" encoding="UTF-16"?>, an optional
 // comment, then what the caller writes through Writer() (elements indented by two blanks per
 // level); CRLF line ends, UTF-16 LE with a byte order mark.
@@ -42,7 +81,7 @@ public:
     TXmlFileWriter(const TXmlFileWriter&) = delete;
     TXmlFileWriter& operator=(const TXmlFileWriter&) = delete;
 
-    QXmlStreamWriter& Writer() { return W; }
+    TXmlWriter& Writer() { return W; }
     // The whole document's bytes (for a writer that has not begun a file).
     QByteArray ToUtf16();
     // Writes the document to the file as it is produced: the bytes go to a temporary file beside
@@ -56,10 +95,9 @@ public:
     // save leaves the old file as it was. Raises EXmlError naming the file.
     void SaveToFile(const QString& path);
     // Writes one part of the document (an item of the file) through `write`, which is handed the
-    // writer; true when the part held characters that XML 1.0 cannot carry (platform/Xmlvalues.h):
-    // QXmlStreamWriter left the control characters, U+FFFE and U+FFFF out of the file, and a lone
-    // surrogate goes into it as NonXmlMark. The caller says so in the log, naming the item.
-    bool WritePart(const std::function<void(QXmlStreamWriter&)>& write);
+    // writer; true when the part held characters that XML 1.0 cannot carry (platform/Xmlvalues.h),
+    // which went into the file as NonXmlMark. The caller says so in the log, naming the item.
+    bool WritePart(const std::function<void(TXmlWriter&)>& write);
 
 private:
     // Where the encoding of the body stands: leading line feeds are dropped, a final one added.
@@ -74,7 +112,7 @@ private:
     EXmlError WriteFailure(const QString& why) const;
 
     QString Body;
-    QXmlStreamWriter W;
+    TXmlWriter W;
     std::unique_ptr<QSaveFile> File;
     QString FilePath;
     qint64 Written = 0;
@@ -86,10 +124,10 @@ private:
 // cannot carry, when a writer has written it.
 QString NonXmlTextNote(const QString& item);
 
-// Writes text content the way QXmlStreamWriter::writeCharacters does, except that tabs, line
+// Writes text content the way TXmlWriter::writeCharacters does, except that tabs, line
 // feeds and carriage returns go out as character references: a reader turns a raw carriage
 // return into a line feed, and the file's layout turns every raw line feed into CR LF.
-void WriteXmlText(QXmlStreamWriter& w, QStringView text);
+void WriteXmlText(TXmlWriter& w, QStringView text);
 
 // Opens a file of at most maxBytes bytes for reading; raises EXmlError without the file name.
 std::unique_ptr<QFile> OpenXmlFile(const QString& path, qint64 maxBytes = XmlMaxFileBytes);

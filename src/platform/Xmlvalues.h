@@ -48,9 +48,10 @@ QString FloatText(double value);
 // U+0008, U+000B, U+000C and U+000E to U+001F, for U+FFFE and U+FFFF, nor for a surrogate that is
 // not half of a pair. QXmlStreamWriter leaves the former out of the file without a word and writes
 // a lone surrogate as it stands, which makes the file invalid UTF-16 that strict readers refuse.
-// Text that comes from a file or a device is therefore made fit where it enters, each such
-// character replaced by one mark: the replacement character, which decoders put where they could
-// not read a character. It keeps the place and the count of what was there, the user sees it, and
+// Text that comes from a file, a device or the user's entry is therefore made fit where it
+// enters, and our writers (TXmlWriter, TXmlFileWriter) make fit whatever still reaches them, each
+// such character replaced by one mark: the replacement character, which decoders put where they
+// could not read a character. It keeps the place and the count of what was there, the user sees it, and
 // every XML file and every font carries it, so the text goes on round trips byte for byte; left
 // out, "a\x01b" would become "ab", and a "?" or an escape would read as text of its own.
 inline constexpr char16_t NonXmlMark = u'\uFFFD';

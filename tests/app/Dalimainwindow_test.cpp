@@ -8,6 +8,7 @@
 #include "dali/Daliconverter.h"
 #include "dali/Dalitestpage.h"
 #include "dali/ui/Dalilamppage.h"
+#include "dali/ui/Dalioldlampcombos.h"
 #include "dali/ui/Dalipage.h"
 #include "comm/ui/Familypage.h"
 #include "support/DaliAnswerWait.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -286,3 +288,113 @@ TEST_P(DaliLampInTheWindow, APageShownForAnotherNodeStartsAtItsTop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, DaliLampInTheWindow, ::testing::Values(false, true));
+
+namespace {
+
+// A project file's text (UTF-16 LE after its byte order mark) and back.
+QString ProjectText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll().mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+}
+
+void WriteProjectText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("\xFF\xFE", 2);
+    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+// A project that the current build saved with a DALI lamp whose scenes it never read (written as
+// 0xFFFFFFFF) opens in the older build through its open command: those scenes show as
+// deactivated (255), the one that was read keeps its level. Any other scene level outside 0 to 255
+// is still refused with the message that names the attribute, and the project stays as it was.
+TEST(OlderBuildOpensTheCurrentBuildsProject, ScenesNeverReadShowAsDeactivated)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString path = dir.filePath("current.bpj");
+    {
+        TScopedEdition current(Edition2025());
+        TProjectTree tree;
+        auto* dali = static_cast<TDaliConverter*>(tree.AddDevice(2));
+        TDaliLamp* lamp = dali->lamps->Add(dali->LampParentNode(), 4);
+        lamp->SetCaption("Hall");
+        lamp->SetScene(3, 100, 8);
+        tree.SetFileName(path);
+        ASSERT_TRUE(tree.SaveToFile());
+    }
+    const QString saved = ProjectText(path);
+    ASSERT_TRUE(saved.contains("scene0=\"0xFFFFFFFF\"")) << saved.toStdString();
+    ASSERT_TRUE(saved.contains("scene3=\"0x00000064\"")) << saved.toStdString();
+    {
+        TScopedEdition older(Edition2020());
+        TScriptedDialogs dialogs;
+        TwinMain window(QStringList{});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        TProjectTree& tree = *window.ProjectTree;
+
+        // The file as the current build wrote it, and with a scene the user's older build wrote
+        // as a plain -1.
+        QString minusOne = saved;
+        minusOne.replace("scene5=\"0xFFFFFFFF\"", "scene5=\"-1\"");
+        const QString minusOnePath = dir.filePath("minus-one.bpj");
+        WriteProjectText(minusOnePath, minusOne);
+        for (const QString& opened : {path, minusOnePath}) {
+            SCOPED_TRACE(opened.toStdString());
+            dialogs.ChooseFile(opened);
+            window.actOpenProject->trigger();
+            ASSERT_TRUE(dialogs.Boxes.empty()) << dialogs.Boxes.front().Text.toStdString();
+            ASSERT_EQ(tree.GetConverterCount(), 1);
+            EXPECT_EQ(tree.FileName, opened);
+            TDaliLamp* lamp = static_cast<TDaliConverter*>(tree.GetConverter(0))->lamps->GetLamp(0);
+            EXPECT_EQ(lamp->caption, "Hall");
+            tree.Select(lamp->GetTreeNode());
+            auto& page = dynamic_cast<TDaliLampPage&>(*window.NodePage(TNodePageKind::DaliLamp));
+            ASSERT_EQ(window.MainPage->currentWidget(), &page);
+            ASSERT_NE(page.OlderLevels, nullptr);
+            for (uint32_t s = 0; s < 16; ++s) {
+                SCOPED_TRACE(s);
+                EXPECT_EQ(lamp->GetSceneLevel(s), s == 3 ? 100 : 255);
+                EXPECT_EQ(page.OlderLevels->cmbDaliScene[s]->currentText(), s == 3 ? "100" : "deactivated");
+            }
+            dialogs.Answer(TMsgResult::Yes);
+            window.actNewProject->trigger();
+            dialogs.Boxes.clear();
+        }
+
+        // What stays refused: every other value outside 0 to 255.
+        dialogs.ChooseFile(path);
+        window.actOpenProject->trigger();
+        ASSERT_EQ(tree.GetConverterCount(), 1);
+        const struct {
+            const char* Written;
+            const char* Read;
+        } refused[] = {{"256", "256"}, {"0xFFFFFFFE", "4294967294"}, {"-2", "-2"}, {"0x100", "256"}};
+        const QString broken = dir.filePath("broken.bpj");
+        for (const auto& r : refused) {
+            SCOPED_TRACE(r.Written);
+            QString text = saved;
+            text.replace("scene0=\"0xFFFFFFFF\"", QStringLiteral("scene0=\"%1\"").arg(QLatin1String(r.Written)));
+            WriteProjectText(broken, text);
+            dialogs.Boxes.clear();
+            dialogs.ChooseFile(broken);
+            window.actOpenProject->trigger();
+            ASSERT_EQ(dialogs.Boxes.size(), 1u);
+            const QString expected = QStringLiteral("attribute \"scene0\" is out of range (0 to 255): %1").arg(QLatin1String(r.Read));
+            EXPECT_TRUE(dialogs.Boxes[0].Text.contains(expected)) << dialogs.Boxes[0].Text.toStdString();
+            EXPECT_EQ(tree.GetConverterCount(), 1);
+            EXPECT_EQ(tree.FileName, path);
+        }
+    }
+    QDir::setCurrent(previous);
+}

@@ -28,12 +28,16 @@
 #include "io/ui/Dmxpage.h"
 #include "knx/ui/Eibpage.h"
 #include "knx/ui/Knxpages.h"
+#include "legacy/Tulkzorva12di8ro.h"
+#include "legacy/ui/Zorvapages.h"
 #include "mbus/Mbusconverter.h"
 #include "mbus/ui/Mbusmeterpage.h"
 #include "mbus/ui/Mbuspage.h"
 #include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
+#include "platform/Xmldocument.h"
+#include "platform/Xmlvalues.h"
 #include "platform/ui/Urlopener.h"
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
@@ -43,6 +47,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -58,6 +63,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QToolBar>
 #include <QTableWidget>
@@ -833,6 +839,141 @@ TEST_F(MainWindow, AnEmptiedNameEditShowsTheNameThatStands)
         EXPECT_EQ(TLogging::Instance()->Lines().size(), lines);
     }
     EXPECT_TRUE(Shown().empty());
+}
+
+// A name pasted into a page's name entry with characters that the project file cannot carry (a
+// control character, U+FFFF, U+FFFE, a lone surrogate) shows with the mark in place of each, and
+// the project saved and opened again brings back the name shown, every character counted, in a
+// file that is valid XML; the save has nothing left to report. For every item that carries a name,
+// in both builds.
+TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
+{
+    const QString pasted = QStringLiteral("N") + QChar(1) + "a" + QChar(0xFFFF) + "m" + QChar(0xD800) + "e" + QChar(0xFFFE);
+    const QString m = QChar(NonXmlMark);
+    const QString shown = "N" + m + "a" + m + "m" + m + "e" + m;
+    ASSERT_EQ(shown.size(), pasted.size());
+
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        const bool older = profile == &Edition2020();
+        SCOPED_TRACE(older ? "Brimlet2020" : "Brimlet2025");
+        TScopedEdition edition(*profile);
+        TwinMain& w = MakeShown();
+        TProjectTree& tree = *w.ProjectTree;
+        // Converters 0 to 3: M-Bus with a meter, DALI with a lamp (and, in the current build, a
+        // DALI-2 device), EIB with a group and, in the older build, the 12-input/8-relay module.
+        auto* mbus = static_cast<TMBusConverter*>(tree.AddDevice(9));
+        mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+        auto* dali = static_cast<TDaliConverter*>(tree.AddDevice(older ? 2 : 127));
+        dali->lamps->Add(dali->LampParentNode(), 4);
+        if (!older)
+            dali->devices->Add(dali->DeviceParentNode(), 6);
+        auto* eib = static_cast<TEibConverter*>(tree.AddDevice(5));
+        eib->Groups.AddGroup(eib->GetTreeNode());
+        if (older) {
+            ASSERT_NE(dynamic_cast<TZorva12DI8RO*>(tree.AddDevice(4)), nullptr);
+        }
+
+        const auto zorva = [&] { return dynamic_cast<TZorva12DI8RO*>(tree.GetConverter(3)); };
+        const auto zorvaPage = [&](int folder) { return qobject_cast<TZorvaPage*>(w.ModuleFolderPage(folder)); };
+        const auto mbusOf = [&] { return static_cast<TMBusConverter*>(tree.GetConverter(0)); };
+        const auto daliOf = [&] { return static_cast<TDaliConverter*>(tree.GetConverter(1)); };
+        const auto eibOf = [&] { return static_cast<TEibConverter*>(tree.GetConverter(2)); };
+        struct TNamed {
+            const char* What;
+            bool Here;
+            std::function<TTreeNode*()> Node;  // selected to show the item's page
+            int Row;                           // the row of a module list, -1 for a tree item
+            std::function<QLineEdit*()> Edit;
+            std::function<QString()> Name;     // the name the project holds
+            std::function<QString()> Shown;    // the name the tree or the module list shows
+        };
+        const TNamed named[] = {
+            {"project", true, [&] { return tree.Root(); }, -1, [&] { return w.txtProjectName; },
+             [&] { return tree.Caption; }, [&] { return tree.Root()->Text(); }},
+            {"converter", true, [&] { return mbusOf()->GetTreeNode(); }, -1, [&] { return w.txtConvName; },
+             [&] { return mbusOf()->GetName(); }, [&] { return mbusOf()->GetTreeNode()->Text(); }},
+            {"meter", true, [&] { return mbusOf()->Meters.GetMeter(0)->TreeNode; }, -1,
+             [&] { return MeterPage(w).txtMeterName; }, [&] { return mbusOf()->Meters.GetMeter(0)->Caption; },
+             [&] { return mbusOf()->Meters.GetMeter(0)->TreeNode->Text(); }},
+            {"DALI lamp", true, [&] { return daliOf()->lamps->GetLamp(0)->GetTreeNode(); }, -1,
+             [&] { return LampPage(w).txtDaliLampName; }, [&] { return daliOf()->lamps->GetLamp(0)->caption; },
+             [&] { return daliOf()->lamps->GetLamp(0)->GetTreeNode()->Text(); }},
+            {"DALI-2 device", !older, [&] { return daliOf()->devices->GetDevice(0)->GetTreeNode(); }, -1,
+             [&] { return DevicePage(w).txtDALI20DeviceName; }, [&] { return daliOf()->devices->GetDevice(0)->caption; },
+             [&] { return daliOf()->devices->GetDevice(0)->GetTreeNode()->Text(); }},
+            {"EIB group", true, [&] { return eibOf()->Groups.Get(0)->TreeNode; }, -1,
+             [&] { return EibGroupPage(w).txtEibGroupName; }, [&] { return eibOf()->Groups.Get(0)->Caption; },
+             [&] { return eibOf()->Groups.Get(0)->TreeNode->Text(); }},
+            {"module input", older, [&] { return zorva()->GetTreeNode()->Item(0); }, 2,
+             [&] { return zorvaPage(0)->NameEdit(); }, [&] { return zorva()->GetInputName(2); },
+             [&] { return zorvaPage(0)->List()->item(2, 1)->text(); }},
+            {"module output", older, [&] { return zorva()->GetTreeNode()->Item(1); }, 5,
+             [&] { return zorvaPage(1)->NameEdit(); }, [&] { return zorva()->GetOutputName(5); },
+             [&] { return zorvaPage(1)->List()->item(5, 1)->text(); }},
+        };
+        const auto show = [&](const TNamed& item) {
+            tree.Select(item.Node());
+            if (item.Row >= 0)
+                zorvaPage(item.What == std::string("module input") ? 0 : 1)->List()->setCurrentCell(item.Row, 1);
+        };
+
+        // The user pastes the name into each entry and leaves it.
+        for (const TNamed& item : named) {
+            if (!item.Here)
+                continue;
+            SCOPED_TRACE(item.What);
+            show(item);
+            QLineEdit* edit = item.Edit();
+            edit->setFocus();
+            ASSERT_TRUE(edit->hasFocus());
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keySequence(edit, QKeySequence::SelectAll);
+            QTest::keySequence(edit, QKeySequence::Paste);
+            ASSERT_EQ(edit->text(), pasted);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_FALSE(edit->hasFocus());
+            EXPECT_EQ(item.Name(), shown);
+            EXPECT_TRUE(item.Shown().startsWith(shown)) << item.Shown().toStdString();
+            if (item.Row < 0) {
+                EXPECT_EQ(edit->text(), shown);
+            }
+        }
+
+        const QString path = Temp.filePath(older ? "older.bpj" : "current.bpj");
+        const qsizetype logged = TLogging::Instance()->Lines().size();
+        Boxes->ChooseFile(path);
+        w.actSaveProject->trigger();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        const QString text = decoder.decode(bytes.mid(2));
+        EXPECT_FALSE(decoder.hasError());
+        EXPECT_EQ(FindNonXmlCharacter(text), -1);
+        EXPECT_NO_THROW(ParseXml(bytes));
+        for (const QString& line : TLogging::Instance()->Lines().mid(logged))
+            EXPECT_FALSE(line.contains(QLatin1String("cannot carry"))) << line.toStdString();
+
+        Boxes->Answer(TMsgResult::Yes);
+        w.actNewProject->trigger();
+        ASSERT_EQ(tree.GetConverterCount(), 0);
+        Boxes->ChooseFile(path);
+        w.actOpenProject->trigger();
+        ASSERT_EQ(tree.GetConverterCount(), older ? 4 : 3);
+        for (const TNamed& item : named) {
+            if (!item.Here)
+                continue;
+            SCOPED_TRACE(item.What);
+            show(item);
+            EXPECT_EQ(item.Name(), shown);
+            EXPECT_TRUE(item.Shown().startsWith(shown)) << item.Shown().toStdString();
+            EXPECT_EQ(item.Edit()->text(), shown);
+        }
+        // The only box was the new-project question.
+        for (const TMessageBoxRequest& box : Shown())
+            EXPECT_EQ(box.Caption, "NEW PROJECT") << box.Text.toStdString();
+        Window.reset();
+    }
 }
 
 // ---- converter settings page ------------------------------------------------------------------

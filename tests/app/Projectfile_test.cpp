@@ -936,9 +936,9 @@ TEST_F(ProjectFile_, ImportedNamesWithControlCharactersKeepEveryByte)
         EXPECT_FALSE(line.contains(QLatin1String("cannot carry"))) << line.toStdString();
 }
 
-// Should such characters reach the writer all the same, the file stays valid UTF-16 and XML (a
-// lone surrogate as the mark, a control character left out) and the log names every converter
-// that held one, also after the first.
+// Should such characters reach the writer all the same, the file stays valid UTF-16 and XML with
+// the mark in place of each (a lone surrogate and a control character alike, none left out) and
+// the log names every converter that held one, also after the first.
 TEST_F(ProjectFile_, TheWriterLogsEveryConverterWhoseTextsItCouldNotCarry)
 {
     const QString mark = QChar(NonXmlMark);
@@ -953,11 +953,11 @@ TEST_F(ProjectFile_, TheWriterLogsEveryConverterWhoseTextsItCouldNotCarry)
     ASSERT_TRUE(tree.SaveToFile());
     const QString text = CheckedFileText(ReadAll(Path("unfit.bpj")));
     EXPECT_TRUE(text.contains("<project caption=\"Plant" + mark + "\">"));
-    EXPECT_TRUE(text.contains("name=\"ab" + mark + "c\""));
-    EXPECT_TRUE(text.contains("name=\"bell\""));
+    EXPECT_TRUE(text.contains("name=\"a" + mark + "b" + mark + "c\""));
+    EXPECT_TRUE(text.contains("name=\"bell" + mark + "\""));
 
-    const QString note = QStringLiteral("holds characters that an XML file cannot carry; the file has \"%1\" in "
-                                        "their place or leaves them out").arg(mark);
+    const QString note =
+        QStringLiteral("holds characters that an XML file cannot carry; the file has \"%1\" in their place").arg(mark);
     QStringList unfit;
     for (const QString& line : LogLinesFrom(logged))
         if (line.contains(QLatin1String("cannot carry")))

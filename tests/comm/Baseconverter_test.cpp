@@ -12,7 +12,6 @@
 
 #include "platform/Xmldocument.h"
 #include <QElapsedTimer>
-#include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
 // Readable QString values in failure messages.
@@ -418,7 +417,7 @@ namespace {
 QString SavedElement(TBaseConverter& converter)
 {
     QString text;
-    QXmlStreamWriter writer(&text);
+    TXmlWriter writer(&text);
     writer.writeStartElement("converter");
     converter.SaveToXML(writer);
     writer.writeEndElement();

@@ -22,12 +22,12 @@ namespace {
 
 QString Saved(TDaliConverter& c)
 {
-    return WriteElement("converter", [&](QXmlStreamWriter& w) { c.SaveToXML(w); });
+    return WriteElement("converter", [&](TXmlWriter& w) { c.SaveToXML(w); });
 }
 
 template <class T> QString SavedItem(const char* name, const T& item)
 {
-    return WriteElement(name, [&](QXmlStreamWriter& w) { item.SaveToXML(w); });
+    return WriteElement(name, [&](TXmlWriter& w) { item.SaveToXML(w); });
 }
 
 TDaliConverter& AddDali(TProjectTree& tree, int code)

@@ -14,7 +14,7 @@ namespace {
 
 QString Saved(const TDaliDevice& device)
 {
-    return WriteElement("dali20device", [&](QXmlStreamWriter& w) { device.SaveToXML(w); });
+    return WriteElement("dali20device", [&](TXmlWriter& w) { device.SaveToXML(w); });
 }
 
 std::unique_ptr<TDaliDevice> Loaded(const QString& attributes)

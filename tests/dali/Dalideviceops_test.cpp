@@ -405,7 +405,7 @@ TEST_P(Dali2Devices, ReadDeviceFillsTheRecordWithTheImage)
         const TDevice device = line.Bus.Device(0);
         ExpectImage(*record, device);
         // The gateway's element of the project file carries the image unchanged.
-        const QString saved = WriteElement("converter", [&](QXmlStreamWriter& w) { line.Converter.SaveToXML(w); });
+        const QString saved = WriteElement("converter", [&](TXmlWriter& w) { line.Converter.SaveToXML(w); });
         TDaliConverter loaded(127);
         loaded.LoadFromXML(ParseElement(saved));
         ASSERT_EQ(loaded.devices->Count(), 1);

@@ -202,7 +202,7 @@ TEST(OlderDaliLamp, CopySaveAndLoadGoThroughTheSettersInOrder)
 
     TDaliLamp copy;
     copy.Assign(source);
-    const QString text = WriteElement("dalilamp", [&](QXmlStreamWriter& w) { source.SaveToXML(w); });
+    const QString text = WriteElement("dalilamp", [&](TXmlWriter& w) { source.SaveToXML(w); });
     EXPECT_EQ(AttributeNamesInOrder(text),
               QStringList({"caption", "short_address", "long_address", "physical_min", "min_value", "max_value",
                            "startup_value", "bus_fault_value", "dimming_time", "dimming_rate", "groups", "scene0",

@@ -518,7 +518,7 @@ TEST(BigIOLiveValues, DmxTextsSurviveAProjectSaveAndLoad)
     b.Gateway.Unit().SetRegister(7, 0xea60);
     b.Tick();
     ASSERT_EQ(b.Module->DMXRegisterValues[7], "0xea60,60000");
-    const QString xml = WriteElement(QStringLiteral("Converter"), [&](QXmlStreamWriter& w) { b.Module->SaveToXML(w); });
+    const QString xml = WriteElement(QStringLiteral("Converter"), [&](TXmlWriter& w) { b.Module->SaveToXML(w); });
     TSLIMIOConverter loaded(109);
     loaded.LoadFromXML(ParseElement(xml));
     EXPECT_EQ(loaded.DMXRegisterValues[7], "0xea60,60000");

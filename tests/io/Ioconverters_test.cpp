@@ -43,7 +43,7 @@ const TClassRow Classes[] = {
 
 QString Saved(TBaseConverter& c)
 {
-    return WriteElement("converter", [&](QXmlStreamWriter& w) { c.SaveToXML(w); });
+    return WriteElement("converter", [&](TXmlWriter& w) { c.SaveToXML(w); });
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace {
 
 QString Saved(TEibConverter& c)
 {
-    return WriteElement("converter", [&](QXmlStreamWriter& w) { c.SaveToXML(w); });
+    return WriteElement("converter", [&](TXmlWriter& w) { c.SaveToXML(w); });
 }
 
 TEibConverter& AddEib(TProjectTree& tree, int code = 5)

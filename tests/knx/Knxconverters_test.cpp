@@ -15,7 +15,7 @@ namespace {
 
 template <class C> QString Saved(C& c)
 {
-    return WriteElement("converter", [&](QXmlStreamWriter& w) { c.SaveToXML(w); });
+    return WriteElement("converter", [&](TXmlWriter& w) { c.SaveToXML(w); });
 }
 
 // Runs a scope under a locale whose decimal separator is a comma.

@@ -38,14 +38,14 @@ void Apply(TZorva12DI8RO& m, const TCalls& calls)
 
 QString Saved(TZorva12DI8RO& m)
 {
-    return WriteElement("converter", [&](QXmlStreamWriter& w) { m.SaveToXML(w); });
+    return WriteElement("converter", [&](TXmlWriter& w) { m.SaveToXML(w); });
 }
 
 // A converter element with the base attributes of a new module and the given children.
 QString ElementWith(const QString& children)
 {
     TZorva12DI8RO fresh(4);
-    QString text = WriteElement("converter", [&](QXmlStreamWriter& w) { static_cast<TBaseConverter&>(fresh).TBaseConverter::SaveToXML(w); });
+    QString text = WriteElement("converter", [&](TXmlWriter& w) { static_cast<TBaseConverter&>(fresh).TBaseConverter::SaveToXML(w); });
     const int end = text.lastIndexOf(QStringLiteral("/>"));
     return text.left(end) + QStringLiteral(">") + children + QStringLiteral("</converter>");
 }

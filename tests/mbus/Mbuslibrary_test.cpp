@@ -450,7 +450,7 @@ TEST_F(MBusLibrary, AFailedWriteKeepsTheMeterPending)
 } // namespace
 
 // A stored text that an XML file cannot carry does not leave the file without a word: the
-// manufacturer goes in with the mark, and the log names it and the meter whose text was left out.
+// manufacturer and the meter go in with the mark, and the log names both.
 TEST_F(MBusLibrary, TextsThatXmlCannotCarryAreNamedInTheLog)
 {
     struct TLog : TLogSink {
@@ -466,11 +466,11 @@ TEST_F(MBusLibrary, TextsThatXmlCannotCarryAreNamedInTheLog)
                    QStringLiteral("Heat"));
     lib.SaveToFile();
     SetApplicationLog(previous);
-    const QString note = QStringLiteral("holds characters that an XML file cannot carry; the file has \"\uFFFD\" in "
-                                        "their place or leaves them out");
+    const QString note =
+        QStringLiteral("holds characters that an XML file cannot carry; the file has \"\uFFFD\" in their place");
     EXPECT_EQ(log.Lines, QStringList({"Saving the meter library: manufacturer \"Kam\uFFFDstrup\" " + note,
                                       "Saving the meter library: meter \"Bell\uFFFD\" " + note}));
     const QByteArray bytes = ReadFile(lib.UserPath());
     EXPECT_TRUE(bytes.contains(Encode(QStringLiteral("<manufacturer name=\"Kam\uFFFDstrup\">"), TEncoding::Utf16NoBom)));
-    EXPECT_TRUE(bytes.contains(Encode(QStringLiteral("caption=\"Bell\""), TEncoding::Utf16NoBom)));
+    EXPECT_TRUE(bytes.contains(Encode(QStringLiteral("caption=\"Bell\uFFFD\""), TEncoding::Utf16NoBom)));
 }

@@ -29,7 +29,7 @@ TEST(XmlFileWriter, BytesOfTheSavedForm)
 {
     {
         TXmlFileWriter file(QStringLiteral("Brimlet Project"));
-        QXmlStreamWriter& w = file.Writer();
+        TXmlWriter& w = file.Writer();
         w.writeStartElement(QStringLiteral("project"));
         w.writeAttribute(QStringLiteral("name"), QStringLiteral("two\nlines \u00e4\u20ac \U0001F600"));
         w.writeEmptyElement(QStringLiteral("converter"));
@@ -235,7 +235,7 @@ QByteArray WriteDocument(TXmlFileWriter& file, int elements, const QString& path
 {
     if (!path.isEmpty())
         file.BeginFile(path);
-    QXmlStreamWriter& w = file.Writer();
+    TXmlWriter& w = file.Writer();
     if (elements >= 0)
         w.writeStartElement(QStringLiteral("project"));
     for (int i = 0; i < elements; ++i) {
@@ -365,19 +365,19 @@ TEST(XmlText, WhatXmlCannotCarryBecomesTheMark)
     }
 }
 
-// Each part that held such characters says so, also after the first; the file holds a lone
-// surrogate as the mark and leaves control characters out; a pair that a flush falls between
-// stays whole.
+// Each part that held such characters says so, also after the first; the file holds the mark in
+// place of each, a lone surrogate and a control character alike; a pair that a flush falls
+// between stays whole.
 TEST(XmlFileWriter, PartsWithWhatXmlCannotCarrySaySo)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("parts.xml"));
     TXmlFileWriter file;
     file.BeginFile(path);
-    QXmlStreamWriter& w = file.Writer();
+    TXmlWriter& w = file.Writer();
     w.writeStartElement(QStringLiteral("r"));
     const auto part = [&](const QString& name) {
-        return file.WritePart([&](QXmlStreamWriter& p) {
+        return file.WritePart([&](TXmlWriter& p) {
             p.writeEmptyElement(QStringLiteral("e"));
             p.writeAttribute(QStringLiteral("n"), name);
         });
@@ -394,8 +394,54 @@ TEST(XmlFileWriter, PartsWithWhatXmlCannotCarrySaySo)
     w.writeEndElement();
     w.writeEndElement();
     file.SaveToFile(path);
-    EXPECT_EQ(FileBytes(path), Expected(QStringLiteral("<r>\n  <e n=\"clean \u20ac\"/>\n  <e n=\"a\uFFFDb\"/>\n  <e n=\"cd\"/>\n"
-                                                       "  <e n=\"clean\"/>\n  <e n=\"e\"/>\n  <t>x\U0001F600y</t>\n</r>\n")));
+    EXPECT_EQ(FileBytes(path), Expected(QStringLiteral("<r>\n  <e n=\"clean \u20ac\"/>\n  <e n=\"a\uFFFDb\"/>\n  <e n=\"c\uFFFDd\"/>\n"
+                                                       "  <e n=\"clean\"/>\n  <e n=\"e\uFFFD\"/>\n  <t>x\U0001F600y</t>\n</r>\n")));
+}
+
+// Every text the writer takes (attribute value, character data, text element, comment) goes out
+// with the mark in place of each control character, U+FFFE and U+FFFF, so it keeps its count of
+// characters; a lone surrogate is left to the file writer's bytes. A text without them is written
+// as QXmlStreamWriter writes it, byte for byte.
+TEST(XmlWriter, EveryTextKeepsItsCountOfCharacters)
+{
+    const QString m = QChar(NonXmlMark);
+    const struct {
+        QString Text;
+        QString Written; // what QXmlStreamWriter is handed in its place
+    } cases[] = {
+        {U(u"Boiler room \u00e4\u20ac \xD83D\xDE00"), U(u"Boiler room \u00e4\u20ac \xD83D\xDE00")},
+        {U(u"a<b&\"c\" \xFFFD"), U(u"a<b&\"c\" \xFFFD")},
+        {U(u"Hall\x01" u"1"), "Hall" + m + "1"},
+        {U(std::u16string_view(u"\0\x08\x0B\x1F", 4)), m + m + m + m},
+        {U(u"x\xFFFE" u"y\xFFFF"), "x" + m + "y" + m},
+        {U(u"a\xD800" u"b\x07"), U(u"a\xD800" u"b") + m},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const auto& c = cases[i];
+        const bool marks = c.Text != c.Written;
+        QString ours;
+        TXmlWriter w(&ours);
+        w.writeStartElement(QStringLiteral("e"));
+        w.writeAttribute(QStringLiteral("name"), c.Text);
+        w.writeComment(c.Text);
+        w.writeTextElement(QStringLiteral("t"), c.Text);
+        w.writeCharacters(c.Text);
+        w.writeEndElement();
+        EXPECT_EQ(w.MarkedTexts(), marks ? 4 : 0);
+        EXPECT_FALSE(w.hasError());
+
+        QString theirs;
+        QXmlStreamWriter q(&theirs);
+        q.writeStartElement(QStringLiteral("e"));
+        q.writeAttribute(QStringLiteral("name"), c.Written);
+        q.writeComment(c.Written);
+        q.writeTextElement(QStringLiteral("t"), c.Written);
+        q.writeCharacters(c.Written);
+        q.writeEndElement();
+        EXPECT_FALSE(q.hasError()) << "QXmlStreamWriter dropped characters of what it was handed";
+        EXPECT_EQ(ours, theirs);
+    }
 }
 
 // A lone surrogate that a UTF-16 file holds (an older writer let it through) reads as the mark.

@@ -8,7 +8,6 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
-#include <QXmlStreamWriter>
 
 #include "platform/Xmldocument.h"
 
@@ -16,7 +15,7 @@
 template <class F> QString WriteElement(const QString& name, F&& save)
 {
     QString text;
-    QXmlStreamWriter w(&text);
+    TXmlWriter w(&text);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(name);

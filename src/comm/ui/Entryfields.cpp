@@ -1,6 +1,7 @@
 #include "comm/ui/Entryfields.h"
 
 #include "catalogue/Reconst.h"
+#include "platform/Xmlvalues.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QLineEdit>
@@ -22,4 +23,12 @@ std::optional<int64_t> EditNumber(QWidget* parent, QLineEdit* edit, const TNumbe
     if (!value)
         edit->setText(standing);
     return value;
+}
+
+QString EntryName(QLineEdit* edit)
+{
+    QString name = edit->text();
+    if (ReplaceNonXmlCharacters(name))
+        edit->setText(name);
+    return name;
 }

@@ -2,6 +2,7 @@
 
 #include "comm/Commflags.h"
 #include "comm/ui/Commandkit.h"
+#include "comm/ui/Entryfields.h"
 #include "comm/ui/Devicecommand.h"
 #include "comm/ui/Pagehost.h"
 #include "dali/Dali2devicecommands.h"
@@ -600,7 +601,7 @@ void TDaliDevicePage::txtDALI20DeviceNameExit()
         if (txtDALI20DeviceName->text().isEmpty())
             txtDALI20DeviceName->setText(device.caption);
         else
-            device.SetCaption(txtDALI20DeviceName->text());
+            device.SetCaption(EntryName(txtDALI20DeviceName));
     });
 }
 

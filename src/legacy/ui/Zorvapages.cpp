@@ -6,6 +6,7 @@
 #include "legacy/ui/Ledstate.h"
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"
+#include "platform/Xmlvalues.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -318,7 +319,9 @@ void TZorvaPage::CommitName()
     const int row = BoundRow;
     if (row < 0)
         return;
-    const QString name = TrimmedName(txtName->text());
+    // Trimmed first: the control characters at either end go, those within are marked.
+    QString name = TrimmedName(txtName->text());
+    ReplaceNonXmlCharacters(name);
     if (name.isEmpty()) {
         // Nothing goes without a name: an emptied edit shows the one that stands.
         txtName->setText(RowList->item(row, 1)->text());

@@ -120,7 +120,7 @@ void TwinMBusDatapoint::ShowDatapoint(const TMBusDatapoint& datapoint)
 void TwinMBusDatapoint::StoreDatapoint(TMBusDatapoint& datapoint) const
 {
     datapoint.Index = int16_t(DatapointEditNumber(txtIndex->text()));
-    datapoint.Caption = txtCaption->text();
+    datapoint.Caption = EntryName(txtCaption);
     datapoint.Exponent = int8_t(cmbExponent->currentIndex() >= 0 ? cmbExponent->currentText().toInt() : 0);
     if (cmbDatatype->currentIndex() >= 0)
         datapoint.Datatype = uint8_t(cmbDatatype->currentIndex());

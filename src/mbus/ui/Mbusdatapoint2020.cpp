@@ -1,5 +1,6 @@
 #include "mbus/ui/Mbusdatapoint2020.h"
 
+#include "comm/ui/Entryfields.h"
 #include "mbus/Mbusconverter.h"
 #include "mbus/Mbusmeterediting.h"
 #include "mbus/ui/Mbusdatapoint.h"
@@ -139,7 +140,7 @@ void TwinMBusDatapoint2020::StoreDatapoint(TMBusDatapoint& datapoint) const
     datapoint.MBUSDataIndex = int32_t(DatapointEditNumber(txtMBUSDATAINDEX->text()));
     datapoint.MBUSDataSize = int32_t(DatapointEditNumber(txtMBUSSIZE->text()));
     datapoint.MBDatatype = code(cmbMODBUSDatatype);
-    datapoint.Caption = txtCaption->text();
+    datapoint.Caption = EntryName(txtCaption);
     datapoint.MBUSExponent = int8_t(DatapointEditNumber(txtMBUSExponent->text()));
     datapoint.Exponent = int8_t(DatapointEditNumber(txtMODBUSExponent->text()));
 }
