@@ -19,13 +19,11 @@ const QString& TXmlWriter::Fit(const QString& text, QString& fit)
     // marks it in the bytes it writes: a pair that two texts write half by half stays whole.
     fit = text;
     bool marked = false;
-    for (QChar& c : fit) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u >= 0xFFFE) {
+    for (QChar& c : fit)
+        if (IsNonXmlCodeUnit(c.unicode())) {
             c = QChar(NonXmlMark);
             marked = true;
         }
-    }
     if (!marked)
         return text;
     ++Marked;

@@ -104,18 +104,10 @@ qsizetype FindNonXmlCharacter(QStringView text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = t[i];
-        if (c >= 0x20 && c < 0xD800)
-            continue;
-        if (c < 0x20) {
-            if (c == u'\t' || c == u'\n' || c == u'\r')
-                continue;
+        if (IsNonXmlCodeUnit(c))
             return i;
-        }
-        if (c >= 0xE000) {
-            if (c >= 0xFFFE)
-                return i;
+        if (c < 0xD800 || c >= 0xE000)
             continue;
-        }
         // A surrogate: only a high one followed by a low one is a character.
         if (c < 0xDC00 && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
             ++i;

@@ -56,6 +56,12 @@ QString FloatText(double value);
 // out, "a\x01b" would become "ab", and a "?" or an escape would read as text of its own.
 inline constexpr char16_t NonXmlMark = u'\uFFFD';
 
+// A code unit that XML 1.0 cannot carry whatever stands beside it: a control character other than
+// tab, line feed and carriage return, U+FFFE or U+FFFF (a surrogate depends on its neighbour).
+constexpr bool IsNonXmlCodeUnit(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c >= 0xFFFE;
+}
 // The position of the first character that XML 1.0 cannot carry; -1 when there is none.
 qsizetype FindNonXmlCharacter(QStringView text);
 // Replaces each character that XML 1.0 cannot carry by NonXmlMark; true when it replaced any.
