@@ -8,7 +8,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libsodium-dev libfontconfig-dev
+  libsodium-dev libfontconfig-dev libexpat1-dev
   # tests
   libgtest-dev libgmock-dev libmodbus-dev socat python3 poppler-utils xvfb xauth
   # the M-Bus codec's fuzz target: clang with its libFuzzer runtime

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <limits>
@@ -118,26 +117,27 @@ void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vecto
     QString blanks;                  // white space that, so far, is all the open element holds
                                      // (emptied with resize, which keeps its room)
     bool onlyBlanks = false;
-    for (QXmlStreamReader::TokenType token = next(); token != QXmlStreamReader::EndDocument; token = next()) {
-        const QXmlStreamReader& r = reader->Reader();
-        const int depth = reader->Depth();
+    for (TXmlToken token = next(); token != TXmlToken::EndDocument; token = next()) {
+        const TXmlTokenReader& r = *reader;
+        const int depth = r.Depth();
         switch (token) {
-        case QXmlStreamReader::StartElement:
+        case TXmlToken::StartElement:
             if (depth == 1) {
-                if (r.name() != kRootName || r.attributes().value(kTypeName) != kLibraryType)
+                if (r.Name() != kRootName || r.FindAttribute(kTypeName) != kLibraryType)
                     throw Exception(NotALibrary(base) + QStringLiteral("; it was left as it is."));
-            } else if (depth == 2 && r.name() == kManufacturer && r.attributes().hasAttribute(kName)) {
-                const QStringView name = r.attributes().value(kName);
-                const auto it = std::find_if(groups.begin(), groups.end(), [&](const TPendingGroup& g) { return g.Name == name; });
-                into = it != groups.end() && !it->Placed ? &*it : nullptr;
-                if (into)
-                    into->Placed = true;
+            } else if (depth == 2 && r.Name() == kManufacturer) {
+                if (const std::optional<QStringView> name = r.FindAttribute(kName)) {
+                    const auto it = std::find_if(groups.begin(), groups.end(), [&](const TPendingGroup& g) { return g.Name == *name; });
+                    into = it != groups.end() && !it->Placed ? &*it : nullptr;
+                    if (into)
+                        into->Placed = true;
+                }
             }
             w.writeCurrentToken(r);
             blanks.resize(0);
             onlyBlanks = true;
             break;
-        case QXmlStreamReader::EndElement:
+        case TXmlToken::EndElement:
             if (onlyBlanks && !blanks.isEmpty())
                 WriteXmlText(w, blanks);
             blanks.resize(0);
@@ -151,26 +151,26 @@ void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vecto
             w.writeCurrentToken(r);
             file.Flush(kFlushChars);
             break;
-        case QXmlStreamReader::Characters:
-            if (r.isWhitespace() && !r.isCDATA()) {
+        case TXmlToken::Characters:
+            if (r.IsWhitespace()) {
                 if (onlyBlanks)
-                    blanks += r.text();
+                    blanks += r.Text();
                 break;
             }
             blanks.resize(0);
             onlyBlanks = false;
-            if (r.isCDATA())
+            if (r.IsCdata())
                 w.writeCurrentToken(r);
             else
-                WriteXmlText(w, r.text());
+                WriteXmlText(w, r.Text());
             break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
+        case TXmlToken::Comment:
+        case TXmlToken::ProcessingInstruction:
             blanks.resize(0);
             onlyBlanks = false;
             w.writeCurrentToken(r);
             break;
-        default: // the declaration is the file writer's; the reader lets no DTD through
+        case TXmlToken::EndDocument:
             break;
         }
     }

@@ -6,7 +6,6 @@
 #include <QSaveFile>
 #include <QAnyStringView>
 #include <QString>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <functional>
 #include <memory>
@@ -16,12 +15,15 @@
 #include "platform/Exception.h"
 
 // XML files of our own (the project file, the meter library): written with QXmlStreamWriter, so
-// attributes keep the order they are written in (QDomDocument hashes them), and read with
-// QXmlStreamReader into element views of our own, refusing document type declarations (no
-// entity of any kind is expanded), deep nesting, oversized files and anything not well-formed.
-// Neither side lets a lone surrogate through (QXmlStreamReader reads one from a UTF-16 file, and
-// QXmlStreamWriter writes one as it stands): it becomes NonXmlMark (platform/Xmlvalues.h), and so
-// does every other character that XML 1.0 cannot carry on its way out (TXmlWriter).
+// attributes keep the order they are written in (QDomDocument hashes them), and read with expat
+// into element views of our own, refusing document type declarations (no entity of any kind is
+// expanded), deep nesting, oversized files and anything not well-formed. Reading costs the same
+// per byte whatever the shape of the file: an element of thousands of attributes reads as fast as
+// thousands of small elements (Qt's stream reader compares each attribute's name with every
+// earlier one of its element). Neither side lets a lone surrogate through (an older writer left
+// them in UTF-16 files, and QXmlStreamWriter writes one as it stands): it becomes NonXmlMark
+// (platform/Xmlvalues.h), and so does every other character that XML 1.0 cannot carry on its way
+// out (TXmlWriter).
 
 // A malformed document or attribute. The text says what and where ("line 3, column 7: ...",
 // "element "meter" (line 12): attribute "caption" is missing").
@@ -32,6 +34,9 @@ public:
 
 constexpr qint64 XmlMaxFileBytes = 128 * 1024 * 1024;
 constexpr int XmlMaxDepth = 64;
+
+class TXmlTokenReader;
+class TXmlPullParser;
 
 // The writer every element of our files is written through: QXmlStreamWriter's operations, except
 // that each text (attribute value, character data, comment) goes out with NonXmlMark
@@ -57,8 +62,8 @@ public:
     void writeCharacters(const QString& text);
     void writeTextElement(const QString& name, const QString& text);
     void writeComment(const QString& text);
-    // A token of a file being read (a parsed file holds no control characters).
-    void writeCurrentToken(const QXmlStreamReader& reader) { W.writeCurrentToken(reader); }
+    // The token a token reader returned last (a parsed file holds no control characters).
+    void writeCurrentToken(const TXmlTokenReader& reader);
     bool hasError() const { return W.hasError(); }
     // How many texts this writer has written with marks so far (lone surrogates not counted).
     qint64 MarkedTexts() const { return Marked; }
@@ -187,12 +192,12 @@ class TXmlTree {
 public:
     explicit TXmlTree(bool errorsNameLines = false) : ErrorsNameLines(errorsNameLines) {}
     void Clear();
-    // In place of what the tree held: the start tag the reader has just returned, alone.
-    TXmlElement ReadStartTag(const QXmlStreamReader& reader);
-    // In place of what the tree held: the element whose start tag the reader has just returned,
-    // with everything inside it, up to and including its end tag. `depth` counts the element's
-    // ancestors. Raises EXmlError through `fail` for what the reader refuses or finds malformed.
-    TXmlElement ReadElement(QXmlStreamReader& reader, int depth, const std::function<EXmlError(const QString&)>& fail);
+    // In place of what the tree held: the start tag the parser has just returned, alone.
+    TXmlElement ReadStartTag(const TXmlPullParser& parser);
+    // In place of what the tree held: the element whose start tag the parser has just returned,
+    // with everything inside it, up to and including its end tag. Raises EXmlError for what the
+    // parser refuses or finds malformed.
+    TXmlElement ReadElement(TXmlPullParser& parser);
 
 private:
     friend class TXmlElement;
@@ -207,6 +212,10 @@ private:
         bool IsText = false;
         qint64 Line = 0;
         qint64 Column = 0;
+        // Attribute lookups: where the next one tries first (readers ask in file order), and the
+        // element's name index in Slots once a lookup has missed there (-1 before).
+        mutable int Cursor = 0;
+        mutable int SlotsAt = -1;
     };
     struct TAttribute {
         qsizetype Name = 0;
@@ -218,13 +227,20 @@ private:
     qsizetype AddChars(QStringView text);
     QStringView Chars(qsizetype at, qsizetype count) const { return QStringView(Text.data() + at, count); }
     int AddNode(int parent, int& lastChild, TNode node);
-    int AddStartTag(const QXmlStreamReader& reader, int parent, int& lastChild);
+    int AddStartTag(const TXmlPullParser& parser, int parent, int& lastChild);
     TXmlElement Element(int index) const { return TXmlElement(this, index); }
+    // The index of the element's attribute of that name, or -1; same cost per lookup however
+    // many attributes the element has.
+    int FindAttribute(int node, QAnyStringView name) const;
+    void BuildSlots(const TNode& node) const;
 
     bool ErrorsNameLines = false;
     std::vector<TNode> Nodes;
     std::vector<TAttribute> Attributes;
     std::vector<char16_t> Text;
+    // Per element that has been searched by name: an open-addressed table of its attribute
+    // numbers, a power of two long, -1 where free.
+    mutable std::vector<int> Slots;
     // Per open element while reading: the node, its last child so far and, while its children
     // so far are only blank texts, the first of them (-1 otherwise).
     struct TOpen {
@@ -232,7 +248,7 @@ private:
         int LastChild = -1;
         int FirstBlank = -1;
     };
-    void AddText(const QXmlStreamReader& reader);
+    void AddText(const TXmlPullParser& parser);
     void DropLeadingBlanks(TOpen& open);
     std::vector<TOpen> Open;
 };
@@ -264,6 +280,7 @@ public:
     // stand in memory as a whole either; a file that grows past maxBytes while it is read is
     // refused like a large one.
     explicit TXmlChildReader(std::unique_ptr<QFile> file, qint64 maxBytes = XmlMaxFileBytes);
+    ~TXmlChildReader();
     TXmlChildReader(const TXmlChildReader&) = delete;
     TXmlChildReader& operator=(const TXmlChildReader&) = delete;
 
@@ -278,15 +295,8 @@ public:
     qint64 ChildColumn() const { return Column; }
 
 private:
-    EXmlError Fail(const QString& what) const;
-    void FinishDocument();
-
-    QByteArray Bytes;
-    // The reader takes the bytes block by block from a device: given the whole array at once it
-    // moves the unread rest forward again and again, which grows with the square of the size.
-    std::unique_ptr<QIODevice> Source;
-    qint64 MaxBytes = XmlMaxFileBytes;
-    std::unique_ptr<QXmlStreamReader> Reader;
+    std::unique_ptr<TXmlPullParser> Parser;
+    std::unique_ptr<QIODevice> Source; // the file the parser reads, if it reads one
     TXmlTree RootTree;
     TXmlTree ChildTree;
     qint64 Line = 0;
@@ -294,30 +304,46 @@ private:
     bool RootDone = false;
 };
 
+// What a token reader returns.
+enum class TXmlToken { StartElement, EndElement, Characters, Comment, ProcessingInstruction, EndDocument };
+
 // Reads a document token by token straight from an open file (OpenXmlFile), with the checks of
 // ParseXml: for a copy that streams, so that a large file is read once and never stands in
-// memory as a whole.
+// memory as a whole. The texts of a token stay valid until the next call of Next.
 class TXmlTokenReader {
 public:
     explicit TXmlTokenReader(std::unique_ptr<QFile> file, qint64 maxBytes = XmlMaxFileBytes);
+    ~TXmlTokenReader();
     TXmlTokenReader(const TXmlTokenReader&) = delete;
     TXmlTokenReader& operator=(const TXmlTokenReader&) = delete;
 
     // The next token, EndDocument after the last. Raises EXmlError ("line 3, column 7: ...") for
     // a document type declaration, an entity reference, nesting past XmlMaxDepth, a file that
-    // grows past maxBytes and anything not well-formed.
-    QXmlStreamReader::TokenType Next();
-    const QXmlStreamReader& Reader() const { return *R; }
+    // grows past maxBytes and anything not well-formed. Character data between two other tokens
+    // comes as one token, a CDATA section as one of its own.
+    TXmlToken Next();
+    TXmlToken Type() const;
     // Elements open after the token returned last (its own start tag counted, its end tag not).
     int Depth() const { return OpenElements; }
 
-private:
-    EXmlError Fail(const QString& what) const;
+    // Of the token returned last: the name of an element, the target of a processing
+    // instruction.
+    QStringView Name() const;
+    int AttributeCount() const;
+    QStringView AttributeName(int index) const;
+    QStringView AttributeValue(int index) const;
+    std::optional<QStringView> FindAttribute(QAnyStringView name) const;
+    // Character data, a comment's text, a processing instruction's data.
+    QStringView Text() const;
+    bool IsCdata() const;
+    // Character data that is only blanks (a CDATA section never is).
+    bool IsWhitespace() const;
 
-    std::unique_ptr<QFile> Source;
-    qint64 MaxBytes;
-    std::unique_ptr<QXmlStreamReader> R;
+private:
+    std::unique_ptr<TXmlPullParser> Parser;
+    std::unique_ptr<QIODevice> Source;
     int OpenElements = 0;
+    bool EndPending = false;
 };
 
 // Attribute readers for parsed elements (number forms: platform/Xmlvalues.h); failures raise

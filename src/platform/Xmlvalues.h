@@ -8,7 +8,6 @@
 #include <span>
 
 class TXmlElement;
-class QXmlStreamWriter;
 
 // Number forms of the converter families' project-file attributes. The files carry integers in
 // decimal or as "0x" followed by hexadecimal digits (the families write many values that way, -1

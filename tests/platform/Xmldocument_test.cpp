@@ -55,8 +55,9 @@ TEST(XmlFileWriter, BytesOfTheSavedForm)
 
 namespace {
 
-// One node as a line of text: elements with their attributes in file order and their line and
-// column, texts quoted; children indented below.
+// One node as a line of text: elements with their attributes in file order and the line and
+// column where their start tag begins (a non-BMP character is one column), texts quoted;
+// children indented below.
 void Describe(const TXmlElement& node, int level, QStringList& lines)
 {
     QString line(2 * level, QLatin1Char(' '));
@@ -115,14 +116,14 @@ TEST(XmlElement, ViewsOfParsedElements)
         QStringList Lines;
     } cases[] = {
         {"attributes in file order, escaped values", R"(<r z="1" a="x &amp; &lt;y&gt;" m=""/>)",
-         {R"(r z=1 a=x & <y> m= @1:37)"}},
+         {R"(r z=1 a=x & <y> m= @1:1)"}},
         {"children, texts and white space",
          "<r>\n  <a k=\"v\">one</a>\n  <b/>\n  text <![CDATA[<c>]]>\n</r>",
-         {"r @1:3", "  a k=v @2:11", "    \"one\"", "  b @3:6", "  \"\n  text \"", "  \"<c>\""}},
+         {"r @1:1", "  a k=v @2:3", "    \"one\"", "  b @3:3", "  \"\n  text \"", "  \"<c>\""}},
         {"line and column of multi-line tags", "<r>\n\n<deep\n  x=\"1\"><d2/></deep></r>",
-         {"r @1:3", "  deep x=1 @4:8", "    d2 @4:13"}},
+         {"r @1:1", "  deep x=1 @3:1", "    d2 @4:9"}},
         {"non-ASCII names and values", "<r \u00e4=\"\u20ac \U0001F600\"><\u00fc/></r>",
-         {QStringLiteral("r \u00e4=\u20ac \U0001F600 @1:12"), QStringLiteral("  \u00fc @1:16")}},
+         {QStringLiteral("r \u00e4=\u20ac \U0001F600 @1:1"), QStringLiteral("  \u00fc @1:12")}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -176,7 +177,7 @@ TEST(XmlElement, ChildReaderReusesItsStorage)
         expected << Described(c);
     QString root;
     EXPECT_EQ(ChildrenRead(xml, &root), expected);
-    EXPECT_EQ(root, "root caption=c @1:18");
+    EXPECT_EQ(root, "root caption=c @1:1");
 }
 
 // Element errors name the element; a whole document's elements also their line, since nothing
@@ -205,12 +206,12 @@ TEST(XmlElement, MalformedDocumentsAreRefused)
         QByteArray Xml;
         const char* Error; // part of the message
     } cases[] = {
-        {"document type", "<!DOCTYPE r [<!ENTITY e \"x\">]><r><c>&e;</c></r>", "line 1, column 30: document type declarations are not accepted"},
-        {"undeclared entity in a child", "<r><c>&e;</c></r>", "line 1, column 9: "},
-        {"nesting one too deep", nested(XmlMaxDepth + 1), "line 1, column 195: elements nested deeper than 64 levels"},
-        {"truncated child", "<r><c><d></d>", "line 1, column 13: the file ends before the document is complete"},
-        {"mismatched tag", "<r><c></d></r>", "line 1, column 10: "},
-        {"two roots", "<r><c/></r><r/>", "line 1, column 15: "},
+        {"document type", "<!DOCTYPE r [<!ENTITY e \"x\">]><r><c>&e;</c></r>", "line 1, column 13: document type declarations are not accepted"},
+        {"undeclared entity in a child", "<r><c>&e;</c></r>", "line 1, column 7: undefined entity"},
+        {"nesting one too deep", nested(XmlMaxDepth + 1), "line 1, column 193: elements nested deeper than 64 levels"},
+        {"truncated child", "<r><c><d></d>", "line 1, column 14: the file ends before the document is complete"},
+        {"mismatched tag", "<r><c></d></r>", "line 1, column 9: mismatched tag"},
+        {"two roots", "<r><c/></r><r/>", "line 1, column 12: junk after document element"},
         {"no root", "<!-- nothing -->", "no XML document (no root element)"},
     };
     for (const TCase& c : cases) {
