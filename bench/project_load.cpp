@@ -1,8 +1,9 @@
 // Reading cost of every file the program opens, against the size and shape of the file: a project
 // file should load at a rate of bytes per second that holds whatever its shape, close to a bare
-// XML parse of the same bytes. Each figure is the best of 3 runs in this process (a run above
-// 10 s is not repeated); file sizes and bytes per second are printed where the figure reads a
-// file. The table at the end sets each ratio or time beside its goal.
+// XML parse of the same bytes. Each figure is the best of 3 runs in this process, with their
+// median beside it (a run above 10 s is not repeated); file sizes and bytes per second are
+// printed where the figure reads a file. The table at the end sets each best time or ratio of
+// best times beside its goal.
 //
 //  1  full DALI-2 gateways (type 128, 64 lamps and 64 DALI-2 devices each): save, load and a bare
 //     expat pass over the same file; load / expat (goal <= 4) and load / save (goal <= 3)
@@ -49,6 +50,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <expat.h>
 
@@ -109,7 +111,8 @@ TSizes QuickSizes()
 // ---- timing and the table --------------------------------------------------------------------
 
 struct TTime {
-    double Ms = 0;
+    double Ms = 0;       // the best run
+    double MedianMs = 0;
     int Runs = 0;
 };
 
@@ -118,7 +121,7 @@ TTime Measure(const std::function<void()>& op, const std::function<void()>& prep
               const std::function<void()>& finish = {})
 {
     TTime t;
-    t.Ms = std::numeric_limits<double>::infinity();
+    std::vector<double> times;
     for (int i = 0; i < Runs; ++i) {
         if (prepare)
             prepare();
@@ -128,11 +131,14 @@ TTime Measure(const std::function<void()>& op, const std::function<void()>& prep
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (finish)
             finish();
-        t.Ms = std::min(t.Ms, ms);
-        ++t.Runs;
+        times.push_back(ms);
         if (ms > SlowRunMs)
             break;
     }
+    std::sort(times.begin(), times.end());
+    t.Ms = times.front();
+    t.MedianMs = times[times.size() / 2];
+    t.Runs = int(times.size());
     return t;
 }
 
@@ -151,7 +157,7 @@ std::string Grouped(long long n)
 void Header(const char* text)
 {
     std::printf("\n== %s\n", text);
-    std::printf("%-60s %14s %11s %10s %5s\n", "", "file bytes", "best ms", "MB/s", "runs");
+    std::printf("%-64s %14s %11s %11s %10s %5s\n", "", "file bytes", "best ms", "median ms", "MB/s", "runs");
     std::fflush(stdout);
 }
 
@@ -161,8 +167,8 @@ void Row(const QString& what, long long bytes, const TTime& t)
     char rate[32] = "";
     if (bytes > 0 && t.Ms > 0)
         std::snprintf(rate, sizeof rate, "%.1f", double(bytes) / 1e6 / (t.Ms / 1000.0));
-    std::printf("%-60s %14s %11.1f %10s %5d\n", qPrintable(what), bytes > 0 ? Grouped(bytes).c_str() : "", t.Ms, rate,
-                t.Runs);
+    std::printf("%-64s %14s %11.1f %11.1f %10s %5d\n", qPrintable(what), bytes > 0 ? Grouped(bytes).c_str() : "", t.Ms,
+                t.MedianMs, rate, t.Runs);
     std::fflush(stdout);
 }
 
@@ -184,7 +190,7 @@ std::vector<TGoal> Goals;
 void Goal(int item, const QString& what, double value, bool ratio, double limit)
 {
     Goals.push_back({item, what, value, ratio, limit});
-    std::printf("%-60s %14s %11s %10s        %s %.2f%s (goal <= %g%s)\n", qPrintable(what), "", "", "",
+    std::printf("%-64s   %s %.2f%s (goal <= %g%s)\n", qPrintable(what),
                 ratio ? "ratio" : "time", value, ratio ? "x" : " ms", limit, ratio ? "x" : " ms");
     std::fflush(stdout);
 }
@@ -591,6 +597,15 @@ int RowsBelow(const QStandardItem* item)
     return n;
 }
 
+// The rows the view shows expanded, from the first down.
+int ShownRows(QTreeView& view)
+{
+    int n = 0;
+    for (QModelIndex i = view.model()->index(0, 0); i.isValid(); i = view.indexBelow(i))
+        ++n;
+    return n;
+}
+
 void MainWindowTree(const TPlace& place, const TSizes& s)
 {
     Header("7  the main window (offscreen, shown) with a large tree: to the settled view");
@@ -642,18 +657,23 @@ void MainWindowTree(const TPlace& place, const TSizes& s)
         QString Path;
         int Gateways;
     };
-    const TCase cases[] = {{"EIB gateways with 256 groups", eibPath, s.TreeEibGateways},
-                           {"M-Bus gateways with 8 meters", mbusPath, s.TreeMBusGateways}};
+    const TCase cases[] = {{"EIB gateways of 256 groups", eibPath, s.TreeEibGateways},
+                           {"M-Bus gateways of 8 meters", mbusPath, s.TreeMBusGateways}};
     for (const TCase& c : cases) {
         int rows = 0;
+        int shown = 0;
         const auto open = [&] {
             window->OpenProjectFile(c.Path);
             Settle();
             rows = RowsBelow(window->ProjectTree->invisibleRootItem());
+            shown = ShownRows(*window->ProjectTreeView);
             if (window->ProjectTree->GetConverterCount() != c.Gateways)
                 Note("the project did not open");
         };
-        const QString shape = QStringLiteral("%1 %2 (%3 rows)");
+        const auto shape = [&] {
+            return QStringLiteral("%1 %2, %3 rows").arg(c.Gateways).arg(QLatin1String(c.Name)).arg(rows)
+                   + (shown == rows ? QString() : QStringLiteral(" (%1 shown)").arg(shown));
+        };
         const TTime newProject = Measure(
             [&] {
                 window->actNewProject->trigger();
@@ -663,7 +683,7 @@ void MainWindowTree(const TPlace& place, const TSizes& s)
                 if (window->ProjectTree->GetConverterCount() != 0)
                     Note("New left converters");
             });
-        Row(QStringLiteral("New, ") + shape.arg(c.Gateways).arg(QLatin1String(c.Name)).arg(rows), 0, newProject);
+        Row(QStringLiteral("New: ") + shape(), 0, newProject);
         Goal(7, QStringLiteral("New, %1 rows").arg(rows), newProject.Ms, false, 100);
         const TTime adding = Measure(
             [&] {
@@ -674,7 +694,7 @@ void MainWindowTree(const TPlace& place, const TSizes& s)
                 if (window->ProjectTree->GetConverterCount() != c.Gateways + 1)
                     Note("the gateway was not added");
             });
-        Row(QStringLiteral("add a gateway, ") + shape.arg(c.Gateways).arg(QLatin1String(c.Name)).arg(rows), 0, adding);
+        Row(QStringLiteral("add a gateway: ") + shape(), 0, adding);
         Goal(7, QStringLiteral("add a gateway, %1 rows").arg(rows), adding.Ms, false, 100);
     }
     window.reset();
@@ -770,6 +790,23 @@ void OlderAndKnx(const TPlace& place, const TSizes& s)
     }
 }
 
+// The machine's load while the benchmark ran: other processes' work shows in every wall time.
+std::string LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toStdString() : std::string("?");
+}
+
+// The offscreen platform says on every shown window that it keeps no size hints: not ours to
+// report between the figures.
+QtMessageHandler PreviousMessageHandler = nullptr;
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    PreviousMessageHandler(type, context, text);
+}
+
 bool Wanted(const std::set<int>& only, int item) { return only.empty() || only.count(item) > 0; }
 
 } // namespace
@@ -791,6 +828,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    PreviousMessageHandler = qInstallMessageHandler(QuietMessages);
     QApplication app(argc, argv);
     const TSizes sizes = quick ? QuickSizes() : TSizes();
 
@@ -813,6 +851,7 @@ int main(int argc, char** argv)
 
     std::printf("bench_project_load%s: best of %d runs (a run over %.0f s is not repeated); MB = 10^6 bytes\n",
                 quick ? " --quick (sizes below the goals' sizes)" : "", Runs, SlowRunMs / 1000);
+    std::printf("load average at start: %s\n", LoadAverage().c_str());
     QElapsedTimer total;
     total.start();
     if (Wanted(only, 1))
@@ -840,8 +879,8 @@ int main(int argc, char** argv)
         std::printf("%d  %-62s %10.2f%-3s <= %-8g %s\n", g.Item, qPrintable(g.What), g.Value, g.Ratio ? " x" : " ms",
                     g.Limit, met ? "met" : "NOT MET");
     }
-    std::printf("%d of %d goals met; whole run %.0f s\n", int(Goals.size()) - missed, int(Goals.size()),
-                double(total.elapsed()) / 1000.0);
+    std::printf("%d of %d goals met; whole run %.0f s; load average at the end: %s\n", int(Goals.size()) - missed,
+                int(Goals.size()), double(total.elapsed()) / 1000.0, LoadAverage().c_str());
     std::fflush(stdout);
     // The log and the settings write their files while the temporary program folder is there.
     TLogging::Release();
