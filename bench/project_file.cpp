@@ -11,8 +11,7 @@
 #include <ctime>
 
 #include "Memory.h"
-#include "app/Project.h"
-#include "mbus/Mbusconverter.h"
+#include "Projectbuild.h"
 
 namespace {
 
@@ -27,27 +26,6 @@ long long CpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-void Fill(TProjectTree& tree)
-{
-    for (int c = 0; c < kConverters; ++c) {
-        auto* gw = dynamic_cast<TMBusConverter*>(tree.AddDevice(121));
-        gw->SetName(QStringLiteral("Gateway %1").arg(c + 1));
-        for (int m = 0; m < kMeters; ++m) {
-            TMBusMeter* meter = gw->Meters.AddMeter(gw->GetTreeNode(), uint8_t(m + 1));
-            meter->SetSecondaryAddressText(QStringLiteral("0704%1%2").arg(c, 4, 10, QLatin1Char('0')).arg(m, 8, 10, QLatin1Char('0')));
-            meter->Manufacturer = "KAM";
-            for (int v = 0; v < kValues; ++v) {
-                TMBusDatapoint* dp = meter->Datapoints.AddDatapoint(int16_t(v));
-                dp->Caption = QStringLiteral("Energy value %1").arg(v);
-                dp->MBUSDataSize = 4;
-                dp->MBUSDataRecord = 1;
-                dp->MBUSDataIndex = 12 + 6 * v;
-                dp->Exponent = -3;
-            }
-        }
-    }
 }
 
 } // namespace
@@ -67,7 +45,7 @@ int main(int argc, char** argv)
     ResetPeak();
     timer.start();
     long long cpu = CpuMs();
-    Fill(tree);
+    FillMBusProject(tree, kConverters, kMeters, kValues);
     const qint64 buildMs = timer.elapsed();
     const long long buildCpu = CpuMs() - cpu;
     const long buildPeak = PeakKiB();
