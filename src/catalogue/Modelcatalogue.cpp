@@ -797,11 +797,13 @@ const ModelCatalogueEntry* ExtraRow(int typeCode)
     return index >= 0 && index < int(ExtraRows().size()) ? &ExtraRows()[size_t(index)] : nullptr;
 }
 
-// Whether the edition in force builds converters of the model: the current build has none of the
-// older build's own models.
-bool EditionBuilds(const ModelCatalogueEntry& row)
+ModelCatalogue::TSuppliedFamilyQuery gSuppliedFamily = nullptr;
+
+// Whether the program builds converters of the model: a build's own models only where the build
+// supplies their family.
+bool ProgramBuilds(const ModelCatalogueEntry& row)
 {
-    return row.Generation != TGeneration::OlderBuildOnly || Edition().HasZorva12DI8RO;
+    return row.Generation != TGeneration::OlderBuildOnly || (gSuppliedFamily && gSuppliedFamily(row.Family));
 }
 
 // Every row cut down to what identifies and names its model.
@@ -853,8 +855,10 @@ const ModelCatalogueEntry& ModelCatalogue::Entry(int typeCode)
         return *extra;
     if (!IsModelTypeCode(typeCode))
         return kRows[CurrentEndRow];
-    return EditionBuilds(kRows[typeCode]) ? kRows[typeCode] : IdentificationOnlyRows()[size_t(typeCode)];
+    return ProgramBuilds(kRows[typeCode]) ? kRows[typeCode] : IdentificationOnlyRows()[size_t(typeCode)];
 }
+
+void ModelCatalogue::SetSuppliedFamilyQuery(TSuppliedFamilyQuery query) { gSuppliedFamily = query; }
 
 QString ModelCatalogue::ModelName(int row)
 {

@@ -206,11 +206,12 @@ struct ModelCatalogueEntry {
 // (old code n is row 282 + n), row 339 the old list's end row.
 //
 // The older build keeps type codes in 8 bits: its view of the current list ends at
-// Edition().LastTypeCode (116), and the code after it stands for an unidentified device. The
-// current build's view keeps the rows of the older build's own models for identification and
-// captions only: their family's columns (class, page, test mode, transport, removal question,
-// description, limits) read as those of a model the program does not create. Every lookup below
-// reads the view of the edition in force.
+// Edition().LastTypeCode (116), and the code after it stands for an unidentified device. The rows
+// of a build's own models (the older build's module) are whole only in a program whose build
+// supplies their family; elsewhere they serve identification and captions only: their family's
+// columns (class, page, test mode, transport, removal question, description, limits) read as those
+// of a model the program does not create. Every lookup below reads the view of the edition in
+// force.
 class ModelCatalogue {
 public:
     static constexpr int CurrentEndRow = 281;
@@ -256,4 +257,10 @@ public:
     static constexpr int ExtraFirstTypeCode = 1000;
     static int AddExtraRows(std::span<const ModelCatalogueEntry> rows);
     static void RemoveExtraRows(int firstTypeCode);
+
+    // Whether the edition in force has a family that its build supplies besides the shared ones
+    // (comm/ui/Editionparts answers, as the build's families are known only above this floor).
+    // Without an answer no such family is there.
+    using TSuppliedFamilyQuery = bool (*)(TFamilyId family);
+    static void SetSuppliedFamilyQuery(TSuppliedFamilyQuery query);
 };

@@ -22,10 +22,9 @@ struct TEditionProfile {
     // page.
     bool HasDaliTestBenchTabs;
 
-    // Features only the older build has. Its HELP buttons, its DALI test panel and its module's
-    // pages are no flags: its program supplies them as parts (comm/ui/Editionparts), and a build
-    // shows them exactly when it supplies them.
-    bool HasZorva12DI8RO;         // the 12-input/8-relay module
+    // Features only the older build has. Its 12-input/8-relay module, HELP buttons and DALI test
+    // panel are no flags: its program supplies them as parts (comm/ui/Editionparts), and a build
+    // has them exactly when it supplies them.
     bool HasSeparateMBusEthernet; // the separate M-Bus Ethernet converter class
 
     // Behaviour that differs between the builds.

@@ -8,6 +8,7 @@
 #include "comm/Baseconverter.h"
 #include "comm/ui/Editionparts.h"
 #include "dali/ui/Dalipage.h"
+#include "legacy/Tulkzorva12di8ro.h"
 #include "legacy/ui/Dalioldtestpanel.h"
 #include "legacy/ui/Olderbuild.h"
 #include "platform/Edition.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -53,6 +55,7 @@ private:
 };
 
 const TEditionParts kNoParts{};
+constexpr int ZorvaTypeCode = 4;   // the older build's 12-input/8-relay module
 
 struct TCase {
     const char* Name;
@@ -136,8 +139,9 @@ TEST_P(EditionPartsInTheWindow, TheDaliGatewayPageShowsWhatItsBuildHas)
     EXPECT_EQ(panel != nullptr, c.OwnParts);
     EXPECT_EQ(page->OlderTestPanel, panel);
     EXPECT_EQ(page->findChild<QWidget*>("DaliTestCaption") != nullptr, c.OwnParts);
-    if (panel)
+    if (panel) {
         EXPECT_TRUE(panel->isVisibleTo(page));
+    }
     EXPECT_EQ(page->findChild<QPushButton*>("Button6") != nullptr, c.OwnParts);
     ASSERT_NE(page->DaliLampStateList, nullptr);
     EXPECT_EQ(page->DaliLampStateList->isVisibleTo(page), !c.TestBenchTabs);
@@ -162,8 +166,9 @@ TEST_P(EditionPartsInTheWindow, TheDaliGatewayPageShowsWhatItsBuildHas)
         EXPECT_EQ(panel->DestinationIndex(), 0);
         EXPECT_EQ(panel->txtDaliBrightness->text(), "254");
     }
-    if (page->PageDALITest)
+    if (page->PageDALITest) {
         EXPECT_EQ(page->cmbDaliShortAdr->currentIndex(), 0);
+    }
     EXPECT_TRUE(Boxes.Boxes.empty());
 
     // Pictures at the size the programs open with and at 1280x800 (BRIMLET_SCREENSHOTS=<folder>
@@ -186,6 +191,41 @@ TEST_P(EditionPartsInTheWindow, TheOtherPagesShowThePartsOnlyWhenSupplied)
     EXPECT_EQ(HelpButtons().isEmpty(), !c.OwnParts);
     EXPECT_EQ(Window->findChild<QWidget*>("PortScanContainer") != nullptr, c.OwnParts);
     EXPECT_EQ(Window->findChild<QAction*>("actShowHelp") != nullptr, c.OwnParts);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+// The older build's module is made exactly when the build supplies its family, whatever the
+// edition: the add-model menu then holds its entry (hidden, as in the older program), and the entry
+// adds the module to the tree with its two folders, each leading to its page. Without the family
+// the menu has no entry and the model is refused.
+TEST_P(EditionPartsInTheWindow, TheModuleIsMadeExactlyWhenItsFamilyIsSupplied)
+{
+    const TCase& c = GetParam();
+    TProjectTree& tree = *Window->ProjectTree;
+    auto* entry = Window->EnsureAddModelMenu()->findChild<QAction*>("actAddZorva12DI8RO");
+    EXPECT_EQ(entry != nullptr, c.OwnParts);
+    EXPECT_EQ(TProjectTree::IsCreatable(ZorvaTypeCode), c.OwnParts);
+    if (!c.OwnParts) {
+        EXPECT_THROW(tree.AddDevice(ZorvaTypeCode), EProjectError);
+        EXPECT_EQ(tree.GetConverterCount(), 0);
+        EXPECT_TRUE(Boxes.Boxes.empty());
+        return;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isVisible());
+    entry->trigger();
+    ASSERT_EQ(tree.GetConverterCount(), 1);
+    auto* module = dynamic_cast<TZorva12DI8RO*>(tree.GetConverter(0));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(tree.Selected(), module->GetTreeNode());
+    EXPECT_EQ(module->GetTreeNode()->Text(), module->GetCaption());
+    ASSERT_EQ(module->GetTreeNode()->Count(), 2);
+    for (int folder = 0; folder < 2; ++folder) {
+        SCOPED_TRACE(folder);
+        ASSERT_NO_FATAL_FAILURE(ClickNode(module->GetTreeNode()->Item(folder)));
+        ASSERT_NE(Window->ModuleFolderPage(folder), nullptr);
+        EXPECT_EQ(Window->MainPage->currentWidget(), Window->ModuleFolderPage(folder));
+    }
     EXPECT_TRUE(Boxes.Boxes.empty());
 }
 

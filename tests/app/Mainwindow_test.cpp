@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
 #include "support/StandInOpener.h"
 #include "support/Windowpages.h"
 #include "app/Modeldescriptions.h"
@@ -20,6 +21,7 @@
 #include "dali/ui/Dalidevicepage.h"
 #include "dali/ui/Dalilamppage.h"
 #include "dali/ui/Dalipage.h"
+#include "dali/ui/Initdalilamps.h"
 #include "knx/Eibconverter.h"
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
@@ -31,6 +33,10 @@
 #include "legacy/Tulkzorva12di8ro.h"
 #include "legacy/ui/Zorvapages.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/Mbuslibrary.h"
+#include "mbus/ui/Chooseman.h"
+#include "mbus/ui/Mbusdatabase.h"
+#include "mbus/ui/Mbusdatabase2020.h"
 #include "mbus/ui/Mbusmeterpage.h"
 #include "mbus/ui/Mbuspage.h"
 #include "platform/Edition.h"
@@ -38,7 +44,9 @@
 #include "platform/Registry.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
+#include "platform/ui/Keptdialogs.h"
 #include "platform/ui/Urlopener.h"
+#include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
 #include "support/FakeGateway.h"
 
@@ -56,8 +64,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -852,6 +862,8 @@ TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
     const QString m = QChar(NonXmlMark);
     const QString shown = "N" + m + "a" + m + "m" + m + "e" + m;
     ASSERT_EQ(shown.size(), pasted.size());
+    // Pictures of the module pages with the name shown (BRIMLET_SCREENSHOTS=<folder> keeps them).
+    const TScreenshots shots(Temp.filePath(QStringLiteral("screens")));
 
     for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
         const bool older = profile == &Edition2020();
@@ -934,9 +946,9 @@ TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
             EXPECT_FALSE(edit->hasFocus());
             EXPECT_EQ(item.Name(), shown);
             EXPECT_TRUE(item.Shown().startsWith(shown)) << item.Shown().toStdString();
-            if (item.Row < 0) {
-                EXPECT_EQ(edit->text(), shown);
-            }
+            EXPECT_EQ(edit->text(), shown);
+            if (item.Row >= 0)
+                shots.Take(w, QStringLiteral("%1-%2").arg(QLatin1String(profile->ProgramName), QLatin1String(item.What)));
         }
 
         const QString path = Temp.filePath(older ? "older.bpj" : "current.bpj");
@@ -972,6 +984,174 @@ TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
         // The only box was the new-project question.
         for (const TMessageBoxRequest& box : Shown())
             EXPECT_EQ(box.Caption, "NEW PROJECT") << box.Text.toStdString();
+        Window.reset();
+    }
+}
+
+// The names given in the dialogs that bring an item in: a found lamp's and DALI-2 device's name in
+// the address assignment dialogs (the older build commissions lamps only), and a meter's caption
+// and its new manufacturer when the meter is stored into the user library. Pasted with characters
+// that the files cannot carry, each shows with the mark in the dialog, in its log line and in the
+// tree, and the project file or the user library read back brings the name shown.
+TEST_F(MainWindow, NamesGivenInDialogsComeBackFromTheFileAsTheyAreShown)
+{
+    const QString pasted = QStringLiteral("N") + QChar(1) + "a" + QChar(0xFFFF) + "m" + QChar(0xD800) + "e" + QChar(0xFFFE);
+    const QString m = QChar(NonXmlMark);
+    const QString shown = "N" + m + "a" + m + "m" + m + "e" + m;
+    const auto paste = [&](QLineEdit* edit) {
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keySequence(edit, QKeySequence::SelectAll);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        ASSERT_EQ(edit->text(), pasted);
+    };
+    const auto cannotCarryLogged = [](qsizetype from) {
+        QStringList lines;
+        for (const QString& line : TLogging::Instance()->Lines().mid(from))
+            if (line.contains(QLatin1String("cannot carry")))
+                lines << line;
+        return lines.join('\n').toStdString();
+    };
+    TFakeClock clock;   // the unanswered queries of the search
+    // Pictures of the dialogs with the names shown (BRIMLET_SCREENSHOTS=<folder> keeps them).
+    const TScreenshots shots(Temp.filePath(QStringLiteral("screens")));
+
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        const bool older = profile == &Edition2020();
+        const QString program = QLatin1String(profile->ProgramName);
+        SCOPED_TRACE(profile->ProgramName);
+        TScopedEdition edition(*profile);
+        TKeptDialogs kept;   // the library dialogs, made when asked for as in a program run
+        TwinMain& w = MakeShown();
+        TProjectTree& tree = *w.ProjectTree;
+        const qsizetype logged = TLogging::Instance()->Lines().size();
+
+        // ---- address assignment: one new lamp and, in the current build, one new DALI-2 device.
+        TFakeGateway gateway;
+        TDaliBus& bus = gateway.Unit().AddBehaviour<TDaliBus>();
+        gateway.Unit().AddBehaviour<TDaliSkipAnswerWait>(&clock);
+        bus.ReplyNoDali2Devices();
+        const int daliType = older ? 2 : 127;
+        gateway.Unit().SetModelAddressingItself(daliType, 0x5000);
+        bus.AddGear(255).NextRandom = {0x1234};
+        if (!older)
+            bus.AddDevice(255).NextRandom = {0x22};
+        auto* dali = static_cast<TDaliConverter*>(tree.AddDevice(daliType));
+        gateway.Attach(*dali);
+        tree.Select(dali->GetTreeNode());
+
+        struct TFound {
+            const char* What;
+            QAction* Command;
+            std::function<int()> Count;
+            std::function<TTreeNode*()> Node;
+            std::function<QString()> Name;     // the name the project holds
+            std::function<QLineEdit*()> Edit;  // the item page's name edit
+        };
+        std::vector<TFound> found = {
+            {"DALI lamp", DaliPage(w).actDaliLampInitNew, [&] { return dali->lamps->Count(); },
+             [&] { return dali->lamps->GetLamp(0)->GetTreeNode(); }, [&] { return dali->lamps->GetLamp(0)->caption; },
+             [&] { return LampPage(w).txtDaliLampName; }},
+        };
+        if (!older)
+            found.push_back({"DALI-2 device", DaliPage(w).actDaliLampInit24New, [&] { return dali->devices->Count(); },
+                             [&] { return dali->devices->GetDevice(0)->GetTreeNode(); },
+                             [&] { return dali->devices->GetDevice(0)->caption; },
+                             [&] { return DevicePage(w).txtDALI20DeviceName; }});
+        for (const TFound& item : found) {
+            SCOPED_TRACE(item.What);
+            ASSERT_NE(item.Command, nullptr);
+            QString nameShown, logLine, treeShown, nameHeld;
+            Boxes->RunDialog([&](QDialog& dialog) {
+                auto& d = dynamic_cast<TDaliAddressingDialog&>(dialog);
+                d.show();
+                const auto run = [&d] {
+                    for (int i = 0; i < 400 && d.Running() && d.UpdateTimer->isActive(); ++i)
+                        d.UpdateTimerTimer();
+                };
+                // The first free address for the unit found, then its name.
+                d.btnStart->click();
+                run();
+                EXPECT_EQ(d.SearchState, 5);
+                d.btnContinue->click();
+                run();
+                EXPECT_EQ(d.SearchState, 9);
+                paste(d.txtName);
+                d.btnContinue->click();
+                d.UpdateTimerTimer();   // the name is stored
+                nameShown = d.txtName->text();
+                logLine = d.Log->toPlainText().split('\n').value(0);
+                if (item.Count() == 1) {
+                    treeShown = item.Node()->Text();
+                    nameHeld = item.Name();
+                }
+                run();   // no unit left
+                EXPECT_FALSE(d.Running());
+                shots.Take(d, program + "-" + d.objectName());
+                d.hide();
+                return int(QDialog::Rejected);
+            });
+            item.Command->trigger();
+            ASSERT_EQ(item.Count(), 1);
+            EXPECT_EQ(nameShown, shown);
+            EXPECT_TRUE(logLine.endsWith(":Found short address 1 with name " + shown)) << logLine.toStdString();
+            EXPECT_EQ(treeShown, shown);
+            EXPECT_EQ(nameHeld, shown);
+        }
+
+        // ---- the meter stored into the user library under a new manufacturer.
+        auto* mbus = static_cast<TMBusConverter*>(tree.AddDevice(older ? 9 : 117));
+        TMBusMeter* meter = mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+        tree.Select(meter->TreeNode);
+        TwinMBusDatabase* library = older ? MBusDatabaseWindow() : MBusDatabase2020Window();
+        ASSERT_NE(library, nullptr);
+        TwinChooseMan* choose = ChooseManWindow();
+        ASSERT_NE(choose, nullptr);
+        Boxes->RunDialog([&](QDialog& dialog) {
+            EXPECT_EQ(&dialog, choose);
+            choose->optNew->setChecked(true);
+            paste(choose->txtEnterNew);
+            paste(choose->txtMeterCaption);
+            QTest::mouseClick(choose->btnOk, Qt::LeftButton);
+            return dialog.result();
+        });
+        MeterPage(w).actAddToLibrary->trigger();
+        shots.Take(*choose, program + "-" + choose->objectName());
+        EXPECT_EQ(choose->txtEnterNew->text(), shown);
+        EXPECT_EQ(choose->txtMeterCaption->text(), shown);
+        ASSERT_EQ(library->UserRoot->Count(), 1);
+        EXPECT_EQ(library->UserRoot->Item(0)->Text(), shown);
+        ASSERT_EQ(library->UserRoot->Item(0)->Count(), 1);
+        EXPECT_EQ(library->UserRoot->Item(0)->Item(0)->Text(), shown);
+        const TMBusLibraryContent read = TMBusLibrary::Read(library->Library.MakerPath(), library->Library.UserPath());
+        ASSERT_EQ(read.User.size(), 1u) << read.Problems.join('\n').toStdString();
+        EXPECT_EQ(read.User[0].Name, shown);
+        ASSERT_EQ(read.User[0].Meters.size(), 1u);
+        EXPECT_EQ(read.User[0].Meters[0]->Caption, shown);
+        EXPECT_TRUE(read.Problems.isEmpty()) << read.Problems.join('\n').toStdString();
+
+        // ---- the project saved and opened again brings back the names the dialogs showed.
+        const QString path = Temp.filePath(older ? "older-found.bpj" : "current-found.bpj");
+        Boxes->ChooseFile(path);
+        w.actSaveProject->trigger();
+        EXPECT_EQ(cannotCarryLogged(logged), "");
+        Boxes->Answer(TMsgResult::Yes);
+        w.actNewProject->trigger();
+        ASSERT_EQ(tree.GetConverterCount(), 0);
+        Boxes->ChooseFile(path);
+        w.actOpenProject->trigger();
+        ASSERT_EQ(tree.GetConverterCount(), 2);
+        dali = static_cast<TDaliConverter*>(tree.GetConverter(0));
+        for (const TFound& item : found) {
+            SCOPED_TRACE(item.What);
+            ASSERT_EQ(item.Count(), 1);
+            EXPECT_EQ(item.Name(), shown);
+            EXPECT_EQ(item.Node()->Text(), shown);
+            tree.Select(item.Node());
+            EXPECT_EQ(item.Edit()->text(), shown);
+        }
+        for (const TMessageBoxRequest& box : Shown())
+            EXPECT_TRUE(box.Caption == "NEW PROJECT" || box.Text == "No random address found!\nSearch terminated!")
+                << box.Text.toStdString();
         Window.reset();
     }
 }

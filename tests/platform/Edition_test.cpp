@@ -11,7 +11,7 @@ TEST(Edition, ScopedEditionSwitchesAndRestores)
         TScopedEdition older(Edition2020());
         EXPECT_TRUE(IsOlderEdition());
         EXPECT_EQ(Edition().LastTypeCode, 116);
-        EXPECT_TRUE(Edition().HasZorva12DI8RO);
+        EXPECT_TRUE(Edition().HasSeparateMBusEthernet);
         EXPECT_FALSE(Edition().HasCommunicationIni);
     }
     EXPECT_EQ(&Edition(), &before);

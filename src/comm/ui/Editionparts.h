@@ -26,7 +26,8 @@ struct THelpWindow {
 };
 
 struct TEditionParts {
-    // Families the build has besides the shared ones.
+    // Families the build has besides the shared ones: the program makes their models exactly
+    // when they are supplied here.
     std::span<const TConverterFamily* const> Families;
     // The page of a module's folder by the folder's place below the module; null for another place.
     TFamilyPage* (*CreateModuleFolderPage)(int folderIndex, TPageHost& host, QWidget* parent) = nullptr;

@@ -5,6 +5,7 @@
 #include "catalogue/Reconst.h"
 #include "comm/Logsink.h"
 #include "comm/Uipulse.h"
+#include "comm/ui/Entryfields.h"
 #include "comm/ui/Useraction.h"
 #include "dali/Daliconverter.h"
 #include "dali/ui/Dalidialogparts.h"
@@ -727,16 +728,17 @@ bool TDaliAddressingDialog::StepAskName()
 
 bool TDaliAddressingDialog::StepStore()
 {
-    const QString name = txtName->text();
-    NameAndReadNewItem();
+    // Marked where it enters: the dialog, its log line and the tree then show the name the
+    // project file brings back.
+    const QString name = EntryName(txtName);
+    NameAndReadNewItem(name);
     AddLogLine(QStringLiteral("Found short address ") + N() + QStringLiteral(" with name ") + name);
     SearchState = Kind == TDaliUnitKind::Gear && InitMode == 1 ? 3 : 2;
     return true;
 }
 
-void TDaliAddressingDialog::NameAndReadNewItem()
+void TDaliAddressingDialog::NameAndReadNewItem(const QString& name)
 {
-    const QString name = txtName->text();
     if (Kind == TDaliUnitKind::Gear) {
         auto* lamp = static_cast<TDaliLamp*>(NewItem);
         if (!lamp)

@@ -110,7 +110,7 @@ private:
     QStringList FreeAddresses() const;
     // The unit just programmed, added to the gateway's list in the project.
     void AddNewItem();
-    void NameAndReadNewItem();
+    void NameAndReadNewItem(const QString& name);
     void HelpClick();
 
     const TDaliUnitKind Kind;

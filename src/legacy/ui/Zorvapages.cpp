@@ -2,6 +2,7 @@
 
 #include "comm/Projectitem.h"
 #include "comm/ui/Devicecommand.h"
+#include "comm/ui/Entryfields.h"
 #include "legacy/Tulkzorva12di8ro.h"
 #include "legacy/ui/Ledstate.h"
 #include "platform/Exception.h"
@@ -321,12 +322,14 @@ void TZorvaPage::CommitName()
         return;
     // Trimmed first: the control characters at either end go, those within are marked.
     QString name = TrimmedName(txtName->text());
-    ReplaceNonXmlCharacters(name);
     if (name.isEmpty()) {
         // Nothing goes without a name: an emptied edit shows the one that stands.
         txtName->setText(RowList->item(row, 1)->text());
         return;
     }
+    ReplaceNonXmlCharacters(name);
+    // The edit keeps what was typed, marked as every name entry marks it.
+    EntryName(txtName);
     // The module the page was filled for: the tree may show another one by now, and a module
     // removed meanwhile gets nothing.
     if (!IsInProject(BoundModule))

@@ -1,6 +1,7 @@
 #include "mbus/ui/Mbusdatabase.h"
 
 #include "catalogue/Reconst.h"
+#include "comm/ui/Entryfields.h"
 #include "mbus/Mbuslibraryread.h"
 #include "mbus/ui/Chooseman.h"
 #include "platform/Exception.h"
@@ -232,12 +233,14 @@ bool TwinMBusDatabase::StoreMeter(const TMBusMeter& meter)
     choose->txtMeterCaption->setText(meter.Caption);
     if (ExecDialog(*choose) != QDialog::Accepted)
         return false;
+    // The names are marked where they enter: the dialog and the library tree show them as the
+    // library file brings them back.
     TTreeNode* manufacturer = choose->optExisting->isChecked()
                                   ? UserRoot->Item(choose->cmbChooseExisting->currentIndex())
-                                  : Library.AddManufacturer(choose->txtEnterNew->text());
+                                  : Library.AddManufacturer(EntryName(choose->txtEnterNew));
     if (!manufacturer)
         return false;
-    Library.StoreMeter(meter, *manufacturer, choose->txtMeterCaption->text());
+    Library.StoreMeter(meter, *manufacturer, EntryName(choose->txtMeterCaption));
     return true;
 }
 
