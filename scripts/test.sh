@@ -5,7 +5,10 @@
 # fuzz target briefly.
 # "--sanitized" runs every test program, built with AddressSanitizer and UBSan, instead (and
 # nothing else).
-set -euo pipefail
+set -Eeuo pipefail
+# Every step below checks what it relies on and says in its own line why it fails; should a
+# command the steps do not check stop the script all the same, this line says which one it was.
+trap 'rc=$?; echo "scripts/test.sh stopped at line $LINENO of ${BASH_SOURCE[0]##*/}: \"$BASH_COMMAND\" ended with status $rc" >&2' ERR
 here="$(cd "$(dirname "$0")" && pwd)"
 case "${1:-}" in
   "") whole_sanitized=0 ;;
@@ -31,6 +34,12 @@ failed_in_ctest_log() { # LastTest.log
        END { for (t in list) print t "\t" substr(list[t], 2) }' "$1"
 }
 
+# The ctest tests the last run in build/ named as failed, one a line; nothing when it named none.
+failed_in_ctest_run() {
+  [ -f "$testing/LastTestsFailed.log" ] || return 0
+  sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" | sort -u
+}
+
 run_plain() { # builds build/ and runs its ctest tests
   configure "$root/build" -DBRIMLET_SANITIZE=OFF -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=ON
   cmake --build "$root/build" -j "$jobs"
@@ -38,35 +47,57 @@ run_plain() { # builds build/ and runs its ctest tests
   # One ctest test per GoogleTest suite (tests/GtestSuites.cmake). A run that finds no test fails:
   # a build tree without its tests must not pass for a green run.
   testing="$root/build/Testing/Temporary"
-  if ! ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"; then
-    first_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
-    first_log="$testing/FirstRunTest.log"
-    cp "$testing/LastTest.log" "$first_log"
-    passed=0
-    if [ "$retry" != 0 ]; then
-      for attempt in 2 3; do
-        echo "Running the failed suites again (attempt $attempt of 3)"
-        if ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs" --rerun-failed; then
-          passed=1
-          break
-        fi
-      done
+  # The logs read below are this run's: an earlier run's list of failed tests must not stand in
+  # for a run that never got to a test.
+  rm -f "$testing/LastTestsFailed.log" "$testing/LastTest.log" "$testing/FirstRunTest.log"
+  # ctest's own complaints (no test found, no test tree) are kept to quote them in the line that
+  # says why the step failed; they are shown as they are too.
+  ctest_says="$root/build/ctest-errors.log"
+  local ctest_rc=0
+  ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs" 2>"$ctest_says" || ctest_rc=$?
+  cat "$ctest_says" >&2
+  [ "$ctest_rc" -ne 0 ] || return 0
+  first_failed="$(failed_in_ctest_run)"
+  if [ -z "$first_failed" ]; then
+    status=1
+    local words
+    words="$(grep -v '^Errors while running CTest' "$ctest_says" | paste -sd' ' - || true)"
+    if grep -q 'No tests were found' "$ctest_says"; then
+      echo "ctest found no test in build/: its tests are not configured there (BRIMLET_TESTS=ON adds them) or none was listed" >&2
+    else
+      echo "ctest failed in build/ (status $ctest_rc) without naming a failed test: ${words:-it gave no reason}" >&2
     fi
-    still_failed=""
-    if [ "$passed" = 0 ]; then
-      status=1
-      still_failed="$(sed 's/^[0-9]*://' "$testing/LastTestsFailed.log" 2>/dev/null | sort -u)"
-    fi
-    if [ "$retry" != 0 ]; then
-      names="$(failed_in_ctest_log "$first_log")"
-      while IFS= read -r suite; do
-        [ -n "$suite" ] || continue
-        if ! grep -qxF "$suite" <<<"$still_failed"; then
-          tests="$(awk -F'\t' -v s="$suite" '$1 == s { print $2 }' <<<"$names")"
-          retried+=("ctest $suite: ${tests:-(ended without a test verdict: crash or time-out)}")
-        fi
-      done <<<"$first_failed"
-    fi
+    return 0
+  fi
+  first_log="$testing/FirstRunTest.log"
+  if [ -f "$testing/LastTest.log" ]; then cp "$testing/LastTest.log" "$first_log"; else : >"$first_log"; fi
+  passed=0
+  if [ "$retry" != 0 ]; then
+    for attempt in 2 3; do
+      echo "Running the failed suites again (attempt $attempt of 3)"
+      if ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs" --rerun-failed; then
+        passed=1
+        break
+      fi
+    done
+  fi
+  still_failed=""
+  if [ "$passed" = 0 ]; then
+    status=1
+    # A run again that named nothing has shown nothing to pass: every suite failed as before.
+    still_failed="$(failed_in_ctest_run)"
+    [ -n "$still_failed" ] || still_failed="$first_failed"
+    echo "ctest: these suites failed in build/: $(paste -sd' ' - <<<"$still_failed")" >&2
+  fi
+  if [ "$retry" != 0 ]; then
+    names="$(failed_in_ctest_log "$first_log")"
+    while IFS= read -r suite; do
+      [ -n "$suite" ] || continue
+      if ! grep -qxF "$suite" <<<"$still_failed"; then
+        tests="$(awk -F'\t' -v s="$suite" '$1 == s { print $2 }' <<<"$names")"
+        retried+=("ctest $suite: ${tests:-(ended without a test verdict: crash or time-out)}")
+      fi
+    done <<<"$first_failed"
   fi
 }
 
@@ -75,26 +106,53 @@ configure_sanitized() {
   configure "$root/build-asan" -DBRIMLET_SANITIZE=ON -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 }
 
-# One program of build-asan in shards side by side, with one log for them all.
+# The test programs of a build tree (tests/CMakeLists.txt makes one per test folder): the
+# executables ninja links in tests/, one a line.
+test_programs_of() { # build-dir
+  ninja -C "$1" -t targets all | sed -n 's|^tests/\(test_[^/:]*\): CXX_EXECUTABLE_LINKER.*|\1|p' | sort -u
+}
+
+# One program of build-asan in shards side by side, with one log for them all. Fails, saying why
+# in a line of its own, when a shard fails, ends without its closing line, or no shard ran a test.
 run_sanitized() { # program filter shards -> log in build-asan/tests/<program>.log
-  local program="$1" filter="$2" shards="$3" dir="$root/build-asan/tests" shard pids=() rc=0
+  local program="$1" filter="$2" shards="$3" dir="$root/build-asan/tests" shard pids=() rc=0 code
+  rm -f "$dir/$program.log"
+  if [ ! -x "$dir/$program" ]; then
+    echo "$program (sanitized): build-asan/tests/$program is no program: the build left none" >&2
+    return 1
+  fi
   for ((shard = 0; shard < shards; shard++)); do
     (cd "$dir" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
         UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
-        ./"$program" --gtest_brief=1 --gtest_filter="$filter" >"$dir/$program.$shard.log" 2>&1) &
+        ./"$program" --gtest_brief=1 --gtest_filter="$filter" || exit) >"$dir/$program.$shard.log" 2>&1 &
     pids+=($!)
   done
-  for shard in "${pids[@]}"; do wait "$shard" || rc=1; done
-  cat "$dir/$program".[0-9]*.log >"$dir/$program.log"
-  rm -f "$dir/$program".[0-9]*.log
+  local failed_shards=()
+  for ((shard = 0; shard < shards; shard++)); do
+    code=0
+    wait "${pids[$shard]}" || code=$?
+    [ "$code" -eq 0 ] || failed_shards+=("shard $shard ended with status $code")
+  done
+  for ((shard = 0; shard < shards; shard++)); do
+    cat "$dir/$program.$shard.log" >>"$dir/$program.log"
+    rm -f "$dir/$program.$shard.log"
+  done
   cat "$dir/$program.log"
   # Every shard closes with "[==========] N tests from M test suites ran."; a program that ran no
-  # test at all (a filter or a shard setting that matched nothing, a crash before the first test)
-  # has not passed.
-  local ran
+  # test at all (a filter or a shard setting that matched nothing, a program without tests) has
+  # not passed, nor has a shard that ended before its closing line (a crash, a sanitizer's stop).
+  local ran closed
+  closed=$(grep -c '^\[==========\] [0-9]* tests\? from .* ran\.' "$dir/$program.log" || true)
   ran=$(awk '/^\[==========\] [0-9]+ tests? from .* ran\./ { n += $2 } END { print n + 0 }' "$dir/$program.log")
-  if [ "$ran" -eq 0 ]; then
-    echo "$program ran no test" >&2
+  if [ ${#failed_shards[@]} -gt 0 ]; then
+    echo "$program (sanitized): $(printf '%s\n' "${failed_shards[@]}" | paste -sd, - | sed 's/,/, /g')" >&2
+    rc=1
+  fi
+  if [ "$closed" -lt "$shards" ]; then
+    echo "$program (sanitized): $((shards - closed)) of its $shards shards ended before GoogleTest's closing line (a crash or a sanitizer's stop: see above)" >&2
+    rc=1
+  elif [ "$ran" -eq 0 ]; then
+    echo "$program (sanitized) ran no test: it holds none that the filter \"$filter\" matches" >&2
     rc=1
   fi
   return $rc
@@ -103,10 +161,14 @@ run_sanitized() { # program filter shards -> log in build-asan/tests/<program>.l
 # Builds the test programs given in build-asan and runs them there. As in the ctest run, a test
 # that lost a race with its loopback peer is run again (only the failed ones, at most twice) before
 # it counts as failed; a sanitizer report still fails. The first pass runs each program in one
-# shard per core.
+# shard per core. Without a program to run the step fails.
 sanitized_programs() { # test programs...
   local sanitized=("$@")
-  [ ${#sanitized[@]} -gt 0 ] || return 0
+  if [ ${#sanitized[@]} -eq 0 ]; then
+    echo "The sanitized step found no test program to run in build-asan" >&2
+    status=1
+    return 0
+  fi
   cmake --build "$root/build-asan" --target "${sanitized[@]}" -j "$jobs"
   for program in "${sanitized[@]}"; do
     filter="*"
@@ -118,9 +180,17 @@ sanitized_programs() { # test programs...
         [ -z "$first" ] || retried+=("$program (sanitized): ${first//:/ }")
         break
       fi
-      failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$log" | sort -u | paste -sd: -)
-      if [ -z "$failed" ] || grep -q "Sanitizer" "$log" || [ "$attempt" -eq 3 ] || [ "$retry" = 0 ]; then
+      failed=""
+      if [ -f "$log" ]; then
+        failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$log" | sort -u | paste -sd: -)
+      fi
+      if [ -z "$failed" ] || grep -q "Sanitizer" "$log" 2>/dev/null || [ "$attempt" -eq 3 ] || [ "$retry" = 0 ]; then
         status=1
+        if grep -q "Sanitizer" "$log" 2>/dev/null; then
+          echo "$program (sanitized): a sanitizer reported an error (see above)" >&2
+        elif [ -n "$failed" ]; then
+          echo "$program (sanitized): these tests failed: ${failed//:/ }" >&2
+        fi
         if [ -n "$first" ]; then
           mended="$(comm -23 <(tr : '\n' <<<"$first" | sort) <(tr : '\n' <<<"$failed" | sort) | paste -sd' ' -)"
           [ -z "$mended" ] || retried+=("$program (sanitized): $mended")
@@ -156,22 +226,24 @@ run_fuzz() {
 
 if [ "$whole_sanitized" = 1 ]; then
   configure_sanitized
-  # Every test program of the build (tests/CMakeLists.txt makes one per test folder): the
-  # executables ninja links in tests/.
-  mapfile -t programs < <(ninja -C "$root/build-asan" -t targets all |
-    sed -n 's|^tests/\(test_[^/:]*\): CXX_EXECUTABLE_LINKER.*|\1|p' | sort -u)
-  [ ${#programs[@]} -gt 0 ] || { echo "build-asan names no test program" >&2; exit 1; }
+  mapfile -t programs < <(test_programs_of "$root/build-asan")
   sanitized_programs "${programs[@]}"
 else
   run_plain
+  # The M-Bus and DALI programs, as the build tree has them: a folder that lost its tests, or a
+  # build that makes no program of them, fails this step rather than leaving it out.
+  configure_sanitized
+  mapfile -t built < <(test_programs_of "$root/build-asan")
   programs=()
   for area in mbus dali; do
-    if ls "$root"/tests/$area/*.cpp >/dev/null 2>&1; then programs+=("test_$area"); fi
+    if printf '%s\n' "${built[@]}" | grep -qxF "test_$area"; then
+      programs+=("test_$area")
+    else
+      echo "build-asan has no test program test_$area: tests/$area gives it none" >&2
+      status=1
+    fi
   done
-  if [ ${#programs[@]} -gt 0 ]; then
-    configure_sanitized
-    sanitized_programs "${programs[@]}"
-  fi
+  sanitized_programs "${programs[@]}"
   run_fuzz
 fi
 

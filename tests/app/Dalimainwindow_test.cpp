@@ -319,8 +319,8 @@ TEST(OlderBuildOpensTheCurrentBuildsProject, ScenesNeverReadShowAsDeactivated)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    const TScopedCurrentDir inDir(dir.path());
+    ASSERT_TRUE(inDir.IsEntered()) << dir.path().toStdString();
     const QString path = dir.filePath("current.bpj");
     {
         TScopedEdition current(Edition2025());
@@ -347,8 +347,10 @@ TEST(OlderBuildOpensTheCurrentBuildsProject, ScenesNeverReadShowAsDeactivated)
         // as a plain -1.
         QString minusOne = saved;
         minusOne.replace("scene5=\"0xFFFFFFFF\"", "scene5=\"-1\"");
+        ASSERT_TRUE(minusOne.contains("scene5=\"-1\"")) << "the edit found no scene5 to change";
         const QString minusOnePath = dir.filePath("minus-one.bpj");
-        WriteProjectText(minusOnePath, minusOne);
+        ASSERT_NO_FATAL_FAILURE(WriteProjectText(minusOnePath, minusOne));
+        ASSERT_EQ(ProjectText(minusOnePath), minusOne) << "the file does not hold the edit";
         for (const QString& opened : {path, minusOnePath}) {
             SCOPED_TRACE(opened.toStdString());
             dialogs.ChooseFile(opened);
@@ -384,8 +386,11 @@ TEST(OlderBuildOpensTheCurrentBuildsProject, ScenesNeverReadShowAsDeactivated)
         for (const auto& r : refused) {
             SCOPED_TRACE(r.Written);
             QString text = saved;
-            text.replace("scene0=\"0xFFFFFFFF\"", QStringLiteral("scene0=\"%1\"").arg(QLatin1String(r.Written)));
-            WriteProjectText(broken, text);
+            const QString edited = QStringLiteral("scene0=\"%1\"").arg(QLatin1String(r.Written));
+            text.replace("scene0=\"0xFFFFFFFF\"", edited);
+            ASSERT_TRUE(text.contains(edited)) << "the edit found no scene0 to change";
+            ASSERT_NO_FATAL_FAILURE(WriteProjectText(broken, text));
+            ASSERT_EQ(ProjectText(broken), text) << "the file does not hold the edit";
             dialogs.Boxes.clear();
             dialogs.ChooseFile(broken);
             window.actOpenProject->trigger();
@@ -396,5 +401,4 @@ TEST(OlderBuildOpensTheCurrentBuildsProject, ScenesNeverReadShowAsDeactivated)
             EXPECT_EQ(tree.FileName, path);
         }
     }
-    QDir::setCurrent(previous);
 }

@@ -86,10 +86,15 @@ protected:
         winMBusDatabase2020 = Database2020.get();
     }
     // Start-up reads the libraries on threads of their own once the main window has painted
-    // itself, and makes each dialog when its read has ended: the event loop up to then.
+    // itself, and makes each dialog when its read has ended: the event loop up to then, bounded
+    // far beyond any read of these small files, so that a dialog never made fails the test with
+    // its name instead of holding it.
     static void RunUntilLibrariesAreRead()
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return winMBusDatabase && winMBusDatabase2020; }, 60000));
+        const bool made = QTest::qWaitFor([] { return winMBusDatabase && winMBusDatabase2020; }, 60000);
+        EXPECT_TRUE(made) << "start-up never made the library dialog of"
+                          << (winMBusDatabase ? "" : " the older M-Bus group (winMBusDatabase)")
+                          << (winMBusDatabase2020 ? "" : " the newer M-Bus group (winMBusDatabase2020)");
     }
     QStringList LogSince(int mark) const
     {
@@ -178,7 +183,8 @@ TEST_F(MeterLibraries, ADialogAskedForWhileTheLibraryIsReadHoldsItWhole)
     TStartupSteps hooks;
     int meters = -1;
     hooks.MessageLoop = [&](TwinMain&) {
-        EXPECT_TRUE(QTest::qWaitFor([] { return LibraryReadPending(OlderLibraryFiles); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return LibraryReadPending(OlderLibraryFiles); }, 60000))
+            << "start-up never began to read the older group's library";
         TwinMBusDatabase* library = MBusDatabaseWindow();
         meters = library ? library->LibraryMeters.Count() : -1;
         RunUntilLibrariesAreRead();

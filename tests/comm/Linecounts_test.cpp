@@ -103,7 +103,9 @@ class LineCountsOn : public ::testing::TestWithParam<TLineKind> {};
 // A write, a read of a whole answer, a read up to a terminator and a purge under the real clock
 // leave nothing counted. Once a test clock comes in, the next write hands over everything the
 // open moved, so the peer's word that it is done ends the next read at once: a count that missed
-// the bytes of the real clock would hold that read until the peer's time ran out.
+// the bytes of the real clock would hold that read until the peer's time ran out. The read ends
+// on that word (platform/Clock.h's PeerIsDone) before it looks at any time, so the word is
+// checked as the read will see it.
 TEST_P(LineCountsOn, TheRealClockCountsNothingAndALaterTestClockGetsEveryByte)
 {
     TLineEnds ends(GetParam());
@@ -133,10 +135,9 @@ TEST_P(LineCountsOn, TheRealClockCountsNothingAndALaterTestClockGetsEveryByte)
     EXPECT_EQ(ends.Receive(4), QByteArray("next"));
     EXPECT_EQ(ProgramCounts(key), TMoved(8 + 4, 6 + 3 + 5));
     ASSERT_TRUE(ends.Send(QByteArray())); // the peer's word: done, and nothing more comes
-    QElapsedTimer real;
-    real.start();
+    EXPECT_TRUE(PeerIsDone(key)) << "the read would wait for bytes the peer never sent";
     EXPECT_EQ(port->ReadExact(buffer, 4), 0);
-    EXPECT_LT(real.elapsed(), 1500) << "the read waited for bytes the peer never sent";
+    EXPECT_EQ(ProgramCounts(key), TMoved(8 + 4, 6 + 3 + 5)) << "the read took bytes the peer never sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineCountsOn, ::testing::Values(TLineKind::Tcp, TLineKind::Pty),

@@ -9,7 +9,6 @@
 #include "support/StandInOpener.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,7 +17,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <unistd.h>
 #include <vector>
 
@@ -44,20 +42,28 @@ const QString Mail = QStringLiteral("support@tulk.example");
 // session of its own).
 void CheckWhatTheOpenerAnswers()
 {
+    enum TOpener { Answers, Crashes, None };
     const struct {
         const char* What;
         bool Mail;
         int Status;
-        bool NoOpener;
-    } cases[] = {{"browser opens", false, 0, false},       {"no browser", false, 3, false},
-                 {"browser failed to start", false, 4, false}, {"mail program opens", true, 0, false},
-                 {"no mail program", true, 3, false},        {"no opener, web", false, 0, true},
-                 {"no opener, mail", true, 0, true}};
+        TOpener Opener;
+    } cases[] = {{"browser opens", false, 0, Answers},
+                 {"no browser", false, 3, Answers},
+                 {"browser failed to start", false, 4, Answers},
+                 {"mail program opens", true, 0, Answers},
+                 {"no mail program", true, 3, Answers},
+                 {"opener killed by a signal, web", false, 0, Crashes},
+                 {"opener killed by a signal, mail", true, 0, Crashes},
+                 {"no opener, web", false, 0, None},
+                 {"no opener, mail", true, 0, None}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         TStandInOpener opener(c.Status);
-        if (c.NoOpener)
+        if (c.Opener == None)
             opener.Missing();
+        if (c.Opener == Crashes)
+            opener.Crashes();
         TScriptedDialogs dialogs;
         const TMessageBoxHook scripted = SetMessageBoxHook(TMessageBoxHook()); // the Qt box comes up
         bool exposed = false;
@@ -81,7 +87,7 @@ void CheckWhatTheOpenerAnswers()
         SetMessageBoxHook(scripted);
         const QString address = c.Mail ? Mail : Web;
         const std::vector<TOpenerRunNote> runs = opener.Runs();
-        if (c.NoOpener) {
+        if (c.Opener == None) {
             EXPECT_TRUE(runs.empty());
         } else {
             ASSERT_EQ(runs.size(), 1u);
@@ -91,7 +97,7 @@ void CheckWhatTheOpenerAnswers()
             EXPECT_EQ(runs[0].Session, runs[0].Process);
             EXPECT_NE(runs[0].Session, qint64(getsid(0)));
         }
-        if (!c.NoOpener && c.Status == 0) {
+        if (c.Opener == Answers && c.Status == 0) {
             EXPECT_TRUE(dialogs.Dialogs.empty());
             continue;
         }
@@ -135,18 +141,19 @@ TEST(UrlOpener, OnAnXServerTheOpenersExitStatusDecidesToo)
 }
 
 // Runs only as the child of the test below: opens a web address with an opener that waits for
-// the browser it started, and ends while the opener still runs.
+// the browser it started, and ends while the opener still runs. That opener never ends by itself
+// while the test lasts: the address is handed on without waiting for it, or never returns (the
+// parent's bound on the child's run then says so).
 TEST(UrlOpener, DISABLED_EndsWhileTheOpenerRuns)
 {
     const QString folder = qEnvironmentVariable("BRIMLET_OPENER_FOLDER");
     if (folder.isEmpty())
         GTEST_SKIP() << "only as the child of UrlOpener.TheBrowserOutlivesTheProgram";
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(OpenWebAddress(Web));
-    EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_EQ(OpenersRunning(), 1); // returned without waiting for the opener
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/browser"); }, 20000));
+    EXPECT_EQ(OpenersRunning(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/browser"); }, 20000))
+        << "the opener never started its browser";
+    // The opener still runs, waiting for its browser: the program went on without it.
     EXPECT_EQ(OpenersRunning(), 1);
 }
 
@@ -154,16 +161,18 @@ TEST(UrlOpener, DISABLED_EndsWhileTheOpenerRuns)
 // program ends: it holds no pipe of the program's and is in no session of it.
 TEST(UrlOpener, TheBrowserOutlivesTheProgram)
 {
-    TStandInOpener opener(0);
+    TStandInOpener opener(0); // ends the browser on every way out of the test
     opener.StartsABrowser();
     QProcess child;
     QProcessEnvironment extra;
     extra.insert("BRIMLET_OPENER_FOLDER", opener.Folder());
     extra.insert("QT_QPA_PLATFORM", "offscreen");
     StartChildTest(child, "UrlOpener.DISABLED_EndsWhileTheOpenerRuns", extra);
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(60000))
+        << "the program did not end: it waits for an opener that waits for its browser";
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.toStdString();
     const qint64 browser = opener.Browser();
     ASSERT_GT(browser, 0);
@@ -177,8 +186,6 @@ TEST(UrlOpener, TheBrowserOutlivesTheProgram)
     ASSERT_EQ(runs.size(), 1u);
     const char openerState = ProcessState(runs[0].Process);
     EXPECT_TRUE(openerState == 0 || openerState == 'Z') << openerState;
-    if (state != 0)
-        ::kill(pid_t(browser), SIGKILL);
 }
 
 TEST(UrlOpener, AnAddressNoProgramTakesIsShownToCopy)

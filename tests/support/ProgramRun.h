@@ -17,6 +17,23 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+
+// The current directory set for the guard's scope and given back on every way out of it, also a
+// failed assertion's early return: a later test must not run in a folder already removed.
+class TScopedCurrentDir {
+public:
+    explicit TScopedCurrentDir(const QString& dir) : Previous(QDir::currentPath()), Entered(QDir::setCurrent(dir)) {}
+    ~TScopedCurrentDir() { QDir::setCurrent(Previous); }
+    TScopedCurrentDir(const TScopedCurrentDir&) = delete;
+    TScopedCurrentDir& operator=(const TScopedCurrentDir&) = delete;
+    // False when the directory could not be made current (the caller's check fails then).
+    bool IsEntered() const { return Entered; }
+
+private:
+    const QString Previous;
+    const bool Entered;
+};
 
 class TTemporaryProgramRun : public ::testing::Test {
 protected:
@@ -32,13 +49,13 @@ protected:
             QDir().mkpath(Temp.filePath("prog"));
         Folders = std::make_unique<TScopedProgramFolders>(Temp.filePath("prog"), Temp.filePath("user"), programName);
         Registry = std::make_unique<TScopedRegistryStore>(Temp.filePath("registry.conf"));
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Temp.path());
+        InTemp.emplace(Temp.path());
+        ASSERT_TRUE(InTemp->IsEntered()) << Temp.path().toStdString();
     }
     // From TearDown, once the program's windows are gone.
     void StopProgram()
     {
-        QDir::setCurrent(PreviousDir);
+        InTemp.reset();
         Registry.reset();
         TSettings::Release();
         TLogging::Release();
@@ -46,7 +63,7 @@ protected:
     }
 
     QTemporaryDir Temp;
-    QString PreviousDir;
+    std::optional<TScopedCurrentDir> InTemp; // after Temp: the folder is left before it goes
     std::unique_ptr<TScopedProgramFolders> Folders;
     std::unique_ptr<TScopedRegistryStore> Registry;
 };
@@ -58,17 +75,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Dir.path());
+        InDir.emplace(Dir.path());
+        ASSERT_TRUE(InDir->IsEntered()) << Dir.path().toStdString();
         Window = std::make_unique<TwinMain>(QStringList{});
     }
     void TearDown() override
     {
         Window.reset();
-        QDir::setCurrent(PreviousDir);
+        InDir.reset();
     }
 
     QTemporaryDir Dir;
-    QString PreviousDir;
+    std::optional<TScopedCurrentDir> InDir; // after Dir: the folder is left before it goes
     std::unique_ptr<TwinMain> Window;
 };

@@ -2,11 +2,16 @@
 
 #include "platform/ui/Urlopener.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -20,10 +25,15 @@ read -r stat < /proc/$$/stat
 printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$in" "$out" "$err" "$stat" >> "$here/runs"
 if [ -e "$here/starts-browser" ]; then
     sleep 600 &
-    echo $! > "$here/browser"
+    # Noted whole or not at all: a test that sees the file goes on at once.
+    echo $! > "$here/browser.part"
+    mv "$here/browser.part" "$here/browser"
     wait
 fi
 read -r status < "$here/status"
+if [ "$status" = killed ]; then
+    kill -KILL $$
+fi
 exit "$status"
 )";
 
@@ -59,7 +69,38 @@ TStandInOpener::TStandInOpener(int exitStatus) : PreviousPath(qgetenv("PATH"))
     qputenv("PATH", QFile::encodeName(Dir.path()) + ':' + PreviousPath);
 }
 
-TStandInOpener::~TStandInOpener() { qputenv("PATH", PreviousPath); }
+TStandInOpener::~TStandInOpener()
+{
+    EndWhatItLeftRunning();
+    qputenv("PATH", PreviousPath);
+}
+
+// Each run of the opener leads a session of its own, and the browser it starts stays in it: every
+// process of those sessions goes, and any run of this stand-in's script that has not noted itself
+// yet. A session that is this program's own (a run that did not get its own) is never ended
+// whole: only the script's runs and the browser noted go then.
+void TStandInOpener::EndWhatItLeftRunning() const
+{
+    const qint64 ownSession = qint64(getsid(0));
+    std::set<qint64> sessions;
+    for (const TOpenerRunNote& run : Runs())
+        if (run.Session > 1 && run.Session != ownSession)
+            sessions.insert(run.Session);
+    const QByteArray script = QFile::encodeName(Dir.filePath(QStringLiteral("xdg-open")));
+    const qint64 browser = Browser();
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : processes) {
+        bool isNumber = false;
+        const qint64 process = entry.toLongLong(&isNumber);
+        if (!isNumber || process == qint64(getpid()))
+            continue;
+        const QByteArray command = ReadAll(QStringLiteral("/proc/%1/cmdline").arg(process));
+        const bool left = sessions.count(ProcessSession(process)) > 0 || command.contains(script) ||
+                          (process == browser && command.startsWith("sleep"));
+        if (left)
+            ::kill(pid_t(process), SIGKILL);
+    }
+}
 
 void TStandInOpener::Missing()
 {
@@ -68,6 +109,8 @@ void TStandInOpener::Missing()
 }
 
 void TStandInOpener::StartsABrowser() { Write(Dir.filePath(QStringLiteral("starts-browser")), QByteArray()); }
+
+void TStandInOpener::Crashes() { Write(Dir.filePath(QStringLiteral("status")), "killed\n"); }
 
 std::vector<TOpenerRunNote> TStandInOpener::Runs() const
 {

@@ -4,6 +4,8 @@
 // own, first on PATH while it lives. Each run notes the address it was handed, what its standard
 // channels are and its process and session, and ends with the exit status set: 0 as xdg-open
 // when a program took the address, 3 or 4 as xdg-open on a desktop with no program for it.
+// Whatever a run left running (the browser it started, an opener a failed test never saw end)
+// ends with the stand-in, on every way out of the test.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -29,6 +31,8 @@ public:
     // Every run starts a "browser" (a long sleep) and waits for it to end, as xdg-open does with
     // a browser that was not running yet.
     void StartsABrowser();
+    // Every run is killed by a signal once it has noted itself, as an opener that crashes.
+    void Crashes();
 
     std::vector<TOpenerRunNote> Runs() const;
     // The process of the browser the last run started, 0 while there is none.
@@ -36,6 +40,8 @@ public:
     QString Folder() const { return Dir.path(); }
 
 private:
+    void EndWhatItLeftRunning() const;
+
     QTemporaryDir Dir;
     QByteArray PreviousPath;
 };
