@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (Qt's offscreen platform).
 # Then builds the M-Bus codec tests and the DALI tests (with the bus monitor decoders' sweep over
-# all their inputs) with AddressSanitizer and UBSan and runs them too, and runs the M-Bus codec's
-# fuzz target briefly.
+# all their inputs) with AddressSanitizer and UBSan and runs them too, and runs the fuzz targets
+# of the M-Bus codec and of the project file briefly.
 # "--sanitized" runs every test program, built with AddressSanitizer and UBSan, instead (and
 # nothing else).
 set -Eeuo pipefail
@@ -204,24 +204,31 @@ sanitized_programs() { # test programs...
   done
 }
 
-# The M-Bus codec's fuzz target (tests/fuzz): libFuzzer comes with clang only, so it has a build
-# of its own with the packaged clang, then a short run over the captured telegrams (new finds go
-# to a scratch folder, not into the seeds).
+# The fuzz targets (tests/fuzz): the M-Bus codec over the captured telegrams, the project file over
+# one small saved project per family. libFuzzer comes with clang only, so they have a build of their
+# own with the packaged clang, then a short run each (new finds go to a scratch folder, not into
+# the seeds).
+fuzz_target() { # target seed-folder
+  local target="$1" seeds="$2" log="$root/build-fuzz/$1.log" finds
+  finds="$(mktemp -d)"
+  if ! "$root/build-fuzz/tests/fuzz/$target" -runs=500 "$finds" "$seeds" >"$log" 2>&1; then
+    cat "$log"
+    echo "$target failed on an input (its log is above)" >&2
+    status=1
+  elif ! grep -q '^Done 500 runs' "$log"; then
+    cat "$log"
+    echo "$target did not run its 500 inputs" >&2
+    status=1
+  fi
+  rm -rf "$finds"
+}
+
 run_fuzz() {
   configure "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_SANITIZE=OFF \
     -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=OFF
-  cmake --build "$root/build-fuzz" --target fuzz_mbus -j "$jobs"
-  fuzz_finds="$(mktemp -d)"
-  if ! "$root/build-fuzz/tests/fuzz/fuzz_mbus" -runs=500 "$fuzz_finds" "$root/build-fuzz/tests/fuzz/seeds" \
-      >"$root/build-fuzz/fuzz_mbus.log" 2>&1; then
-    cat "$root/build-fuzz/fuzz_mbus.log"
-    status=1
-  elif ! grep -q '^Done 500 runs' "$root/build-fuzz/fuzz_mbus.log"; then
-    cat "$root/build-fuzz/fuzz_mbus.log"
-    echo "fuzz_mbus did not run its 500 inputs" >&2
-    status=1
-  fi
-  rm -rf "$fuzz_finds"
+  cmake --build "$root/build-fuzz" --target fuzz_mbus fuzz_project -j "$jobs"
+  fuzz_target fuzz_mbus "$root/build-fuzz/tests/fuzz/seeds"
+  fuzz_target fuzz_project "$root/tests/fuzz/project_seeds"
 }
 
 if [ "$whole_sanitized" = 1 ]; then

@@ -441,8 +441,6 @@ public:
         const TAttribute& a = Attributes[size_t(Current().FirstAttribute + i)];
         return Chars(a.Value, a.ValueCount);
     }
-    // A failure of the token returned last, at its place.
-    EXmlError Fail(const QString& what) const { return At(Current().Line, Current().Column, what); }
 
 private:
     struct TToken {
@@ -988,13 +986,20 @@ size_t NameHash(QAnyStringView name)
 // Elements up to this many attributes are searched from end to end.
 constexpr int kSearchedAttributes = 8;
 
+// The length of an element's name table: a power of two, at most half of it taken.
+size_t SlotCount(int attributes)
+{
+    size_t size = 16;
+    while (size < size_t(2 * attributes))
+        size *= 2;
+    return size;
+}
+
 } // namespace
 
 void TXmlTree::BuildSlots(const TNode& node) const
 {
-    size_t size = 16;
-    while (size < size_t(2 * node.AttributeCount))
-        size *= 2;
+    const size_t size = SlotCount(node.AttributeCount);
     node.SlotsAt = int(Slots.size());
     Slots.resize(Slots.size() + size, -1);
     int* table = Slots.data() + node.SlotsAt;
@@ -1027,9 +1032,7 @@ int TXmlTree::FindAttribute(int index, QAnyStringView name) const
     }
     if (node.SlotsAt < 0)
         BuildSlots(node);
-    size_t size = 16;
-    while (size < size_t(2 * node.AttributeCount))
-        size *= 2;
+    const size_t size = SlotCount(node.AttributeCount);
     const int* table = Slots.data() + node.SlotsAt;
     for (size_t s = NameHash(name) & (size - 1); table[s] >= 0; s = (s + 1) & (size - 1))
         if (matches(table[s])) {
