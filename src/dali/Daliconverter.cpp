@@ -100,33 +100,41 @@ bool Bracketed(const QString& field)
     return field.size() >= 2 && field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']'));
 }
 
-// The catalogue's lines: at most 2047 characters each (a longer line is read as several), the
-// line end (LF, CR LF or LF CR) removed; the text is the Windows code page of the program's
-// home. The search for a line end never looks past the piece it may end, so a file without
-// line ends costs one pass like any other.
-QStringList CatalogueLines(const QByteArray& bytes)
-{
-    QStringDecoder decode("windows-1252");
-    QStringList lines;
-    const char* const data = bytes.constData();
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const qsizetype limit = std::min<qsizetype>(size, i + CatalogueLineSize);
-        const auto* lineFeed = static_cast<const char*>(std::memchr(data + i, '\n', size_t(limit - i)));
+// The catalogue's lines one at a time: at most 2047 characters each (a longer line is read as
+// several), the line end (LF, CR LF or LF CR) removed; the text is the Windows code page of the
+// program's home. The search for a line end never looks past the piece it may end, so a file
+// without line ends costs one pass like any other, and the reading that stops at a fault splits
+// nothing after it.
+class TCatalogueLines {
+public:
+    explicit TCatalogueLines(const QByteArray& bytes) : Bytes(bytes) {}
+
+    bool Next(QString* text)
+    {
+        const char* const data = Bytes.constData();
+        const qsizetype size = Bytes.size();
+        if (At >= size)
+            return false;
+        const qsizetype limit = std::min<qsizetype>(size, At + CatalogueLineSize);
+        const auto* lineFeed = static_cast<const char*>(std::memchr(data + At, '\n', size_t(limit - At)));
         const qsizetype end = lineFeed ? lineFeed - data : limit;
         qsizetype next = lineFeed ? end + 1 : limit;
-        QByteArray line(data + i, end - i);
+        QByteArray line(data + At, end - At);
         for (int k = 0; k < 2 && !line.isEmpty() && (line.endsWith('\r') || line.endsWith('\n')); ++k)
             line.chop(1);
         // An LF CR line end leaves its CR at the start of the next line.
         if (lineFeed && next < size && data[next] == '\r')
             ++next;
-        lines << (decode.isValid() ? decode.decode(line) : QString::fromLatin1(line));
-        i = next;
+        *text = Decode.isValid() ? Decode.decode(line) : QString::fromLatin1(line);
+        At = next;
+        return true;
     }
-    return lines;
-}
+
+private:
+    const QByteArray& Bytes;
+    qsizetype At = 0;
+    QStringDecoder Decode{"windows-1252"};
+};
 
 // What one read of the catalogue file gives every gateway: its device lines in file order (at
 // most as many as were asked for; whether there were more) and the fault that ended the
@@ -140,17 +148,17 @@ struct TCatalogueRead {
 TCatalogueRead ParseCatalogue(const QByteArray& bytes, size_t keep)
 {
     TCatalogueRead read;
-    const QStringList lines = CatalogueLines(bytes);
-    if (lines.isEmpty() || lines[0] != QLatin1String(CatalogueTag)) {
+    TCatalogueLines lines(bytes);
+    QString line;
+    if (!lines.Next(&line) || line != QLatin1String(CatalogueTag)) {
         read.Fault = QStringLiteral("Wrong file format of DALI2.0 DEVICE config file!");
         return read;
     }
-    for (int n = 2; n < lines.size(); ++n) {
-        const int lineNumber = n + 1;
+    lines.Next(&line); // the column titles
+    for (int lineNumber = 3; lines.Next(&line); ++lineNumber) {
         auto lineError = [&](const char* what) {
             read.Fault = QStringLiteral("In DALI2.0 DEVICE config file:%1,line %2").arg(QLatin1String(what)).arg(lineNumber);
         };
-        QString line = lines[n];
         qsizetype first = 0;
         while (first < line.size() && (line[first] == QLatin1Char(' ') || line[first] == QLatin1Char('\t')))
             ++first;
