@@ -50,6 +50,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -73,6 +74,22 @@ const QString DefaultSupportMail = QStringLiteral("support@tulk.example");
 constexpr int ProjectPanelWidth = 280;
 constexpr int DefaultWidth = 1100;
 constexpr int DefaultHeight = 760;
+
+// The project tree's rows are all as high as a row with an image, the root's (which has none)
+// too: the view is told that its rows have one height, which it takes from the first row, and so
+// answers a change in a long tree without measuring every row above it.
+class TProjectTreeRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        row.features |= QStyleOptionViewItem::HasDecoration;
+        const QStyle* style = row.widget ? row.widget->style() : QApplication::style();
+        return style->sizeFromContents(QStyle::CT_ItemViewItem, &row, QSize(), row.widget);
+    }
+};
 
 } // namespace
 
@@ -331,6 +348,8 @@ void TwinMain::BuildLayout()
     ProjectTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ProjectTreeView->setFrameShape(QFrame::NoFrame);
     ProjectTreeView->setMinimumWidth(10);
+    ProjectTreeView->setItemDelegate(new TProjectTreeRows(ProjectTreeView));
+    ProjectTreeView->setUniformRowHeights(true);
     projectLayout->addWidget(ProjectTreeView, 1);
 
     MainPage = new QStackedWidget(Splitter);
@@ -395,6 +414,9 @@ void TwinMain::FollowExpandedNodes()
         for (int row = first; row <= last; ++row)
             ShowExpandedNodes(ProjectTree->index(row, 0, parent), true);
     });
+    // New and a loaded project replace the converters in one reset, after which the view has
+    // forgotten what it showed open.
+    connect(ProjectTree, &QAbstractItemModel::modelReset, this, [this] { ShowExpandedNodes(ProjectTree->index(0, 0), true); });
     // What the user opens or closes by hand is what the node shows from then on: a node closed
     // by hand opens again when the model next expands it (a new lamp in a closed folder).
     const auto keep = [this, expandedRole](const QModelIndex& index, bool expanded) {

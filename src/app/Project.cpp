@@ -1,6 +1,7 @@
 #include "app/Project.h"
 
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <typeinfo>
 
 #include "app/Converterfamilies.h"
@@ -325,14 +326,40 @@ void TProjectTree::ClearConverterNode(TTreeNode* converterNode)
 void TProjectTree::NewProject()
 {
     Select(Root());
+    ReplaceConverters(nullptr);
+    SetCaption(LoadResString(SNewProject));
+    FileName.clear();
+    HasFile = false;
+}
+
+// One reset of the model, so that a view lets go of all rows at once rather than following the
+// teardown node by node (each node's data is cleared as its item goes). Inside it every node
+// still goes through the deletion handler, in tree order, while it is in the tree.
+void TProjectTree::ReplaceConverters(TProjectTree* source)
+{
     TProjectTreeNode* root = Root();
+    beginResetModel();
     for (int i = 0; i < root->rowCount(); ++i)
         ClearConverterNode(root->ChildNode(i));
     if (root->rowCount() > 0)
         root->removeRows(0, root->rowCount());
-    SetCaption(LoadResString(SNewProject));
-    FileName.clear();
-    HasFile = false;
+    if (source && source->Root()->rowCount() > 0) {
+        // Qt moves a row by looking it up from a stale position (the time grows with the square
+        // of the rows), and inserts a list of rows without handing its model down to the nodes
+        // below them. A whole column of nodes moves with everything below it in one step.
+        TProjectTreeNode* from = source->Root();
+        source->MovingNodes = true;
+        const QList<QStandardItem*> nodes = from->takeColumn(0);
+        from->setRowCount(0);
+        source->MovingNodes = false;
+        root->setColumnCount(0);
+        root->insertColumn(0, nodes);
+    }
+    endResetModel();
+    // The reset leaves no node current. The root was before it and is again, as the commands
+    // expect; nobody needs to hear of it.
+    const QSignalBlocker quiet(Selection);
+    Selection->setCurrentIndex(indexFromItem(root), QItemSelectionModel::ClearAndSelect);
 }
 
 void TProjectTree::DeleteNode(TTreeNode* node)
@@ -507,15 +534,8 @@ bool TProjectTree::LoadFromFile()
 // nodes keep their converters and item links, only their model changes.
 void TProjectTree::AdoptConvertersOf(TProjectTree& source)
 {
-    const QString fileName = FileName;
-    NewProject();
-    FileName = fileName;
-    TProjectTreeNode* from = source.Root();
-    TProjectTreeNode* to = Root();
-    source.MovingNodes = true;
-    while (from->rowCount() > 0)
-        to->appendRow(from->takeRow(0));
-    source.MovingNodes = false;
+    Select(Root());
+    ReplaceConverters(&source);
     // Their status reports went to the other tree, which is about to go.
     for (int i = 0; i < GetConverterCount(); ++i)
         if (TBaseConverter* converter = GetConverter(i))

@@ -134,6 +134,9 @@ private:
     void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void RunDeletionHandler(TTreeNode* node);
     void AdoptConvertersOf(TProjectTree& source);
+    // Removes the converters and their nodes; with a source, its converters' nodes take their
+    // place.
+    void ReplaceConverters(TProjectTree* source);
     void BindStatus(TBaseConverter& converter);
     void Log(TBaseConverter* subject, const QString& text) const;
     void LogText(const QString& tag, const QString& value) const;

@@ -3,6 +3,7 @@
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Valuegrid.h"
+#include "platform/Clock.h"
 #include "platform/Diskfile.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
@@ -15,7 +16,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <typeinfo>
+#include <vector>
 
 // ---- the DALI-2 device catalogue -----------------------------------------------------------
 
@@ -95,63 +100,65 @@ bool Bracketed(const QString& field)
     return field.size() >= 2 && field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']'));
 }
 
-// The catalogue's lines: at most 2047 characters each (a longer line is read as several), the
-// line end (LF, CR LF or LF CR) removed; the text is the Windows code page of the program's
-// home.
-QStringList CatalogueLines(const QByteArray& bytes)
-{
-    QStringDecoder decode("windows-1252");
-    QStringList lines;
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', i);
-        const qsizetype limit = std::min<qsizetype>(bytes.size(), i + CatalogueLineSize);
-        qsizetype next;
-        if (end < 0 || end >= limit) {
-            end = limit;
-            next = limit;
-        } else {
-            next = end + 1;
-        }
-        QByteArray line = bytes.mid(i, end - i);
+// The catalogue's lines one at a time: at most 2047 characters each (a longer line is read as
+// several), the line end (LF, CR LF or LF CR) removed; the text is the Windows code page of the
+// program's home. The search for a line end never looks past the piece it may end, so a file
+// without line ends costs one pass like any other, and the reading that stops at a fault splits
+// nothing after it.
+class TCatalogueLines {
+public:
+    explicit TCatalogueLines(const QByteArray& bytes) : Bytes(bytes) {}
+
+    bool Next(QString* text)
+    {
+        const char* const data = Bytes.constData();
+        const qsizetype size = Bytes.size();
+        if (At >= size)
+            return false;
+        const qsizetype limit = std::min<qsizetype>(size, At + CatalogueLineSize);
+        const auto* lineFeed = static_cast<const char*>(std::memchr(data + At, '\n', size_t(limit - At)));
+        const qsizetype end = lineFeed ? lineFeed - data : limit;
+        qsizetype next = lineFeed ? end + 1 : limit;
+        QByteArray line(data + At, end - At);
         for (int k = 0; k < 2 && !line.isEmpty() && (line.endsWith('\r') || line.endsWith('\n')); ++k)
             line.chop(1);
         // An LF CR line end leaves its CR at the start of the next line.
-        if (next < bytes.size() && bytes[next] == '\r' && end < bytes.size() && bytes[end] == '\n')
+        if (lineFeed && next < size && data[next] == '\r')
             ++next;
-        lines << (decode.isValid() ? decode.decode(line) : QString::fromLatin1(line));
-        i = next;
+        *text = Decode.isValid() ? Decode.decode(line) : QString::fromLatin1(line);
+        At = next;
+        return true;
     }
-    return lines;
-}
 
-} // namespace
+private:
+    const QByteArray& Bytes;
+    qsizetype At = 0;
+    QStringDecoder Decode{"windows-1252"};
+};
 
-void TDali20DevicesData::LoadFromFile(const QString& path, const std::function<void(const QString&)>& report)
+// What one read of the catalogue file gives every gateway: its device lines in file order (at
+// most as many as were asked for; whether there were more) and the fault that ended the
+// reading, empty when none did.
+struct TCatalogueRead {
+    std::vector<TDali20DeviceData> Entries;
+    bool MoreEntries = false;
+    QString Fault;
+};
+
+TCatalogueRead ParseCatalogue(const QByteArray& bytes, size_t keep)
 {
-    auto fail = [&](const QString& text) {
-        if (report)
-            report(text);
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("No config file DALI2.0 DEVICE found!"));
-        return;
+    TCatalogueRead read;
+    TCatalogueLines lines(bytes);
+    QString line;
+    if (!lines.Next(&line) || line != QLatin1String(CatalogueTag)) {
+        read.Fault = QStringLiteral("Wrong file format of DALI2.0 DEVICE config file!");
+        return read;
     }
-    // A catalogue is a small text file; anything far larger is not one. Only what the file holds
-    // is read: every gateway reads it, and reserving the limit each time cost 16 MiB apiece.
-    const QByteArray bytes = ReadAtMost(file, 16 * 1024 * 1024);
-    const QStringList lines = CatalogueLines(bytes);
-    if (lines.isEmpty() || lines[0] != QLatin1String(CatalogueTag)) {
-        fail(QStringLiteral("Wrong file format of DALI2.0 DEVICE config file!"));
-        return;
-    }
-    for (int n = 2; n < lines.size(); ++n) {
-        const int lineNumber = n + 1;
+    lines.Next(&line); // the column titles
+    for (int lineNumber = 3; lines.Next(&line); ++lineNumber) {
         auto lineError = [&](const char* what) {
-            fail(QStringLiteral("In DALI2.0 DEVICE config file:%1,line %2").arg(QLatin1String(what)).arg(lineNumber));
+            read.Fault = QStringLiteral("In DALI2.0 DEVICE config file:%1,line %2").arg(QLatin1String(what)).arg(lineNumber);
         };
-        QString line = lines[n];
         qsizetype first = 0;
         while (first < line.size() && (line[first] == QLatin1Char(' ') || line[first] == QLatin1Char('\t')))
             ++first;
@@ -170,30 +177,103 @@ void TDali20DevicesData::LoadFromFile(const QString& path, const std::function<v
         const uint32_t key = keyOk ? keyText.mid(2).right(8).toUInt(nullptr, 16) : 0;
         if (!keyOk) {
             lineError(MissingFieldText[0]);
-            return;
+            return read;
         }
         if (fields.size() < 8) {
             lineError(MissingFieldText[std::min<qsizetype>(fields.size(), 6)]);
-            return;
+            return read;
         }
         if (!Bracketed(fields[6])) {
             lineError("Wrong instances format missing [ ]");
-            return;
+            return read;
         }
         QStringList parameters;
         for (qsizetype k = 7; k < fields.size(); ++k) {
             if (!Bracketed(fields[k])) {
                 lineError("Wrong parameter format missing [ ]");
-                return;
+                return read;
             }
             if (parameters.size() < 32)
                 parameters << fields[k].mid(1, fields[k].size() - 2);
         }
-        TDali20DeviceData* entry = Add(int32_t(key), fields[1], fields[2], fields[3], fields[4], fields[5],
-                                       fields[6].mid(1, fields[6].size() - 2), int(parameters.size()));
-        for (int k = 0; entry && k < 32; ++k)
-            SetParameter(entry, k, k < parameters.size() ? parameters[k] : QString());
+        // Lines past what a list can take are still checked: their faults are reported.
+        if (read.Entries.size() >= keep) {
+            read.MoreEntries = true;
+            continue;
+        }
+        TDali20DeviceData& entry = read.Entries.emplace_back();
+        entry.key = int32_t(key);
+        entry.manufacturer = fields[1];
+        entry.productName = fields[2];
+        entry.orderNumber = fields[3];
+        entry.orderCode = fields[4];
+        entry.version = fields[5];
+        entry.instances = fields[6].mid(1, fields[6].size() - 2);
+        entry.parameterCount = int32_t(parameters.size());
+        for (qsizetype k = 0; k < parameters.size(); ++k)
+            entry.parameters[size_t(k)] = parameters[k];
     }
+    return read;
+}
+
+// Every gateway a project creates or loads takes the catalogue: the file is read again only
+// when it changed, or when it changed so recently that its stamp could still hide a change.
+struct TCatalogueCache {
+    QString Path;
+    TFileStamp Stamp;
+    qint64 ReadAtMs = 0;
+    std::shared_ptr<const TCatalogueRead> Read;
+};
+
+std::mutex CatalogueCacheLock;
+TCatalogueCache CatalogueCache;
+
+std::shared_ptr<const TCatalogueRead> ReadCatalogueFile(QFile& file, size_t keep)
+{
+    TFileStamp stamp;
+    const bool stamped = FileStampOf(file, &stamp);
+    if (stamped) {
+        const std::lock_guard lock(CatalogueCacheLock);
+        const TCatalogueCache& cache = CatalogueCache;
+        if (cache.Read && cache.Path == file.fileName() && cache.Stamp == stamp
+            && FileStampSettled(stamp, cache.ReadAtMs)
+            && (cache.Read->Entries.size() >= keep || !cache.Read->MoreEntries))
+            return cache.Read;
+    }
+    const qint64 readAt = ClockWallMilliseconds();
+    // A catalogue is a small text file; anything far larger is not one. Only what the file holds
+    // is read, never the limit.
+    auto read = std::make_shared<const TCatalogueRead>(ParseCatalogue(ReadAtMost(file, 16 * 1024 * 1024), keep));
+    if (stamped) {
+        const std::lock_guard lock(CatalogueCacheLock);
+        CatalogueCache = {file.fileName(), stamp, readAt, read};
+    }
+    return read;
+}
+
+} // namespace
+
+void TDali20DevicesData::LoadFromFile(const QString& path, const std::function<void(const QString&)>& report)
+{
+    auto fail = [&](const QString& text) {
+        if (report)
+            report(text);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("No config file DALI2.0 DEVICE found!"));
+        return;
+    }
+    // Each list owns copies of the entries; the read itself is shared while the file stays.
+    const auto read = ReadCatalogueFile(file, size_t(std::max(0, Capacity() - Count())));
+    for (const TDali20DeviceData& e : read->Entries) {
+        TDali20DeviceData* entry = Add(e.key, e.manufacturer, e.productName, e.orderNumber, e.orderCode, e.version,
+                                       e.instances, e.parameterCount);
+        if (entry)
+            entry->parameters = e.parameters;
+    }
+    if (!read->Fault.isEmpty())
+        fail(read->Fault);
 }
 
 // ---- the gateway ---------------------------------------------------------------------------

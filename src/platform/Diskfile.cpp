@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -108,6 +109,25 @@ bool FinishWriting(QFileDevice& file, qint64 expectedSize, QString* error)
     if (qint64(info.st_size) != expectedSize)
         return Fail(error, QStringLiteral("only %1 of %2 bytes reached the disk").arg(info.st_size).arg(expectedSize));
     return true;
+}
+
+bool FileStampOf(const QFileDevice& file, TFileStamp* stamp)
+{
+    struct stat info {};
+    const int fd = file.handle();
+    if (fd == -1 || ::fstat(fd, &info) != 0)
+        return false;
+    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    *stamp = {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+    return true;
+}
+
+bool FileStampSettled(const TFileStamp& stamp, qint64 momentMs)
+{
+    // File times come from the kernel's coarse clock, up to a tick (at most 10 ms) behind the
+    // wall clock: a write in the same tick as the moment can carry a time before it.
+    constexpr qint64 kMarginNs = 100 * 1000000LL;
+    return std::max(stamp.ModifiedNs, stamp.ChangedNs) < momentMs * 1000000 - kMarginNs;
 }
 
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, QString* error)

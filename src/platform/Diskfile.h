@@ -21,6 +21,24 @@ QString FileErrorText(int errorNumber);
 // holds, never the limit: a file of a few bytes costs a few bytes whatever the limit is.
 QByteArray ReadAtMost(QIODevice& device, qint64 maxBytes);
 
+// What tells one content of a file on disk from another without reading it: where it lies, its
+// size and the times of its last change (the content's and the file's own, in ns since the
+// epoch). A writer that keeps the size within one tick of the file system's clock leaves the
+// stamp as it was; FileStampSettled says when a stamp can no longer hide such a change.
+struct TFileStamp {
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 Size = -1;
+    qint64 ModifiedNs = 0;
+    qint64 ChangedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of an open file; false when the system gives none (not a file on disk).
+bool FileStampOf(const QFileDevice& file, TFileStamp* stamp);
+// Whether a change after the moment (ms since the epoch, the wall clock) would give the file
+// another stamp: its last change lies well before it, further than the file system's tick.
+bool FileStampSettled(const TFileStamp& stamp, qint64 momentMs);
+
 // Writes all bytes to an open device. For a file the bytes go straight to its descriptor, so a
 // full disk fails this call rather than a later flush. False with error set when not all of
 // them were written.

@@ -9,11 +9,10 @@
 namespace {
 
 // Section and key names are trimmed when a file is read and when a value is written, so a
-// name asked for is trimmed as well: " S" finds what was written under " S".
-bool SameName(const QString& a, const QString& b)
-{
-    return QStringView(a).trimmed().compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
-}
+// name asked for is trimmed as well: " S" finds what was written under " S". Two names are the
+// same when their folded forms are: Qt's case-blind comparison folds character by character
+// the same way.
+QString NameKey(const QString& name) { return QStringView(name).trimmed().toString().toCaseFolded(); }
 
 bool HasLineBreak(const QString& s)
 {
@@ -40,6 +39,7 @@ TIniFile::TIniFile(const QString& fileName) : FileName_(fileName), Encoding_(Enc
 bool TIniFile::Reload()
 {
     Sections_.clear();
+    SectionIndex_.clear();
     LoadError_.clear();
     TTextFileContent content;
     const bool ok = ReadTextLines(FileName_, content, &LoadError_);
@@ -71,15 +71,35 @@ void TIniFile::Parse(const QStringList& lines)
         }
         Sections_.last().Lines.append(line);
     }
+    for (TSection& section : Sections_)
+        IndexKeys(section);
+    IndexSections();
+}
+
+void TIniFile::IndexKeys(TSection& section)
+{
+    section.KeyLines.clear();
+    // Backwards, so that the first of a key's entries is the one that stays.
+    for (qsizetype i = section.Lines.size() - 1; i >= 0; --i) {
+        const QString& key = section.Lines.at(i).Key;
+        if (!key.isEmpty())
+            section.KeyLines.insert(NameKey(key), i);
+    }
+}
+
+void TIniFile::IndexSections()
+{
+    SectionIndex_.clear();
+    for (qsizetype i = Sections_.size() - 1; i >= 0; --i) {
+        if (Sections_.at(i).HasHeader)
+            SectionIndex_.insert(NameKey(Sections_.at(i).Name), i);
+    }
 }
 
 TIniFile::TSection* TIniFile::FindSection(const QString& section)
 {
-    for (TSection& s : Sections_) {
-        if (s.HasHeader && SameName(s.Name, section))
-            return &s;
-    }
-    return nullptr;
+    const auto at = SectionIndex_.constFind(NameKey(section));
+    return at == SectionIndex_.cend() ? nullptr : &Sections_[*at];
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& section) const
@@ -92,11 +112,8 @@ const TIniFile::TLine* TIniFile::FindEntry(const QString& section, const QString
     const TSection* s = FindSection(section);
     if (!s)
         return nullptr;
-    for (const TLine& line : s->Lines) {
-        if (!line.Key.isEmpty() && SameName(line.Key, key))
-            return &line;
-    }
-    return nullptr;
+    const auto at = s->KeyLines.constFind(NameKey(key));
+    return at == s->KeyLines.cend() ? nullptr : &s->Lines.at(*at);
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
@@ -123,21 +140,23 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
         added.HasHeader = true;
         added.HeaderRaw = u'[' + sectionName + u']';
         Sections_.append(added);
+        SectionIndex_.insert(NameKey(sectionName), Sections_.size() - 1);
         s = &Sections_.last();
     }
-    for (TLine& line : s->Lines) {
-        if (!line.Key.isEmpty() && SameName(line.Key, keyName)) {
-            line.Value = text;
-            line.Raw = line.Key + u'=' + text;   // the key keeps the spelling of the file
-            return true;
-        }
+    const QString name = NameKey(keyName);
+    if (const auto found = s->KeyLines.constFind(name); found != s->KeyLines.cend()) {
+        TLine& line = s->Lines[*found];
+        line.Value = text;
+        line.Raw = line.Key + u'=' + text;   // the key keeps the spelling of the file
+        return true;
     }
     // A new key follows the section's last non-blank line, so blank lines that separate it from
-    // the next section stay where they are.
+    // the next section stay where they are. Only blank lines move, and they hold no key.
     qsizetype at = s->Lines.size();
     while (at > 0 && IsBlank(s->Lines.at(at - 1).Raw))
         --at;
     s->Lines.insert(at, TLine{keyName + u'=' + text, keyName, text});
+    s->KeyLines.insert(name, at);
     return true;
 }
 
@@ -234,8 +253,9 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 QStringList TIniFile::Sections() const
 {
     QStringList names;
-    for (const TSection& s : Sections_) {
-        if (s.HasHeader && !names.contains(s.Name, Qt::CaseInsensitive))
+    for (qsizetype i = 0; i < Sections_.size(); ++i) {
+        const TSection& s = Sections_.at(i);
+        if (s.HasHeader && SectionIndex_.value(NameKey(s.Name), -1) == i)
             names.append(s.Name);
     }
     return names;
@@ -245,9 +265,10 @@ QStringList TIniFile::Keys(const QString& section) const
 {
     QStringList keys;
     if (const TSection* s = FindSection(section)) {
-        for (const TLine& line : s->Lines) {
-            if (!line.Key.isEmpty() && !keys.contains(line.Key, Qt::CaseInsensitive))
-                keys.append(line.Key);
+        for (qsizetype i = 0; i < s->Lines.size(); ++i) {
+            const QString& key = s->Lines.at(i).Key;
+            if (!key.isEmpty() && s->KeyLines.value(NameKey(key), -1) == i)
+                keys.append(key);
         }
     }
     return keys;
@@ -255,27 +276,27 @@ QStringList TIniFile::Keys(const QString& section) const
 
 void TIniFile::EraseSection(const QString& section)
 {
-    for (qsizetype i = Sections_.size() - 1; i >= 0; --i) {
-        if (Sections_.at(i).HasHeader && SameName(Sections_.at(i).Name, section))
-            Sections_.removeAt(i);
-    }
+    const QString name = NameKey(section);
+    const auto erased = Sections_.removeIf([&name](const TSection& s) { return s.HasHeader && NameKey(s.Name) == name; });
+    if (erased > 0)
+        IndexSections();
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    if (TSection* s = FindSection(section)) {
-        for (qsizetype i = 0; i < s->Lines.size(); ++i) {
-            if (!s->Lines.at(i).Key.isEmpty() && SameName(s->Lines.at(i).Key, key)) {
-                s->Lines.removeAt(i);
-                return;
-            }
-        }
-    }
+    TSection* s = FindSection(section);
+    const qsizetype at = s ? s->KeyLines.value(NameKey(key), -1) : -1;
+    if (at < 0)
+        return;
+    s->Lines.removeAt(at);
+    // The lines behind it move up, and a later entry of the same key becomes its first.
+    IndexKeys(*s);
 }
 
 void TIniFile::Clear()
 {
     Sections_.clear();
+    SectionIndex_.clear();
     Sections_.append(TSection{});
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,8 +48,9 @@ public:
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
-    QStringList Sections() const;                       // in file order, as spelt in the file
-    QStringList Keys(const QString& section) const;     // in file order, first of duplicates only
+    // In file order, as spelt in the file; each in one pass over the file or the section.
+    QStringList Sections() const;
+    QStringList Keys(const QString& section) const;     // first of duplicates only
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
     void Clear();
@@ -70,9 +72,14 @@ private:
         bool HasHeader = false;
         QString HeaderRaw;   // the header line as read
         QList<TLine> Lines;
+        // The line of each key's first entry, by its folded name; kept with every edit, so
+        // that a lookup costs the same however long the section is.
+        QHash<QString, qsizetype> KeyLines;
     };
 
     void Parse(const QStringList& lines);
+    static void IndexKeys(TSection& section);
+    void IndexSections();
     TSection* FindSection(const QString& section);
     const TSection* FindSection(const QString& section) const;
     const TLine* FindEntry(const QString& section, const QString& key) const;
@@ -81,4 +88,5 @@ private:
     QString LoadError_;
     QByteArray Encoding_;    // "UTF-8", "UTF-8-BOM" or "windows-1252"
     QList<TSection> Sections_;
+    QHash<QString, qsizetype> SectionIndex_;   // the first section with a header, by folded name
 };

@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -914,6 +915,77 @@ TEST_P(TreeViewOfABuild, WhatAnAddExpandsIsShownOpen)
     EXPECT_TRUE(ShownExpanded(pasted->GetTreeNode()));
     EXPECT_TRUE(ShownExpanded(pastedLamps));
     EXPECT_TRUE(OnView(pastedLamps->Item(1)));
+}
+
+// The nodes of an opened project are the tree's like any other: what is added below them, at
+// any depth, comes on show.
+TEST_P(TreeViewOfABuild, WhatIsAddedToAnOpenedProjectIsShown)
+{
+    const QString path = Dir.filePath("plant.bpj");
+    {
+        TProjectTree project;
+        project.Logging = nullptr;
+        auto* mbus = dynamic_cast<TMBusConverter*>(project.AddDevice(0));
+        mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+        if (!OlderBuild()) {
+            auto* gateway = dynamic_cast<TDaliConverter*>(project.AddDevice(128));
+            gateway->lamps->Add(gateway->LampParentNode(), 7);
+        }
+        project.SetFileName(path);
+        ASSERT_TRUE(project.SaveToFile());
+    }
+    Dialogs.ChooseFile(path);
+    Window->actOpenProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), OlderBuild() ? 1 : 2);
+    TTreeNode* mbus = Tree().GetConverter(0)->GetTreeNode();
+    Select(mbus);
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(mbus->Count(), 2);
+    EXPECT_TRUE(OnView(mbus->Item(1)));
+    if (OlderBuild())
+        return;
+    TTreeNode* lamps = Tree().GetConverter(1)->GetTreeNode()->Item(0);
+    ASSERT_EQ(lamps->Count(), 1);
+    Select(lamps);
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(lamps->Count(), 2);
+    EXPECT_TRUE(ShownExpanded(lamps));
+    EXPECT_TRUE(OnView(lamps->Item(1)));
+}
+
+// New leaves the root alone on the view, current, with the project page; a converter added after
+// it is on show. Every row is one height, as high as a row with an image needs.
+TEST_P(TreeViewOfABuild, NewLeavesTheRootAloneAndWhatIsAddedAfterIsShown)
+{
+    auto* mbus = dynamic_cast<TMBusConverter*>(Add("actAddMBusModbus"));
+    ASSERT_TRUE(mbus);
+    Window->actAddToProject->trigger();
+    ASSERT_EQ(mbus->Meters.Count(), 1);
+    ASSERT_TRUE(Add("actAddKnxModbus"));
+    QTreeView* view = Window->ProjectTreeView;
+    QCoreApplication::processEvents();
+    const int image = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    const int height = view->visualRect(IndexOf(Tree().Root())).height();
+    EXPECT_GE(height, std::max(image, view->fontMetrics().height()));
+    for (TTreeNode* node : {mbus->GetTreeNode(), mbus->GetTreeNode()->Item(0)})
+        EXPECT_EQ(view->visualRect(IndexOf(node)).height(), height) << node->Text().toStdString();
+
+    Select(mbus->GetTreeNode()->Item(0));
+    ASSERT_NE(Window->MainPage->currentWidget(), Window->tsProject);
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actNewProject->trigger();
+    QCoreApplication::processEvents();
+    const QModelIndex root = IndexOf(Tree().Root());
+    EXPECT_TRUE(OnView(Tree().Root()));
+    EXPECT_FALSE(view->indexBelow(root).isValid()) << "only the root is on the view";
+    EXPECT_EQ(view->currentIndex(), root);
+    EXPECT_EQ(Window->MainPage->currentWidget(), Window->tsProject);
+
+    TBaseConverter* added = Add("actAddKnxModbus");
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(ShownExpanded(Tree().Root()));
+    EXPECT_TRUE(OnView(added->GetTreeNode()));
+    EXPECT_EQ(view->indexBelow(root), IndexOf(added->GetTreeNode()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TreeViewOfABuild, ::testing::Values(false, true), BuildName);

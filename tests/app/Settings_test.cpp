@@ -164,3 +164,33 @@ TEST_F(Settings, SerialPortsSectionLeadsSingleComPortsElsewhere)
     TSettings::Release();
     EXPECT_EQ(ReadAll(Ini), QByteArray("[SerialPorts]\r\nCOM3=/dev/ttyUSB0\r\ncom12 = /dev/serial/by-id/usb-x\r\nCOM4=\r\n"));
 }
+
+// Where each COM port leads after the start, for sections as users leave them: the first of a key
+// written twice in any case, the first of a section written twice, blanks around names.
+TEST_F(Settings, SerialPortsAreReadAsTheIniFileReadsThem)
+{
+    const struct {
+        const char* What;
+        QByteArray Text;
+        QStringList Paths;   // COM1 .. COM4
+    } cases[] = {
+        {"no section", "[Other]\r\nCOM1=/dev/x\r\n", {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"}},
+        {"a key twice", "[SerialPorts]\r\ncom2=/dev/first\r\nCOM2=/dev/second\r\n",
+         {"/dev/ttyS0", "/dev/first", "/dev/ttyS2", "/dev/ttyS3"}},
+        {"a section twice", "[serialports]\r\nCOM1=/dev/a\r\n[SERIALPORTS]\r\nCOM1=/dev/b\r\nCOM3=/dev/c\r\n",
+         {"/dev/a", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"}},
+        {"blanks and comments", " [ SerialPorts ] \r\n; COM1=/dev/no\r\n  Com4 =  /dev/ttyUSB1  \r\n\r\n",
+         {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyUSB1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteFile(Ini, c.Text);
+        TSettings::Instance();
+        QStringList paths;
+        for (int com = 1; com <= 4; ++com)
+            paths << SerialLinePathForCom(com);
+        EXPECT_EQ(paths, c.Paths);
+        TSettings::Release();
+        EXPECT_EQ(ReadAll(Ini), c.Text) << "the file goes back as it was";
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDomElement>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "comm/Modbus.h"
 #include "dali/Daliconverter.h"
 #include "dali/Dalimonitorlist.h"
+#include "platform/Clock.h"
 #include "platform/Programfolder.h"
 #include "support/Converterxml.h"
 #include "support/ScarceResources.h"
@@ -723,6 +725,79 @@ TEST_F(DaliCatalogue_, ParameterLimits)
     EXPECT_EQ(c.catalogue->GetItem(0)->parameters[0], "");
     EXPECT_EQ(c.catalogue->GetItem(1)->parameterCount, 32);
     EXPECT_EQ(c.catalogue->GetItem(1)->parameters[31], "p31");
+}
+
+namespace {
+
+// The program's wall clock an hour ahead: every catalogue written by the test lies well in the
+// past for the program, so that the file counts as settled and a second gateway is served from
+// the first one's read while the file stays as it is.
+class TClockAnHourAhead : public TClock {
+public:
+    long double Seconds() override { return 100.0L; }
+    void Sleep(unsigned) override {}
+    int64_t WallMilliseconds() override { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; }
+};
+
+} // namespace
+
+// Two gateways after each change of the file get the same entries and the same reports, each its
+// own copy; a change of the file (a new text of any size, or the same size written at another
+// time) reaches the next gateway.
+TEST_F(DaliCatalogue_, EveryGatewayTakesTheCatalogueAsTheFileHoldsIt)
+{
+    TClockAnHourAhead ahead;
+    TScopedClock installed(ahead);
+    const QByteArray switchLine = "0x00010002|Maker|Switch|124|ABD|1.1|[1:0]|[]\r\n";
+    const QString sensor = "Maker-Sensor-123-ABC-1.0:3:0,1", switcher = "Maker-Switch-124-ABD-1.1:1:0";
+    const QString wrongFormat = "Wrong file format of DALI2.0 DEVICE config file!";
+    struct TStep {
+        const char* What;
+        QByteArray Bytes;          // empty: no file
+        QStringList Items;         // without "Unknown device"
+        QString Message;           // reported by each gateway
+    };
+    const TStep steps[] = {
+        {"a normal catalogue", Header + SensorLine, {sensor}, {}},
+        {"another text", Header + switchLine + SensorLine, {switcher, sensor}, {}},
+        {"the same size", Header + SensorLine + switchLine, {sensor, switcher}, {}},
+        {"LF CR line ends", QByteArray(Header + SensorLine).replace("\r\n", "\n\r"), {sensor}, {}},
+        {"no line ends", QByteArray(5000, 'x'), {}, wrongFormat},
+        {"a faulty line after a good one", Header + SensorLine + "0x1|M|P\n", {sensor},
+         "In DALI2.0 DEVICE config file:Wrong or missing order number,line 4"},
+        // Beyond 2047 characters a line goes on as the next one: the rest of a comment is no comment.
+        {"an over-long comment", Header + SensorLine + "// " + QByteArray(2100, 'c') + "\r\n" + switchLine, {sensor},
+         "In DALI2.0 DEVICE config file:Wrong or missing Key,line 5"},
+        {"a normal catalogue again", Header + SensorLine, {sensor}, {}},
+        {"no file", {}, {}, "No config file DALI2.0 DEVICE found!"},
+    };
+    const QString path = QDir(Dir.path()).filePath("TULK-DALI20-DEVICES.cfg");
+    QDateTime written = QDateTime::currentDateTime().addSecs(-600);
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        QFile::remove(path);
+        if (!step.Bytes.isEmpty()) {
+            WriteCatalogue(step.Bytes);
+            // As an editor saving a second later would leave it.
+            written = written.addSecs(1);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        Messages.clear();
+        TDaliConverter first(128), second(127);
+        const QStringList items = QStringList(step.Items) << "Unknown device";
+        EXPECT_EQ(first.catalogue->ComboItems(), items);
+        EXPECT_EQ(second.catalogue->ComboItems(), items);
+        const QStringList reports = step.Message.isEmpty() ? QStringList() : QStringList{step.Message, step.Message};
+        EXPECT_EQ(Messages, reports);
+        if (first.catalogue->Count() > 0) {
+            EXPECT_NE(first.catalogue->GetItem(0), second.catalogue->GetItem(0));
+            first.catalogue->GetItem(0)->manufacturer = "Changed";
+            TDaliConverter third(128);
+            EXPECT_EQ(third.catalogue->ComboItems(), items) << "a gateway's copy is its own";
+        }
+    }
 }
 
 // Every gateway reads the catalogue; each read costs what the file holds, not its 16 MiB limit.

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <ostream>
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -148,6 +149,75 @@ TEST_F(IniFile, WritesChangeValuesInPlaceAndAddNewKeysAtTheEndOfTheirSection)
     const TIniFile again(Path);
     EXPECT_EQ(again.Sections(), (QStringList{"BAUDRATE", "Project", "PORTS"}));
     EXPECT_EQ(again.Keys("BAUDRATE"), (QStringList{"BR_9600", "BR_19200", "BR_38400"}));
+}
+
+// A key that comes twice, in any case, is the first one for every operation; the later ones stay
+// in the file untouched and become the first when that one is deleted.
+TEST_F(IniFile, TheFirstOfKeysSpeltInDifferentCaseIsTheKey)
+{
+    WriteFile(Path, "[Ports]\r\nCom3=a\r\nCOM3=b\r\n[ports]\r\ncom3=c\r\nCOM4=d\r\n[Other]\r\ncOm3=e\r\n");
+    TIniFile ini(Path);
+    EXPECT_EQ(ini.ReadString("PORTS", "com3", "?"), "a");
+    EXPECT_EQ(ini.ReadString("ports", "COM4", "?"), "?") << "a repeated section is not read";
+    EXPECT_EQ(ini.ReadString("other", "COM3", "?"), "e");
+    EXPECT_EQ(ini.Keys("ports"), QStringList{"Com3"});
+    EXPECT_EQ(ini.Sections(), (QStringList{"Ports", "Other"}));
+
+    ASSERT_TRUE(ini.WriteString("PORTS", "COM3", "x"));
+    EXPECT_EQ(ini.ReadString("Ports", "Com3", "?"), "x");
+    ini.DeleteKey("ports", "cOm3");
+    EXPECT_EQ(ini.ReadString("Ports", "com3", "?"), "b");
+    EXPECT_EQ(ini.Keys("Ports"), QStringList{"COM3"});
+    ini.DeleteKey("ports", "com3");
+    EXPECT_FALSE(ini.ValueExists("Ports", "COM3"));
+    ASSERT_TRUE(ini.WriteString("ports", "com3", "y"));   // new again: in the first section
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadAll(Path), QByteArray("[Ports]\r\ncom3=y\r\n[ports]\r\ncom3=c\r\nCOM4=d\r\n[Other]\r\ncOm3=e\r\n"));
+
+    // Names fold as Qt's case-blind comparison does: letter by letter, "ß" is not "SS".
+    WriteFile(Path, QString::fromUtf8("[Ärger]\r\nÖl=1\r\nStraße=2\r\n").toUtf8());
+    const TIniFile folded(Path);
+    EXPECT_EQ(folded.ReadString(QString::fromUtf8("äRGER"), QString::fromUtf8("öL"), "?"), "1");
+    EXPECT_EQ(folded.ReadString(QString::fromUtf8("ärger"), QString::fromUtf8("STRAßE"), "?"), "2");
+    EXPECT_EQ(folded.ReadString(QString::fromUtf8("ärger"), "STRASSE", "?"), "?");
+}
+
+// Every edit leaves each key found where it now is: a series of edits, each followed by what every
+// key then reads and the file's lines.
+TEST_F(IniFile, LookupsFollowEveryEdit)
+{
+    WriteFile(Path, "[A]\r\nk1=1\r\n; note\r\nk2=2\r\n\r\n\r\n[B]\r\nk1=b1\r\n");
+    TIniFile ini(Path);
+    ASSERT_EQ(ini.ReadString("A", "k2", "?"), "2");   // looked up before the edits
+    const struct TStep {
+        std::function<void(TIniFile&)> Edit;
+        const char* Reads;   // "section/key=value" for A/k1, A/k2, A/k3, B/k1
+        QStringList Lines;
+    } steps[] = {
+        {[](TIniFile& f) { f.WriteString("a", "K3", "3"); }, "1 2 3 b1",
+         {"[A]", "k1=1", "; note", "k2=2", "K3=3", "", "", "[B]", "k1=b1"}},
+        {[](TIniFile& f) { f.DeleteKey("A", "K1"); }, "? 2 3 b1",
+         {"[A]", "; note", "k2=2", "K3=3", "", "", "[B]", "k1=b1"}},
+        {[](TIniFile& f) { f.WriteString("A", "k1", "new"); }, "new 2 3 b1",
+         {"[A]", "; note", "k2=2", "K3=3", "k1=new", "", "", "[B]", "k1=b1"}},
+        {[](TIniFile& f) { f.WriteString("A", "k2", "two"); }, "new two 3 b1",
+         {"[A]", "; note", "k2=two", "K3=3", "k1=new", "", "", "[B]", "k1=b1"}},
+        {[](TIniFile& f) { f.EraseSection("a"); }, "? ? ? b1", {"[B]", "k1=b1"}},
+        {[](TIniFile& f) { f.WriteString("A", "k3", "x"); }, "? ? x b1", {"[B]", "k1=b1", "[A]", "k3=x"}},
+        {[](TIniFile& f) { f.Reload(); }, "1 2 ? b1",
+         {"[A]", "k1=1", "; note", "k2=2", "", "", "[B]", "k1=b1"}},
+        {[](TIniFile& f) { f.Clear(); f.WriteString("B", "K1", "c"); }, "? ? ? c", {"[B]", "K1=c"}},
+    };
+    int n = 0;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(++n);
+        step.Edit(ini);
+        const QString reads = QStringList{ini.ReadString("A", "k1", "?"), ini.ReadString("A", "k2", "?"),
+                                          ini.ReadString("A", "k3", "?"), ini.ReadString("B", "k1", "?")}
+                                  .join(' ');
+        EXPECT_EQ(reads, QString::fromLatin1(step.Reads));
+        EXPECT_EQ(ini.ToLines(), step.Lines);
+    }
 }
 
 TEST_F(IniFile, DaliGroupFileFromScratch)
