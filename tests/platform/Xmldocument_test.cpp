@@ -1,5 +1,6 @@
 // Our XML files: the bytes of a saved document (BOM, declaration, CR LF line ends, UTF-16 LE), written
-// whole or as it is produced, and the element views the readers give.
+// whole or as it is produced, the element views the readers give, and reading every form a file
+// may come in.
 #include <gtest/gtest.h>
 
 #include "platform/Xmldocument.h"
@@ -7,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <fontconfig/fontconfig.h>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -451,4 +456,297 @@ TEST(XmlElement, ALoneSurrogateOfTheFileReadsAsTheMark)
     const TXmlDocument d = ParseXml(RawUtf16(U(u"<r a=\"x\xDC00\">t\xD800</r>")));
     EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
     EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
+}
+
+// ---- Reading: every encoding a file may come in, attribute lookups on elements of any size, the
+// refusals with their places, and documents that cross the reader's blocks ---------------------
+
+namespace {
+
+// UTF-16 code units as they stand, in either byte order, after a byte order mark.
+QByteArray RawUtf16(std::u16string_view text, bool bigEndian)
+{
+    QByteArray bytes;
+    const auto put = [&](char16_t u) {
+        bytes += char(bigEndian ? u >> 8 : u & 0xFF);
+        bytes += char(bigEndian ? u & 0xFF : u >> 8);
+    };
+    put(u'\xFEFF');
+    for (char16_t u : text)
+        put(u);
+    return bytes;
+}
+
+// The root's attributes and text, described as Qt's own reader sees the same bytes: what our
+// reader must agree with for every encoding a file may come in.
+QString DescribedByQt(const QByteArray& bytes)
+{
+    QXmlStreamReader r(bytes);
+    QString described;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement())
+            for (const QXmlStreamAttribute& a : r.attributes())
+                described += a.qualifiedName().toString() + QLatin1Char('=') + a.value().toString() + QLatin1Char(';');
+        else if (r.isCharacters())
+            described += r.text();
+    }
+    return r.hasError() ? QStringLiteral("error: ") + r.errorString() : described;
+}
+
+QString DescribedByUs(const QByteArray& bytes)
+{
+    const TXmlDocument d = ParseXml(bytes);
+    QString described;
+    for (int i = 0; i < d.attributeCount(); ++i)
+        described += d.attributeName(i).toString() + QLatin1Char('=') + d.attributeValue(i).toString() + QLatin1Char(';');
+    return described + d.text();
+}
+
+QByteArray Encoded(const QString& text, const char* encoding)
+{
+    QStringEncoder encoder(encoding);
+    EXPECT_TRUE(encoder.isValid()) << encoding;
+    const QByteArray bytes = encoder.encode(text);
+    EXPECT_FALSE(encoder.hasError()) << encoding;
+    return bytes;
+}
+
+} // namespace
+
+// Every encoding that a file may come in reads to the same texts as Qt's own reader gives.
+TEST(XmlReading, EveryEncodingReadsAsQtReadsIt)
+{
+    const QString body = QStringLiteral("<r name=\"Z\u00e4hler \u00fc\u00df\" x=\"&lt;1&gt;\">caf\u00e9 &amp; more</r>");
+    const QString wide = QStringLiteral("<r name=\"\u20ac \u4e2d \U0001F600\">\u65e5\u672c</r>");
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"UTF-8 without declaration", body.toUtf8()},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + body.toUtf8()},
+        {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + wide.toUtf8()},
+        {"UTF-16 LE with BOM", Encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + wide, "UTF-16LE").prepend("\xFF\xFE")},
+        {"UTF-16 LE without BOM", Encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + wide, "UTF-16LE")},
+        {"UTF-16 BE with BOM", Encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + wide, "UTF-16BE").prepend("\xFE\xFF")},
+        {"UTF-16 BE without BOM", Encoded(wide, "UTF-16BE")},
+        {"UTF-32 LE with BOM", Encoded(QString(QChar(0xFEFF)) + "<?xml version=\"1.0\" encoding=\"UTF-32\"?>" + wide, "UTF-32LE")},
+        {"UTF-32 BE with BOM", Encoded(QString(QChar(0xFEFF)) + wide, "UTF-32BE")},
+        {"ISO-8859-1", Encoded("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body, "ISO-8859-1")},
+        {"windows-1252", Encoded("<?xml version=\"1.0\" encoding=\"windows-1252\"?><r a=\"\u20ac \u2013 \u00e4\">\u201cq\u201d</r>", "windows-1252")},
+        {"Shift_JIS", Encoded("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r a=\"\u65e5\u672c\">\u30c6\u30b9\u30c8 x</r>", "Shift_JIS")},
+        {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r a=\"&#228;\">plain</r>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString qt = DescribedByQt(c.Bytes);
+        ASSERT_FALSE(qt.startsWith(QStringLiteral("error"))) << qt.toStdString();
+        EXPECT_EQ(DescribedByUs(c.Bytes), qt);
+    }
+}
+
+// What a file does not hold in the encoding it names, and an encoding nobody knows, are refused.
+TEST(XmlReading, AnEncodingTheFileDoesNotHaveIsRefused)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Says;
+    } cases[] = {
+        {"UTF-8 bytes declared UTF-16", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>", "line 1"},
+        {"no such encoding", "<?xml version=\"1.0\" encoding=\"x-no-such-thing\"?><r/>", "line 1"},
+        {"broken UTF-8", "<r a=\"\xC3\x28\"/>", "line 1"},
+        {"a control character", "<r a=\"\x01\"/>", "line 1"},
+        {"a reference to a control character", "<r a=\"&#1;\"/>", "line 1"},
+        {"U+FFFF in UTF-16", RawUtf16(u"<r a=\"\xFFFF\"/>", false), "line 1"},
+        {"an undeclared namespace prefix", "<r><x:c/></r>", "line 1, column 4"},
+        {"a repeated attribute", "<r a=\"1\" b=\"2\" a=\"3\"/>", "line 1"},
+        {"a repeated attribute by its namespace", "<r xmlns:p=\"u\" xmlns:q=\"u\" p:a=\"1\" q:a=\"2\"/>", "line 1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(ErrorOf([&] { ParseXml(c.Bytes); }).contains(QString::fromUtf8(c.Says))) << ErrorOf([&] { ParseXml(c.Bytes); }).toStdString();
+    }
+}
+
+// Names keep the form the file gives them, namespace declarations included: a copy writes the
+// file back as it was.
+TEST(XmlReading, NamesAreAsTheFileWritesThem)
+{
+    const TXmlDocument d = ParseXml("<p:r xmlns:p=\"urn:a\" xmlns=\"urn:b\" p:x=\"1\" y=\"2\"><c/></p:r>");
+    EXPECT_EQ(d.tagName(), QStringLiteral("p:r"));
+    QStringList names;
+    for (int i = 0; i < d.attributeCount(); ++i)
+        names << d.attributeName(i).toString() + QLatin1Char('=') + d.attributeValue(i).toString();
+    EXPECT_EQ(names, (QStringList{"xmlns:p=urn:a", "xmlns=urn:b", "p:x=1", "y=2"}));
+    EXPECT_EQ(d.firstChildElement().tagName(), QStringLiteral("c"));
+    EXPECT_EQ(d.attribute(u"p:x"), "1");
+}
+
+// A lookup gives what a search from the first attribute gives, in any order, in any form of the
+// name, for a missing name too, on small and large elements.
+TEST(XmlReading, LookupsAnswerAsASearchFromTheFirstAttribute)
+{
+    for (const int count : {1, 3, 8, 9, 100, 5000}) {
+        SCOPED_TRACE(count);
+        QByteArray xml = "<r";
+        for (int i = 0; i < count; ++i)
+            xml += QStringLiteral(" a%1=\"v%1\"").arg(i).toUtf8();
+        xml += "/>";
+        const TXmlDocument d = ParseXml(xml);
+        ASSERT_EQ(d.attributeCount(), count);
+        const auto search = [&](const QString& name) -> QString {
+            for (int i = 0; i < d.attributeCount(); ++i)
+                if (d.attributeName(i) == name)
+                    return d.attributeValue(i).toString();
+            return QStringLiteral("(missing)");
+        };
+        const auto lookup = [&](const QString& name) { return d.attribute(name, QStringLiteral("(missing)")); };
+        // In file order, backwards, every other one, names that are not there, and again.
+        QStringList order;
+        for (int i = 0; i < count; ++i)
+            order << QStringLiteral("a%1").arg(i);
+        for (int i = count - 1; i >= 0; --i)
+            order << QStringLiteral("a%1").arg(i) << QStringLiteral("b%1").arg(i);
+        for (int i = 0; i < count; i += 2)
+            order << QStringLiteral("a%1").arg(i) << QStringLiteral("a%1").arg(i) << QString() << QStringLiteral("A%1").arg(i);
+        for (const QString& name : order)
+            ASSERT_EQ(lookup(name), search(name)) << name.toStdString();
+        // Every form a name may be asked in.
+        const QByteArray last = QStringLiteral("a%1").arg(count - 1).toLatin1();
+        EXPECT_EQ(d.attribute(QLatin1String(last)), search(QString::fromLatin1(last)));
+        EXPECT_EQ(d.attribute(QUtf8StringView(last)), search(QString::fromLatin1(last)));
+        EXPECT_FALSE(d.hasAttribute(QLatin1String("a")));
+    }
+    // Names beyond ASCII, asked for in each form.
+    const TXmlDocument d = ParseXml(QStringLiteral("<r \u00e4=\"1\" \u4e2d=\"2\" b0=\"0\" b1=\"1\" b2=\"2\" b3=\"3\" b4=\"4\" b5=\"5\" b6=\"6\" b7=\"7\"/>").toUtf8());
+    EXPECT_EQ(d.attribute(QStringLiteral("\u4e2d")), "2");
+    EXPECT_EQ(d.attribute(QUtf8StringView("\xE4\xB8\xAD")), "2");
+    EXPECT_EQ(d.attribute(QLatin1String("\xE4")), "1");
+    EXPECT_EQ(d.attribute(QStringLiteral("\u00e4")), "1");
+}
+
+// A lone surrogate of a UTF-16 file reads as the mark wherever it stands, in either byte order;
+// a pair reads as a pair, also where it falls across two of the reader's blocks.
+TEST(XmlReading, LoneSurrogatesReadAsTheMarkAndPairsStayWhole)
+{
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big endian" : "little endian");
+        const TXmlDocument d = ParseXml(RawUtf16(u"<r a=\"x\xDC00\" b=\"\xD800\xD800\xDC00\">t\xD800</r>", big));
+        EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
+        EXPECT_EQ(d.attribute(u"b"), QStringLiteral("\uFFFD\U00010000"));
+        EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
+        // A high surrogate as the very last unit of the file, inside a text.
+        EXPECT_TRUE(ErrorOf([&] { ParseXml(RawUtf16(u"<r>\xD800", big)); }).contains(QLatin1String("ends before")));
+    }
+    // The reader takes 64 KiB at a time: 32,768 units, the byte order mark and "<r a=\"" first.
+    // The pair, then the lone high surrogate, lands on the first block's last unit.
+    for (qsizetype shift = -4; shift <= 2; ++shift) {
+        SCOPED_TRACE(shift);
+        std::u16string text = u"<r a=\"";
+        text.append(size_t(32768 - 1 - 6 - 1 + shift), u'x');
+        const std::u16string tail = u"\xD83D\xDE00 \xD800y\">t</r>";
+        const TXmlDocument d = ParseXml(RawUtf16(text + tail, false));
+        const QString a = d.attribute(u"a");
+        EXPECT_TRUE(a.endsWith(QStringLiteral("\U0001F600 \uFFFDy"))) << a.right(6).toStdString();
+        EXPECT_EQ(d.text(), "t");
+    }
+}
+
+// One element of very many attributes, and texts and tags that cross the reader's blocks, read
+// as a whole, from bytes and from a file alike.
+TEST(XmlReading, LargeElementsAndBlockCrossingsReadWhole)
+{
+    QByteArray xml = "<root>\n<big";
+    for (int i = 0; i < 100000; ++i)
+        xml += " x" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    xml += ">" + QByteArray(200000, 'T') + "<![CDATA[" + QByteArray(70000, 'C') + "]]></big>\n<small a=\"1\"/>\n</root>";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("large.xml");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(xml), xml.size());
+    }
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "bytes");
+        std::unique_ptr<TXmlChildReader> reader =
+            fromFile ? std::make_unique<TXmlChildReader>(OpenXmlFile(path)) : std::make_unique<TXmlChildReader>(xml);
+        reader->ReadRoot();
+        const TXmlElement big = reader->NextChild();
+        ASSERT_EQ(big.attributeCount(), 100000);
+        EXPECT_EQ(big.attribute(u"x99999"), "99999");
+        EXPECT_EQ(big.attribute(u"x0"), "0");
+        EXPECT_EQ(big.attribute(u"x50000"), "50000");
+        EXPECT_EQ(big.childNodeCount(), 2);
+        EXPECT_EQ(big.firstChild().text(), QString(200000, QLatin1Char('T')));
+        EXPECT_EQ(big.firstChild().nextSibling().text(), QString(70000, QLatin1Char('C')));
+        EXPECT_EQ(reader->ChildLine(), 2);
+        const TXmlElement small = reader->NextChild();
+        EXPECT_EQ(small.tagName(), QStringLiteral("small"));
+        EXPECT_EQ(reader->ChildLine(), 3);
+        EXPECT_TRUE(reader->NextChild().isNull());
+    }
+    // The same element with one name twice, far apart, is refused.
+    QByteArray twice = xml;
+    twice.replace(" x99999=", " x1=");
+    EXPECT_TRUE(ErrorOf([&] { ParseXml(twice); }).contains(QLatin1String("duplicate attribute")));
+}
+
+// The token reader gives a copy everything the file holds: comments, instructions, CDATA, texts
+// with references, each text between two other tokens as one; and its depth.
+TEST(XmlReading, TokensOfAFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("tokens.xml");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<!-- head --><r a=\"1\">one &amp; two&#10;three<?pi data?><![CDATA[<x>]]><e/>  </r>");
+    }
+    TXmlTokenReader reader(OpenXmlFile(path));
+    QStringList tokens;
+    for (TXmlToken t = reader.Next(); t != TXmlToken::EndDocument; t = reader.Next()) {
+        switch (t) {
+        case TXmlToken::StartElement:
+            tokens << QStringLiteral("start %1 %2 depth %3").arg(reader.Name()).arg(reader.AttributeCount()).arg(reader.Depth());
+            break;
+        case TXmlToken::EndElement:
+            tokens << QStringLiteral("end %1 depth %2").arg(reader.Name()).arg(reader.Depth());
+            break;
+        case TXmlToken::Characters:
+            tokens << QStringLiteral("text [%1]%2%3").arg(reader.Text(), reader.IsCdata() ? " cdata" : "", reader.IsWhitespace() ? " blank" : "");
+            break;
+        case TXmlToken::Comment:
+            tokens << QStringLiteral("comment [%1]").arg(reader.Text());
+            break;
+        case TXmlToken::ProcessingInstruction:
+            tokens << QStringLiteral("pi %1 [%2]").arg(reader.Name(), reader.Text());
+            break;
+        case TXmlToken::EndDocument:
+            break;
+        }
+    }
+    EXPECT_EQ(tokens, (QStringList{"comment [ head ]", "start r 1 depth 1", "text [one & two\nthree]", "pi pi [data]",
+                                   "text [<x>] cdata", "start e 0 depth 2", "end e depth 2", "text [  ] blank",
+                                   "end r depth 1"}));
+}
+
+// The desktop's own libraries read their XML with expat too, in the same process: fontconfig
+// still reads its configuration once our files have been read (two builds of expat export the
+// same names, and the first one loaded serves both).
+TEST(XmlReading, TheDesktopsLibrariesStillReadTheirXml)
+{
+    EXPECT_EQ(ParseXml("<r a=\"1\"/>").attribute(u"a"), "1");
+    FcConfig* config = FcConfigCreate();
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(
+        "<?xml version=\"1.0\"?><fontconfig><dir>/nowhere</dir></fontconfig>"), FcTrue));
+    FcStrList* dirs = FcConfigGetFontDirs(config);
+    FcChar8* dir = FcStrListNext(dirs);
+    EXPECT_STREQ(reinterpret_cast<const char*>(dir), "/nowhere");
+    FcStrListDone(dirs);
+    FcConfigDestroy(config);
 }
