@@ -1916,5 +1916,3 @@ TEST_F(MainWindow, LeavingAConverterEndsTestMode)
     w.ProjectTree->Select(c->GetTreeNode());   // from the root: test mode stays as it is
     EXPECT_EQ(test.count(), 1);
 }
-
-#include "Mainwindow_test.moc"

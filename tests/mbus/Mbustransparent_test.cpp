@@ -161,8 +161,9 @@ TEST_P(MBusChannel, ReadMeterCollectsEveryTelegramWithRunningIndices)
     b.Converter.Meters.AddMeter(nullptr, 1)->SecondaryAddress = HeatMeter;
     const bool refused = b.Converter.ReadMeter(7, 2, 2, true) == nullptr;
     EXPECT_EQ(refused, b.Newer());
-    if (b.Newer())
+    if (b.Newer()) {
         EXPECT_EQ(b.Traced({"SCAN METER:"}).last(1), QStringList{"SCAN METER:METER ALREADY ADDED-IGNORED!"});
+    }
 }
 
 TEST_P(MBusChannel, ACapturedTelegramBecomesTheMetersDatapoints)
@@ -213,8 +214,9 @@ TEST_P(MBusChannel, ReadMeterGivesNoMeterWithoutAnAcceptedReadout)
         faulty.Fault = c.Fault;
         b.Model->AddMeter(faulty);
         EXPECT_EQ(b.Converter.ReadMeter(8, 1, 1, false), nullptr) << c.Name;
-        if (c.Trace)
+        if (c.Trace) {
             EXPECT_FALSE(b.Traced({c.Trace}).isEmpty()) << c.Name;
+        }
     }
 }
 
