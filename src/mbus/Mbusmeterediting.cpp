@@ -199,13 +199,11 @@ std::vector<uint8_t> TestLongFrame()
         0x0E, 0x06, 0x34, 0x12, 0x00, 0x00, 0x00, 0x00, // energy, 12 BCD digits
         0x0E, 0x13, 0x55, 0x55, 0x00, 0x00, 0x00, 0x00, // volume, 12 BCD digits
     };
-    std::vector<uint8_t> data(std::begin(kHeader), std::end(kHeader));
-    data.insert(data.end(), std::begin(kRecords), std::end(kRecords));
-    for (uint8_t storage = 2; storage <= 21; ++storage)
-        data.insert(data.end(), {uint8_t(0x84 | ((storage & 1) << 6)), uint8_t(storage >> 1), 0x06, storage, 0x00, 0x00, 0x00});
-
     std::vector<uint8_t> frame{0x68, 0, 0, 0x68, 0x08, 0x00, 0x72};
-    frame.insert(frame.end(), data.begin(), data.end());
+    frame.insert(frame.end(), std::begin(kHeader), std::end(kHeader));
+    frame.insert(frame.end(), std::begin(kRecords), std::end(kRecords));
+    for (uint8_t storage = 2; storage <= 21; ++storage)
+        frame.insert(frame.end(), {uint8_t(0x84 | ((storage & 1) << 6)), uint8_t(storage >> 1), 0x06, storage, 0x00, 0x00, 0x00});
     const uint8_t length = uint8_t(frame.size() - 4);
     frame[1] = frame[2] = length;
     uint8_t sum = 0;

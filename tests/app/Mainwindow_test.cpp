@@ -551,7 +551,9 @@ TEST_F(MainWindow, TimerPollsWaitWhileBusy)
     DaliPage(w).DALIMonitorTimer->setInterval(10);
     DaliPage(w).DALIMonitorTimer->start();
     w.SetBusy(true);
-    QTest::qWait(150);
+    // The spy, connected after the page, counts ticks the page has already been given.
+    QSignalSpy ticks(DaliPage(w).DALIMonitorTimer, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 10000)) << "the timer stopped while busy";
     EXPECT_EQ(DaliPage(w).DALIMonitorTimer->interval(), 10);
     w.SetBusy(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return DaliPage(w).DALIMonitorTimer->interval() == 1000; }, 10000));
@@ -1916,5 +1918,3 @@ TEST_F(MainWindow, LeavingAConverterEndsTestMode)
     w.ProjectTree->Select(c->GetTreeNode());   // from the root: test mode stays as it is
     EXPECT_EQ(test.count(), 1);
 }
-
-#include "Mainwindow_test.moc"

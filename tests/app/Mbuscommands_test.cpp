@@ -146,8 +146,9 @@ TEST_P(MBusCommands, PageCarriesTheCommandsWithTheirCaptions)
         auto* action = Window->findChild<QAction*>(QLatin1String(c.Name));
         ASSERT_TRUE(action) << c.Name;
         EXPECT_EQ(action->text(), QLatin1String(c.Caption));
-        if (c.Hint)
+        if (c.Hint) {
             EXPECT_EQ(action->toolTip(), QLatin1String(c.Hint));
+        }
     }
     // LEVEL only on the newer group.
     EXPECT_EQ(Page().actMBUSActivateLEVEL->isEnabled(), Converter->IsNewerGroup());

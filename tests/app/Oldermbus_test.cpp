@@ -81,8 +81,9 @@ TEST_P(OlderMBus, MetersPasteOnlyBetweenGatewaysOfOneClass)
         EXPECT_EQ(tree.CanPaste(), pastes);
         tree.Paste();
         ASSERT_EQ(to.Meters.Count(), pastes ? 1 : 0);
-        if (pastes)
+        if (pastes) {
             EXPECT_EQ(to.Meters.GetMeter(0)->PrimaryAddress, 12);
+        }
     }
 }
 

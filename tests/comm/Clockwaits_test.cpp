@@ -59,6 +59,8 @@ TEST_P(ClockWaitsOnLink, RestartWaitIsSkippedAndTheDeviceSeesTheTimePass)
     // not cover was skipped, not sat out.
     EXPECT_GT(clock.SleptMs(), 0u);
     EXPECT_GE(clock.SleptMs() + uint64_t(realMs) + 1, uint64_t(RestartWaitMs)) << clock.SleptMs() << " + " << realMs;
+    // The skipped wait may end before the device has even read the frame on a busy machine.
+    EXPECT_TRUE(gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(gateway.Unit().RestartCount(), 1);
 
     gateway.Unit().SetRegister(100, 0x4242);

@@ -130,14 +130,17 @@ TEST(DaliSearch, SeveralUnitsAnsweringAtOnce)
             line.Bus.SetSeveralAnswersWord(c.SeveralWord);
             TDaliRandomSearch search(line.Converter, kind);
             EXPECT_EQ(search.FindRandomAddress(), c.Result);
-            if (c.Result == 1)
+            if (c.Result == 1) {
                 EXPECT_EQ(line.UnitSearchAddress(0), c.Address);
+            }
             const QStringList trace = TDaliLineFixture::TraceTexts();
             // Both units below the first half: the sweep meets them answering together.
-            if (*std::max_element(c.Randoms.begin(), c.Randoms.end()) < 0x400000)
+            if (*std::max_element(c.Randoms.begin(), c.Randoms.end()) < 0x400000) {
                 EXPECT_FALSE(trace.filter(QStringLiteral("COLLISION:0x")).isEmpty());
-            if (c.Result == 0)
+            }
+            if (c.Result == 0) {
                 EXPECT_FALSE(trace.filter(QStringLiteral("2.COLLISION:0x")).isEmpty());
+            }
         }
 }
 

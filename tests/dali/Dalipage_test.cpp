@@ -289,8 +289,9 @@ TEST_F(DaliPage, EnablingRuleRowPresetsAndTheAddressByte)
         EXPECT_EQ(Page->eDALITxFrame->isEnabled(), c.Frame);
         EXPECT_EQ(Page->csDALIBits->isEnabled(), c.Frame);
         EXPECT_EQ(Page->cbDALIrepeat->isEnabled(), c.Frame);
-        if (c.Bits)
+        if (c.Bits) {
             EXPECT_EQ(Page->csDALIBits->value(), c.Bits);
+        }
     }
     ChooseRow("STORE THE DTR AS MAX LEVEL");
     EXPECT_TRUE(Page->cbDALIuseDTR->isChecked());

@@ -225,8 +225,9 @@ TEST_P(DmxGatewayLinks, BrokenReadRepliesKeepTheRowsFilledSoFar)
         EXPECT_EQ(bench.Sim.Lines.size(), 2u);
         EXPECT_EQ(bench.Last(), CommunicationError);
         EXPECT_EQ(bench.Page->List().Value(31), "9,0x09");
-        if (c.FilledUpTo > 32)
+        if (c.FilledUpTo > 32) {
             EXPECT_NE(bench.Page->List().Value(c.FilledUpTo - 1), "0,0x00");
+        }
         EXPECT_EQ(bench.Page->List().Value(c.FilledUpTo), "0,0x00");
         EXPECT_EQ(bench.Page->List().Value(100), "0,0x00");
     }

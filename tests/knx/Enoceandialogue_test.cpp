@@ -137,7 +137,7 @@ TEST_P(EnoceanDialogue, EachDownloadStepFailsWithItsTextAndStopsThere)
     };
     const TFailure failures[] = {
         {"VER", std::nullopt, "TULK-ENO gives no answer!(3)", 1},
-        {"VER", "VERSION:1", "'VERSION:1' is not a valid version"},
+        {"VER", "VERSION:1", "'VERSION:1' is not a valid version", 0},
         {"SMBADR", std::nullopt, "TULK-ENO gives no answer!", 2},
         {"SMBADR", "ERROR", "Cannot set MODBUS address in TULK-ENO converter!", 2},
         {"SMBBAUD", "NOK", "Cannot set MODBUS baudrate in TULK-ENO converter!", 3},
@@ -156,8 +156,9 @@ TEST_P(EnoceanDialogue, EachDownloadStepFailsWithItsTextAndStopsThere)
         bench->Sim.Script(f.Command, f.Reply);
         ExpectFailureText([&] { bench->Converter.DownloadConfig(); }, f.Text);
         bench->Settle();
-        if (f.LinesSent > 0)
+        if (f.LinesSent > 0) {
             EXPECT_EQ(bench->Sim.Lines().size(), f.LinesSent);
+        }
         EXPECT_EQ(bench->Sim.Data().Resets, 0);
     }
 }

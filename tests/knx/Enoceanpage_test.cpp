@@ -93,8 +93,9 @@ TEST(EnoceanPage, FillShowsSettingsAndTheFifteenColumns)
         EXPECT_EQ(bench.Page->ModbusCombo(TModbusKind::Adr)->currentText(), "9");
         EXPECT_EQ(bench.Page->ModbusCombo(TModbusKind::Br)->isVisible(), c.BaudShown) << c.Type;
         EXPECT_EQ(bench.Page->ModbusLabel(TModbusKind::Br)->isVisible(), c.BaudShown) << c.Type;
-        if (c.BaudShown)
+        if (c.BaudShown) {
             EXPECT_EQ(bench.Page->ModbusCombo(TModbusKind::Br)->currentText(), "19200");
+        }
         EXPECT_EQ(bench.Page->ModbusCombo(TModbusKind::Pa)->currentText(), "EVEN");
         EXPECT_EQ(bench.Page->ModbusCombo(TModbusKind::St)->currentText(), "2 stopbits");
         EXPECT_TRUE(bench.Page->ENOCEANEditPanel->isHidden());
@@ -387,8 +388,9 @@ TEST(EnoceanPage, EditorLoadsTheLastSelectedAndChecksBeforeItStores)
         bench.Ok();
         ASSERT_EQ(dialogs.Boxes.size(), 2u) << c.Caption << " " << c.Text;
         EXPECT_EQ(dialogs.Boxes[1].Caption, c.Caption) << c.Text;
-        if (c.Expected == 33)
+        if (c.Expected == 33) {
             EXPECT_EQ(dialogs.Boxes[1].Text, "Value has to be between 0 and 65535!");
+        }
         EXPECT_EQ(c.Stored(bench.Converter.Entries[0]), c.Expected) << c.Caption << " " << c.Text;
         EXPECT_EQ(c.Stored(bench.Converter.Entries[1]), c.Expected) << c.Caption << " " << c.Text;
         EXPECT_FALSE(page.ENOCEANEditPanel->isHidden());

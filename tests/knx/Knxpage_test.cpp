@@ -80,8 +80,9 @@ TEST(KnxPage, FillShowsSettingsAndRows)
         bench.Knx.KnxPhysicalAddress = 0x1203;
         bench.Entries({{0, 1, "a"}, {1, 7, "b"}, {3, 0, "c"}});
         EXPECT_EQ(bench.Page->ModbusCombo(TModbusKind::Adr)->currentText(), "7");
-        if (c.BaudShown)
+        if (c.BaudShown) {
             EXPECT_EQ(bench.Page->ModbusCombo(TModbusKind::Br)->currentText(), "57600");
+        }
         EXPECT_EQ(bench.Page->ModbusCombo(TModbusKind::Pa)->currentText(), "ODD");
         EXPECT_EQ(bench.Page->tbKNXAddress->text(), "1.2.3");
         bench.ExpectMirror();

@@ -369,12 +369,13 @@ std::vector<TRow> Rows(const TZorva12DI8RO& m, const QString& group)
     return rows;
 }
 
-} // namespace
-
+// In TRow's own namespace, where the test framework's printer finds it for a failed comparison.
 std::ostream& operator<<(std::ostream& os, const TRow& r)
 {
     return os << r.Reference.toStdString() << " " << r.Content.toStdString();
 }
+
+} // namespace
 
 TEST(ZorvaRegisterMap, NewModuleListsInputsAndOutputsOnly)
 {

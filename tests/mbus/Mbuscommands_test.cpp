@@ -158,8 +158,9 @@ TEST(MBusPrimaryScan, TriesTheRangeAndAddsWhatAnswers)
         // Progress: address x 1000 / (end + 1).
         ASSERT_FALSE(log.Shown.empty());
         EXPECT_EQ(log.Shown.front(), std::make_pair(Querying(c.Tried.front()), c.Tried.front() * 1000 / (c.Range.End + 1)));
-        if (c.Traced)
+        if (c.Traced) {
             EXPECT_TRUE(b.Traced({c.Traced}).contains(QLatin1String(c.Traced)));
+        }
         EXPECT_EQ(b.Traced({"START SCAN METER", "END SCAN METER"}), (QStringList{"START SCAN METER", "END SCAN METER"}));
     }
 }
@@ -265,8 +266,9 @@ TEST_P(MBusSecondarySearchEdges, CollisionsSilenceAndKnownMeters)
     ASSERT_GE(at, 0);
     EXPECT_EQ(patterns.mid(at, c.Sequence.size()), c.Sequence);
     EXPECT_EQ(patterns.last(), "9FFFFFFF");
-    if (c.Traced)
+    if (c.Traced) {
         EXPECT_TRUE(b.Traced({c.Traced}).contains(QLatin1String(c.Traced)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MBusSecondarySearchEdges, ::testing::ValuesIn(SearchEdges()),

@@ -154,10 +154,12 @@ TEST(MBusGateway, ModeConfirmedOnTheFifthReadOrNever)
 
         b.Model->ConfirmModeOnRead(0);
         const long double start = b.Clock.Seconds();
+        const uint64_t movedBefore = b.Clock.MovedMs();
         EXPECT_EQ(ErrorOf([&] { b.Converter.SetMode(2); }),
                   (b.Converter.GetName() + QStringLiteral(" could not process query. Please retry.")).toStdString());
         EXPECT_GE(b.Clock.Seconds() - start, 60.0L);
-        EXPECT_LT(b.Clock.Seconds() - start, 75.0L);
+        // The program's own waits, without the real time a busy machine adds.
+        EXPECT_LT(b.Clock.MovedMs() - movedBefore, 75000u);
     }
 }
 

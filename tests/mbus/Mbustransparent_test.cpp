@@ -137,10 +137,15 @@ TEST(MBusChannelTiming, RequestWaitsByLineSpeedCode)
     for (const TCase& c : cases) {
         TChannelBench b(c.TypeCode, c.Code);
         const long double start = ClockSeconds();
+        const uint64_t movedBefore = b.Clock.MovedMs();
         EXPECT_FALSE(b.Converter.RequestUserData(1, 1));
-        const double elapsedMs = double((ClockSeconds() - start) * 1000);
-        EXPECT_GE(elapsedMs, c.TotalMs) << int(c.Code);
-        EXPECT_LT(elapsedMs, c.TotalMs + 400) << int(c.Code);
+        // The request's deadlines run on the program's clock, which real time moves too: the whole
+        // wait has passed there, however fast the machine.
+        EXPECT_GE(double((ClockSeconds() - start) * 1000), c.TotalMs) << int(c.Code);
+        // What the program itself waited (its sleeps and message pumps) is no more than that: real
+        // time the machine spent only shortens it.
+        const uint64_t waitedMs = b.Clock.MovedMs() - movedBefore;
+        EXPECT_LT(waitedMs, uint64_t(c.TotalMs + 400)) << int(c.Code);
     }
 }
 
@@ -161,8 +166,9 @@ TEST_P(MBusChannel, ReadMeterCollectsEveryTelegramWithRunningIndices)
     b.Converter.Meters.AddMeter(nullptr, 1)->SecondaryAddress = HeatMeter;
     const bool refused = b.Converter.ReadMeter(7, 2, 2, true) == nullptr;
     EXPECT_EQ(refused, b.Newer());
-    if (b.Newer())
+    if (b.Newer()) {
         EXPECT_EQ(b.Traced({"SCAN METER:"}).last(1), QStringList{"SCAN METER:METER ALREADY ADDED-IGNORED!"});
+    }
 }
 
 TEST_P(MBusChannel, ACapturedTelegramBecomesTheMetersDatapoints)
@@ -213,8 +219,9 @@ TEST_P(MBusChannel, ReadMeterGivesNoMeterWithoutAnAcceptedReadout)
         faulty.Fault = c.Fault;
         b.Model->AddMeter(faulty);
         EXPECT_EQ(b.Converter.ReadMeter(8, 1, 1, false), nullptr) << c.Name;
-        if (c.Trace)
+        if (c.Trace) {
             EXPECT_FALSE(b.Traced({c.Trace}).isEmpty()) << c.Name;
+        }
     }
 }
 

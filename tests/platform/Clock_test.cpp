@@ -15,11 +15,20 @@ long double SteadySeconds()
     return std::chrono::duration<long double>(now).count();
 }
 
+// The program's clock reads the real monotonic clock: a reading falls between two readings of
+// that clock taken around it, however long the machine takes between them.
+bool ClockIsTheSteadyClock()
+{
+    const long double before = SteadySeconds();
+    const long double reading = ClockSeconds();
+    return before <= reading && reading <= SteadySeconds();
+}
+
 } // namespace
 
 TEST(Clock, WithoutATestClockTheRealMonotonicClockServes)
 {
-    EXPECT_NEAR(double(ClockSeconds() - SteadySeconds()), 0.0, 0.5);
+    EXPECT_TRUE(ClockIsTheSteadyClock());
     const long double before = ClockSeconds();
     Sleep(20);
     EXPECT_GE(ClockSeconds() - before, 0.019L);
@@ -34,7 +43,7 @@ TEST(Clock, AMinuteOfSleepPassesAtOnceOnTheFakeClock)
         Sleep(60000);
         const long double passed = ClockSeconds() - start;
         EXPECT_GE(passed, 60.0L);
-        EXPECT_LT(passed, 61.0L);
+        EXPECT_EQ(clock.MovedMs(), 60000u) << "ahead of real time by the sleep, no more";
         EXPECT_EQ(clock.SleptMs(), 60000u);
         EXPECT_EQ(clock.SleepCount(), 1u);
 
@@ -48,10 +57,11 @@ TEST(Clock, AMinuteOfSleepPassesAtOnceOnTheFakeClock)
         clock.Advance(5000);
         EXPECT_GE(ClockSeconds() - start, 67.0L);
         EXPECT_EQ(clock.SleptMs(), 62000u);
+        EXPECT_EQ(clock.MovedMs(), 67000u);
     }
     // Far less than the minute asked for: the wait was skipped, not sat out.
     EXPECT_LT(SteadySeconds() - realStart, 30.0L);
-    EXPECT_NEAR(double(ClockSeconds() - SteadySeconds()), 0.0, 0.5) << "the real clock is back";
+    EXPECT_TRUE(ClockIsTheSteadyClock()) << "the real clock is back";
 }
 
 TEST(Clock, TheFakeClockAlsoRunsWithRealTime)

@@ -37,8 +37,9 @@ bool ImageFormatPluginsInstalled()
 TEST(ImageFormats, LoadedAheadTheyStayAndPicturesStillRead)
 {
     LoadImageFormatsAhead();
-    if (ImageFormatPluginsInstalled())
+    if (ImageFormatPluginsInstalled()) {
         EXPECT_GT(LoadedImageFormatPlugins(), 0);
+    }
     LoadImageFormatsAhead();   // a second time changes nothing
     const QImage picture(QStringLiteral(":/qt-project.org/styles/commonstyle/images/standardbutton-save-16.png"));
     EXPECT_EQ(picture.size(), QSize(16, 16));

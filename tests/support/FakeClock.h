@@ -36,6 +36,9 @@ public:
     // What the program asked to sleep since this clock was installed, in total and in calls.
     uint64_t SleptMs() const { return Slept; }
     uint64_t SleepCount() const { return Sleeps; }
+    // How far this clock has run ahead of real time (sleeps and Advance): what the program and the
+    // test waited, without the real time the machine took, which a busy machine stretches.
+    uint64_t MovedMs() const { return SkippedMs; }
 
 private:
     static constexpr unsigned YieldUsPerMs = 10;

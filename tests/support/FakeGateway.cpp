@@ -251,6 +251,13 @@ int TFakeDevice::RestartCount() const
     return Restart->Count;
 }
 
+bool TFakeDevice::WaitForRestarts(int count, int timeoutMs) const
+{
+    std::unique_lock guard(Gateway.Lock);
+    return Gateway.Changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return Restart->Count >= count; });
+}
+
 void TFakeDevice::SetRestartRegister(int address)
 {
     std::lock_guard guard(Gateway.Lock);

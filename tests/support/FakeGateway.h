@@ -148,6 +148,9 @@ public:
 
     // Writes of 1 to the restart register (6000 unless changed, the EIB gateway uses 46000).
     int RestartCount() const;
+    // Until the device has taken count restarts. A restart gets no answer the program waits for,
+    // and its wait, skipped on a test clock, gives the device little real time to take the frame.
+    bool WaitForRestarts(int count, int timeoutMs) const;
     void SetRestartRegister(int address);
     // After a restart the device stays deaf this long on the program's clock (0, the default: it
     // answers at once).
