@@ -715,79 +715,67 @@ void LoadRate(const QString& path, const QString& what)
     Goal(8, what + QStringLiteral(": load / expat"), load.Ms / expat.Ms, true, 4);
 }
 
+// A project filled by `fill`, saved, then read at the rate LoadRate measures.
+void LoadRateOf(const TPlace& place, const char* file, const QString& what, const std::function<void(TProjectTree&)>& fill)
+{
+    const QString path = place.File(file);
+    {
+        auto tree = NewTree();
+        fill(*tree);
+        tree->SetFileName(path);
+        tree->SaveToFile();
+    }
+    LoadRate(path, what);
+    QFile::remove(path);
+}
+
 void OlderAndKnx(const TPlace& place, const TSizes& s)
 {
     Header("8  the older build's DALI lamp element and the KNX lists: load rate");
     {
         // The older build saves its own lamp attribute set; its gateways read no catalogue.
         TScopedEdition older(Edition2020());
-        const QString path = place.File("older-dali.bpj");
-        {
-            auto tree = NewTree();
-            for (int g = 0; g < s.OlderDaliGateways; ++g) {
-                auto* dali = dynamic_cast<TDaliConverter*>(tree->AddDevice(2));
-                for (int a = 0; a < 64; ++a)
-                    dali->lamps->Add(dali->LampParentNode(), uint8_t(a));
-            }
-            tree->SetFileName(path);
-            tree->SaveToFile();
-        }
-        LoadRate(path, QStringLiteral("older build, %1 DALI gateways of 64 lamps").arg(s.OlderDaliGateways));
-        QFile::remove(path);
+        LoadRateOf(place, "older-dali.bpj", QStringLiteral("older build, %1 DALI gateways of 64 lamps").arg(s.OlderDaliGateways),
+                   [&](TProjectTree& tree) {
+                       for (int g = 0; g < s.OlderDaliGateways; ++g) {
+                           auto* dali = dynamic_cast<TDaliConverter*>(tree.AddDevice(2));
+                           for (int a = 0; a < 64; ++a)
+                               dali->lamps->Add(dali->LampParentNode(), uint8_t(a));
+                       }
+                   });
     }
-    {
-        const QString path = place.File("knx.bpj");
-        {
-            auto tree = NewTree();
-            for (int g = 0; g < s.KnxGateways; ++g) {
-                auto* knx = dynamic_cast<TKNXConverter*>(tree->AddDevice(112));
-                for (int i = 0; i < TKNXConverter::MaxEntries(); ++i) {
-                    knx->InitEntry(i);
-                    knx->Entries[size_t(i)].Comment = QStringLiteral("Light %1 on").arg(i + 1);
-                }
-            }
-            tree->SetFileName(path);
-            tree->SaveToFile();
-        }
-        LoadRate(path, QStringLiteral("%1 KNX gateways, %2 entries each").arg(s.KnxGateways).arg(TKNXConverter::MaxEntries()));
-        QFile::remove(path);
-    }
-    {
-        const QString path = place.File("enocean.bpj");
-        {
-            auto tree = NewTree();
-            for (int g = 0; g < s.EnoceanGateways; ++g) {
-                auto* eno = dynamic_cast<TENOCEANConverter*>(tree->AddDevice(14));
-                for (int i = 0; i < TENOCEANConverter::MaxEntries(); ++i) {
-                    eno->InitEntry(i);
-                    eno->Entries[size_t(i)].Comment = QStringLiteral("Switch %1").arg(i + 1);
-                }
-            }
-            tree->SetFileName(path);
-            tree->SaveToFile();
-        }
-        LoadRate(path,
-                 QStringLiteral("%1 EnOcean gateways, %2 entries each").arg(s.EnoceanGateways).arg(TENOCEANConverter::MaxEntries()));
-        QFile::remove(path);
-    }
-    {
-        const QString path = place.File("eib-groups.bpj");
-        {
-            auto tree = NewTree();
-            for (int g = 0; g < s.EibGroupGateways; ++g) {
-                auto* eib = dynamic_cast<TEibConverter*>(tree->AddDevice(5));
-                for (int k = 0; k < 256; ++k) {
-                    TEibGroup* group = eib->Groups.AddGroup(eib->GetTreeNode());
-                    group->StartAddress = uint16_t(k * 16);
-                    group->SetCount(16);
-                }
-            }
-            tree->SetFileName(path);
-            tree->SaveToFile();
-        }
-        LoadRate(path, QStringLiteral("%1 EIB gateways, 256 groups of 16 addresses").arg(s.EibGroupGateways));
-        QFile::remove(path);
-    }
+    LoadRateOf(place, "knx.bpj", QStringLiteral("%1 KNX gateways, %2 entries each").arg(s.KnxGateways).arg(TKNXConverter::MaxEntries()),
+               [&](TProjectTree& tree) {
+                   for (int g = 0; g < s.KnxGateways; ++g) {
+                       auto* knx = dynamic_cast<TKNXConverter*>(tree.AddDevice(112));
+                       for (int i = 0; i < TKNXConverter::MaxEntries(); ++i) {
+                           knx->InitEntry(i);
+                           knx->Entries[size_t(i)].Comment = QStringLiteral("Light %1 on").arg(i + 1);
+                       }
+                   }
+               });
+    LoadRateOf(place, "enocean.bpj",
+               QStringLiteral("%1 EnOcean gateways, %2 entries each").arg(s.EnoceanGateways).arg(TENOCEANConverter::MaxEntries()),
+               [&](TProjectTree& tree) {
+                   for (int g = 0; g < s.EnoceanGateways; ++g) {
+                       auto* eno = dynamic_cast<TENOCEANConverter*>(tree.AddDevice(14));
+                       for (int i = 0; i < TENOCEANConverter::MaxEntries(); ++i) {
+                           eno->InitEntry(i);
+                           eno->Entries[size_t(i)].Comment = QStringLiteral("Switch %1").arg(i + 1);
+                       }
+                   }
+               });
+    LoadRateOf(place, "eib-groups.bpj", QStringLiteral("%1 EIB gateways, 256 groups of 16 addresses").arg(s.EibGroupGateways),
+               [&](TProjectTree& tree) {
+                   for (int g = 0; g < s.EibGroupGateways; ++g) {
+                       auto* eib = dynamic_cast<TEibConverter*>(tree.AddDevice(5));
+                       for (int k = 0; k < 256; ++k) {
+                           TEibGroup* group = eib->Groups.AddGroup(eib->GetTreeNode());
+                           group->StartAddress = uint16_t(k * 16);
+                           group->SetCount(16);
+                       }
+                   }
+               });
 }
 
 // The machine's load while the benchmark ran: other processes' work shows in every wall time.
