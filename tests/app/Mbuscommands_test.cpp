@@ -171,6 +171,9 @@ TEST_P(MBusCommands, PrimaryScanAddsTheMetersAndRestarts)
     EXPECT_EQ(Window->StatusText(), Done());
     EXPECT_EQ(Window->StatusProgress(), 1000);
     EXPECT_EQ(ModesWritten(), std::vector<int>{2});
+    // The command ends on the restart, which gets no answer: the skipped wait may end before
+    // the device took it.
+    ASSERT_TRUE(Gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(Gateway.Unit().RestartCount(), 1);
     EXPECT_FALSE(Converter->IsOpen());
     EXPECT_FALSE(Window->IsBusy());
@@ -190,6 +193,7 @@ TEST_P(MBusCommands, PrimaryScanStopsOnEscWithTheAbortedText)
     EXPECT_EQ(Window->StatusProgress(), 0);
     EXPECT_TRUE(LastLog().endsWith(aborted)) << LastLog().toStdString();
     EXPECT_FALSE(AbortRequested);
+    ASSERT_TRUE(Gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(Gateway.Unit().RestartCount(), 1);
 }
 
@@ -218,6 +222,7 @@ TEST_P(MBusCommands, SecondaryScanAddsTheMeterInSecondaryMode)
     EXPECT_EQ(Converter->GetTreeNode()->Count(), 1);
     EXPECT_EQ(Window->StatusText(), "Search for serials finished");
     EXPECT_EQ(ModesWritten(), std::vector<int>{2});
+    ASSERT_TRUE(Gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(Gateway.Unit().RestartCount(), 1);
     EXPECT_TRUE(Logged(QStringLiteral("m-bus meter serial search")));
 }
@@ -245,6 +250,8 @@ TEST_P(MBusCommands, ReadMeterDataByEitherAddress)
         EXPECT_EQ(MeterPage().MeterDatapoints->rowCount(), 3);
         EXPECT_EQ(Window->StatusText(), "Data of meter read successfully!");
         EXPECT_EQ(ModesWritten(), std::vector<int>{2});
+        // Also what the next pass counts from.
+        ASSERT_TRUE(Gateway.Unit().WaitForRestarts(restarts + 1, 10000)) << "the device never took the restart";
         EXPECT_EQ(Gateway.Unit().RestartCount(), restarts + 1);
         EXPECT_TRUE(Logged(QStringLiteral("reading data from meter")));
     }
@@ -281,6 +288,7 @@ TEST_P(MBusCommands, AFailedReadShowsTheErrorAndKeepsTheDatapoints)
         EXPECT_EQ(dialogs.Boxes[0].Text, QLatin1String(c.Text));
         ASSERT_EQ(meter->Datapoints.Count(), 1);
         EXPECT_EQ(meter->Datapoints.GetDatapoint(0)->Caption, "old");
+        ASSERT_TRUE(gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
         EXPECT_EQ(gateway.Unit().RestartCount(), 1);
         EXPECT_FALSE(Converter->IsOpen());
         EXPECT_TRUE(Window->StatusText().isEmpty());
@@ -302,6 +310,7 @@ TEST_P(MBusCommands, ChangePrimaryAddressMovesTheMeter)
     ASSERT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes.front().Text.toStdString();
     EXPECT_EQ(Model->Meter(0).Primary, 20);
     EXPECT_EQ(ModesWritten(), std::vector<int>{2});
+    ASSERT_TRUE(Gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(Gateway.Unit().RestartCount(), 1);
     EXPECT_EQ(Window->StatusText(), "Changed primary address successfully!");
 
@@ -311,6 +320,7 @@ TEST_P(MBusCommands, ChangePrimaryAddressMovesTheMeter)
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
     EXPECT_EQ(Dialogs.Boxes[0].Text, "Couldn't change address of meter with secondary address 07012C2D00000099!");
     EXPECT_EQ(Model->Meter(0).Primary, 20);
+    ASSERT_TRUE(Gateway.Unit().WaitForRestarts(2, 10000)) << "the device never took the restart";
     EXPECT_EQ(Gateway.Unit().RestartCount(), 2);
 }
 

@@ -371,6 +371,8 @@ TEST(DmxGatewayConverter, OlderFirmwareReconnectsAndFailedVerifyReadDiffers)
         const int before = identifications();
         d.DownloadConfig();
         EXPECT_EQ(identifications() - before, firmware < 0x1100 ? 1 : 0);
+        // The download ends on the unanswered restart, whose wait the test clock skips.
+        ASSERT_TRUE(gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
         EXPECT_EQ(gateway.Unit().RestartCount(), 1);
         gateway.Unit().SetSilent(true);
         try {

@@ -50,6 +50,8 @@ TEST(IoDownload, SioModelWritesTheWholeBlockThenRestarts)
     TStatus status;
     Record(m, status);
     RunOpen(m, [&] { m.DownloadConfig(); });
+    // The list ends with the restart, which gets no answer: wait for the device to have taken it.
+    ASSERT_TRUE(gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(gateway.Unit().Writes(), (TWrites{{65221, {7, 1, 49664, 1, 1}}, {6000, {1}}}));
     ASSERT_EQ(status.size(), 3u);
     EXPECT_EQ(status[1], (std::pair<QString, int>{"Starting download into 2RI converter...", 333}));
@@ -89,6 +91,8 @@ TEST(IoDownload, OlderModelsWriteTheirRegistersOneByOne)
         TStatus status;
         Record(*m, status);
         RunOpen(*m, [&] { m->DownloadConfig(); });
+        // The skipped restart wait may end before the device took the frame that ends the list.
+        ASSERT_TRUE(gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
         EXPECT_EQ(gateway.Unit().Writes(), t.Expected);
         int steps = 0;
         for (const auto& s : status)
@@ -145,6 +149,7 @@ TEST(IoDownload, BigIoOnlyRestarts)
     TStatus status;
     Record(b, status);
     RunOpen(b, [&] { b.DownloadConfig(); });
+    ASSERT_TRUE(gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(gateway.Unit().Writes(), (TWrites{{6000, {1}}}));
     EXPECT_EQ(status.back(), (std::pair<QString, int>{"Successfully finsihed download into IO module!", 1000}));
 }

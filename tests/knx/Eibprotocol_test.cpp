@@ -109,6 +109,9 @@ TEST(EibProtocol, DownloadWritesInOrderOnBothLinks)
         TStatus status;
         Record(rig.Converter, status);
         EXPECT_EQ(RunOpen(rig.Converter, [&] { rig.Converter.DownloadConfig(); }), "");
+        // The list ends with the restart, which gets no answer: the skipped wait may end before
+        // the device took it.
+        ASSERT_TRUE(rig.Gateway.Unit().WaitForRestarts(1, 10000)) << "the device never took the restart";
         const TWrites expected{{46001, {1}},
                                {46002, {1}},
                                {40000, TWords(image.begin(), image.begin() + 64)},

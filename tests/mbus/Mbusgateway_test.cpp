@@ -244,6 +244,8 @@ TEST_P(MBusGatewayLinks, NewerEraseDownloadVerify)
     b.Converter.DownloadConfig();
     EXPECT_EQ(b.Model->Erases(), 1);
     EXPECT_EQ(b.Model->Commits(), 1);
+    // The restart ends the download unanswered: the skipped wait may end before the device took it.
+    ASSERT_TRUE(b.Device().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(b.Device().RestartCount(), 1);
     EXPECT_EQ(b.Device().Registers(65230, 3), (std::vector<uint16_t>{9600, 30, 65535}));
     EXPECT_EQ(b.Device().Registers(65221, 5), (std::vector<uint16_t>{9, 0, 57600, 0, 0}));
@@ -292,6 +294,7 @@ TEST(MBusGateway, NewerEraseSetsFactorySettingsAndVerifiesAgainstAnEmptyProject)
     EXPECT_EQ(b.Converter.MBusTimeout, 65535);
     EXPECT_EQ(b.Device().Registers(65230, 3), (std::vector<uint16_t>{2400, 65535, 65535}));
     EXPECT_EQ(b.Device().Registers(59990, 2), (std::vector<uint16_t>{0xFFFF, 0xFFFF}));
+    ASSERT_TRUE(b.Device().WaitForRestarts(1, 10000)) << "the device never took the restart";
     EXPECT_EQ(b.Device().RestartCount(), 1);
     b.Converter.VerifyConfig(); // blank gateway, no meters
 
@@ -338,6 +341,7 @@ TEST(MBusGateway, OlderDownloadRequestSizesFollowSecondaryAddressing)
         ASSERT_FALSE(sizes.empty());
         EXPECT_EQ(sizes.front(), k.Request) << k.Firmware;
         EXPECT_EQ(b.Converter.GetMaxRegsPerFrame(), k.After);
+        ASSERT_TRUE(b.Device().WaitForRestarts(1, 10000)) << "the device never took the restart";
         EXPECT_EQ(b.Device().RestartCount(), 1);
         b.Converter.VerifyConfig();
     }
