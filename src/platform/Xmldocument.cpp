@@ -1022,6 +1022,9 @@ int TXmlTree::FindAttribute(int index, QAnyStringView name) const
     };
     if (node.Cursor < node.AttributeCount && matches(node.Cursor))
         return node.Cursor++;
+    // The name found last, asked again ("is it there?", then "what is it?").
+    if (node.Cursor > 0 && matches(node.Cursor - 1))
+        return node.Cursor - 1;
     if (node.AttributeCount <= kSearchedAttributes) {
         for (int i = 0; i < node.AttributeCount; ++i)
             if (matches(i)) {

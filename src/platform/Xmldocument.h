@@ -212,8 +212,9 @@ private:
         bool IsText = false;
         qint64 Line = 0;
         qint64 Column = 0;
-        // Attribute lookups: where the next one tries first (readers ask in file order), and the
-        // element's name index in Slots once a lookup has missed there (-1 before).
+        // Attribute lookups: where the next one tries first (readers ask in file order, a name at a
+        // time, often twice), and the element's name index in Slots once a lookup has missed
+        // there (-1 before).
         mutable int Cursor = 0;
         mutable int SlotsAt = -1;
     };
