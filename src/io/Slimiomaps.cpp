@@ -207,11 +207,6 @@ constexpr TRegisterBlock EachSignal(std::span<const TBlockRow> rows, int i, int 
     return block;
 }
 
-// The value forms from 300 on, shared by the three analogue families: register of the first
-// signal and registers per value; the texts differ.
-constexpr int SharedForms[][2] = {{301, 2},  {401, 2},  {501, 2},  {601, 2},  {701, 2},  {801, 2},
-                                  {901, 2},  {1001, 2}, {1101, 4}, {1201, 4}, {1301, 4}, {1401, 4}};
-
 constexpr TBlockRow AIURows[] = {
     {1, "Current value of AI1 as value between -32768 and +32767. (-32768 or 0x8000:-10.24V,0 or 0x0000: 0V,"
         "+32767 or 0x7FFF:+10.24V)"},
