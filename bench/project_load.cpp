@@ -330,6 +330,15 @@ std::unique_ptr<TProjectTree> NewTree()
     return tree;
 }
 
+// A project filled by `fill`, saved to path (untimed: the file the next measurement reads).
+void SaveProject(const QString& path, const std::function<void(TProjectTree&)>& fill)
+{
+    auto tree = NewTree();
+    fill(*tree);
+    tree->SetFileName(path);
+    tree->SaveToFile();
+}
+
 // A DALI-2 gateway (type 128) with lamps and DALI-2 devices at the first addresses.
 TDaliConverter* AddDaliGateway(TProjectTree& tree, int lamps, int devices)
 {
@@ -440,12 +449,7 @@ void ExtraAttributes(const TPlace& place, const TSizes& s)
     Header(qPrintable(QStringLiteral("3  a DALI-2 device element with %1 extra attributes").arg(s.ExtraAttributes)));
     const QString base = place.File("attributes-base.bpj");
     const QString path = place.File("attributes.bpj");
-    {
-        auto tree = NewTree();
-        AddDaliGateway(*tree, 1, 1);
-        tree->SetFileName(base);
-        tree->SaveToFile();
-    }
+    SaveProject(base, [](TProjectTree& tree) { AddDaliGateway(tree, 1, 1); });
     // The saved file with x0="0" x1="0" ... added to its one dali20device element.
     const QByteArray saved = ReadBytes(base);
     QStringDecoder decode(QStringConverter::Utf16);
@@ -480,13 +484,10 @@ void EibGateways(const TPlace& place, const TSizes& s)
     const int counts[2] = {s.EibSmall, s.EibLarge};
     for (int k = 0; k < 2; ++k) {
         const QString path = place.File(QStringLiteral("eib-%1.bpj").arg(counts[k]));
-        {
-            auto tree = NewTree();
+        SaveProject(path, [&](TProjectTree& tree) {
             for (int g = 0; g < counts[k]; ++g)
-                tree->AddDevice(5);
-            tree->SetFileName(path);
-            tree->SaveToFile();
-        }
+                tree.AddDevice(5);
+        });
         const int count = counts[k];
         ms[k] = TimeLoad(path, QStringLiteral("load %1 gateways").arg(count), nullptr, [count](TProjectTree& t) {
                     if (t.GetConverterCount() != count)
@@ -511,13 +512,10 @@ void DaliCatalogue(const TPlace& place, const TSizes& s)
     // The damaged catalogue: the project saved with the normal one, loaded with the damaged one.
     const QString damagedPath = place.File("catalogue-damaged.bpj");
     WriteBytes(place.CataloguePath(), normal);
-    {
-        auto tree = NewTree();
+    SaveProject(damagedPath, [&](TProjectTree& tree) {
         for (int g = 0; g < s.DamagedCatalogueGateways; ++g)
-            AddDaliGateway(*tree, 0, 0);
-        tree->SetFileName(damagedPath);
-        tree->SaveToFile();
-    }
+            AddDaliGateway(tree, 0, 0);
+    });
     WriteBytes(place.CataloguePath(), damaged);
     const TTime plain = Measure([&] { ReadBytes(place.CataloguePath()); });
     Row("plain read of the damaged catalogue (no line ends)", damaged.size(), plain);
@@ -533,13 +531,10 @@ void DaliCatalogue(const TPlace& place, const TSizes& s)
     // install carries; the difference is the catalogue's share.
     const QString normalPath = place.File("catalogue-normal.bpj");
     WriteBytes(place.CataloguePath(), normal);
-    {
-        auto tree = NewTree();
+    SaveProject(normalPath, [&](TProjectTree& tree) {
         for (int g = 0; g < s.NormalCatalogueGateways; ++g)
-            AddDaliGateway(*tree, 0, 0);
-        tree->SetFileName(normalPath);
-        tree->SaveToFile();
-    }
+            AddDaliGateway(tree, 0, 0);
+    });
     faults = 0;
     const TTime withNormal = TimeLoad(
         normalPath, QStringLiteral("load %1 gateways, catalogue of %2 bytes").arg(s.NormalCatalogueGateways).arg(normal.size()),
@@ -611,22 +606,14 @@ void MainWindowTree(const TPlace& place, const TSizes& s)
     Header("7  the main window (offscreen, shown) with a large tree: to the settled view");
     const QString eibPath = place.File("tree-eib.bpj");
     const QString mbusPath = place.File("tree-mbus.bpj");
-    {
-        auto tree = NewTree();
+    SaveProject(eibPath, [&](TProjectTree& tree) {
         for (int g = 0; g < s.TreeEibGateways; ++g) {
-            auto* eib = dynamic_cast<TEibConverter*>(tree->AddDevice(5));
+            auto* eib = dynamic_cast<TEibConverter*>(tree.AddDevice(5));
             for (int k = 0; k < 256; ++k)
                 eib->Groups.AddGroup(eib->GetTreeNode());
         }
-        tree->SetFileName(eibPath);
-        tree->SaveToFile();
-    }
-    {
-        auto tree = NewTree();
-        FillMBusProject(*tree, s.TreeMBusGateways);
-        tree->SetFileName(mbusPath);
-        tree->SaveToFile();
-    }
+    });
+    SaveProject(mbusPath, [&](TProjectTree& tree) { FillMBusProject(tree, s.TreeMBusGateways); });
 
     TLogging::Release();
     TSettings::Release();
@@ -719,12 +706,7 @@ void LoadRate(const QString& path, const QString& what)
 void LoadRateOf(const TPlace& place, const char* file, const QString& what, const std::function<void(TProjectTree&)>& fill)
 {
     const QString path = place.File(file);
-    {
-        auto tree = NewTree();
-        fill(*tree);
-        tree->SetFileName(path);
-        tree->SaveToFile();
-    }
+    SaveProject(path, fill);
     LoadRate(path, what);
     QFile::remove(path);
 }
