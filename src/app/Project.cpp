@@ -499,9 +499,9 @@ bool TProjectTree::LoadFromFile()
             return false;
         }
         loaded.SetCaption(XmlRequiredAttribute(root, QStringLiteral("caption")));
-        for (TXmlElement element = reader.NextChild(); !element.isNull(); element = reader.NextChild()) {
-            if (element.tagName() != QLatin1String("converter"))
-                continue;
+        // Only converters are read; anything else is checked as it passes and never built.
+        const QLatin1String converterTag("converter");
+        for (TXmlElement element = reader.NextChild(converterTag); !element.isNull(); element = reader.NextChild(converterTag)) {
             const QString where =
                 QStringLiteral("converter element at line %1, column %2").arg(reader.ChildLine()).arg(reader.ChildColumn());
             try {

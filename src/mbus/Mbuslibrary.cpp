@@ -224,13 +224,14 @@ struct TFileReading {
         if (!QFileInfo::exists(path))
             return false;
         try {
-            TXmlChildReader reader(ReadXmlFileBytes(path));
+            TXmlChildReader reader(OpenXmlFile(path));
             if (!IsLibraryRoot(reader.ReadRoot())) {
                 Problem(Problems, path, 0, QStringLiteral("not an M-Bus meter library (the root element is not \"database\" "
                                                           "of type \"MBUS METERS\"); nothing was read"));
                 return false;
             }
-            for (TXmlElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild())
+            // Only manufacturers are read; anything else is checked as it passes and never built.
+            for (TXmlElement child = reader.NextChild(kManufacturer); !child.isNull(); child = reader.NextChild(kManufacturer))
                 ReadManufacturer(child, path, reader.ChildLine());
         } catch (const std::exception& e) {
             Problem(Problems, path, 0, ExceptionText(e) + QStringLiteral("; the rest of the file was skipped"));

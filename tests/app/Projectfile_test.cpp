@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
+#include "platform/Xmlreader.h"
 #include "platform/Xmlvalues.h"
 #include "support/ScarceResources.h"
 
@@ -965,4 +968,77 @@ TEST_F(ProjectFile_, TheWriterLogsEveryConverterWhoseTextsItCouldNotCarry)
     EXPECT_EQ(unfit, QStringList({" {main} - Saving project: the project caption " + note,
                                   " {device 0} - Saving project: device \"a" + mark + "b" + mark + "c\" " + note,
                                   " {device 2} - Saving project: device \"bell" + mark + "\" " + note}));
+}
+
+// The size limit counts characters: a project read in UTF-8 is saved in UTF-16, twice its bytes,
+// and opens again. A save that would pass what the reader takes is refused in plain words, and
+// the file on disk stays as it was.
+TEST_F(ProjectFile_, AProjectThatLoadsSavesToAFileThatLoads)
+{
+    const TXmlLimitsScope limits(TXmlLimits{16 * 1024, 1024 * 1024});
+    QString converters;
+    int count = 0;
+    for (; converters.size() < 12 * 1024; ++count)
+        converters += QString::fromLatin1(kMBus63).replace("name=\"A\"", QStringLiteral("name=\"A%1\"").arg(count));
+    const QByteArray utf8 =
+        ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project caption=\"P\">\n" + converters + "</project>\n").toUtf8();
+    ASSERT_LT(utf8.size(), 16 * 1024);
+    const QString path = Path("utf8.bpj");
+    WriteAll(path, utf8);
+    TProjectTree tree;
+    tree.SetFileName(path);
+    ASSERT_TRUE(tree.LoadFromFile());
+    ASSERT_EQ(tree.GetConverterCount(), count);
+    ASSERT_TRUE(tree.SaveToFile());
+    const QByteArray saved = ReadAll(path);
+    EXPECT_GT(saved.size(), utf8.size() * 2);
+    TProjectTree again;
+    again.SetFileName(path);
+    ASSERT_TRUE(again.LoadFromFile());
+    EXPECT_EQ(again.GetConverterCount(), count);
+    EXPECT_EQ(again.GetConverter(count - 1)->GetName(), QStringLiteral("A%1").arg(count - 1));
+
+    // One converter more than fits: refused, and the file is the one saved before.
+    for (int i = 0; i < 20; ++i)
+        again.AddDevice(63);
+    try {
+        again.SaveToFile();
+        ADD_FAILURE() << "saved";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("the largest file the program opens")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"utf8.bpj"});
+}
+
+// Only converters are built: a foreign element of millions of tiny nodes costs no memory, while
+// the same inside a converter is refused at the node that would pass the reader's bound, with the
+// file, the place and the converter named, and the open project stays.
+TEST_F(ProjectFile_, AnElementOfTinyNodesIsPassedOverOrRefusedAtItsPlace)
+{
+    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 64 * 1024});
+    const QString tiny = QStringLiteral("a<x/>").repeated(20000);
+    const QString good = QString::fromLatin1(kMBus63);
+    const QString path = Path("tiny.bpj");
+    WriteAll(path, ("<project caption=\"P\">\n" + good + "<c>" + tiny + "</c>\n" + good + "</project>").toUtf8());
+    TProjectTree tree;
+    tree.SetFileName(path);
+    ASSERT_TRUE(tree.LoadFromFile());
+    EXPECT_EQ(tree.GetConverterCount(), 2);
+
+    QString inside = good;
+    inside.replace("/>\r\n", ">" + tiny + "</converter>");
+    WriteAll(path, ("<project caption=\"P\">\n" + good + inside + "</project>").toUtf8());
+    tree.SetCaption("Open project");
+    try {
+        tree.LoadFromFile();
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QRegularExpression("line 3, column [0-9]+: element \"converter\" \\(line 3, column 1\\) holds more than")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(tree.Caption, "Open project");
+    EXPECT_EQ(tree.GetConverterCount(), 2);
 }

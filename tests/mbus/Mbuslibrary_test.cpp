@@ -4,12 +4,14 @@
 #include "comm/Logsink.h"
 #include "mbus/Mbuslibrary.h"
 #include "platform/Programfolder.h"
+#include "platform/Xmlreader.h"
 
 #include "support/PlainNode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -208,7 +210,7 @@ TEST_F(MBusLibrary, BrokenPartsAreSkippedAndNamed)
         {"bad secondary address",
          LibraryXml(good + "<manufacturer name=\"M\">" + MeterXml("bad", 1, " secondary_adr=\"12345\"") + MeterXml("C") +
                     "</manufacturer>"),
-         3, "meter 1 was skipped: element \"meter\": Secondary address has to be a 16 digit hexadcimal number!"},
+         3, "meter 1 was skipped: element \"meter\" (line 2, column 296): Secondary address has to be a 16 digit hexadcimal number!"},
         {"value without index",
          LibraryXml(good + "<manufacturer name=\"M\"><meter caption=\"x\"><value caption=\"v\" exponent=\"0\" "
                            "datatype=\"2\"/></meter></manufacturer>"),
@@ -473,4 +475,85 @@ TEST_F(MBusLibrary, TextsThatXmlCannotCarryAreNamedInTheLog)
     const QByteArray bytes = ReadFile(lib.UserPath());
     EXPECT_TRUE(bytes.contains(Encode(QStringLiteral("<manufacturer name=\"Kam\uFFFDstrup\">"), TEncoding::Utf16NoBom)));
     EXPECT_TRUE(bytes.contains(Encode(QStringLiteral("caption=\"Bell\uFFFD\""), TEncoding::Utf16NoBom)));
+}
+
+// ---- bounds ----------------------------------------------------------------------------------------
+
+// A library read in UTF-8 is written back in UTF-16, twice its bytes: the size limit counts
+// characters, so a library that reads still reads once a meter is stored into it. A store that
+// would take the file past what the reader takes is refused in plain words, and the file and all
+// its meters stay.
+TEST_F(MBusLibrary, AStoreNeverWritesAFileTheReaderWouldRefuse)
+{
+    const TXmlLimitsScope limits(TXmlLimits{16 * 1024, 1024 * 1024});
+    QString meters;
+    for (int i = 0; meters.size() < 12 * 1024; ++i)
+        meters += MeterXml(QStringLiteral("m%1").arg(i));
+    const QByteArray utf8 = Encode(LibraryXml("<manufacturer name=\"Acme\">" + meters + "</manufacturer>",
+                                              QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
+                                   TEncoding::Utf8);
+    ASSERT_LT(utf8.size(), 16 * 1024);
+    WriteFile(UserFile("mbus_meters_user.bxl"), utf8);
+    TMBusLibrary& lib = Open();
+    ASSERT_TRUE(lib.Problems.isEmpty()) << lib.Problems.join('\n').toStdString();
+    const int before = User->Item(0)->Count();
+    ASSERT_GT(before, 20);
+
+    const auto meter = ProjectMeter("stored", 1);
+    lib.StoreMeter(*meter, *User->Item(0), "stored");
+    lib.SaveToFile();
+    const QByteArray saved = ReadFile(lib.UserPath());
+    EXPECT_GT(saved.size(), utf8.size() * 2);
+    Open();
+    EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
+    ASSERT_EQ(User->Count(), 1);
+    EXPECT_EQ(User->Item(0)->Count(), before + 1);
+
+    // Enough stores to pass the limit: the save is refused and nothing of the file is lost.
+    for (int i = 0; i < 40; ++i)
+        Library->StoreMeter(*meter, *User->Item(0), QStringLiteral("more %1").arg(i));
+    try {
+        Library->SaveToFile();
+        ADD_FAILURE() << "saved";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(Library->UserPath())) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("the largest file the program opens")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ReadFile(Library->UserPath()), saved);
+    EXPECT_EQ(QDir(QFileInfo(Library->UserPath()).absolutePath()).entryList(QDir::Files), QStringList{"mbus_meters_user.bxl"});
+    Open();
+    EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
+    EXPECT_EQ(User->Item(0)->Count(), before + 1);
+}
+
+// Only manufacturers are built: a foreign element of tiny nodes passes without memory, while the
+// same inside a manufacturer is refused at the node that would pass the reader's bound, naming the
+// file and the place; the manufacturers before it are read.
+TEST_F(MBusLibrary, AnElementOfTinyNodesIsPassedOverOrRefusedAtItsPlace)
+{
+    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 64 * 1024});
+    const QString tiny = QStringLiteral("a<x/>").repeated(20000);
+    WriteFile(UserFile("mbus_meters_user.bxl"),
+              Encode(LibraryXml("<manufacturer name=\"A\">" + MeterXml("one") + "</manufacturer>\n<other>" + tiny +
+                                    "</other>\n<manufacturer name=\"B\">" + MeterXml("two") + "</manufacturer>",
+                                QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
+                     TEncoding::Utf8));
+    Open();
+    EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
+    ASSERT_EQ(User->Count(), 2);
+    EXPECT_EQ(User->Item(1)->Item(0)->Text(), "two");
+
+    WriteFile(UserFile("mbus_meters_user.bxl"),
+              Encode(LibraryXml("<manufacturer name=\"A\">" + MeterXml("one") + "</manufacturer>\n<manufacturer name=\"B\">" +
+                                    tiny + "</manufacturer>",
+                                QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
+                     TEncoding::Utf8));
+    Open();
+    ASSERT_EQ(Library->Problems.size(), 1);
+    const QString problem = Library->Problems.value(0);
+    EXPECT_TRUE(problem.contains(Library->UserPath())) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QRegularExpression("line 3, column [0-9]+: element \"manufacturer\" \\(line 3, column 1\\) holds more than")))
+        << problem.toStdString();
+    ASSERT_EQ(User->Count(), 1);
+    EXPECT_EQ(User->Item(0)->Item(0)->Text(), "one");
 }

@@ -185,18 +185,20 @@ TEST(XmlElement, ChildReaderReusesItsStorage)
     EXPECT_EQ(root, "root caption=c @1:1");
 }
 
-// Element errors name the element; a whole document's elements also their line, since nothing
-// else names it (a child reader's caller names the child's line itself).
+// Element errors name the element with its own line and column, whichever reader built it: an
+// element deep inside a child of the root is not found by its ancestor's line.
 TEST(XmlElement, ErrorsNameTheElement)
 {
-    const QByteArray xml = "<root>\n<item a=\"x\"/>\n</root>";
+    const QByteArray xml = "<root>\n<item a=\"x\">\n  <inner/></item>\n</root>";
     const TXmlDocument whole = ParseXml(xml);
     EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(whole.firstChildElement(), u"b"); }),
-              "element \"item\" (line 2): attribute \"b\" is missing");
+              "element \"item\" (line 2, column 1): attribute \"b\" is missing");
     TXmlChildReader reader(xml);
     reader.ReadRoot();
     const TXmlElement item = reader.NextChild();
-    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(item, u"b"); }), "element \"item\": attribute \"b\" is missing");
+    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(item, u"b"); }), "element \"item\" (line 2, column 1): attribute \"b\" is missing");
+    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(item.firstChildElement(), u"b"); }),
+              "element \"inner\" (line 3, column 3): attribute \"b\" is missing");
     EXPECT_EQ(XmlRequiredAttribute(item, "a"), "x");
 }
 
@@ -617,6 +619,30 @@ TEST(XmlReading, LookupsAnswerAsASearchFromTheFirstAttribute)
         EXPECT_EQ(d.attribute(QLatin1String(last)), search(QString::fromLatin1(last)));
         EXPECT_EQ(d.attribute(QUtf8StringView(last)), search(QString::fromLatin1(last)));
         EXPECT_FALSE(d.hasAttribute(QLatin1String("a")));
+    }
+    // Names a file chose to share one slot under an unseeded hash (FNV-1a over UTF-16, which an
+    // earlier index used): found as any others, and so are the names that are not there.
+    {
+        const auto fnv = [](const QString& name) {
+            quint64 h = 14695981039346656037ull;
+            for (QChar c : name)
+                h = (h ^ c.unicode()) * 1099511628211ull;
+            return h;
+        };
+        QStringList names;
+        for (int i = 0; names.size() < 1000; ++i) {
+            const QString name = QStringLiteral("n%1").arg(i, 0, 36);
+            if ((fnv(name) & 2047) == 0)
+                names << name;
+        }
+        QByteArray xml = "<r";
+        for (int i = 0; i < names.size(); ++i)
+            xml += QStringLiteral(" %1=\"%2\"").arg(names[i]).arg(i).toUtf8();
+        const TXmlDocument d = ParseXml(xml + "/>");
+        for (int i = names.size() - 1; i >= 0; --i) {
+            ASSERT_EQ(d.attribute(names[i]), QString::number(i));
+            ASSERT_FALSE(d.hasAttribute(names[i] + u'x'));
+        }
     }
     // Names beyond ASCII, asked for in each form.
     const TXmlDocument d = ParseXml(QStringLiteral("<r \u00e4=\"1\" \u4e2d=\"2\" b0=\"0\" b1=\"1\" b2=\"2\" b3=\"3\" b4=\"4\" b5=\"5\" b6=\"6\" b7=\"7\"/>").toUtf8());

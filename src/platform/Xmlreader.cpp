@@ -1,0 +1,543 @@
+#include "platform/Xmlreader.h"
+
+#include "platform/Xmlparser.h"
+
+#include <QFile>
+
+#include <QHash>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <type_traits>
+
+// ---- Limits ---------------------------------------------------------------------------------------
+
+namespace {
+
+TXmlLimits Limits;
+
+} // namespace
+
+const TXmlLimits& XmlLimits() { return Limits; }
+
+TXmlLimitsScope::TXmlLimitsScope(const TXmlLimits& limits) : Before(Limits) { Limits = limits; }
+
+TXmlLimitsScope::~TXmlLimitsScope() { Limits = Before; }
+
+qint64 XmlMaxWrittenBytes() { return 2 * Limits.FileUnits; }
+
+// ---- Parsed elements ---------------------------------------------------------------------------
+
+namespace {
+
+// Room for `more` further items, within `most` items in all: a vector grows by doubling only up to
+// the tree's limit, so that the last growth does not take twice what the limit allows.
+template <class T> void Grow(std::vector<T>& v, size_t more, size_t most)
+{
+    const size_t need = v.size() + more;
+    if (need <= v.capacity())
+        return;
+    v.reserve(std::max(need, std::min(2 * v.capacity(), most)));
+}
+
+quint32 Clamp32(qint64 n) { return quint32(std::clamp<qint64>(n, 0, 0xFFFFFFFF)); }
+
+} // namespace
+
+void TXmlTree::Clear()
+{
+    Nodes.clear();
+    Attributes.clear();
+    Text.clear();
+    SlotTables.clear();
+    Slots.clear();
+    Open.clear();
+    CursorNode = -1;
+    Cursor = 0;
+}
+
+void TXmlTree::Room(const TXmlPullParser& p, qsizetype nodes, qsizetype attributes, qsizetype chars)
+{
+    const qint64 limit = XmlLimits().TreeBytes;
+    const auto bytes = [](size_t count, size_t size) { return qint64(count * size); };
+    const qint64 after = bytes(Nodes.size() + size_t(nodes), sizeof(TNode))
+                         + bytes(Attributes.size() + size_t(attributes), sizeof(TAttribute))
+                         + bytes(Text.size() + size_t(chars), sizeof(char16_t));
+    if (after > limit) {
+        const TNode& top = Nodes.empty() ? TNode() : Nodes.front();
+        const QString element = Nodes.empty() ? QStringLiteral("the element") : QStringLiteral("element \"%1\" (line %2, column %3)").arg(Chars(top.Chars, top.CharCount)).arg(top.Line).arg(top.Column);
+        throw EXmlError(QStringLiteral("line %1, column %2: %3 holds more than the reader takes in one element "
+                                       "(%4 MiB of nodes); nothing of it was kept")
+                            .arg(p.Line())
+                            .arg(p.Column())
+                            .arg(element)
+                            .arg(limit / (1024 * 1024)));
+    }
+    const auto most = [&](size_t size) { return size_t(limit) / size; };
+    Grow(Nodes, size_t(nodes), most(sizeof(TNode)));
+    Grow(Attributes, size_t(attributes), most(sizeof(TAttribute)));
+    Grow(Text, size_t(chars), most(sizeof(char16_t)));
+}
+
+quint32 TXmlTree::AddChars(QStringView text)
+{
+    const quint32 at = quint32(Text.size());
+    Text.insert(Text.end(), text.utf16(), text.utf16() + text.size());
+    return at;
+}
+
+int TXmlTree::AddNode(int parent, int& lastChild, const TNode& node)
+{
+    Q_UNUSED(parent);
+    const int index = int(Nodes.size());
+    Nodes.push_back(node);
+    if (lastChild >= 0)
+        Nodes[size_t(lastChild)].NextSibling = index;
+    lastChild = index;
+    return index;
+}
+
+int TXmlTree::AddStartTag(const TXmlPullParser& p, int parent, int& lastChild)
+{
+    const int count = p.AttributeCount();
+    qsizetype chars = p.Name().size();
+    for (int i = 0; i < count; ++i)
+        chars += p.AttributeName(i).size() + p.AttributeValue(i).size();
+    Room(p, 1, count, chars);
+    TNode node;
+    node.CharCount = quint32(p.Name().size());
+    node.Chars = AddChars(p.Name());
+    node.Line = Clamp32(p.Line());
+    node.Column = Clamp32(p.Column());
+    node.FirstAttribute = quint32(Attributes.size());
+    for (int i = 0; i < count; ++i) {
+        TAttribute attribute;
+        attribute.NameCount = quint32(p.AttributeName(i).size());
+        attribute.Name = AddChars(p.AttributeName(i));
+        attribute.ValueCount = quint32(p.AttributeValue(i).size());
+        attribute.Value = AddChars(p.AttributeValue(i));
+        Attributes.push_back(attribute);
+    }
+    node.AttributeCount = quint32(count);
+    node.End = int(Nodes.size()) + 1;
+    return AddNode(parent, lastChild, node);
+}
+
+void TXmlTree::AddText(const TXmlPullParser& p)
+{
+    TOpen& open = Open.back();
+    // Blanks are kept while they are all the element holds so far; beside anything else they
+    // are layout.
+    if (!p.IsCdata() && IsBlank(p.Text())) {
+        if (open.LastChild >= 0 && open.FirstBlank < 0)
+            return;
+        if (open.LastChild < 0)
+            open.FirstBlank = int(Nodes.size());
+    } else {
+        DropLeadingBlanks(open);
+    }
+    Room(p, 1, 0, p.Text().size());
+    TNode node;
+    node.FirstAttribute = kTextNode;
+    node.CharCount = quint32(p.Text().size());
+    node.Chars = AddChars(p.Text());
+    node.Line = Clamp32(p.Line());
+    node.Column = Clamp32(p.Column());
+    node.End = int(Nodes.size()) + 1;
+    AddNode(open.Node, open.LastChild, node);
+}
+
+// The blank texts an element holds before its first other child: the newest nodes, so they go
+// from the end of the storage.
+void TXmlTree::DropLeadingBlanks(TOpen& open)
+{
+    if (open.FirstBlank < 0)
+        return;
+    Text.resize(size_t(Nodes[size_t(open.FirstBlank)].Chars));
+    Nodes.resize(size_t(open.FirstBlank));
+    open.LastChild = -1;
+    open.FirstBlank = -1;
+}
+
+TXmlElement TXmlTree::ReadStartTag(const TXmlPullParser& parser)
+{
+    Clear();
+    int lastChild = -1;
+    return Element(AddStartTag(parser, -1, lastChild));
+}
+
+TXmlElement TXmlTree::ReadElement(TXmlPullParser& p)
+{
+    Clear();
+    int top = -1;
+    for (;;) {
+        switch (p.Type()) {
+        case TXmlToken::StartElement: {
+            int index = 0;
+            if (Open.empty()) {
+                index = AddStartTag(p, -1, top);
+            } else {
+                DropLeadingBlanks(Open.back());
+                index = AddStartTag(p, Open.back().Node, Open.back().LastChild);
+            }
+            Open.push_back(TOpen{index, -1, -1});
+            break;
+        }
+        case TXmlToken::EndElement: {
+            const int index = Open.back().Node;
+            Nodes[size_t(index)].End = int(Nodes.size());
+            Open.pop_back();
+            if (Open.empty())
+                return Element(index);
+            break;
+        }
+        case TXmlToken::Characters:
+            AddText(p);
+            break;
+        case TXmlToken::EndDocument: // the parser raises first; a reader that goes on past the end
+            throw EXmlError(QStringLiteral("the file ends before the document is complete"));
+        default:
+            break;
+        }
+        p.Next();
+    }
+}
+
+namespace {
+
+// The same code units for a name whichever form it comes in: what the lookups hash.
+template <class F> void ForEachUnit(QAnyStringView name, F&& f)
+{
+    name.visit([&](auto view) {
+        using T = decltype(view);
+        if constexpr (std::is_same_v<T, QStringView>) {
+            for (QChar c : view)
+                f(c.unicode());
+        } else if constexpr (std::is_same_v<T, QLatin1StringView>) {
+            for (char c : view)
+                f(char16_t(uchar(c)));
+        } else {
+            for (QChar c : view.toString())
+                f(c.unicode());
+        }
+    });
+}
+
+// Seeded with the process's random seed (QHashSeed::globalSeed), as Qt's own hash tables are:
+// names built to share a slot under one seed are spread under another.
+size_t NameHash(QAnyStringView name)
+{
+    QVarLengthArray<char16_t, 64> units;
+    ForEachUnit(name, [&](char16_t u) { units.push_back(u); });
+    return qHash(QStringView(units.data(), units.size()), QHashSeed::globalSeed());
+}
+
+// Elements up to this many attributes are searched from end to end.
+constexpr int kSearchedAttributes = 8;
+
+// The length of an element's name table: a power of two, at most half of it taken.
+size_t SlotCount(quint32 attributes)
+{
+    size_t size = 16;
+    while (size < size_t(2) * attributes)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+int TXmlTree::BuildSlots(const TNode& node) const
+{
+    const size_t size = SlotCount(node.AttributeCount);
+    const int at = int(Slots.size());
+    Slots.resize(Slots.size() + size, -1);
+    int* table = Slots.data() + at;
+    for (quint32 i = 0; i < node.AttributeCount; ++i) {
+        const TAttribute& a = Attributes[size_t(node.FirstAttribute + i)];
+        for (size_t s = NameHash(Chars(a.Name, a.NameCount)) & (size - 1);; s = (s + 1) & (size - 1))
+            if (table[s] < 0) {
+                table[s] = int(i);
+                break;
+            }
+    }
+    return at;
+}
+
+int TXmlTree::FindAttribute(int index, QAnyStringView name) const
+{
+    const TNode& node = Nodes[size_t(index)];
+    const int count = int(node.AttributeCount);
+    const auto matches = [&](int i) {
+        const TAttribute& a = Attributes[size_t(node.FirstAttribute) + size_t(i)];
+        return QAnyStringView::equal(Chars(a.Name, a.NameCount), name);
+    };
+    if (CursorNode != index) {
+        CursorNode = index;
+        Cursor = 0;
+    }
+    if (Cursor < count && matches(Cursor))
+        return Cursor++;
+    // The name found last, asked again ("is it there?", then "what is it?").
+    if (Cursor > 0 && matches(Cursor - 1))
+        return Cursor - 1;
+    if (count <= kSearchedAttributes) {
+        for (int i = 0; i < count; ++i)
+            if (matches(i)) {
+                Cursor = i + 1;
+                return i;
+            }
+        return -1;
+    }
+    // Tables are made in the order elements are first searched, mostly document order.
+    auto table = std::lower_bound(SlotTables.begin(), SlotTables.end(), std::pair(index, -1));
+    if (table == SlotTables.end() || table->first != index)
+        table = SlotTables.insert(table, std::pair(index, BuildSlots(node)));
+    const size_t size = SlotCount(node.AttributeCount);
+    const int* numbers = Slots.data() + table->second;
+    for (size_t s = NameHash(name) & (size - 1); numbers[s] >= 0; s = (s + 1) & (size - 1))
+        if (matches(numbers[s])) {
+            Cursor = numbers[s] + 1;
+            return numbers[s];
+        }
+    return -1;
+}
+
+bool TXmlElement::isElement() const { return Tree && !Tree->Nodes[size_t(Index)].IsText(); }
+
+bool TXmlElement::isText() const { return Tree && Tree->Nodes[size_t(Index)].IsText(); }
+
+QStringView TXmlElement::tagName() const
+{
+    if (!isElement())
+        return {};
+    const TXmlTree::TNode& n = Tree->Nodes[size_t(Index)];
+    return Tree->Chars(n.Chars, n.CharCount);
+}
+
+qint64 TXmlElement::lineNumber() const { return Tree ? Tree->Nodes[size_t(Index)].Line : 0; }
+
+qint64 TXmlElement::columnNumber() const { return Tree ? Tree->Nodes[size_t(Index)].Column : 0; }
+
+int TXmlElement::attributeCount() const { return isElement() ? int(Tree->Nodes[size_t(Index)].AttributeCount) : 0; }
+
+QStringView TXmlElement::attributeName(int index) const
+{
+    const TXmlTree::TAttribute& a = Tree->Attributes[size_t(Tree->Nodes[size_t(Index)].FirstAttribute) + size_t(index)];
+    return Tree->Chars(a.Name, a.NameCount);
+}
+
+QStringView TXmlElement::attributeValue(int index) const
+{
+    const TXmlTree::TAttribute& a = Tree->Attributes[size_t(Tree->Nodes[size_t(Index)].FirstAttribute) + size_t(index)];
+    return Tree->Chars(a.Value, a.ValueCount);
+}
+
+std::optional<QStringView> TXmlElement::findAttribute(QAnyStringView name) const
+{
+    if (!isElement())
+        return std::nullopt;
+    const int i = Tree->FindAttribute(Index, name);
+    if (i < 0)
+        return std::nullopt;
+    return attributeValue(i);
+}
+
+bool TXmlElement::hasAttribute(QAnyStringView name) const { return findAttribute(name).has_value(); }
+
+QString TXmlElement::attribute(QAnyStringView name, const QString& fallback) const
+{
+    const std::optional<QStringView> value = findAttribute(name);
+    return value ? value->toString() : fallback;
+}
+
+TXmlElement TXmlElement::firstChild() const
+{
+    if (!Tree)
+        return {};
+    // Nodes lie in document order: what an element holds follows it.
+    return Index + 1 < Tree->Nodes[size_t(Index)].End ? TXmlElement(Tree, Index + 1) : TXmlElement();
+}
+
+TXmlElement TXmlElement::nextSibling() const
+{
+    if (!Tree)
+        return {};
+    const int next = Tree->Nodes[size_t(Index)].NextSibling;
+    return next >= 0 ? TXmlElement(Tree, next) : TXmlElement();
+}
+
+namespace {
+
+TXmlElement FirstElementFrom(TXmlElement node, QAnyStringView name)
+{
+    for (; !node.isNull(); node = node.nextSibling())
+        if (node.isElement() && (name.isEmpty() || QAnyStringView::equal(node.tagName(), name)))
+            return node;
+    return {};
+}
+
+} // namespace
+
+TXmlElement TXmlElement::firstChildElement(QAnyStringView name) const { return FirstElementFrom(firstChild(), name); }
+
+TXmlElement TXmlElement::nextSiblingElement(QAnyStringView name) const { return FirstElementFrom(nextSibling(), name); }
+
+int TXmlElement::childNodeCount() const
+{
+    int count = 0;
+    for (TXmlElement c = firstChild(); !c.isNull(); c = c.nextSibling())
+        ++count;
+    return count;
+}
+
+QString TXmlElement::text() const
+{
+    if (!Tree)
+        return QString();
+    const TXmlTree::TNode& n = Tree->Nodes[size_t(Index)];
+    if (n.IsText())
+        return Tree->Chars(n.Chars, n.CharCount).toString();
+    QString text;
+    for (int i = Index + 1; i < n.End; ++i) {
+        const TXmlTree::TNode& inner = Tree->Nodes[size_t(i)];
+        if (inner.IsText())
+            text += Tree->Chars(inner.Chars, inner.CharCount);
+    }
+    return text;
+}
+
+TXmlDocument::TXmlDocument(std::unique_ptr<TXmlTree> tree, TXmlElement root)
+    : TXmlElement(root), Storage(std::move(tree))
+{
+}
+
+// ---- Reading whole documents and documents child by child ---------------------------------------
+
+TXmlDocument ParseXml(const QByteArray& bytes)
+{
+    TXmlPullParser p(bytes);
+    auto tree = std::make_unique<TXmlTree>();
+    TXmlElement root;
+    for (TXmlToken t = p.Next(); t != TXmlToken::EndDocument; t = p.Next())
+        if (t == TXmlToken::StartElement)
+            root = tree->ReadElement(p);
+    if (root.isNull())
+        throw EXmlError(QStringLiteral("no XML document (no root element)"));
+    return TXmlDocument(std::move(tree), root);
+}
+
+std::unique_ptr<QFile> OpenXmlFile(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw EXmlError(QStringLiteral("cannot be read: %1").arg(file->errorString()));
+    const qint64 most = FileByteLimit(InputFormOf(file->peek(4)));
+    if (file->size() > most)
+        throw EXmlError(QStringLiteral("the file is too large (%1 bytes, at most %2 in its encoding)").arg(file->size()).arg(most));
+    return file;
+}
+
+TXmlChildReader::TXmlChildReader(QByteArray bytes) : Parser(std::make_unique<TXmlPullParser>(std::move(bytes))) {}
+
+// The parser reads the file through the reader's own handle, which lives as long as it does.
+TXmlChildReader::TXmlChildReader(std::unique_ptr<QFile> file)
+    : Parser(std::make_unique<TXmlPullParser>(file.get())), Source(std::move(file))
+{
+}
+
+TXmlChildReader::~TXmlChildReader() = default;
+
+TXmlElement TXmlChildReader::ReadRoot()
+{
+    for (TXmlToken t = Parser->Next(); t != TXmlToken::EndDocument; t = Parser->Next())
+        if (t == TXmlToken::StartElement)
+            return RootTree.ReadStartTag(*Parser);
+    throw EXmlError(QStringLiteral("no XML document (no root element)"));
+}
+
+TXmlElement TXmlChildReader::NextChild(QAnyStringView name)
+{
+    if (RootDone)
+        return {};
+    for (;;) {
+        // Up to the next child's start tag, or the root's end tag.
+        TXmlToken t = Parser->Next();
+        for (; t != TXmlToken::StartElement; t = Parser->Next())
+            if (t == TXmlToken::EndElement || t == TXmlToken::EndDocument) {
+                RootDone = true;
+                // The rest of the document is checked too.
+                while (Parser->Next() != TXmlToken::EndDocument) {
+                }
+                return {};
+            }
+        if (name.isEmpty() || QAnyStringView::equal(Parser->Name(), name)) {
+            Line = Parser->Line();
+            Column = Parser->Column();
+            return ChildTree.ReadElement(*Parser);
+        }
+        // A child nobody reads is checked as it passes and takes no memory.
+        for (int open = 1; open > 0;) {
+            t = Parser->Next();
+            if (t == TXmlToken::StartElement)
+                ++open;
+            else if (t == TXmlToken::EndElement)
+                --open;
+            else if (t == TXmlToken::EndDocument) // the parser raises first
+                throw EXmlError(QStringLiteral("the file ends before the document is complete"));
+        }
+    }
+}
+
+TXmlTokenReader::TXmlTokenReader(std::unique_ptr<QFile> file)
+    : Parser(std::make_unique<TXmlPullParser>(file.get())), Source(std::move(file))
+{
+}
+
+TXmlTokenReader::~TXmlTokenReader() = default;
+
+TXmlToken TXmlTokenReader::Next()
+{
+    if (EndPending)
+        --OpenElements;
+    const TXmlToken token = Parser->Next();
+    EndPending = token == TXmlToken::EndElement;
+    if (token == TXmlToken::StartElement)
+        ++OpenElements;
+    return token;
+}
+
+QStringView TXmlTokenReader::Name() const { return Parser->Name(); }
+int TXmlTokenReader::AttributeCount() const { return Parser->AttributeCount(); }
+QStringView TXmlTokenReader::AttributeName(int index) const { return Parser->AttributeName(index); }
+QStringView TXmlTokenReader::AttributeValue(int index) const { return Parser->AttributeValue(index); }
+QStringView TXmlTokenReader::Text() const { return Parser->Text(); }
+bool TXmlTokenReader::IsCdata() const { return Parser->IsCdata(); }
+bool TXmlTokenReader::IsWhitespace() const { return Parser->Type() == TXmlToken::Characters && !Parser->IsCdata() && IsBlank(Parser->Text()); }
+
+std::optional<QStringView> TXmlTokenReader::FindAttribute(QAnyStringView name) const
+{
+    for (int i = 0; i < AttributeCount(); ++i)
+        if (QAnyStringView::equal(AttributeName(i), name))
+            return AttributeValue(i);
+    return std::nullopt;
+}
+
+TXmlToken TXmlTokenReader::Type() const { return Parser->Type(); }
+
+QString XmlWhere(const TXmlElement& e)
+{
+    return QStringLiteral("element \"%1\" (line %2, column %3)").arg(e.tagName()).arg(e.lineNumber()).arg(e.columnNumber());
+}
+
+QStringView XmlRequiredAttributeView(const TXmlElement& e, QAnyStringView name)
+{
+    const std::optional<QStringView> value = e.findAttribute(name);
+    if (!value)
+        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is missing").arg(XmlWhere(e), name.toString()));
+    return *value;
+}
+
+QString XmlRequiredAttribute(const TXmlElement& e, QAnyStringView name)
+{
+    return XmlRequiredAttributeView(e, name).toString();
+}

@@ -1,0 +1,304 @@
+#include "platform/Xmlwriter.h"
+
+#include "platform/Diskfile.h"
+#include "platform/Xmlreader.h"
+#include "platform/Xmlvalues.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+
+
+const QString& TXmlWriter::Fit(const QString& text, QString& fit)
+{
+    if (FindNonXmlCharacter(text) < 0)
+        return text;
+    // What QXmlStreamWriter would leave out. A lone surrogate goes on to the file writer, which
+    // marks it in the bytes it writes: a pair that two texts write half by half stays whole.
+    fit = text;
+    bool marked = false;
+    for (QChar& c : fit)
+        if (IsNonXmlCodeUnit(c.unicode())) {
+            c = QChar(NonXmlMark);
+            marked = true;
+        }
+    if (!marked)
+        return text;
+    ++Marked;
+    return fit;
+}
+
+void TXmlWriter::writeAttribute(const QString& name, const QString& value)
+{
+    QString fit;
+    W.writeAttribute(name, Fit(value, fit));
+}
+
+void TXmlWriter::writeCharacters(const QString& text)
+{
+    QString fit;
+    W.writeCharacters(Fit(text, fit));
+}
+
+void TXmlWriter::writeTextElement(const QString& name, const QString& text)
+{
+    QString fit;
+    W.writeTextElement(name, Fit(text, fit));
+}
+
+void TXmlWriter::writeComment(const QString& text)
+{
+    QString fit;
+    W.writeComment(Fit(text, fit));
+}
+
+TXmlFileWriter::TXmlFileWriter(const QString& comment) : W(&Body)
+{
+    W.setAutoFormatting(true);
+    W.setAutoFormattingIndent(2);
+    if (!comment.isEmpty())
+        W.writeComment(comment);
+}
+
+TXmlFileWriter::~TXmlFileWriter()
+{
+    if (File)
+        File->cancelWriting();
+}
+
+namespace {
+
+const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n");
+
+// UTF-16 LE of the text with every line feed as CR LF, appended to out in one pass. Attribute
+// values carry their line breaks as character references, so every raw line feed is one of the
+// layout's.
+void AppendCrLfUtf16(const QChar* begin, const QChar* end, QByteArray& out)
+{
+    const qsizetype lineFeeds = std::count(begin, end, QLatin1Char('\n'));
+    const qsizetype at = out.size();
+    out.resize(at + 2 * ((end - begin) + lineFeeds));
+    char* o = out.data() + at;
+    const auto put = [&o](char16_t unit) {
+        *o++ = char(unit & 0xFF);
+        *o++ = char(unit >> 8);
+    };
+    for (; begin != end; ++begin) {
+        if (*begin == QLatin1Char('\n'))
+            put(u'\r');
+        put(begin->unicode());
+    }
+}
+
+} // namespace
+
+// BOM and our declaration (the writer would name the encoding of its QString target).
+void TXmlFileWriter::AppendHead(QByteArray& out)
+{
+    const QChar bom(0xFEFF);
+    AppendCrLfUtf16(&bom, &bom + 1, out);
+    AppendCrLfUtf16(kDeclaration.constData(), kDeclaration.constData() + kDeclaration.size(), out);
+}
+
+void TXmlFileWriter::AppendBody(const QChar* begin, const QChar* end, TBodyState& state, QByteArray& out)
+{
+    if (!state.Started) {
+        while (begin != end && *begin == QLatin1Char('\n'))
+            ++begin;
+        if (begin == end)
+            return;
+        state.Started = true;
+    }
+    if (begin == end)
+        return;
+    if (FindNonXmlCharacter(QStringView(begin, end)) >= 0) {
+        // QXmlStreamWriter leaves control characters out but lets a lone surrogate through;
+        // written as it stands it would make the whole file invalid UTF-16.
+        QString fit(begin, end - begin);
+        ReplaceNonXmlCharacters(fit);
+        AppendCrLfUtf16(fit.constData(), fit.constData() + fit.size(), out);
+    } else {
+        AppendCrLfUtf16(begin, end, out);
+    }
+    state.EndsWithLineFeed = end[-1] == QLatin1Char('\n');
+}
+
+// An empty body leaves the declaration's line feed as the last one.
+void TXmlFileWriter::AppendTail(const TBodyState& state, QByteArray& out)
+{
+    if (!state.EndsWithLineFeed) {
+        const QChar lineFeed(u'\n');
+        AppendCrLfUtf16(&lineFeed, &lineFeed + 1, out);
+    }
+}
+
+QByteArray TXmlFileWriter::ToUtf16()
+{
+    // The document goes from the writer's text to the file's bytes in one pass; a project of many
+    // gateways is tens of megabytes, so no intermediate copy of the text is made.
+    TBodyState state;
+    QByteArray bytes;
+    bytes.reserve(2 * (1 + kDeclaration.size() + Body.size()) + 2 * Body.size() / 16);
+    AppendHead(bytes);
+    AppendBody(Body.constData(), Body.constData() + Body.size(), state, bytes);
+    AppendTail(state, bytes);
+    return bytes;
+}
+
+EXmlError TXmlFileWriter::WriteFailure(const QString& why) const
+{
+    return EXmlError(QStringLiteral("Cannot write \"%1\": %2").arg(FilePath, why));
+}
+
+void TXmlFileWriter::BeginFile(const QString& path)
+{
+    FilePath = path;
+    File = std::make_unique<QSaveFile>(path);
+    if (!File->open(QIODevice::WriteOnly)) {
+        const QString why = File->errorString();
+        File.reset();
+        throw WriteFailure(why);
+    }
+    Written = 0;
+    State = TBodyState();
+    Chunk.resize(0);
+    AppendHead(Chunk);
+    WriteOut(Chunk);
+}
+
+// The readers refuse a file past their limit: what they would refuse is not written, and the old
+// file stays as it was.
+QString TXmlFileWriter::TooLargeToRead()
+{
+    return QStringLiteral("it would be larger than %1 bytes, the largest file the program opens; nothing was written, "
+                          "and what the file held before is still there")
+        .arg(XmlMaxWrittenBytes());
+}
+
+void TXmlFileWriter::WriteOut(const QByteArray& bytes)
+{
+    QString why;
+    if (Written + bytes.size() > XmlMaxWrittenBytes()) {
+        File->cancelWriting();
+        File.reset();
+        throw WriteFailure(TooLargeToRead());
+    }
+    if (!WriteAllBytes(*File, bytes.constData(), bytes.size(), &why)) {
+        File->cancelWriting();
+        File.reset();
+        throw WriteFailure(why);
+    }
+    Written += bytes.size();
+}
+
+void TXmlFileWriter::Flush(qsizetype atLeast)
+{
+    if (!File || Body.size() < atLeast || Body.isEmpty())
+        return;
+    // A high surrogate at the end waits for the next part, which may hold its other half.
+    const bool keepLast = Body.back().isHighSurrogate();
+    const qsizetype count = Body.size() - (keepLast ? 1 : 0);
+    Chunk.resize(0);
+    AppendBody(Body.constData(), Body.constData() + count, State, Chunk);
+    // The writer appends to its string; emptied, it keeps its capacity for the next part.
+    const QChar last = Body.back();
+    Body.resize(0);
+    if (keepLast)
+        Body += last;
+    WriteOut(Chunk);
+}
+
+bool TXmlFileWriter::WritePart(const std::function<void(TXmlWriter&)>& write)
+{
+    const qint64 markedBefore = W.MarkedTexts();
+    const qsizetype from = Body.size();
+    write(W);
+    // A lone surrogate of a token copied from a file is marked only in the bytes written out.
+    return W.MarkedTexts() != markedBefore || FindNonXmlCharacter(QStringView(Body).sliced(from)) >= 0;
+}
+
+void TXmlFileWriter::SaveToFile(const QString& path)
+{
+    if (!File || FilePath != path) {
+        const QByteArray bytes = ToUtf16();
+        if (bytes.size() > XmlMaxWrittenBytes())
+            throw EXmlError(QStringLiteral("Cannot write \"%1\": %2").arg(path, TooLargeToRead()));
+        QString why;
+        if (!WriteFileAtomically(path, bytes, &why))
+            throw EXmlError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+        return;
+    }
+    Flush();
+    // What Flush kept back: a high surrogate that ends the document, alone.
+    Chunk.resize(0);
+    AppendBody(Body.constData(), Body.constData() + Body.size(), State, Chunk);
+    Body.resize(0);
+    AppendTail(State, Chunk);
+    if (!Chunk.isEmpty())
+        WriteOut(Chunk);
+    QString why;
+    if (!FinishWriting(*File, Written, &why)) {
+        File->cancelWriting();
+        File.reset();
+        throw WriteFailure(why);
+    }
+    const bool committed = File->commit();
+    const QString error = File->errorString();
+    File.reset();
+    if (!committed)
+        throw WriteFailure(error);
+}
+
+QString NonXmlTextNote(const QString& item)
+{
+    QString note = QStringLiteral("%1 holds characters that an XML file cannot carry; the file has \"%2\" in their place")
+                       .arg(item, QChar(NonXmlMark));
+    // The item's name may hold them too, and the log is a text file of lines.
+    ReplaceNonXmlCharacters(note);
+    return note;
+}
+
+void WriteXmlText(TXmlWriter& w, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            continue;
+        if (i > from)
+            w.writeCharacters(text.sliced(from, i - from).toString());
+        w.writeEntityReference(c == u'\t' ? QStringLiteral("#9") : c == u'\n' ? QStringLiteral("#10") : QStringLiteral("#13"));
+        from = i + 1;
+    }
+    // An empty text still ends the start tag, as writeCharacters does ("<a></a>", not "<a/>").
+    if (from < text.size() || text.isEmpty())
+        w.writeCharacters(text.sliced(from).toString());
+}
+
+void TXmlWriter::writeCurrentToken(const TXmlTokenReader& r)
+{
+    switch (r.Type()) {
+    case TXmlToken::StartElement:
+        W.writeStartElement(r.Name().toString());
+        for (int i = 0; i < r.AttributeCount(); ++i)
+            W.writeAttribute(r.AttributeName(i).toString(), r.AttributeValue(i).toString());
+        break;
+    case TXmlToken::EndElement:
+        W.writeEndElement();
+        break;
+    case TXmlToken::Characters:
+        if (r.IsCdata())
+            W.writeCDATA(r.Text().toString());
+        else
+            W.writeCharacters(r.Text().toString());
+        break;
+    case TXmlToken::Comment:
+        W.writeComment(r.Text().toString());
+        break;
+    case TXmlToken::ProcessingInstruction:
+        W.writeProcessingInstruction(r.Name().toString(), r.Text().toString());
+        break;
+    case TXmlToken::EndDocument:
+        break;
+    }
+}
