@@ -288,10 +288,9 @@ int TXmlTree::FindAttribute(int index, QAnyStringView name) const
             }
         return -1;
     }
-    // Tables are made in the order elements are first searched, mostly document order.
-    auto table = std::lower_bound(SlotTables.begin(), SlotTables.end(), std::pair(index, -1));
-    if (table == SlotTables.end() || table->first != index)
-        table = SlotTables.insert(table, std::pair(index, BuildSlots(node)));
+    auto table = SlotTables.find(index);
+    if (table == SlotTables.end())
+        table = SlotTables.emplace(index, BuildSlots(node)).first;
     const size_t size = SlotCount(node.AttributeCount);
     const int* numbers = Slots.data() + table->second;
     for (size_t s = NameHash(name) & (size - 1); numbers[s] >= 0; s = (s + 1) & (size - 1))

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -164,7 +165,7 @@ private:
     // Slots, an open-addressed table of its attribute numbers, a power of two long, -1 where
     // free. The names are hashed with the process's random seed, so no file can choose names
     // that share a slot.
-    mutable std::vector<std::pair<int, int>> SlotTables; // (node, first slot), by node
+    mutable std::unordered_map<int, int> SlotTables; // node -> its first slot
     mutable std::vector<int> Slots;
     // Per open element while reading: the node, its last child so far and, while its children
     // so far are only blank texts, the first of them (-1 otherwise).
