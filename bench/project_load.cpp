@@ -24,6 +24,7 @@
 // The program folder (ini file, DALI-2 catalogue) and the user's store point at a temporary
 // folder for the whole run: nothing beside the benchmark's executable is read or changed.
 
+#include "Itemrun.h"
 #include "Projectbuild.h"
 #include "app/Logging.h"
 #include "app/Main.h"
@@ -142,18 +143,6 @@ TTime Measure(const std::function<void()>& op, const std::function<void()>& prep
     return t;
 }
 
-std::string Grouped(long long n)
-{
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 void Header(const char* text)
 {
     std::printf("\n== %s\n", text);
@@ -196,20 +185,6 @@ void Goal(int item, const QString& what, double value, bool ratio, double limit)
 }
 
 // ---- files -----------------------------------------------------------------------------------
-
-long long FileBytes(const QString& path) { return QFile(path).size(); }
-
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A bare expat pass: the file read in blocks of 64 KiB and parsed with handlers that only count
 // elements and attributes, as a reader that does nothing with what it finds.
@@ -760,13 +735,6 @@ void OlderAndKnx(const TPlace& place, const TSizes& s)
                });
 }
 
-// The machine's load while the benchmark ran: other processes' work shows in every wall time.
-std::string LoadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toStdString() : std::string("?");
-}
-
 // The offscreen platform says on every shown window that it keeps no size hints: not ours to
 // report between the figures.
 QtMessageHandler PreviousMessageHandler = nullptr;
@@ -777,27 +745,19 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     PreviousMessageHandler(type, context, text);
 }
 
-bool Wanted(const std::set<int>& only, int item) { return only.empty() || only.count(item) > 0; }
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool quick = false;
-    std::set<int> only;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
-            quick = true;
-        } else if (std::strcmp(argv[i], "--items") == 0 && i + 1 < argc) {
-            for (const QString& part : QString::fromLatin1(argv[++i]).split(QLatin1Char(',')))
-                only.insert(part.toInt());
-        } else {
+    TItemOptions options;
+    for (int i = 1; i < argc; ++i)
+        if (!options.Take(argc, argv, i)) {
             std::fprintf(stderr, "usage: %s [--quick] [--items 1,2,...]\n", argv[0]);
             return 2;
         }
-    }
+    const bool quick = options.Quick;
     PreviousMessageHandler = qInstallMessageHandler(QuietMessages);
     QApplication app(argc, argv);
     const TSizes sizes = quick ? QuickSizes() : TSizes();
@@ -824,21 +784,21 @@ int main(int argc, char** argv)
     std::printf("load average at start: %s\n", LoadAverage().c_str());
     QElapsedTimer total;
     total.start();
-    if (Wanted(only, 1))
+    if (options.Wanted(1))
         DaliProject(place, sizes);
-    if (Wanted(only, 2) || Wanted(only, 8))
+    if (options.Wanted(2) || options.Wanted(8))
         MBusProject(place, sizes);
-    if (Wanted(only, 3))
+    if (options.Wanted(3))
         ExtraAttributes(place, sizes);
-    if (Wanted(only, 4))
+    if (options.Wanted(4))
         EibGateways(place, sizes);
-    if (Wanted(only, 5))
+    if (options.Wanted(5))
         DaliCatalogue(place, sizes);
-    if (Wanted(only, 6))
+    if (options.Wanted(6))
         SettingsAtStart(place, sizes);
-    if (Wanted(only, 7))
+    if (options.Wanted(7))
         MainWindowTree(place, sizes);
-    if (Wanted(only, 8))
+    if (options.Wanted(8))
         OlderAndKnx(place, sizes);
 
     std::printf("\n== goals%s\n", quick ? " (quick sizes: not the goals' sizes)" : "");
@@ -849,9 +809,7 @@ int main(int argc, char** argv)
         std::printf("%d  %-62s %10.2f%-3s <= %-8g %s\n", g.Item, qPrintable(g.What), g.Value, g.Ratio ? " x" : " ms",
                     g.Limit, met ? "met" : "NOT MET");
     }
-    std::printf("%d of %d goals met; whole run %.0f s; load average at the end: %s\n", int(Goals.size()) - missed,
-                int(Goals.size()), double(total.elapsed()) / 1000.0, LoadAverage().c_str());
-    std::fflush(stdout);
+    PrintGoalsMet(int(Goals.size()), missed, double(total.elapsed()));
     // The log and the settings write their files while the temporary program folder is there.
     TLogging::Release();
     TSettings::Release();
