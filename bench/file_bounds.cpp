@@ -873,7 +873,7 @@ QString Written(const TChild& c, const char* errorKey, const char* done)
 {
     const long long bytes = c.Integer("saved_bytes");
     return (c.Value(errorKey).isEmpty() ? QLatin1String(done) : QStringLiteral("REFUSED: ") + c.Value(errorKey))
-           + QStringLiteral("; the file is now %1 bytes (%2 the limit)").arg(G(bytes)).arg(bytes > XmlMaxFileBytes ? "over" : "within");
+           + QStringLiteral("; the file is now %1 bytes (%2 the limit)").arg(G(bytes)).arg(bytes > XmlMaxWrittenBytes() ? "over" : "within");
 }
 
 // How the child ended, where it did not end of itself, and its peak.
@@ -898,7 +898,9 @@ void Utf8Files(const TPlace& place, const TSizes& s)
 {
     Print(QStringLiteral("\n== 3  a %1-byte UTF-8 project and user library (declared encoding=\"UTF-8\"), read, saved, read again")
               .arg(G(s.Utf8Bytes)));
-    Print(QStringLiteral("   the reader's size limit: %1 bytes").arg(G(XmlMaxFileBytes)));
+    Print(QStringLiteral("   the reader's size limit: %1 bytes in UTF-8, %2 bytes in UTF-16 (what the program writes)")
+              .arg(G(XmlLimits().FileUnits))
+              .arg(G(XmlMaxWrittenBytes())));
 
     // The project: a program-saved one of 10 gateways in UTF-8, its converters repeated.
     constexpr int Sample = 10;

@@ -474,13 +474,13 @@ TEST(BaseConverter, LoadingDefaultsParityAndStopsOnly)
     };
     const Row rows[] = {
         {"<converter device=\"COM2\" baudrate=\"2400\" ip=\"\" port=\"\" name=\"M\"/>",
-         "element \"converter\" (line 1): attribute \"unit\" is missing"},
+         "element \"converter\" (line 1, column 1): attribute \"unit\" is missing"},
         {"<converter unit=\"3\" device=\"COM2\" baudrate=\"2400\" ip=\"\" port=\"\"/>",
-         "element \"converter\" (line 1): attribute \"name\" is missing"},
+         "element \"converter\" (line 1, column 1): attribute \"name\" is missing"},
         {"<converter unit=\"3\" device=\"COM2\" baudrate=\"fast\" ip=\"\" port=\"\" name=\"M\"/>",
-         "element \"converter\" (line 1): attribute \"baudrate\" is not a number: \"fast\""},
+         "element \"converter\" (line 1, column 1): attribute \"baudrate\" is not a number: \"fast\""},
         {"<converter unit=\"300\" device=\"COM2\" baudrate=\"1\" ip=\"\" port=\"\" name=\"M\"/>",
-         "element \"converter\" (line 1): attribute \"unit\" is out of range (0 to 255): 300"},
+         "element \"converter\" (line 1, column 1): attribute \"unit\" is out of range (0 to 255): 300"},
     };
     for (const Row& row : rows) {
         TTestConverter target(0);
