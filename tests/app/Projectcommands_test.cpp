@@ -24,13 +24,17 @@
 #include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
+#include "support/Screenshots.h"
 #include "comm/ui/Useraction.h"
 #include "support/ProgramRun.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -986,6 +990,112 @@ TEST_P(TreeViewOfABuild, NewLeavesTheRootAloneAndWhatIsAddedAfterIsShown)
     EXPECT_TRUE(ShownExpanded(Tree().Root()));
     EXPECT_TRUE(OnView(added->GetTreeNode()));
     EXPECT_EQ(view->indexBelow(root), IndexOf(added->GetTreeNode()));
+}
+
+// A name with a line break, pasted into its name field or read from a file, shows on one line in
+// the tree, each line break a blank as the name field shows it, and every row keeps the height of
+// a row with plain names; no row needs more height than it is given, so nothing of a name is cut.
+// For the project, a converter, a meter, a DALI lamp, a DALI-2 device and an EIB group.
+TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
+{
+    QTreeView* view = Window->ProjectTreeView;
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    auto* mbus = dynamic_cast<TMBusConverter*>(Tree().AddDevice(9));
+    ASSERT_TRUE(mbus);
+    mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+    auto* dali = dynamic_cast<TDaliConverter*>(Tree().AddDevice(OlderBuild() ? 2 : 127));
+    ASSERT_TRUE(dali);
+    dali->lamps->Add(dali->LampParentNode(), 4);
+    if (!OlderBuild())
+        dali->devices->Add(dali->DeviceParentNode(), 6);
+    auto* eib = dynamic_cast<TEibConverter*>(Tree().AddDevice(5));
+    ASSERT_TRUE(eib);
+    eib->Groups.AddGroup(eib->GetTreeNode());
+    QCoreApplication::processEvents();
+    const int height = view->visualRect(IndexOf(Tree().Root())).height();
+    ASSERT_GT(height, 0);
+
+    // The nodes by their place in the project, so that they are found again after Open.
+    const auto converter = [this](int index) { return Tree().GetConverter(index)->GetTreeNode(); };
+    const bool older = OlderBuild();
+    const QString lineSeparator(QChar(0x2028)), paragraphSeparator(QChar(0x2029));
+    struct TNamed {
+        const char* What;
+        bool Here;
+        std::function<TTreeNode*()> Node;
+        const char* Edit;
+        QString Name;
+        QString Shown;
+    };
+    const TNamed named[] = {
+        {"project", true, [this] { return Tree().Root(); }, "txtProjectName", "Plant\nHall B", "Plant Hall B"},
+        {"converter", true, [=] { return converter(0); }, "txtConvName", "Boiler\r\nroom", "Boiler  room"},
+        {"meter", true, [=] { return converter(0)->Item(0); }, "txtMeterName", "Heat\rmeter", "Heat meter"},
+        {"DALI lamp", true, [=] { return older ? converter(1)->Item(0) : converter(1)->Item(0)->Item(0); },
+         "txtDaliLampName", "Kitchen\nFirst floor", "Kitchen First floor"},
+        {"DALI-2 device", !older, [=] { return converter(1)->Item(1)->Item(0); }, "txtDALI20DeviceName",
+         "Hall" + lineSeparator + "sensor", "Hall sensor"},
+        {"EIB group", true, [=] { return converter(2)->Item(0); }, "txtEibGroupName",
+         "Lights" + paragraphSeparator + "floor 2", "Lights floor 2"},
+    };
+    const auto expectOneLine = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QCoreApplication::processEvents();
+        for (const TNamed& item : named) {
+            if (!item.Here)
+                continue;
+            // A converter's node adds its model to the name; each line break is one blank.
+            const QString shown = view->model()->data(IndexOf(item.Node())).toString();
+            EXPECT_TRUE(item.Node()->Text().startsWith(item.Name)) << item.What;
+            EXPECT_TRUE(shown.startsWith(item.Shown)) << item.What << ": " << shown.toStdString();
+            EXPECT_EQ(shown.size(), item.Node()->Text().size()) << item.What;
+        }
+        int rows = 0;
+        for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index), ++rows) {
+            const std::string text = index.data().toString().toStdString();
+            EXPECT_EQ(view->visualRect(index).height(), height) << text;
+            EXPECT_LE(view->sizeHintForIndex(index).height(), height) << text;
+        }
+        EXPECT_EQ(rows, older ? 7 : 10);
+    };
+
+    // The user pastes each name into its field and leaves the field.
+    for (const TNamed& item : named) {
+        if (!item.Here)
+            continue;
+        SCOPED_TRACE(item.What);
+        Select(item.Node());
+        auto* edit = Window->findChild<QLineEdit*>(QLatin1String(item.Edit));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        QGuiApplication::clipboard()->setText(item.Name);
+        QTest::keySequence(edit, QKeySequence::SelectAll);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        ASSERT_EQ(edit->text(), item.Name);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_FALSE(edit->hasFocus());
+    }
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    const QString program = QLatin1String(older ? "Brimlet2020" : "Brimlet2025");
+    shots.Take(*Window, program + "-tree-names-pasted");
+    expectOneLine("pasted");
+
+    // Saved, and read back from the file after New.
+    const QString path = Dir.filePath("lines.bpj");
+    Dialogs.ChooseFile(path);
+    Window->actSaveProject->trigger();
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actNewProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 0);
+    Dialogs.ChooseFile(path);
+    Window->actOpenProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 3);
+    for (const TMessageBoxRequest& box : Dialogs.Boxes)
+        EXPECT_EQ(box.Caption, "NEW PROJECT") << box.Text.toStdString();
+    shots.Take(*Window, program + "-tree-names-opened");
+    expectOneLine("read from the file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TreeViewOfABuild, ::testing::Values(false, true), BuildName);
