@@ -24,6 +24,7 @@
 #include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
+#include "support/LayoutCheck.h"
 #include "support/Screenshots.h"
 #include "comm/ui/Useraction.h"
 #include "support/ProgramRun.h"
@@ -1099,6 +1100,166 @@ TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TreeViewOfABuild, ::testing::Values(false, true), BuildName);
+
+// ---- the project page and the clipboard after New and Open ----------------------------------------
+
+// The window of either build after its start, as the tree view tests have it, with one project
+// file that opens ("Hall B", one converter) and one that does not.
+class NewAndOpenOfABuild : public TreeViewOfABuild {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TreeViewOfABuild::SetUp());
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        GoodFile = Dir.filePath("hall.bpj");
+        TProjectTree project;
+        project.Logging = nullptr;
+        project.AddDevice(9);
+        project.SetCaption(QStringLiteral("Hall B"));
+        project.SetFileName(GoodFile);
+        ASSERT_TRUE(project.SaveToFile());
+        BrokenFile = Dir.filePath("broken.bpj");
+        QFile broken(BrokenFile);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("<?xml version=\"1.0\"?><meters caption=\"x\"/>");
+    }
+
+    // New, Open of the good file, and Open of the broken one, as the user gives them.
+    enum class TCommand { New, Open, FailedOpen };
+    void Run(TCommand command)
+    {
+        if (command == TCommand::New) {
+            Dialogs.Answer(TMsgResult::Yes);
+            Window->actNewProject->trigger();
+            return;
+        }
+        Dialogs.ChooseFile(command == TCommand::Open ? GoodFile : BrokenFile);
+        Window->actOpenProject->trigger();
+    }
+    static const char* CommandName(TCommand command)
+    {
+        return command == TCommand::New ? "New" : command == TCommand::Open ? "Open" : "failed Open";
+    }
+    // The project the commands start from: "Plant 7" with a converter, that converter or the root
+    // selected.
+    TBaseConverter* Prepare(bool converterSelected)
+    {
+        if (Tree().GetConverterCount() == 0)
+            Tree().AddDevice(94);
+        Select(Tree().Root());
+        Window->txtProjectName->setText(QStringLiteral("Plant 7"));
+        Window->txtProjectNameExit();
+        TBaseConverter* converter = Tree().GetConverter(0);
+        Select(converterSelected ? converter->GetTreeNode() : Tree().Root());
+        return converter;
+    }
+    // The enabled state of the action's button on the project tool bar, where the user sees it.
+    bool ButtonEnabled(QAction* action) const
+    {
+        QWidget* button = Window->ProjectToolBar->widgetForAction(action);
+        return button && button->isEnabled();
+    }
+
+    QString GoodFile, BrokenFile;
+};
+
+// After New and after Open (one that fails too) the project page shows the caption the project
+// has, whichever node was selected before; clicking into the name field and out again changes
+// nothing. Pictures of the tree and the page at the sizes users have.
+TEST_P(NewAndOpenOfABuild, TheProjectPageShowsTheCaptionTheProjectHas)
+{
+    const struct {
+        TCommand Command;
+        bool ConverterSelected;
+        QString Caption;
+    } cases[] = {
+        {TCommand::New, false, "New Project"},  {TCommand::New, true, "New Project"},
+        {TCommand::Open, false, "Hall B"},      {TCommand::Open, true, "Hall B"},
+        {TCommand::FailedOpen, false, "Plant 7"}, {TCommand::FailedOpen, true, "Plant 7"},
+    };
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    const QString program = QLatin1String(OlderBuild() ? "Brimlet2020" : "Brimlet2025");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(CommandName(c.Command)) + (c.ConverterSelected ? ", converter selected" : ", root selected"));
+        Prepare(c.ConverterSelected);
+        ASSERT_EQ(Tree().Caption, "Plant 7");
+        const size_t boxes = Dialogs.Boxes.size();
+        Run(c.Command);
+        // New asks first; a failed Open says why.
+        EXPECT_EQ(Dialogs.Boxes.size(), boxes + (c.Command == TCommand::Open ? 0 : 1));
+        EXPECT_EQ(Tree().Caption, c.Caption);
+        if (c.Command != TCommand::FailedOpen) {
+            EXPECT_EQ(Window->MainPage->currentWidget(), Window->tsProject);
+        }
+        Select(Tree().Root());
+        EXPECT_EQ(Window->txtProjectName->text(), c.Caption);
+        if (!c.ConverterSelected && c.Command != TCommand::FailedOpen) {
+            for (const QSize size : {QSize(1100, 760), QSize(1280, 800)}) {
+                Window->resize(size);
+                const QString name = QStringLiteral("%1-%2-%3x%4")
+                                         .arg(program, c.Command == TCommand::New ? "new" : "open")
+                                         .arg(size.width())
+                                         .arg(size.height());
+                shots.Take(*Window, name);
+                const QStringList faults = LayoutFaults(*Window);
+                EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n" << faults.join('\n').toStdString();
+            }
+            Window->resize(1100, 760);
+        }
+        // The user clicks into the field and leaves it.
+        Window->txtProjectName->setFocus();
+        ASSERT_TRUE(Window->txtProjectName->hasFocus());
+        QTest::keyClick(Window->txtProjectName, Qt::Key_Tab);
+        ASSERT_FALSE(Window->txtProjectName->hasFocus());
+        EXPECT_EQ(Tree().Caption, c.Caption);
+        EXPECT_EQ(Tree().Root()->Text(), c.Caption);
+    }
+}
+
+// Copy and Paste are enabled only where they can act: a converter copied, then gone with its
+// project by New or Open, leaves Paste disabled whichever node was selected; a failed Open keeps
+// the project and with it what can be pasted.
+TEST_P(NewAndOpenOfABuild, PasteIsEnabledOnlyWhileTheCopiedNodeCanBePasted)
+{
+    const struct {
+        const char* What;
+        std::function<void()> Command;
+        bool ConverterSelected;
+        bool Paste;
+    } cases[] = {
+        {"New", [this] { Run(TCommand::New); }, false, false},
+        {"New", [this] { Run(TCommand::New); }, true, false},
+        {"Open", [this] { Run(TCommand::Open); }, false, false},
+        {"Open", [this] { Run(TCommand::Open); }, true, false},
+        {"failed Open", [this] { Run(TCommand::FailedOpen); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.What) + (c.ConverterSelected ? ", converter selected" : ", root selected"));
+        TBaseConverter* converter = Prepare(true);
+        Window->actCopy->trigger();
+        Select(Tree().Root());
+        ASSERT_TRUE(ButtonEnabled(Window->actPaste));
+        Select(c.ConverterSelected ? converter->GetTreeNode() : Tree().Root());
+        c.Command();
+        EXPECT_EQ(Window->actPaste->isEnabled(), c.Paste);
+        EXPECT_EQ(ButtonEnabled(Window->actPaste), c.Paste);
+        EXPECT_EQ(ButtonEnabled(Window->actCopy), Tree().Selected()->Level() > 0);
+        // Paste, where it is enabled, adds the copied converter.
+        const int converters = Tree().GetConverterCount();
+        Window->actPaste->trigger();
+        EXPECT_EQ(Tree().GetConverterCount(), converters + (c.Paste ? 1 : 0));
+        // Nor does a later selection bring back Paste for a node that is gone.
+        if (Tree().GetConverterCount() > 0) {
+            Select(Tree().GetConverter(0)->GetTreeNode());
+            EXPECT_TRUE(ButtonEnabled(Window->actCopy));
+            Select(Tree().Root());
+            EXPECT_EQ(ButtonEnabled(Window->actPaste), c.Paste);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, NewAndOpenOfABuild, ::testing::Values(false, true), BuildName);
 
 // ---- connection test and download ---------------------------------------------------------------
 
