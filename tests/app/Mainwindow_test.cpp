@@ -5,6 +5,7 @@
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "support/FakeClock.h"
+#include "support/Pastetext.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 #include "support/StandInOpener.h"
@@ -55,7 +56,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -940,10 +940,7 @@ TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
             QLineEdit* edit = item.Edit();
             edit->setFocus();
             ASSERT_TRUE(edit->hasFocus());
-            QGuiApplication::clipboard()->setText(pasted);
-            QTest::keySequence(edit, QKeySequence::SelectAll);
-            QTest::keySequence(edit, QKeySequence::Paste);
-            ASSERT_EQ(edit->text(), pasted);
+            ASSERT_NO_FATAL_FAILURE(PasteInto(edit, pasted));
             QTest::keyClick(edit, Qt::Key_Tab);
             EXPECT_FALSE(edit->hasFocus());
             EXPECT_EQ(item.Name(), shown);
@@ -1025,10 +1022,7 @@ TEST_F(MainWindow, AModuleNameConfirmedTwiceStaysAsItWasStored)
             QLineEdit* edit = page->NameEdit();
             edit->setFocus();
             ASSERT_TRUE(edit->hasFocus());
-            QGuiApplication::clipboard()->setText(c.Pasted);
-            QTest::keySequence(edit, QKeySequence::SelectAll);
-            QTest::keySequence(edit, QKeySequence::Paste);
-            ASSERT_EQ(edit->text(), c.Pasted);
+            ASSERT_NO_FATAL_FAILURE(PasteInto(edit, c.Pasted));
             for (int confirm = 1; confirm <= 2; ++confirm) {
                 SCOPED_TRACE(confirm);
                 QTest::keyClick(edit, Qt::Key_Return);
@@ -1055,12 +1049,7 @@ TEST_F(MainWindow, NamesGivenInDialogsComeBackFromTheFileAsTheyAreShown)
     const QString pasted = QStringLiteral("N") + QChar(1) + "a" + QChar(0xFFFF) + "m" + QChar(0xD800) + "e" + QChar(0xFFFE);
     const QString m = QChar(NonXmlMark);
     const QString shown = "N" + m + "a" + m + "m" + m + "e" + m;
-    const auto paste = [&](QLineEdit* edit) {
-        QGuiApplication::clipboard()->setText(pasted);
-        QTest::keySequence(edit, QKeySequence::SelectAll);
-        QTest::keySequence(edit, QKeySequence::Paste);
-        ASSERT_EQ(edit->text(), pasted);
-    };
+    const auto paste = [&](QLineEdit* edit) { PasteInto(edit, pasted); };
     const auto cannotCarryLogged = [](qsizetype from) {
         QStringList lines;
         for (const QString& line : TLogging::Instance()->Lines().mid(from))

@@ -24,6 +24,7 @@
 #include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
+#include "support/Pastetext.h"
 #include "support/LayoutCheck.h"
 #include "support/Screenshots.h"
 #include "comm/ui/Useraction.h"
@@ -31,8 +32,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <functional>
@@ -1071,10 +1070,7 @@ TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         ASSERT_TRUE(edit->hasFocus());
-        QGuiApplication::clipboard()->setText(item.Name);
-        QTest::keySequence(edit, QKeySequence::SelectAll);
-        QTest::keySequence(edit, QKeySequence::Paste);
-        ASSERT_EQ(edit->text(), item.Name);
+        ASSERT_NO_FATAL_FAILURE(PasteInto(edit, item.Name));
         QTest::keyClick(edit, Qt::Key_Tab);
         ASSERT_FALSE(edit->hasFocus());
     }
