@@ -454,10 +454,10 @@ TEST_F(EibPages, GroupPageEditsStartCountAndNames)
     // those within show as the mark, and the name shown is the one stored, however often it is
     // confirmed.
     const QString m = QChar(NonXmlMark);
+    list->selectRow(3);
     GroupPage->txtEibGroupAdrName->setText(QChar(1) + QStringLiteral("Hall") + QChar(2) + "way" + QChar(0xFFFF) + " ");
     for (int confirm = 1; confirm <= 2; ++confirm) {
         SCOPED_TRACE(confirm);
-        list->selectRow(3);
         GroupPage->ChangeEibGroupParamOnExit(GroupPage->txtEibGroupAdrName);
         EXPECT_EQ(group->AddressNames[3], "Hall" + m + "way" + m);
         EXPECT_EQ(Cell(list, 3, 1), "Hall" + m + "way" + m);
