@@ -254,6 +254,7 @@ TwinMain::~TwinMain()
     ProjectTreeView->setModel(nullptr);
     ProjectTree->NewProject();
     TLogging::SetDeviceIndexFunction(nullptr);
+    ProjectTree->disconnect(this);   // the tree goes down without telling a window that is going
     delete ProjectTree;
     ProjectTree = nullptr;
     Settings->SetWindowState(CurrentWindowState());
