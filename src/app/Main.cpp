@@ -174,6 +174,8 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
                == TMsgResult::Yes;
     };
     BuildProjectCommands();
+    connect(ProjectTree, &QAbstractItemModel::rowsRemoved, this, [this] { ShowClipboardCommands(); });
+    connect(ProjectTree, &QAbstractItemModel::modelReset, this, [this] { ShowClipboardCommands(); });
     connect(ProjectTree->SelectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 RunCommand([&] {
@@ -252,6 +254,7 @@ TwinMain::~TwinMain()
     ProjectTreeView->setModel(nullptr);
     ProjectTree->NewProject();
     TLogging::SetDeviceIndexFunction(nullptr);
+    ProjectTree->disconnect(this);   // the tree goes down without telling a window that is going
     delete ProjectTree;
     ProjectTree = nullptr;
     Settings->SetWindowState(CurrentWindowState());
@@ -602,6 +605,7 @@ void TwinMain::OpenProjectFile(const QString& fileName)
     const auto restore = [&] {
         ProjectTree->SetFileName(previousFile);
         UpdateCaption(previousFile.isEmpty() ? LoadResString(SUnnamed) : previousFile);
+        ShowProjectCaption();
     };
     ProjectTree->SetFileName(fileName);
     bool loaded = false;
@@ -769,10 +773,17 @@ void TwinMain::ProjectTreeChanging(const QModelIndex& selected, const QModelInde
         actConverterTest->trigger();
 }
 
-void TwinMain::ProjectTreeChange(const QModelIndex& current)
+void TwinMain::ShowClipboardCommands()
 {
     actCopy->setEnabled(ProjectTree->IsConverterSelected());
     actPaste->setEnabled(ProjectTree->CanPaste());
+}
+
+void TwinMain::ShowProjectCaption() { txtProjectName->setText(ProjectTree->Caption); }
+
+void TwinMain::ProjectTreeChange(const QModelIndex& current)
+{
+    ShowClipboardCommands();
     if (!current.isValid())
         return;
     auto* node = static_cast<TProjectTreeNode*>(ProjectTree->itemFromIndex(current));

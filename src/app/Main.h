@@ -230,6 +230,12 @@ public:
     // Before the selection moves from `selected` to `next` (run first on every change).
     void ProjectTreeChanging(const QModelIndex& selected, const QModelIndex& next);
     void ProjectTreeChange(const QModelIndex& current);
+    // Copy and Paste as the tree can act on them now: run when the selection moves, when Copy
+    // takes a node, and when nodes leave the project (the copied one may go with them, as with
+    // New and Open).
+    void ShowClipboardCommands();
+    // The project page's name field shows the project's caption.
+    void ShowProjectCaption();
     void ChangeNodeNameOnExit(QLineEdit* sender) override;
     // The connection combos and edits of the converter page (the family pages handle theirs).
     void ConverterComboChange(QComboBox* sender);

@@ -80,7 +80,8 @@ public:
     // bar). The converter is passed as sender.
     std::function<void(TBaseConverter* sender, const QString& text, int progress)> OnConverterStatus;
 
-    // Tree images (index = TTreeImage); the model shows the image of each node's kind.
+    // Tree images (index = TTreeImage); the model shows the image of each node's kind, and each
+    // node's text on one line (a line break as a blank; the node keeps its text as it is).
     void SetImages(const QList<QIcon>& images);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

@@ -167,6 +167,8 @@ void TwinMain::actNewProjectExecute()
     StopPageMonitors();
     ProjectTree->NewProject();
     UpdateCaption(LoadResString(SUnnamed));
+    // The root was selected (and the page filled) while the project still had its old caption.
+    ShowProjectCaption();
 }
 
 void TwinMain::actOpenProjectExecute()
@@ -288,6 +290,7 @@ void TwinMain::actCopyExecute()
 {
     ShowStatus(nullptr, QString(), 0);
     ProjectTree->Copy();
+    ShowClipboardCommands();
 }
 
 void TwinMain::actPasteExecute()

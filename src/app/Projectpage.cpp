@@ -199,7 +199,7 @@ void TwinMain::tsProjectShow()
     const TCommunicationIni ini;
     actAddToProject->setEnabled(true);
     actRemoveFromProject->setEnabled(false);
-    txtProjectName->setText(ProjectTree->Caption);
+    ShowProjectCaption();
     for (int i = 0; i < BaudrateList->count(); ++i)
         BaudrateList->item(i)->setCheckState(ini.BaudRateChecked(i) ? Qt::Checked : Qt::Unchecked);
     rgParity->SetItemIndex(ini.Parity());

@@ -5,6 +5,7 @@
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "support/FakeClock.h"
+#include "support/Pastetext.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 #include "support/StandInOpener.h"
@@ -55,7 +56,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -940,10 +940,7 @@ TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
             QLineEdit* edit = item.Edit();
             edit->setFocus();
             ASSERT_TRUE(edit->hasFocus());
-            QGuiApplication::clipboard()->setText(pasted);
-            QTest::keySequence(edit, QKeySequence::SelectAll);
-            QTest::keySequence(edit, QKeySequence::Paste);
-            ASSERT_EQ(edit->text(), pasted);
+            ASSERT_NO_FATAL_FAILURE(PasteInto(edit, pasted));
             QTest::keyClick(edit, Qt::Key_Tab);
             EXPECT_FALSE(edit->hasFocus());
             EXPECT_EQ(item.Name(), shown);
@@ -990,6 +987,58 @@ TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
     }
 }
 
+// In the older build a module's input or output name, pasted with characters the file cannot
+// carry and confirmed with ENTER, shows in the edit as the module keeps it: those at the ends go
+// with the blanks the name is trimmed of (the edit keeps the blanks), those within show as the mark.
+// ENTER again, with nothing typed, stores the same name and shows the same text.
+TEST_F(MainWindow, AModuleNameConfirmedTwiceStaysAsItWasStored)
+{
+    TScopedEdition older(Edition2020());
+    TwinMain& w = MakeShown();
+    auto* module = dynamic_cast<TZorva12DI8RO*>(w.ProjectTree->AddDevice(4));
+    ASSERT_NE(module, nullptr);
+    const QString m = QChar(NonXmlMark);
+    const struct {
+        const char* What;
+        QString Pasted;
+        QString Stored;
+        QString Shown;
+    } cases[] = {
+        {"control character in front", QChar(1) + QStringLiteral("In X"), "In X", "In X"},
+        {"within and at the end", QStringLiteral("In") + QChar(1) + "X" + QChar(0xFFFF), "In" + m + "X" + m,
+         "In" + m + "X" + m},
+        {"among blanks at both ends", QStringLiteral(" ") + QChar(2) + " Hall " + QChar(0x1F) + "\t", "Hall",
+         "  Hall \t"},
+    };
+    for (int folder : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(folder == 0 ? "input: " : "output: ") + c.What);
+            w.ProjectTree->Select(module->GetTreeNode()->Item(folder));
+            auto* page = qobject_cast<TZorvaPage*>(w.ModuleFolderPage(folder));
+            ASSERT_NE(page, nullptr);
+            ASSERT_EQ(w.MainPage->currentWidget(), page);
+            page->List()->setCurrentCell(2, 1);
+            const auto stored = [&] { return folder == 0 ? module->GetInputName(2) : module->GetOutputName(2); };
+            QLineEdit* edit = page->NameEdit();
+            edit->setFocus();
+            ASSERT_TRUE(edit->hasFocus());
+            ASSERT_NO_FATAL_FAILURE(PasteInto(edit, c.Pasted));
+            for (int confirm = 1; confirm <= 2; ++confirm) {
+                SCOPED_TRACE(confirm);
+                QTest::keyClick(edit, Qt::Key_Return);
+                EXPECT_EQ(stored(), c.Stored);
+                EXPECT_EQ(page->List()->item(2, 1)->text(), c.Stored);
+                EXPECT_EQ(edit->text(), c.Shown);
+            }
+            // Leaving the edit as well changes nothing.
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_EQ(stored(), c.Stored);
+            EXPECT_EQ(edit->text(), c.Shown);
+        }
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
 // The names given in the dialogs that bring an item in: a found lamp's and DALI-2 device's name in
 // the address assignment dialogs (the older build commissions lamps only), and a meter's caption
 // and its new manufacturer when the meter is stored into the user library. Pasted with characters
@@ -1000,12 +1049,7 @@ TEST_F(MainWindow, NamesGivenInDialogsComeBackFromTheFileAsTheyAreShown)
     const QString pasted = QStringLiteral("N") + QChar(1) + "a" + QChar(0xFFFF) + "m" + QChar(0xD800) + "e" + QChar(0xFFFE);
     const QString m = QChar(NonXmlMark);
     const QString shown = "N" + m + "a" + m + "m" + m + "e" + m;
-    const auto paste = [&](QLineEdit* edit) {
-        QGuiApplication::clipboard()->setText(pasted);
-        QTest::keySequence(edit, QKeySequence::SelectAll);
-        QTest::keySequence(edit, QKeySequence::Paste);
-        ASSERT_EQ(edit->text(), pasted);
-    };
+    const auto paste = [&](QLineEdit* edit) { PasteInto(edit, pasted); };
     const auto cannotCarryLogged = [](qsizetype from) {
         QStringList lines;
         for (const QString& line : TLogging::Instance()->Lines().mid(from))

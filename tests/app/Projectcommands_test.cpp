@@ -24,6 +24,9 @@
 #include "support/ScarceResources.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMenus.h"
+#include "support/Pastetext.h"
+#include "support/LayoutCheck.h"
+#include "support/Screenshots.h"
 #include "comm/ui/Useraction.h"
 #include "support/ProgramRun.h"
 
@@ -31,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -988,7 +992,270 @@ TEST_P(TreeViewOfABuild, NewLeavesTheRootAloneAndWhatIsAddedAfterIsShown)
     EXPECT_EQ(view->indexBelow(root), IndexOf(added->GetTreeNode()));
 }
 
+// A name with a line break, pasted into its name field or read from a file, shows on one line in
+// the tree, each line break a blank as the name field shows it, and every row keeps the height of
+// a row with plain names; no row needs more height than it is given, so nothing of a name is cut.
+// For the project, a converter, a meter, a DALI lamp, a DALI-2 device and an EIB group.
+TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
+{
+    QTreeView* view = Window->ProjectTreeView;
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    auto* mbus = dynamic_cast<TMBusConverter*>(Tree().AddDevice(9));
+    ASSERT_TRUE(mbus);
+    mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+    auto* dali = dynamic_cast<TDaliConverter*>(Tree().AddDevice(OlderBuild() ? 2 : 127));
+    ASSERT_TRUE(dali);
+    dali->lamps->Add(dali->LampParentNode(), 4);
+    if (!OlderBuild())
+        dali->devices->Add(dali->DeviceParentNode(), 6);
+    auto* eib = dynamic_cast<TEibConverter*>(Tree().AddDevice(5));
+    ASSERT_TRUE(eib);
+    eib->Groups.AddGroup(eib->GetTreeNode());
+    QCoreApplication::processEvents();
+    const int height = view->visualRect(IndexOf(Tree().Root())).height();
+    ASSERT_GT(height, 0);
+
+    // The nodes by their place in the project, so that they are found again after Open.
+    const auto converter = [this](int index) { return Tree().GetConverter(index)->GetTreeNode(); };
+    const bool older = OlderBuild();
+    const QString lineSeparator(QChar(0x2028)), paragraphSeparator(QChar(0x2029));
+    struct TNamed {
+        const char* What;
+        bool Here;
+        std::function<TTreeNode*()> Node;
+        const char* Edit;
+        QString Name;
+        QString Shown;
+    };
+    const TNamed named[] = {
+        {"project", true, [this] { return Tree().Root(); }, "txtProjectName", "Plant\nHall B", "Plant Hall B"},
+        {"converter", true, [=] { return converter(0); }, "txtConvName", "Boiler\r\nroom", "Boiler  room"},
+        {"meter", true, [=] { return converter(0)->Item(0); }, "txtMeterName", "Heat\rmeter", "Heat meter"},
+        {"DALI lamp", true, [=] { return older ? converter(1)->Item(0) : converter(1)->Item(0)->Item(0); },
+         "txtDaliLampName", "Kitchen\nFirst floor", "Kitchen First floor"},
+        {"DALI-2 device", !older, [=] { return converter(1)->Item(1)->Item(0); }, "txtDALI20DeviceName",
+         "Hall" + lineSeparator + "sensor", "Hall sensor"},
+        {"EIB group", true, [=] { return converter(2)->Item(0); }, "txtEibGroupName",
+         "Lights" + paragraphSeparator + "floor 2", "Lights floor 2"},
+    };
+    const auto expectOneLine = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QCoreApplication::processEvents();
+        for (const TNamed& item : named) {
+            if (!item.Here)
+                continue;
+            // A converter's node adds its model to the name; each line break is one blank.
+            const QString shown = view->model()->data(IndexOf(item.Node())).toString();
+            EXPECT_TRUE(item.Node()->Text().startsWith(item.Name)) << item.What;
+            EXPECT_TRUE(shown.startsWith(item.Shown)) << item.What << ": " << shown.toStdString();
+            EXPECT_EQ(shown.size(), item.Node()->Text().size()) << item.What;
+        }
+        int rows = 0;
+        for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index), ++rows) {
+            const std::string text = index.data().toString().toStdString();
+            EXPECT_EQ(view->visualRect(index).height(), height) << text;
+            EXPECT_LE(view->sizeHintForIndex(index).height(), height) << text;
+        }
+        EXPECT_EQ(rows, older ? 7 : 10);
+    };
+
+    // The user pastes each name into its field and leaves the field.
+    for (const TNamed& item : named) {
+        if (!item.Here)
+            continue;
+        SCOPED_TRACE(item.What);
+        Select(item.Node());
+        auto* edit = Window->findChild<QLineEdit*>(QLatin1String(item.Edit));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        ASSERT_NO_FATAL_FAILURE(PasteInto(edit, item.Name));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_FALSE(edit->hasFocus());
+    }
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    const QString program = QLatin1String(older ? "Brimlet2020" : "Brimlet2025");
+    shots.Take(*Window, program + "-tree-names-pasted");
+    expectOneLine("pasted");
+
+    // Saved, and read back from the file after New.
+    const QString path = Dir.filePath("lines.bpj");
+    Dialogs.ChooseFile(path);
+    Window->actSaveProject->trigger();
+    Dialogs.Answer(TMsgResult::Yes);
+    Window->actNewProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 0);
+    Dialogs.ChooseFile(path);
+    Window->actOpenProject->trigger();
+    ASSERT_EQ(Tree().GetConverterCount(), 3);
+    for (const TMessageBoxRequest& box : Dialogs.Boxes)
+        EXPECT_EQ(box.Caption, "NEW PROJECT") << box.Text.toStdString();
+    shots.Take(*Window, program + "-tree-names-opened");
+    expectOneLine("read from the file");
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, TreeViewOfABuild, ::testing::Values(false, true), BuildName);
+
+// ---- the project page and the clipboard after New and Open ----------------------------------------
+
+// The window of either build after its start, as the tree view tests have it, with one project
+// file that opens ("Hall B", one converter) and one that does not.
+class NewAndOpenOfABuild : public TreeViewOfABuild {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TreeViewOfABuild::SetUp());
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        GoodFile = Dir.filePath("hall.bpj");
+        TProjectTree project;
+        project.Logging = nullptr;
+        project.AddDevice(9);
+        project.SetCaption(QStringLiteral("Hall B"));
+        project.SetFileName(GoodFile);
+        ASSERT_TRUE(project.SaveToFile());
+        BrokenFile = Dir.filePath("broken.bpj");
+        QFile broken(BrokenFile);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("<?xml version=\"1.0\"?><meters caption=\"x\"/>");
+    }
+
+    // New, Open of the good file, and Open of the broken one, as the user gives them.
+    enum class TCommand { New, Open, FailedOpen };
+    void Run(TCommand command)
+    {
+        if (command == TCommand::New) {
+            Dialogs.Answer(TMsgResult::Yes);
+            Window->actNewProject->trigger();
+            return;
+        }
+        Dialogs.ChooseFile(command == TCommand::Open ? GoodFile : BrokenFile);
+        Window->actOpenProject->trigger();
+    }
+    static const char* CommandName(TCommand command)
+    {
+        return command == TCommand::New ? "New" : command == TCommand::Open ? "Open" : "failed Open";
+    }
+    // The project the commands start from: "Plant 7" with a converter, that converter or the root
+    // selected.
+    TBaseConverter* Prepare(bool converterSelected)
+    {
+        if (Tree().GetConverterCount() == 0)
+            Tree().AddDevice(94);
+        Select(Tree().Root());
+        Window->txtProjectName->setText(QStringLiteral("Plant 7"));
+        Window->txtProjectNameExit();
+        TBaseConverter* converter = Tree().GetConverter(0);
+        Select(converterSelected ? converter->GetTreeNode() : Tree().Root());
+        return converter;
+    }
+    // The enabled state of the action's button on the project tool bar, where the user sees it.
+    bool ButtonEnabled(QAction* action) const
+    {
+        QWidget* button = Window->ProjectToolBar->widgetForAction(action);
+        return button && button->isEnabled();
+    }
+
+    QString GoodFile, BrokenFile;
+};
+
+// After New and after Open (one that fails too) the project page shows the caption the project
+// has, whichever node was selected before; clicking into the name field and out again changes
+// nothing. Pictures of the tree and the page at the sizes users have.
+TEST_P(NewAndOpenOfABuild, TheProjectPageShowsTheCaptionTheProjectHas)
+{
+    const struct {
+        TCommand Command;
+        bool ConverterSelected;
+        QString Caption;
+    } cases[] = {
+        {TCommand::New, false, "New Project"},  {TCommand::New, true, "New Project"},
+        {TCommand::Open, false, "Hall B"},      {TCommand::Open, true, "Hall B"},
+        {TCommand::FailedOpen, false, "Plant 7"}, {TCommand::FailedOpen, true, "Plant 7"},
+    };
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    const QString program = QLatin1String(OlderBuild() ? "Brimlet2020" : "Brimlet2025");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(CommandName(c.Command)) + (c.ConverterSelected ? ", converter selected" : ", root selected"));
+        Prepare(c.ConverterSelected);
+        ASSERT_EQ(Tree().Caption, "Plant 7");
+        const size_t boxes = Dialogs.Boxes.size();
+        Run(c.Command);
+        // New asks first; a failed Open says why.
+        EXPECT_EQ(Dialogs.Boxes.size(), boxes + (c.Command == TCommand::Open ? 0 : 1));
+        EXPECT_EQ(Tree().Caption, c.Caption);
+        if (c.Command != TCommand::FailedOpen) {
+            EXPECT_EQ(Window->MainPage->currentWidget(), Window->tsProject);
+        }
+        Select(Tree().Root());
+        EXPECT_EQ(Window->txtProjectName->text(), c.Caption);
+        if (!c.ConverterSelected && c.Command != TCommand::FailedOpen) {
+            for (const QSize size : {QSize(1100, 760), QSize(1280, 800)}) {
+                Window->resize(size);
+                const QString name = QStringLiteral("%1-%2-%3x%4")
+                                         .arg(program, c.Command == TCommand::New ? "new" : "open")
+                                         .arg(size.width())
+                                         .arg(size.height());
+                shots.Take(*Window, name);
+                const QStringList faults = LayoutFaults(*Window);
+                EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n" << faults.join('\n').toStdString();
+            }
+            Window->resize(1100, 760);
+        }
+        // The user clicks into the field and leaves it.
+        Window->txtProjectName->setFocus();
+        ASSERT_TRUE(Window->txtProjectName->hasFocus());
+        QTest::keyClick(Window->txtProjectName, Qt::Key_Tab);
+        ASSERT_FALSE(Window->txtProjectName->hasFocus());
+        EXPECT_EQ(Tree().Caption, c.Caption);
+        EXPECT_EQ(Tree().Root()->Text(), c.Caption);
+    }
+}
+
+// Copy and Paste are enabled only where they can act: a converter copied, then gone with its
+// project by New or Open, leaves Paste disabled whichever node was selected; a failed Open keeps
+// the project and with it what can be pasted.
+TEST_P(NewAndOpenOfABuild, PasteIsEnabledOnlyWhileTheCopiedNodeCanBePasted)
+{
+    const struct {
+        const char* What;
+        std::function<void()> Command;
+        bool ConverterSelected;
+        bool Paste;
+    } cases[] = {
+        {"New", [this] { Run(TCommand::New); }, false, false},
+        {"New", [this] { Run(TCommand::New); }, true, false},
+        {"Open", [this] { Run(TCommand::Open); }, false, false},
+        {"Open", [this] { Run(TCommand::Open); }, true, false},
+        {"failed Open", [this] { Run(TCommand::FailedOpen); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.What) + (c.ConverterSelected ? ", converter selected" : ", root selected"));
+        TBaseConverter* converter = Prepare(true);
+        Window->actCopy->trigger();
+        Select(Tree().Root());
+        ASSERT_TRUE(ButtonEnabled(Window->actPaste));
+        Select(c.ConverterSelected ? converter->GetTreeNode() : Tree().Root());
+        c.Command();
+        EXPECT_EQ(Window->actPaste->isEnabled(), c.Paste);
+        EXPECT_EQ(ButtonEnabled(Window->actPaste), c.Paste);
+        EXPECT_EQ(ButtonEnabled(Window->actCopy), Tree().Selected()->Level() > 0);
+        // Paste, where it is enabled, adds the copied converter.
+        const int converters = Tree().GetConverterCount();
+        Window->actPaste->trigger();
+        EXPECT_EQ(Tree().GetConverterCount(), converters + (c.Paste ? 1 : 0));
+        // Nor does a later selection bring back Paste for a node that is gone.
+        if (Tree().GetConverterCount() > 0) {
+            Select(Tree().GetConverter(0)->GetTreeNode());
+            EXPECT_TRUE(ButtonEnabled(Window->actCopy));
+            Select(Tree().Root());
+            EXPECT_EQ(ButtonEnabled(Window->actPaste), c.Paste);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, NewAndOpenOfABuild, ::testing::Values(false, true), BuildName);
 
 // ---- connection test and download ---------------------------------------------------------------
 

@@ -33,6 +33,7 @@
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "platform/Stringgrid.h"
+#include "platform/Xmlvalues.h"
 #include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
@@ -448,6 +449,21 @@ TEST_F(EibPages, GroupPageEditsStartCountAndNames)
     EXPECT_TRUE(Logged("Changing name of group address 2: Stairs"));
     EXPECT_EQ(Cell(list, 2, 1), "Stairs");
     EXPECT_TRUE(list->selectionModel()->isRowSelected(0, {}));
+
+    // A pasted name with characters the file cannot carry: those at the ends go with the trim,
+    // those within show as the mark, and the name shown is the one stored, however often it is
+    // confirmed.
+    const QString m = QChar(NonXmlMark);
+    list->selectRow(3);
+    GroupPage->txtEibGroupAdrName->setText(QChar(1) + QStringLiteral("Hall") + QChar(2) + "way" + QChar(0xFFFF) + " ");
+    for (int confirm = 1; confirm <= 2; ++confirm) {
+        SCOPED_TRACE(confirm);
+        GroupPage->ChangeEibGroupParamOnExit(GroupPage->txtEibGroupAdrName);
+        EXPECT_EQ(group->AddressNames[3], "Hall" + m + "way" + m);
+        EXPECT_EQ(Cell(list, 3, 1), "Hall" + m + "way" + m);
+        list->selectRow(3);
+        EXPECT_EQ(GroupPage->txtEibGroupAdrName->text(), "Hall" + m + "way" + m);
+    }
 
     // An emptied name edit shows the name that stands.
     list->selectRow(2);

@@ -32,3 +32,24 @@ QString EntryName(QLineEdit* edit)
         edit->setText(name);
     return name;
 }
+
+QString EntryTrimmedName(QLineEdit* edit)
+{
+    const QString text = edit->text();
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 32)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 32)
+        --last;
+    QString name = text.mid(first, last - first);
+    ReplaceNonXmlCharacters(name);
+    const auto fit = [](QString end) {
+        end.removeIf([](QChar c) { return IsNonXmlCodeUnit(c.unicode()); });
+        return end;
+    };
+    const QString shown = fit(text.left(first)) + name + fit(text.mid(last));
+    if (shown != text)
+        edit->setText(shown);
+    return name;
+}

@@ -27,6 +27,11 @@ std::optional<int64_t> EditNumber(QWidget* parent, QLineEdit* edit, const TNumbe
 // text entering the program gets in its place (platform/Xmlvalues.h), and the edit shows the name
 // so marked. The name the user sees is then the one the file brings back.
 QString EntryName(QLineEdit* edit);
+// The same for an entry whose name is trimmed of the blanks and control characters at its ends
+// (codes up to 32). The edit keeps the blanks that were typed there; what the file cannot carry
+// goes with the trimmed ends and is marked within, so the edit shows what the name keeps, and
+// taking the name again from what it shows gives the same name.
+QString EntryTrimmedName(QLineEdit* edit);
 
 // An entry read by its own parser (an address, a dotted form): `parsed` is what the parser made
 // of the text, nothing when it did not fit; then the refusal box names the field and `takes`.

@@ -2,6 +2,7 @@
 
 #include "catalogue/Reconst.h"
 #include "comm/ui/Commandkit.h"
+#include "comm/ui/Entryfields.h"
 #include "comm/ui/Frametestbench.h"
 #include "knx/Eibconverter.h"
 #include "knx/ui/Eibimportdialog.h"
@@ -311,12 +312,9 @@ void TEibGroupPage::ChangeEibGroupParamOnExit(QLineEdit* sender)
     TEibGroup* group = SelectedGroup();
     if (!sender || !group)
         return;
-    // Trimmed of blanks and control characters at both ends, as the edit then shows it.
-    QString text = sender->text();
-    while (!text.isEmpty() && text.front().unicode() <= 32)
-        text.remove(0, 1);
-    while (!text.isEmpty() && text.back().unicode() <= 32)
-        text.chop(1);
+    // Trimmed of blanks and control characters at both ends, as the edit then shows it; within,
+    // what the file cannot carry is marked as in every name entry.
+    const QString text = EntryTrimmedName(sender);
     sender->setText(text);
     // A name goes to the first selected row of the list.
     const auto nameRow = [this] {

@@ -7,7 +7,6 @@
 #include "legacy/ui/Ledstate.h"
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"
-#include "platform/Xmlvalues.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -108,18 +107,6 @@ QLabel* HeadingPanel(QWidget* parent, const QString& text, int height, int point
     label->setFont(font);
     label->setFixedHeight(height);
     return label;
-}
-
-QString TrimmedName(const QString& text)
-{
-    // Blanks and control characters (codes up to 32) at both ends.
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
 }
 
 } // namespace
@@ -320,16 +307,14 @@ void TZorvaPage::CommitName()
     const int row = BoundRow;
     if (row < 0)
         return;
-    // Trimmed first: the control characters at either end go, those within are marked.
-    QString name = TrimmedName(txtName->text());
+    // Trimmed: the control characters at either end go, those within are marked, and the edit
+    // shows the name so (with the blanks that were typed around it).
+    const QString name = EntryTrimmedName(txtName);
     if (name.isEmpty()) {
         // Nothing goes without a name: an emptied edit shows the one that stands.
         txtName->setText(RowList->item(row, 1)->text());
         return;
     }
-    ReplaceNonXmlCharacters(name);
-    // The edit keeps what was typed, marked as every name entry marks it.
-    EntryName(txtName);
     // The module the page was filled for: the tree may show another one by now, and a module
     // removed meanwhile gets nothing.
     if (!IsInProject(BoundModule))
