@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test (Qt's offscreen platform).
 # Then builds the M-Bus codec tests and the DALI tests (with the bus monitor decoders' sweep over
 # all their inputs) with AddressSanitizer and UBSan and runs them too, and runs the fuzz targets
-# of the M-Bus codec and of the project file (both programs) briefly.
+# of the M-Bus codec, of the project file (both programs) and of the meter library briefly.
 # "--sanitized" runs every test program, built with AddressSanitizer and UBSan, instead (and
 # nothing else).
 set -Eeuo pipefail
@@ -208,9 +208,10 @@ sanitized_programs() { # test programs...
 # with clang only) in which every unit carries libFuzzer's instrumentation and the sanitizers
 # (BRIMLET_FUZZ): the M-Bus codec over the captured telegrams, the project file in both programs
 # over one small saved project per family and a generated project of many converters (larger than
-# three of the XML reader's 64 KiB blocks). 500 inputs each, which may grow past the largest seed (-max_len), with the
-# leak check on. The project target first puts every seed of its through its own round trip and
-# stops when one fails it: a seed refused or saved to other bytes fails this step.
+# three of the XML reader's 64 KiB blocks), and the meter library's reader and store over a maker's
+# and a user's library. 500 inputs each, which may grow past the largest seed (-max_len), with the
+# leak check on. The project and library targets first put every seed of theirs through their own
+# round trip and stop when one fails it: a seed refused or saved to other bytes fails this step.
 # New finds go to a scratch folder, not into the seeds.
 fuzz_max_len=400000
 fuzz_target() { # target seed-folder...
@@ -239,9 +240,10 @@ run_fuzz() {
   local fuzz="$root/build-fuzz/tests/fuzz"
   configure "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_SANITIZE=OFF -DBRIMLET_FUZZ=ON \
     -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=OFF
-  cmake --build "$root/build-fuzz" --target fuzz_mbus fuzz_project -j "$jobs"
+  cmake --build "$root/build-fuzz" --target fuzz_mbus fuzz_project fuzz_library -j "$jobs"
   fuzz_target fuzz_mbus "$fuzz/seeds"
   fuzz_target fuzz_project "$root/tests/fuzz/project_seeds" "$fuzz/project_seeds_large"
+  fuzz_target fuzz_library "$root/tests/fuzz/library_seeds"
 }
 
 if [ "$whole_sanitized" = 1 ]; then
