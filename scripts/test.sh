@@ -218,9 +218,12 @@ fuzz_target() { # target seed-folder...
   local target="$1" log="$root/build-fuzz/$1.log" finds
   shift
   finds="$(mktemp -d)"
-  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "$root/build-fuzz/tests/fuzz/$target" -runs=500 -max_len="$fuzz_max_len" -detect_leaks=1 "$finds" "$@" >"$log" 2>&1; then
+  # An input that fails is kept in build-fuzz (the default is the current folder).
+  local flags=(-runs=500 -max_len="$fuzz_max_len" -detect_leaks=1 -artifact_prefix="$root/build-fuzz/$target-")
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      "$root/build-fuzz/tests/fuzz/$target" "${flags[@]}" "$finds" "$@" >"$log" 2>&1; then
     cat "$log"
-    echo "$target failed on an input or on one of its own seeds (its log is above)" >&2
+    echo "$target failed on one of its own seeds or on an input, kept as build-fuzz/$target-<crash|leak|oom|timeout>-* (its log is above)" >&2
     status=1
   elif ! grep -q '^Done 500 runs' "$log"; then
     cat "$log"
