@@ -11,7 +11,7 @@ packages=(
   libsodium-dev libfontconfig-dev libexpat1-dev
   # tests
   libgtest-dev libgmock-dev libmodbus-dev socat python3 poppler-utils xvfb xauth
-  # the M-Bus codec's fuzz target: clang with its libFuzzer runtime
+  # the fuzz targets (tests/fuzz): clang with its libFuzzer runtime
   clang libclang-rt-14-dev
   # the report's Arial: a metric-compatible face, so that printed columns keep their widths
   fonts-liberation2

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test (Qt's offscreen platform).
 # Then builds the M-Bus codec tests and the DALI tests (with the bus monitor decoders' sweep over
 # all their inputs) with AddressSanitizer and UBSan and runs them too, and runs the fuzz targets
-# of the M-Bus codec and of the project file briefly.
+# of the M-Bus codec, of the project file (both programs) and of the meter library briefly.
 # "--sanitized" runs every test program, built with AddressSanitizer and UBSan, instead (and
 # nothing else).
 set -Eeuo pipefail
@@ -204,31 +204,49 @@ sanitized_programs() { # test programs...
   done
 }
 
-# The fuzz targets (tests/fuzz): the M-Bus codec over the captured telegrams, the project file over
-# one small saved project per family. libFuzzer comes with clang only, so they have a build of their
-# own with the packaged clang, then a short run each (new finds go to a scratch folder, not into
-# the seeds).
-fuzz_target() { # target seed-folder
-  local target="$1" seeds="$2" log="$root/build-fuzz/$1.log" finds
+# The fuzz targets (tests/fuzz), in a build of their own with the packaged clang (libFuzzer comes
+# with clang only) in which every unit carries libFuzzer's instrumentation and the sanitizers
+# (BRIMLET_FUZZ): the M-Bus codec over the captured telegrams, the project file in both programs
+# over one small saved project per family and a generated project of many converters (larger than
+# three of the XML reader's 64 KiB blocks), and the meter library's reader and store over a maker's
+# and a user's library. 500 inputs each, which may grow past the largest seed (-max_len), with the
+# leak check on. The project and library targets first put every seed of theirs through their own
+# round trip and stop when one fails it: a seed refused or saved to other bytes fails this step.
+# New finds go to a scratch folder, not into the seeds.
+fuzz_max_len=400000
+fuzz_target() { # target seed-folder...
+  local target="$1" log="$root/build-fuzz/$1.log" finds
+  shift
   finds="$(mktemp -d)"
-  if ! "$root/build-fuzz/tests/fuzz/$target" -runs=500 "$finds" "$seeds" >"$log" 2>&1; then
+  # An input that fails is kept in build-fuzz (the default is the current folder).
+  local flags=(-runs=500 -max_len="$fuzz_max_len" -detect_leaks=1 -artifact_prefix="$root/build-fuzz/$target-")
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      "$root/build-fuzz/tests/fuzz/$target" "${flags[@]}" "$finds" "$@" >"$log" 2>&1; then
     cat "$log"
-    echo "$target failed on an input (its log is above)" >&2
+    echo "$target failed on one of its own seeds or on an input, kept as build-fuzz/$target-<crash|leak|oom|timeout>-* (its log is above)" >&2
     status=1
   elif ! grep -q '^Done 500 runs' "$log"; then
     cat "$log"
     echo "$target did not run its 500 inputs" >&2
+    status=1
+  elif grep -q 'disabled leak detection' "$log"; then
+    # libFuzzer gives the leak check up when memory grows from input to input without a leak
+    # (a log that keeps every line, a cache that never forgets): a leak would then pass unseen.
+    cat "$log"
+    echo "$target ran with its leak check turned off: something grows from input to input (its log is above)" >&2
     status=1
   fi
   rm -rf "$finds"
 }
 
 run_fuzz() {
-  configure "$root/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_SANITIZE=OFF \
+  local fuzz="$root/build-fuzz/tests/fuzz"
+  configure "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DBRIMLET_SANITIZE=OFF -DBRIMLET_FUZZ=ON \
     -DBRIMLET_TESTS=ON -DBRIMLET_BENCH=OFF
-  cmake --build "$root/build-fuzz" --target fuzz_mbus fuzz_project -j "$jobs"
-  fuzz_target fuzz_mbus "$root/build-fuzz/tests/fuzz/seeds"
-  fuzz_target fuzz_project "$root/tests/fuzz/project_seeds"
+  cmake --build "$root/build-fuzz" --target fuzz_mbus fuzz_project fuzz_library -j "$jobs"
+  fuzz_target fuzz_mbus "$fuzz/seeds"
+  fuzz_target fuzz_project "$root/tests/fuzz/project_seeds" "$fuzz/project_seeds_large"
+  fuzz_target fuzz_library "$root/tests/fuzz/library_seeds"
 }
 
 if [ "$whole_sanitized" = 1 ]; then

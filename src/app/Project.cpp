@@ -145,7 +145,7 @@ void TProjectTreeNode::Delete()
 // ---- Tree -----------------------------------------------------------------------------------------
 
 TProjectTree::TProjectTree(QObject* owner)
-    : QStandardItemModel(owner), Logging(TLogging::Instance()), Selection(new QItemSelectionModel(this, this))
+    : QStandardItemModel(owner), Logging(ApplicationLog() ? ApplicationLog() : TLogging::Instance()), Selection(new QItemSelectionModel(this, this))
 {
     Caption = LoadResString(SNewProject);
     appendRow(new TProjectTreeNode(Caption, nullptr, TItemKind::None));

@@ -13,7 +13,7 @@
 #include "platform/Exception.h"
 
 class TBaseConverter;
-class TLogging;
+class TLogSink;
 class TProjectTree;
 
 // A node of the project tree: an item of the tree model that implements the model classes'
@@ -68,7 +68,9 @@ public:
 
     QString Caption;                // project name, root node text, "caption" of the file
     QString FileName;               // path of the project file, "" for a new project
-    TLogging* Logging;              // the application log, not owned; null logs nothing
+    // The application log, not owned; null logs nothing. A tree logs where the application log
+    // is installed (ApplicationLog()); only when none is does it start the program's day log.
+    TLogSink* Logging;
     bool HasFile = false;           // saved to or loaded from FileName
     TProjectTreeNode* ClipboardNode = nullptr; // node remembered by Copy
 
