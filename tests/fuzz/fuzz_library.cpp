@@ -10,7 +10,7 @@
 
 #include "mbus/Mbuslibrary.h"
 #include "platform/Exception.h"
-#include "platform/Xmldocument.h"
+#include "platform/Xmlwriter.h"
 #include "support/PlainNode.h"
 
 #include <QFile>
