@@ -4,15 +4,13 @@
 
 #include "platform/Xmlreader.h"
 #include "platform/Xmlvalues.h"
-#include "Xmltesttext.h"
+#include "support/ExceptionOf.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <fontconfig/fontconfig.h>
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -43,16 +41,6 @@ QStringList Described(const TXmlElement& node)
     QStringList lines;
     Describe(node, 0, lines);
     return lines;
-}
-
-QString ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EXmlError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 // Every child of the root through the child reader, each described while it is the current one.
@@ -151,13 +139,13 @@ TEST(XmlElement, ErrorsNameTheElement)
 {
     const QByteArray xml = "<root>\n<item a=\"x\">\n  <inner/></item>\n</root>";
     const TXmlDocument whole = ParseXml(xml);
-    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(whole.firstChildElement(), u"b"); }),
+    EXPECT_EQ(ExceptionOf([&] { XmlRequiredAttribute(whole.firstChildElement(), u"b"); }),
               "element \"item\" (line 2, column 1): attribute \"b\" is missing");
     TXmlChildReader reader(xml);
     reader.ReadRoot();
     const TXmlElement item = reader.NextChild();
-    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(item, u"b"); }), "element \"item\" (line 2, column 1): attribute \"b\" is missing");
-    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(item.firstChildElement(), u"b"); }),
+    EXPECT_EQ(ExceptionOf([&] { XmlRequiredAttribute(item, u"b"); }), "element \"item\" (line 2, column 1): attribute \"b\" is missing");
+    EXPECT_EQ(ExceptionOf([&] { XmlRequiredAttribute(item.firstChildElement(), u"b"); }),
               "element \"inner\" (line 3, column 3): attribute \"b\" is missing");
     EXPECT_EQ(XmlRequiredAttribute(item, "a"), "x");
 }
@@ -183,9 +171,9 @@ TEST(XmlElement, MalformedDocumentsAreRefused)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QString whole = ErrorOf([&] { ParseXml(c.Xml); });
+        const QString whole = ExceptionOf([&] { ParseXml(c.Xml); });
         EXPECT_TRUE(whole.contains(QString::fromUtf8(c.Error))) << whole.toStdString();
-        const QString byChild = ErrorOf([&] { ChildrenRead(c.Xml); });
+        const QString byChild = ExceptionOf([&] { ChildrenRead(c.Xml); });
         EXPECT_TRUE(byChild.contains(QString::fromUtf8(c.Error))) << byChild.toStdString();
     }
     // The deepest nesting allowed reads.
@@ -195,14 +183,19 @@ TEST(XmlElement, MalformedDocumentsAreRefused)
 
 namespace {
 
-// UTF-16 LE with a byte order mark, unit by unit: an encoder may not pass a lone surrogate on.
-QByteArray RawUtf16(const QString& text)
+// UTF-16 code units as they stand (an encoder may not pass a lone surrogate on), in either byte
+// order, after a byte order mark or without one.
+QByteArray RawUtf16(std::u16string_view text, bool bigEndian, bool mark = true)
 {
-    QByteArray bytes("\xFF\xFE");
-    for (const QChar c : text) {
-        bytes += char(c.unicode() & 0xFF);
-        bytes += char(c.unicode() >> 8);
-    }
+    QByteArray bytes;
+    const auto put = [&](char16_t u) {
+        bytes += char(bigEndian ? u >> 8 : u & 0xFF);
+        bytes += char(bigEndian ? u & 0xFF : u >> 8);
+    };
+    if (mark)
+        put(u'\xFEFF');
+    for (char16_t u : text)
+        put(u);
     return bytes;
 }
 
@@ -211,7 +204,7 @@ QByteArray RawUtf16(const QString& text)
 // A lone surrogate that a UTF-16 file holds (an older writer let it through) reads as the mark.
 TEST(XmlElement, ALoneSurrogateOfTheFileReadsAsTheMark)
 {
-    const TXmlDocument d = ParseXml(RawUtf16(U(u"<r a=\"x\xDC00\">t\xD800</r>")));
+    const TXmlDocument d = ParseXml(RawUtf16(u"<r a=\"x\xDC00\">t\xD800</r>", false));
     EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
     EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
 }
@@ -220,20 +213,6 @@ TEST(XmlElement, ALoneSurrogateOfTheFileReadsAsTheMark)
 // refusals with their places, and documents that cross the reader's blocks ---------------------
 
 namespace {
-
-// UTF-16 code units as they stand, in either byte order, after a byte order mark.
-QByteArray RawUtf16(std::u16string_view text, bool bigEndian)
-{
-    QByteArray bytes;
-    const auto put = [&](char16_t u) {
-        bytes += char(bigEndian ? u >> 8 : u & 0xFF);
-        bytes += char(bigEndian ? u & 0xFF : u >> 8);
-    };
-    put(u'\xFEFF');
-    for (char16_t u : text)
-        put(u);
-    return bytes;
-}
 
 // The root's attributes and text, described as Qt's own reader sees the same bytes: what our
 // reader must agree with for every encoding a file may come in.
@@ -323,7 +302,7 @@ TEST(XmlReading, AnEncodingTheFileDoesNotHaveIsRefused)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_TRUE(ErrorOf([&] { ParseXml(c.Bytes); }).contains(QString::fromUtf8(c.Says))) << ErrorOf([&] { ParseXml(c.Bytes); }).toStdString();
+        EXPECT_TRUE(ExceptionOf([&] { ParseXml(c.Bytes); }).contains(QString::fromUtf8(c.Says))) << ExceptionOf([&] { ParseXml(c.Bytes); }).toStdString();
     }
 }
 
@@ -408,19 +387,22 @@ TEST(XmlReading, LookupsAnswerAsASearchFromTheFirstAttribute)
     EXPECT_EQ(d.attribute(QStringLiteral("\u00e4")), "1");
 }
 
-// A lone surrogate of a UTF-16 file reads as the mark wherever it stands, in either byte order;
-// a pair reads as a pair, also where it falls across two of the reader's blocks.
+// A lone surrogate of a UTF-16 file reads as the mark wherever it stands, in either byte order,
+// with a byte order mark or without; a pair reads as a pair, also where it falls across two of the
+// reader's blocks.
 TEST(XmlReading, LoneSurrogatesReadAsTheMarkAndPairsStayWhole)
 {
-    for (const bool big : {false, true}) {
-        SCOPED_TRACE(big ? "big endian" : "little endian");
-        const TXmlDocument d = ParseXml(RawUtf16(u"<r a=\"x\xDC00\" b=\"\xD800\xD800\xDC00\">t\xD800</r>", big));
-        EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
-        EXPECT_EQ(d.attribute(u"b"), QStringLiteral("\uFFFD\U00010000"));
-        EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
-        // A high surrogate as the very last unit of the file, inside a text.
-        EXPECT_TRUE(ErrorOf([&] { ParseXml(RawUtf16(u"<r>\xD800", big)); }).contains(QLatin1String("ends before")));
-    }
+    for (const bool big : {false, true})
+        for (const bool mark : {true, false}) {
+            SCOPED_TRACE(big ? "big endian" : "little endian");
+            SCOPED_TRACE(mark ? "byte order mark" : "no byte order mark");
+            const TXmlDocument d = ParseXml(RawUtf16(u"<r a=\"x\xDC00\" b=\"\xD800\xD800\xDC00\">t\xD800</r>", big, mark));
+            EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
+            EXPECT_EQ(d.attribute(u"b"), QStringLiteral("\uFFFD\U00010000"));
+            EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
+            // A high surrogate as the very last unit of the file, inside a text.
+            EXPECT_TRUE(ExceptionOf([&] { ParseXml(RawUtf16(u"<r>\xD800", big, mark)); }).contains(QLatin1String("ends before")));
+        }
     // The reader takes 64 KiB at a time: 32,768 units, the byte order mark and "<r a=\"" first.
     // The pair, then the lone high surrogate, lands on the first block's last unit.
     for (qsizetype shift = -4; shift <= 2; ++shift) {
@@ -473,7 +455,62 @@ TEST(XmlReading, LargeElementsAndBlockCrossingsReadWhole)
     // The same element with one name twice, far apart, is refused.
     QByteArray twice = xml;
     twice.replace(" x99999=", " x1=");
-    EXPECT_TRUE(ErrorOf([&] { ParseXml(twice); }).contains(QLatin1String("duplicate attribute")));
+    EXPECT_TRUE(ExceptionOf([&] { ParseXml(twice); }).contains(QLatin1String("duplicate attribute")));
+}
+
+namespace {
+
+QString WrittenTo(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_EQ(f.write(bytes), bytes.size());
+    return path;
+}
+
+// Every token of a file through the token reader, a text as its length and its first and last
+// characters.
+QStringList TokensOf(const QString& path)
+{
+    TXmlTokenReader reader(OpenXmlFile(path));
+    QStringList tokens;
+    for (TXmlToken t = reader.Next(); t != TXmlToken::EndDocument; t = reader.Next())
+        if (t == TXmlToken::Characters)
+            tokens << QStringLiteral("text %1 %2%3").arg(reader.Text().size()).arg(reader.Text().first(1)).arg(reader.Text().last(1));
+        else
+            tokens << QStringLiteral("%1 %2").arg(t == TXmlToken::StartElement ? "start" : "other", reader.Name());
+    return tokens;
+}
+
+} // namespace
+
+// A text that the reader's 64 KiB blocks split is one node and one token wherever the split falls:
+// behind a start tag of three bytes, texts of 65,533 to 65,536 characters end at the first block's
+// last byte and one to three bytes past it (and shorter ones before it), for each of the readers.
+TEST(XmlReading, ATextThatTwoBlocksSplitIsOneNodeAndOneToken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (qsizetype n = 65526; n <= 65536; ++n) {
+        SCOPED_TRACE(n);
+        QString text;
+        for (qsizetype i = 0; i < n; ++i)
+            text += QChar(char16_t(u'a' + i % 26));
+        const QByteArray root = "<r>" + text.toLatin1() + "</r>";
+        const TXmlDocument whole = ParseXml(root);
+        EXPECT_EQ(whole.childNodeCount(), 1);
+        EXPECT_EQ(whole.firstChild().text(), text);
+
+        const QString path = WrittenTo(dir.filePath(QStringLiteral("text%1.xml").arg(n)), root);
+        EXPECT_EQ(TokensOf(path), (QStringList{"start r", QStringLiteral("text %1 a%2").arg(n).arg(text.back()), "other r"}));
+
+        TXmlChildReader reader("<r><c>" + text.toLatin1() + "</c></r>");
+        reader.ReadRoot();
+        const TXmlElement child = reader.NextChild();
+        EXPECT_EQ(child.childNodeCount(), 1);
+        EXPECT_EQ(child.firstChild().text(), text);
+        EXPECT_TRUE(reader.NextChild().isNull());
+    }
 }
 
 // The token reader gives a copy everything the file holds: comments, instructions, CDATA, texts

@@ -4,13 +4,13 @@
 
 #include "platform/Xmlwriter.h"
 #include "platform/Xmlvalues.h"
-#include "Xmltesttext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
+#include <string_view>
 
 namespace {
 
@@ -144,6 +144,13 @@ TEST(XmlFileWriter, AnUnfinishedFileLeavesTheOldOne)
 }
 
 // ---- Characters that XML 1.0 cannot carry ----------------------------------------------------------
+
+namespace {
+
+// A text unit by unit: a QString literal cannot hold a lone surrogate.
+QString U(std::u16string_view text) { return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())); }
+
+} // namespace
 
 TEST(XmlText, WhatXmlCannotCarryBecomesTheMark)
 {
