@@ -513,6 +513,66 @@ TEST(XmlReading, ATextThatTwoBlocksSplitIsOneNodeAndOneToken)
     }
 }
 
+// A declared encoding's sequences of two, three and four bytes read whole where the reader's
+// blocks split them, from bytes and from a file alike.
+TEST(XmlReading, SequencesThatTwoBlocksSplitReadWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* Encoding;
+        QString Piece; // of 1 + 2 + 4 bytes in GB18030, 1 + 2 + 3 in EUC-JP and 1 + 2 in Shift_JIS
+    } cases[] = {
+        {"GB18030", QStringLiteral("a\u4e2d\u00e4")},
+        {"GB18030", QStringLiteral("a\u4e2d\U0001F600")},
+        {"EUC-JP", QStringLiteral("a\u65e5\u00e4")},
+        {"Shift_JIS", QStringLiteral("a\u65e5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encoding);
+        // Enough pieces that the blocks' ends fall on every byte of a piece.
+        const QString text = c.Piece.repeated(8 * 65536 / c.Piece.size());
+        QStringEncoder encoder(c.Encoding);
+        const QByteArray bytes =
+            encoder.encode(QStringLiteral("<?xml version='1.0' encoding='%1'?><r a=\"%2\">%2</r>").arg(QLatin1String(c.Encoding), text));
+        const QString path = WrittenTo(dir.filePath(QStringLiteral("%1.xml").arg(QLatin1String(c.Encoding))), bytes);
+        for (const bool fromFile : {false, true}) {
+            std::unique_ptr<TXmlChildReader> reader = fromFile ? std::make_unique<TXmlChildReader>(OpenXmlFile(path)) : std::make_unique<TXmlChildReader>(bytes);
+            const TXmlElement root = reader->ReadRoot();
+            ASSERT_EQ(root.attribute(u"a"), text);
+            EXPECT_TRUE(reader->NextChild().isNull());
+        }
+        EXPECT_EQ(ParseXml(bytes).text(), text);
+    }
+}
+
+// The encoding is found in a declaration of any form expat takes: in single quotes, after a
+// line break, beside "standalone", behind more blanks than one block holds; and what it names is
+// refused at the name.
+TEST(XmlReading, TheDeclaredEncodingIsFoundInAnyFormOfTheDeclaration)
+{
+    const QString text = QStringLiteral("\u00c4\u00e4 \u20ac");
+    const struct {
+        const char* Name;
+        QByteArray Declaration;
+    } cases[] = {
+        {"single quotes", "<?xml version='1.0' encoding='windows-1252'?>"},
+        {"line breaks and blanks", "<?xml\r\n\tversion = \"1.0\"\r\n  encoding\n=\r\n 'windows-1252' standalone='yes' ?>"},
+        {"more blanks than a block holds", "<?xml version=\"1.0\"" + QByteArray(3 * 65536, ' ') + "encoding=\"windows-1252\"?>"},
+    };
+    QStringEncoder encoder("windows-1252");
+    const QByteArray body = encoder.encode(QStringLiteral("\n<r a=\"%1\">%1</r>").arg(text));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TXmlDocument d = ParseXml(c.Declaration + body);
+        EXPECT_EQ(d.attribute(u"a"), text);
+        EXPECT_EQ(d.text(), text);
+    }
+    EXPECT_EQ(ExceptionOf([] { ParseXml("<?xml version=\"1.0\"\r\n   encoding='x-none'?><r/>"); }), "line 2, column 14: unknown encoding \"x-none\"");
+    EXPECT_EQ(ExceptionOf([] { ParseXml("<?xml version=\"1.0\"" + QByteArray(70000, ' ') + "encoding=\"x-none\"?><r/>"); }),
+              "line 1, column 70030: unknown encoding \"x-none\"");
+}
+
 // The token reader gives a copy everything the file holds: comments, instructions, CDATA, texts
 // with references, each text between two other tokens as one; and its depth.
 TEST(XmlReading, TokensOfAFile)
