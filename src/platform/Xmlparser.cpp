@@ -54,63 +54,333 @@ void AppendUtf16(const XML_Char* s, qsizetype count, std::vector<char16_t>& out)
     out.resize(size_t(o - out.data()));
 }
 
+constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
-// An encoding that a file declares and expat does not know: taken from Qt's decoders, byte by
-// byte for a single-byte code page, sequence by sequence for a multi-byte one.
-struct TDeclaredEncoding {
-    QStringDecoder Decoder;
-    int Lengths[256] = {};
-
-    // The character that one sequence stands for, or -1.
-    int Decode(const char* bytes, int count)
-    {
-        Decoder.resetState();
-        const QString s = Decoder.decode(QByteArrayView(bytes, count));
-        if (Decoder.hasError() || s.isEmpty())
-            return -1;
-        if (s.size() == 1 && !s[0].isSurrogate())
-            return s[0].unicode();
-        if (s.size() == 2 && s[0].isHighSurrogate() && s[1].isLowSurrogate())
-            return int(QChar::surrogateToUcs4(s[0], s[1]));
-        return -1;
-    }
-};
-
-int ConvertDeclared(void* data, const char* s)
+// The names expat knows an encoding by itself (it compares them as ASCII without case).
+bool KnownToExpat(const QString& name)
 {
-    auto* encoding = static_cast<TDeclaredEncoding*>(data);
-    return encoding->Decode(s, encoding->Lengths[uchar(*s)]);
+    for (const char* known : {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "ISO-8859-1", "US-ASCII"})
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
-void ReleaseDeclared(void* data) { delete static_cast<TDeclaredEncoding*>(data); }
+bool IsBlankCharacter(char32_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
+// The encoding the XML declaration at the head of a text names, with the place of the name.
+struct TDeclaredName {
+    QString Name;
+    qint64 Line = 1;
+    qint64 Column = 1;
+};
+
+// Only the head's characters up to the name matter, and a declaration holds nothing but ASCII
+// before it: each unit is a column. A declaration expat would refuse names nothing here.
+std::optional<TDeclaredName> DeclaredEncoding(QStringView text)
 {
-    auto encoding = std::make_unique<TDeclaredEncoding>();
-    encoding->Decoder = QStringDecoder(name);
-    if (!encoding->Decoder.isValid())
-        return XML_STATUS_ERROR;
-    for (int b = 0; b < 256; ++b) {
-        char sequence[4] = {char(b), 0, 0, 0};
-        const int single = encoding->Decode(sequence, 1);
-        info->map[b] = single >= 0 && single < 0x10000 ? single : -1;
-        if (single >= 0)
-            continue;
-        // A lead byte: the length of the sequences it begins, found by the trail bytes that
-        // complete one.
-        for (int length = 2; length <= 4 && info->map[b] == -1; ++length)
-            for (int trail = 0x30; trail <= 0xFE && info->map[b] == -1; ++trail) {
-                for (int i = 1; i < length; ++i)
-                    sequence[i] = char(trail);
-                if (encoding->Decode(sequence, length) >= 0)
-                    info->map[b] = -length;
-            }
-        encoding->Lengths[b] = -info->map[b];
+    if (!text.startsWith(u"<?xml") || text.size() < 6 || !IsBlankCharacter(text[5].unicode()))
+        return std::nullopt;
+    qsizetype i = 5;
+    qint64 line = 1;
+    qint64 column = 6;
+    const auto step = [&] {
+        const QChar c = text[i++];
+        if (c == u'\r' && i < text.size() && text[i] == u'\n')
+            ++i;
+        if (c == u'\r' || c == u'\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    };
+    const auto skipBlanks = [&] {
+        while (i < text.size() && IsBlankCharacter(text[i].unicode()))
+            step();
+    };
+    for (;;) {
+        skipBlanks();
+        const qsizetype name = i;
+        while (i < text.size() && text[i].isLetter())
+            step();
+        const QStringView pseudo = text.sliced(name, i - name);
+        skipBlanks();
+        if (pseudo.isEmpty() || i >= text.size() || text[i] != u'=')
+            return std::nullopt;
+        step();
+        skipBlanks();
+        if (i >= text.size() || (text[i] != u'"' && text[i] != u'\''))
+            return std::nullopt;
+        const QChar quote = text[i];
+        step();
+        const TDeclaredName value{QString(), line, column};
+        const qsizetype from = i;
+        while (i < text.size() && text[i] != quote)
+            step();
+        if (i >= text.size())
+            return std::nullopt;
+        if (pseudo == u"encoding")
+            return TDeclaredName{text.sliced(from, i - from).toString(), value.Line, value.Column};
+        step();
     }
-    info->data = encoding.release();
-    info->convert = ConvertDeclared;
-    info->release = ReleaseDeclared;
-    return XML_STATUS_OK;
+}
+
+bool HasUtf8Mark(const QByteArray& head) { return head.startsWith("\xEF\xBB\xBF"); }
+
+// The head as text in the form its first bytes show, far enough to read its declaration: plain
+// bytes are taken as ASCII, as every encoding a declaration may name writes a declaration.
+QString HeadText(const QByteArray& head)
+{
+    switch (InputFormOf(head)) {
+    case TInputForm::Plain:
+        return QString::fromLatin1(head.sliced(HasUtf8Mark(head) ? 3 : 0));
+    case TInputForm::Utf16LE:
+        return QStringDecoder(QStringConverter::Utf16LE).decode(head);
+    case TInputForm::Utf16BE:
+        return QStringDecoder(QStringConverter::Utf16BE).decode(head);
+    case TInputForm::Utf32LE:
+        return QStringDecoder(QStringConverter::Utf32LE).decode(head);
+    case TInputForm::Utf32BE:
+        return QStringDecoder(QStringConverter::Utf32BE).decode(head);
+    }
+    return QString();
+}
+
+bool BeginsWithDeclaration(const QByteArray& head)
+{
+    return HeadText(head.first(std::min<qsizetype>(head.size(), 24))).startsWith(u"<?xml");
+}
+
+// A declared name of the encoding that the first bytes (of a plain file, its UTF-8 byte order
+// mark) show, which may name the byte order or not.
+bool NamesTheForm(const QString& name, TInputForm form)
+{
+    const std::optional<QStringConverter::Encoding> e = QStringConverter::encodingForName(name.toLatin1().constData());
+    if (!e)
+        return false;
+    switch (form) {
+    case TInputForm::Plain:
+        return *e == QStringConverter::Utf8;
+    case TInputForm::Utf16LE:
+        return *e == QStringConverter::Utf16 || *e == QStringConverter::Utf16LE;
+    case TInputForm::Utf16BE:
+        return *e == QStringConverter::Utf16 || *e == QStringConverter::Utf16BE;
+    case TInputForm::Utf32LE:
+        return *e == QStringConverter::Utf32 || *e == QStringConverter::Utf32LE;
+    case TInputForm::Utf32BE:
+        return *e == QStringConverter::Utf32 || *e == QStringConverter::Utf32BE;
+    }
+    return false;
+}
+
+// What the first bytes show, where they show an encoding.
+QString FormName(TInputForm form)
+{
+    switch (form) {
+    case TInputForm::Plain:
+        return QStringLiteral("the byte order mark of UTF-8");
+    case TInputForm::Utf16LE:
+    case TInputForm::Utf16BE:
+        return QStringLiteral("UTF-16");
+    case TInputForm::Utf32LE:
+    case TInputForm::Utf32BE:
+        return QStringLiteral("UTF-32");
+    }
+    return QString();
+}
+
+// expat's input from a place on, character by character, with lines and columns counted as expat
+// counts them: CR LF, CR and LF each end a line, and every character (a pair of surrogates, a
+// sequence of UTF-8) is one column.
+class TInputWalk {
+public:
+    TInputWalk(const char* bytes, qsizetype size, qsizetype at, TExpatInput input, qint64 line, qint64 column)
+        : Line(line), Column(column), Bytes(reinterpret_cast<const uchar*>(bytes)), Size(size), At(at), Input(input)
+    {
+    }
+    bool AtEnd() const { return At + Width() > Size; }
+    // The character here; 0 past the end.
+    char32_t Peek() const
+    {
+        if (AtEnd())
+            return 0;
+        const uchar* p = Bytes + At;
+        switch (Input) {
+        case TExpatInput::Latin1:
+            return p[0];
+        case TExpatInput::Utf8:
+            switch (Width()) {
+            case 1:
+                return p[0];
+            case 2:
+                return char32_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+            case 3:
+                return char32_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            default:
+                return char32_t((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+            }
+        case TExpatInput::Utf16LE:
+        case TExpatInput::Utf16BE: {
+            const char16_t u = Unit(0);
+            return Width() == 4 ? QChar::surrogateToUcs4(u, Unit(1)) : u;
+        }
+        }
+        return 0;
+    }
+    void Step()
+    {
+        const char32_t c = Peek();
+        At += Width();
+        if (c == u'\r' && Peek() == u'\n')
+            At += Width();
+        if (c == u'\r' || c == u'\n') {
+            ++Line;
+            Column = 1;
+        } else {
+            ++Column;
+        }
+    }
+    void SkipBlanks()
+    {
+        while (!AtEnd() && IsBlankCharacter(Peek()))
+            Step();
+    }
+    // The characters up to a blank, an end or one of `stops`.
+    QString Until(std::u32string_view stops)
+    {
+        QString text;
+        for (char32_t c = Peek(); !AtEnd() && !IsBlankCharacter(c) && stops.find(c) == std::u32string_view::npos; c = Peek()) {
+            text += QString::fromUcs4(&c, 1);
+            Step();
+        }
+        return text;
+    }
+    // A name of the start tag here (an element's, an attribute's).
+    QString Name() { return Until(U"=/>\"'"); }
+
+    qint64 Line;
+    qint64 Column;
+
+private:
+    char16_t Unit(qsizetype i) const
+    {
+        const uchar* p = Bytes + At + 2 * i;
+        return Input == TExpatInput::Utf16BE ? char16_t(p[0] << 8 | p[1]) : char16_t(p[1] << 8 | p[0]);
+    }
+    qsizetype Width() const
+    {
+        if (At >= Size)
+            return 1;
+        switch (Input) {
+        case TExpatInput::Latin1:
+            return 1;
+        case TExpatInput::Utf8: {
+            const uchar c = Bytes[At];
+            return c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        }
+        case TExpatInput::Utf16LE:
+        case TExpatInput::Utf16BE:
+            return At + 4 <= Size && QChar::isHighSurrogate(Unit(0)) && QChar::isLowSurrogate(Unit(1)) ? 4 : 2;
+        }
+        return 1;
+    }
+
+    const uchar* Bytes;
+    qsizetype Size;
+    qsizetype At;
+    TExpatInput Input;
+};
+
+// The prefix of a name as the file writes it ("p" of "p:a"); empty without one.
+QString PrefixOf(const QString& name)
+{
+    const qsizetype colon = name.indexOf(u':');
+    return colon > 0 ? name.left(colon) : QString();
+}
+
+bool IsNamespaceDeclaration(const QString& name) { return name == u"xmlns" || name.startsWith(u"xmlns:"); }
+
+// A namespace declaration that expat refuses with that error.
+bool IsUnfitDeclaration(XML_Error code, const QString& name, const QString& value)
+{
+    if (!IsNamespaceDeclaration(name))
+        return false;
+    const QString prefix = name.mid(6);
+    const QLatin1String xml(kXmlNamespace);
+    const QLatin1String xmlns("http://www.w3.org/2000/xmlns/");
+    switch (code) {
+    case XML_ERROR_UNDECLARING_PREFIX:
+        return !prefix.isEmpty() && value.isEmpty();
+    case XML_ERROR_RESERVED_PREFIX_XML:
+        return prefix == u"xml" && value != xml;
+    case XML_ERROR_RESERVED_PREFIX_XMLNS:
+        return prefix == u"xmlns";
+    case XML_ERROR_RESERVED_NAMESPACE_URI:
+        return (value == xml && prefix != u"xml") || value == xmlns;
+    default:
+        return false;
+    }
+}
+
+// A name in a start tag, with its place (and a namespace declaration's value as the file writes it).
+struct TPlaced {
+    QString Name;
+    qint64 Line = 0;
+    qint64 Column = 0;
+    QString Value;
+};
+
+// A start tag that expat has read whole (so the walk stays inside it): the names of the element
+// and its attributes, and the first reference in an attribute value to an entity that XML does
+// not predefine (no other entity is declared), each with its place.
+struct TStartTag {
+    TPlaced Element;
+    std::vector<TPlaced> Attributes;
+    std::optional<TPlaced> UndefinedEntity;
+};
+
+const QStringList kPredefinedEntities{"lt", "gt", "amp", "quot", "apos"};
+
+TStartTag ReadStartTag(TInputWalk w)
+{
+    TStartTag tag;
+    tag.Element = TPlaced{QString(), w.Line, w.Column, QString()};
+    w.Step();
+    tag.Element.Name = w.Name();
+    for (;;) {
+        w.SkipBlanks();
+        if (w.AtEnd() || w.Peek() == u'/' || w.Peek() == u'>')
+            return tag;
+        TPlaced& attribute = tag.Attributes.emplace_back(TPlaced{QString(), w.Line, w.Column, QString()});
+        attribute.Name = w.Name();
+        w.SkipBlanks();
+        if (w.Peek() != u'=')
+            return tag;
+        w.Step();
+        w.SkipBlanks();
+        const char32_t quote = w.Peek();
+        if (quote != u'"' && quote != u'\'')
+            return tag;
+        w.Step();
+        const bool declaration = IsNamespaceDeclaration(attribute.Name);
+        while (!w.AtEnd() && w.Peek() != quote) {
+            const char32_t c = w.Peek();
+            if (declaration)
+                attribute.Value += QString::fromUcs4(&c, 1);
+            if (c != u'&' || tag.UndefinedEntity) {
+                w.Step();
+                continue;
+            }
+            TPlaced reference{QString(), w.Line, w.Column, QString()};
+            w.Step();
+            reference.Name = w.Until(U";");
+            if (declaration)
+                attribute.Value += reference.Name;
+            if (!reference.Name.startsWith(u'#') && !kPredefinedEntities.contains(reference.Name))
+                tag.UndefinedEntity = reference;
+        }
+        w.Step();
+    }
 }
 
 } // namespace
@@ -165,8 +435,8 @@ TXmlPullParser::TToken& TXmlPullParser::Push(TXmlToken type)
     }
     TToken& token = Tokens.emplace_back();
     token.Type = type;
-    token.Line = qint64(XML_GetCurrentLineNumber(Parser));
-    token.Column = qint64(XML_GetCurrentColumnNumber(Parser)) + 1;
+    token.Line = ExpatLine();
+    token.Column = ExpatColumn();
     return token;
 }
 
@@ -198,6 +468,9 @@ void TXmlPullParser::AddName(qsizetype& at, qsizetype& count, const XML_Char* na
 void TXmlPullParser::OnNamespace(void* self, const XML_Char* prefix, const XML_Char* uri)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    p.BindingStarts.push_back(p.Bindings.size());
+    p.Bindings.append(prefix ? prefix : "").append('\0').append(uri ? uri : "").append('\0');
+    ++p.Unstarted;
     if (p.DeclaredFrom < 0)
         p.DeclaredFrom = int(p.Attributes.size());
     TAttribute& a = p.Attributes.emplace_back();
@@ -211,16 +484,44 @@ void TXmlPullParser::OnNamespace(void* self, const XML_Char* prefix, const XML_C
     a.ValueCount = p.Since(a.Value);
 }
 
+// expat ends an element's bindings after its end tag, the last declared first, so each is the
+// innermost one; it also ends those of a start tag it refuses, which stay for the refusal to name
+// the fault with.
+void TXmlPullParser::OnNamespaceEnd(void* self, const XML_Char*)
+{
+    auto& p = *static_cast<TXmlPullParser*>(self);
+    if (p.Unstarted > 0) {
+        --p.Unstarted;
+        return;
+    }
+    if (p.BindingStarts.empty())
+        return;
+    p.Bindings.truncate(p.BindingStarts.back());
+    p.BindingStarts.pop_back();
+}
+
+QHash<QString, QString> TXmlPullParser::Scope() const
+{
+    QHash<QString, QString> scope{{QStringLiteral("xml"), QString::fromLatin1(kXmlNamespace)}};
+    for (const qsizetype at : BindingStarts) {
+        const char* prefix = Bindings.constData() + at;
+        const char* uri = prefix + std::strlen(prefix) + 1;
+        scope.insert(QString::fromUtf8(prefix), QString::fromUtf8(uri));
+    }
+    return scope;
+}
+
 void TXmlPullParser::Abort(const QString& what)
 {
     if (!Failure)
-        Failure = At(qint64(XML_GetCurrentLineNumber(Parser)), qint64(XML_GetCurrentColumnNumber(Parser)) + 1, what);
+        Failure = At(ExpatLine(), ExpatColumn(), what);
     XML_StopParser(Parser, XML_FALSE);
 }
 
 void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** attributes)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    p.Unstarted = 0;
     if (++p.Depth > XmlMaxDepth) {
         p.Abort(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
         return;
@@ -301,10 +602,53 @@ void TXmlPullParser::Begin(const QByteArray& head)
     Form = InputFormOf(head);
     if (Device)
         MaxBytes = FileByteLimit(Form);
-    if (Form == TInputForm::Utf32LE || Form == TInputForm::Utf32BE)
-        Utf32.emplace(Form == TInputForm::Utf32LE ? QStringConverter::Utf32LE : QStringConverter::Utf32BE);
-    // What reaches expat of a UTF-32 file is UTF-16 LE; the file's declaration names UTF-32.
-    Parser = XML_ParserCreateNS(Utf32 ? "UTF-16LE" : nullptr, kNameSeparator);
+    const bool utf8Mark = HasUtf8Mark(head);
+    const std::optional<TDeclaredName> declared = DeclaredEncoding(HeadText(head));
+    // A byte order mark, or the first bytes, tell the encoding: a declaration may only name it.
+    const bool plain = Form == TInputForm::Plain && !utf8Mark;
+    if (declared && !plain && !NamesTheForm(declared->Name, Form))
+        throw At(declared->Line, declared->Column,
+                 QStringLiteral("the declared encoding \"%1\" is not that of the file, which begins with %2").arg(declared->Name, FormName(Form)));
+    // What expat is handed, unless the encoding expat takes from the declaration.
+    const char* handed = nullptr;
+    constexpr QStringConverter::Flags kDecoding = QStringConverter::Flag::ConvertInvalidToNull;
+    switch (Form) {
+    case TInputForm::Plain:
+        if (utf8Mark) {
+            Mark = 3;
+            handed = "UTF-8";
+        } else if (declared && !KnownToExpat(declared->Name)) {
+            // Built in place: a decoder moved into place does not report what it cannot decode.
+            Decoder.emplace(declared->Name.toLatin1().constData(), kDecoding);
+            if (!Decoder->isValid())
+                throw At(declared->Line, declared->Column, QStringLiteral("unknown encoding \"%1\"").arg(declared->Name));
+            DecoderName = declared->Name;
+            Input = TExpatInput::Utf16LE;
+            handed = "UTF-16LE";
+        } else if (declared && (declared->Name.compare(u"ISO-8859-1", Qt::CaseInsensitive) == 0
+                                || declared->Name.compare(u"US-ASCII", Qt::CaseInsensitive) == 0)) {
+            Input = TExpatInput::Latin1;
+        }
+        break;
+    case TInputForm::Utf16LE:
+    case TInputForm::Utf16BE: {
+        const bool big = Form == TInputForm::Utf16BE;
+        Mark = head.startsWith(big ? "\xFE\xFF" : "\xFF\xFE") ? 2 : 0;
+        Input = big ? TExpatInput::Utf16BE : TExpatInput::Utf16LE;
+        handed = big ? "UTF-16BE" : "UTF-16LE";
+        break;
+    }
+    case TInputForm::Utf32LE:
+    case TInputForm::Utf32BE:
+        Decoder.emplace(Form == TInputForm::Utf32LE ? QStringConverter::Utf32LE : QStringConverter::Utf32BE, kDecoding);
+        DecoderName = QStringLiteral("UTF-32");
+        Utf32 = true;
+        Input = TExpatInput::Utf16LE;
+        handed = "UTF-16LE";
+        break;
+    }
+    // With the encoding handed to it, expat does not read the declaration's.
+    Parser = XML_ParserCreateNS(handed, kNameSeparator);
     if (!Parser)
         throw std::bad_alloc();
     XML_SetReturnNSTriplet(Parser, 1);
@@ -315,8 +659,7 @@ void TXmlPullParser::Begin(const QByteArray& head)
     XML_SetCommentHandler(Parser, OnComment);
     XML_SetProcessingInstructionHandler(Parser, OnInstruction);
     XML_SetStartDoctypeDeclHandler(Parser, OnDoctype);
-    XML_SetStartNamespaceDeclHandler(Parser, OnNamespace);
-    XML_SetUnknownEncodingHandler(Parser, OnUnknownEncoding, nullptr);
+    XML_SetNamespaceDeclHandler(Parser, OnNamespace, OnNamespaceEnd);
     XML_SetParamEntityParsing(Parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
@@ -339,25 +682,31 @@ QByteArray TXmlPullParser::ReadBlock(bool& last)
     return block;
 }
 
-// UTF-16 as expat takes it: a surrogate that is not half of a pair (an older writer let them
-// through) becomes the mark, as it would in a text typed in.
+// UTF-16 as expat takes it: what a decoder reads goes through it whole, block by block, a
+// sequence that two blocks split included; a surrogate that is not half of a pair (an older writer
+// let them through) becomes the mark, as it would in a text typed in.
 void TXmlPullParser::Filter(QByteArray& block, bool last)
 {
-    if (Utf32) {
-        const QString text = Utf32->decode(block);
+    if (Decoder) {
+        DecodedBytes += block.size();
+        const QString text = Decoder->decode(block);
         block = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
             for (qsizetype i = 0; i + 1 < block.size(); i += 2)
                 std::swap(block[i], block[i + 1]);
+        // A file that ends inside a character ends, for expat, inside a unit: it is refused as a
+        // UTF-16 file cut there is. A stateful decoder holds the start of such a sequence until
+        // what follows shows it broken, as a line feed, which no sequence goes on with, does.
+        if (last && (Utf32 ? DecodedBytes % 4 != 0 : QString(Decoder->decode(QByteArrayView("\n"))) != u"\n"))
+            block.append('\0');
     }
-    if (Form == TInputForm::Plain)
+    if (Input != TExpatInput::Utf16LE && Input != TExpatInput::Utf16BE)
         return;
     if (!Carry.isEmpty()) {
         block.prepend(Carry);
         Carry.clear();
     }
-    // A UTF-32 file arrives here as UTF-16 LE.
-    const bool big = Form == TInputForm::Utf16BE;
+    const bool big = Input == TExpatInput::Utf16BE;
     uchar* b = reinterpret_cast<uchar*>(block.data());
     const qsizetype units = block.size() / 2;
     const auto unit = [&](qsizetype i) { return big ? char16_t(b[2 * i] << 8 | b[2 * i + 1]) : char16_t(b[2 * i + 1] << 8 | b[2 * i]); };
@@ -402,8 +751,14 @@ void TXmlPullParser::Feed()
         QByteArray block;
         try {
             block = ReadBlock(LastFed);
-            if (!Parser)
+            if (!Parser) {
+                // The declaration decides how everything is read: it is taken whole, however many
+                // blanks it holds.
+                while (!LastFed && !block.contains('>') && BeginsWithDeclaration(block))
+                    block += ReadBlock(LastFed);
                 Begin(block);
+                block.remove(0, Mark);
+            }
             if (BytesRead > MaxBytes)
                 throw TooLarge(MaxBytes);
             Filter(block, LastFed);
@@ -417,24 +772,106 @@ void TXmlPullParser::Feed()
     Suspended = status == XML_STATUS_SUSPENDED;
     if (!Suspended)
         BlockBytes = Tokens.size() + Store.size() != before ? kBlockBytes : std::min(2 * BlockBytes, kLargestBlockBytes);
-    if (status == XML_STATUS_ERROR && !Failure) {
-        const XML_Error code = XML_GetErrorCode(Parser);
-        const qint64 line = qint64(XML_GetCurrentLineNumber(Parser));
-        const qint64 column = qint64(XML_GetCurrentColumnNumber(Parser)) + 1;
-        switch (code) {
-        case XML_ERROR_NO_ELEMENTS:
-        case XML_ERROR_UNCLOSED_TOKEN:
-        case XML_ERROR_PARTIAL_CHAR:
-        case XML_ERROR_UNCLOSED_CDATA_SECTION:
-            Failure = SawRoot ? At(line, column, QStringLiteral("the file ends before the document is complete"))
-                              : EXmlError(QStringLiteral("no XML document (no root element)"));
-            break;
-        default:
-            Failure = At(line, column, QString::fromUtf8(reinterpret_cast<const char*>(XML_ErrorString(code))));
-        }
-    }
+    if (status == XML_STATUS_ERROR && !Failure)
+        Failure = Refusal(XML_GetErrorCode(Parser));
     if (status == XML_STATUS_ERROR || (LastFed && !Suspended))
         Finished = true;
+}
+
+EXmlError TXmlPullParser::Refusal(XML_Error code) const
+{
+    const qint64 line = ExpatLine();
+    const qint64 column = ExpatColumn();
+    const QString what = QString::fromUtf8(reinterpret_cast<const char*>(XML_ErrorString(code)));
+    const QString ends = QStringLiteral("the file ends before the document is complete");
+    switch (code) {
+    case XML_ERROR_NO_ELEMENTS:
+        return At(line, column, SawRoot ? ends : QStringLiteral("no XML document (no root element)"));
+    case XML_ERROR_UNCLOSED_TOKEN:
+    case XML_ERROR_PARTIAL_CHAR:
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+        return At(line, column, ends);
+    default:
+        break;
+    }
+    int offset = 0;
+    int size = 0;
+    const char* input = XML_GetInputContext(Parser, &offset, &size);
+    if (!input)
+        return At(line, column, what);
+    TInputWalk here(input, size, offset, Input, line, column);
+    switch (code) {
+    case XML_ERROR_UNDEFINED_ENTITY:
+        // expat points at a reference in a text, and at the start tag for one in an attribute value.
+        if (here.Peek() == u'&') {
+            here.Step();
+            return At(line, column, QStringLiteral("%1 \"%2\"").arg(what, here.Until(U";")));
+        }
+        if (here.Peek() == u'<') {
+            if (const std::optional<TPlaced> reference = ReadStartTag(here).UndefinedEntity)
+                return At(reference->Line, reference->Column, QStringLiteral("%1 \"%2\"").arg(what, reference->Name));
+        }
+        break;
+    case XML_ERROR_UNBOUND_PREFIX: {
+        // expat points at the start tag, and checks the attributes' prefixes before the element's.
+        if (here.Peek() != u'<')
+            break;
+        const TStartTag tag = ReadStartTag(here);
+        const QHash<QString, QString> scope = Scope();
+        for (const TPlaced& a : tag.Attributes) {
+            const QString prefix = PrefixOf(a.Name);
+            if (!prefix.isEmpty() && !IsNamespaceDeclaration(a.Name) && !scope.contains(prefix))
+                return At(a.Line, a.Column, QStringLiteral("%1 \"%2\" of attribute \"%3\"").arg(what, prefix, a.Name));
+        }
+        return At(line, column, QStringLiteral("%1 \"%2\" of element \"%3\"").arg(what, PrefixOf(tag.Element.Name), tag.Element.Name));
+    }
+    case XML_ERROR_DUPLICATE_ATTRIBUTE: {
+        // expat points at a name written twice, and at the start tag for two names that their
+        // prefixes make one.
+        if (here.Peek() != u'<')
+            return At(line, column, QStringLiteral("%1 \"%2\"").arg(what, here.Name()));
+        const TStartTag tag = ReadStartTag(here);
+        const QHash<QString, QString> scope = Scope();
+        QHash<QString, qsizetype> seen; // namespace and local name: the attribute
+        for (qsizetype i = 0; i < qsizetype(tag.Attributes.size()); ++i) {
+            const TPlaced& a = tag.Attributes[size_t(i)];
+            const QString prefix = PrefixOf(a.Name);
+            if (prefix.isEmpty() || IsNamespaceDeclaration(a.Name))
+                continue;
+            const QString expanded = scope.value(prefix) + u'\x01' + a.Name.mid(prefix.size() + 1);
+            const auto earlier = seen.constFind(expanded);
+            if (earlier != seen.cend())
+                return At(a.Line, a.Column, QStringLiteral("%1 \"%2\" (the same namespace and name as \"%3\")")
+                                                .arg(what, a.Name, tag.Attributes[size_t(*earlier)].Name));
+            seen.insert(expanded, i);
+        }
+        break;
+    }
+    case XML_ERROR_UNDECLARING_PREFIX:
+    case XML_ERROR_RESERVED_PREFIX_XML:
+    case XML_ERROR_RESERVED_PREFIX_XMLNS:
+    case XML_ERROR_RESERVED_NAMESPACE_URI: {
+        // expat points at the start tag: the fault is a declaration in it.
+        if (here.Peek() != u'<')
+            break;
+        for (const TPlaced& a : ReadStartTag(here).Attributes)
+            if (IsUnfitDeclaration(code, a.Name, a.Value))
+                return At(a.Line, a.Column, QStringLiteral("%1 (\"%2\")").arg(what, a.Name));
+        break;
+    }
+    case XML_ERROR_TAG_MISMATCH: // expat points at the end tag's name
+    case XML_ERROR_UNKNOWN_ENCODING:
+    case XML_ERROR_INCORRECT_ENCODING:
+        return At(line, column, QStringLiteral("%1 \"%2\"").arg(what, here.Name()));
+    case XML_ERROR_INVALID_TOKEN:
+        // What the decoder could not read it passes on as U+0000, which XML never holds.
+        if (Decoder && Decoder->hasError() && here.Peek() == 0 && !here.AtEnd())
+            return At(line, column, QStringLiteral("bytes that are not %1").arg(DecoderName));
+        break;
+    default:
+        break;
+    }
+    return At(line, column, what);
 }
 
 TXmlToken TXmlPullParser::Next()

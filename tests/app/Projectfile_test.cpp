@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <functional>
 
 #include "catalogue/Modelcatalogue.h"
@@ -24,9 +25,11 @@
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/Mbuslibrary.h"
 #include "platform/Edition.h"
 #include "platform/Xmlreader.h"
 #include "platform/Xmlvalues.h"
+#include "support/ExceptionOf.h"
 #include "support/ScarceResources.h"
 
 namespace {
@@ -1041,4 +1044,216 @@ TEST_F(ProjectFile_, AnElementOfTinyNodesIsPassedOverOrRefusedAtItsPlace)
     }
     EXPECT_EQ(tree.Caption, "Open project");
     EXPECT_EQ(tree.GetConverterCount(), 2);
+}
+
+namespace {
+
+// A project file and a meter library file in an encoding, with the declaration naming it (or
+// another one, or none) and a byte order mark or not; then damaged where the case says.
+struct TEncodedFile {
+    const char* Encoding;  // what the text is encoded with
+    const char* Declared;  // the declaration's encoding; nullptr: no declaration
+    bool Mark;             // a byte order mark first
+    QString Text = {};     // the project's caption, the library's manufacturer
+    QByteArray From = {};  // bytes replaced after encoding
+    QByteArray To = {};
+    int Cut = 0;           // bytes taken from the end
+
+    QByteArray Bytes(const QString& root) const
+    {
+        QString text = QString(root).replace(QLatin1String("@"), Text);
+        if (Declared)
+            text.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n").arg(QLatin1String(Declared)));
+        QStringEncoder encoder(Encoding, Mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        QByteArray bytes = encoder.encode(text);
+        EXPECT_TRUE(encoder.isValid() && !encoder.hasError()) << Encoding;
+        if (!From.isEmpty())
+            bytes.replace(From, To);
+        bytes.chop(Cut);
+        return bytes;
+    }
+    QByteArray Project() const { return Bytes(QStringLiteral("<project caption=\"@\">\r\n</project>\r\n")); }
+    QByteArray Library() const
+    {
+        return Bytes(QStringLiteral("<database type=\"MBUS METERS\"><manufacturer name=\"@\"/></database>\r\n"));
+    }
+};
+
+// The project's caption as Qt's own reader (the reader before expat) reads the file, or its error.
+QString CaptionByQt(const QByteArray& bytes)
+{
+    QXmlStreamReader r(bytes);
+    QString caption;
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("project"))
+            caption = r.attributes().value(QLatin1String("caption")).toString();
+    return r.hasError() ? QStringLiteral("error: ") + r.errorString() : caption;
+}
+
+} // namespace
+
+// Every encoding a project or meter library may come in reads as Qt's own reader read it: the
+// encodings expat knows, those it is handed as Qt decodes them (every character, multi-byte
+// sequences of any length, beyond the BMP), and a byte order mark or first bytes that the
+// declaration contradicts, which Qt refused too. A file cut inside its last character is refused
+// whatever its encoding, as is a sequence the declared encoding does not have: Qt read both,
+// dropping the cut bytes or putting U+FFFD in their place, and a save would have lost them.
+TEST_F(ProjectFile_, EveryEncodingReadsAsQtsReaderReadIt)
+{
+    const QString wide = QStringLiteral("Z\u00e4hler \u00fc\u00df \u20ac \u4e2d \U0001F600");
+    struct TCase {
+        const char* Name;
+        TEncodedFile File;
+        const char* Refusal; // nullptr: the file loads with the text
+        bool QtReads;        // Qt's reader read the file (with the text, where it loads)
+        bool Library;        // read as a meter library too
+    } cases[] = {
+        {"UTF-8", {"UTF-8", "UTF-8", false, wide}, nullptr, true, false},
+        {"UTF-8 with a byte order mark", {"UTF-8", nullptr, true, wide}, nullptr, true, false},
+        {"UTF-8 with a byte order mark declared utf8", {"UTF-8", "utf8", true, wide}, nullptr, true, false},
+        {"UTF-16 LE", {"UTF-16LE", "UTF-16", true, wide}, nullptr, true, false},
+        {"UTF-16 BE declared with its order", {"UTF-16BE", "UTF-16BE", true, wide}, nullptr, true, false},
+        {"UTF-16 LE without a byte order mark", {"UTF-16LE", "UTF-16", false, wide}, nullptr, true, false},
+        {"UTF-32 LE", {"UTF-32LE", "UTF-32", true, wide}, nullptr, true, true},
+        {"UTF-32 BE", {"UTF-32BE", "UTF-32", true, wide}, nullptr, true, false},
+        {"ISO-8859-1", {"ISO-8859-1", "ISO-8859-1", false, QStringLiteral("Z\u00e4hler \u00fc\u00df")}, nullptr, true, false},
+        {"windows-1252", {"windows-1252", "windows-1252", false, QStringLiteral("Z\u00e4hler \u20ac \u2013 \u201cq\u201d")}, nullptr, true, false},
+        {"GB18030", {"GB18030", "GB18030", false, wide}, nullptr, true, true},
+        {"EUC-JP", {"EUC-JP", "EUC-JP", false, QStringLiteral("Z\u00e4hler \u65e5\u672c \u30c6\u30b9\u30c8")}, nullptr, true, false},
+        {"Shift_JIS", {"Shift_JIS", "Shift_JIS", false, QStringLiteral("\u65e5\u672c \u30c6\u30b9\u30c8 \uff76")}, nullptr, true, false},
+        {"Big5", {"Big5", "Big5", false, QStringLiteral("\u4e2d\u6587 \u8a08\u91cf")}, nullptr, true, false},
+        {"KOI8-R", {"KOI8-R", "KOI8-R", false, QStringLiteral("\u0421\u0447\u0451\u0442\u0447\u0438\u043a")}, nullptr, true, false},
+        {"an encoding nobody knows", {"UTF-8", "x-no-such-thing", false, QStringLiteral("P")},
+         "line 1, column 31: unknown encoding \"x-no-such-thing\"", false, false},
+        {"UTF-32 declared UTF-8", {"UTF-32LE", "UTF-8", true, wide},
+         "line 1, column 31: the declared encoding \"UTF-8\" is not that of the file, which begins with UTF-32", false, false},
+        {"UTF-32 BE declared ISO-8859-1", {"UTF-32BE", "ISO-8859-1", true, QStringLiteral("Z\u00e4hler")},
+         "line 1, column 31: the declared encoding \"ISO-8859-1\" is not that of the file, which begins with UTF-32", false, false},
+        {"UTF-32 LE declared with the other order", {"UTF-32LE", "UTF-32BE", true, wide},
+         "line 1, column 31: the declared encoding \"UTF-32BE\"", false, false},
+        {"a UTF-8 byte order mark declared ISO-8859-1", {"UTF-8", "ISO-8859-1", true, QStringLiteral("Z\u00e4hler")},
+         "line 1, column 31: the declared encoding \"ISO-8859-1\" is not that of the file, which begins with the byte order mark of UTF-8",
+         false, true},
+        {"a UTF-8 byte order mark declared windows-1252", {"UTF-8", "windows-1252", true, QStringLiteral("Z\u00e4hler")},
+         "line 1, column 31: the declared encoding \"windows-1252\"", false, false},
+        {"UTF-16 declared Shift_JIS", {"UTF-16LE", "Shift_JIS", true, QStringLiteral("P")},
+         "line 1, column 31: the declared encoding \"Shift_JIS\" is not that of the file, which begins with UTF-16", false, false},
+        {"UTF-16 cut in its last unit", {"UTF-16LE", "UTF-16", true, wide, {}, {}, 1},
+         "line 4, column 1: the file ends before the document is complete", true, false},
+        {"UTF-32 cut in its last unit", {"UTF-32LE", "UTF-32", true, wide, {}, {}, 1},
+         "line 4, column 1: the file ends before the document is complete", true, false},
+        {"UTF-32 cut in its last unit by three bytes", {"UTF-32BE", "UTF-32", true, wide, {}, {}, 3},
+         "line 4, column 1: the file ends before the document is complete", true, false},
+        {"GB18030 cut inside its last character", {"GB18030", "GB18030", false, wide, "\r\n</project>\r\n", "\r\n</project>\x81\x30"},
+         "line 3, column 11: the file ends before the document is complete", true, false},
+        {"EUC-JP with a sequence it does not have", {"EUC-JP", "EUC-JP", false, QStringLiteral("Z\u00e4hler @"), "@", "\x8F\xA1\xA1"},
+         "line 2, column 26: bytes that are not EUC-JP", true, false},
+    };
+    int number = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray project = c.File.Project();
+        const QString qt = CaptionByQt(project);
+        if (c.QtReads && !c.Refusal)
+            EXPECT_EQ(qt, c.File.Text);
+        else
+            EXPECT_EQ(qt.startsWith(QLatin1String("error: ")), !c.QtReads) << qt.toStdString();
+
+        const QString path = Path(QStringLiteral("encoded%1.bpj").arg(++number));
+        WriteAll(path, project);
+        TProjectTree tree;
+        tree.SetCaption("Open project");
+        tree.SetFileName(path);
+        const QString refusal = ExceptionOf([&] { EXPECT_TRUE(tree.LoadFromFile()); });
+        if (c.Refusal) {
+            EXPECT_TRUE(refusal.startsWith(path + ": " + c.Refusal)) << refusal.toStdString();
+            EXPECT_EQ(tree.Caption, "Open project");
+        } else {
+            EXPECT_EQ(refusal, "(nothing raised)");
+            EXPECT_EQ(tree.Caption, c.File.Text);
+            // Saved in UTF-16, it reads back the same.
+            tree.SetFileName(path + ".saved");
+            EXPECT_TRUE(tree.SaveToFile());
+            TProjectTree again;
+            again.SetFileName(path + ".saved");
+            EXPECT_EQ(ExceptionOf([&] { EXPECT_TRUE(again.LoadFromFile()); }), "(nothing raised)");
+            EXPECT_EQ(again.Caption, c.File.Text);
+        }
+        if (!c.Library)
+            continue;
+        const QString library = Path(QStringLiteral("encoded%1.bxl").arg(number));
+        WriteAll(library, c.File.Library());
+        const TMBusLibraryContent content = TMBusLibrary::Read(library, QString());
+        if (c.Refusal) {
+            EXPECT_TRUE(content.Maker.empty());
+            EXPECT_TRUE(content.Problems.join('\n').startsWith(library + ": " + c.Refusal)) << content.Problems.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(content.Problems.isEmpty()) << content.Problems.join('\n').toStdString();
+            EXPECT_EQ(content.Maker.empty() ? QStringLiteral("(none)") : content.Maker[0].Name, c.File.Text);
+        }
+    }
+}
+
+// A refused file is named with the line and column of the fault itself and the name at fault:
+// inside a start tag (a reference in an attribute value, a prefix, an attribute whose prefix
+// makes it a second one), on the first line after a byte order mark of any encoding, after
+// characters of several bytes or units, and in a file that ends inside its first tags.
+TEST_F(ProjectFile_, RefusalsPointAtTheFaultAndNameIt)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<project caption=\"P\">\r\n";
+    const QByteArray converter = QByteArray(kMBus63).replace("/>\r\n", "");
+    const QString mismatch = QStringLiteral("<project caption=\"P\"><a></b></project>");
+    const auto encoded = [](const QString& text, const char* encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(text));
+    };
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        int Line;
+        int Column;
+        const char* Says;
+    } cases[] = {
+        {"an undefined entity in a long attribute value",
+         head + converter + " x=\"" + QByteArray(300, 'v') + "&nbsp;\"/>\r\n</project>", 3, 560, "undefined entity \"nbsp\""},
+        {"an undefined entity in a value over two lines", head + "<c a=\"1\"\r\n   b=\"x\r\n\xC3\xA4\xE2\x82\xAC&amp;&#65;&e;\"/></project>",
+         5, 13, "undefined entity \"e\""},
+        {"an undefined entity in a text", head + "<c>t\xC3\xA4&e;</c></project>", 3, 6, "undefined entity \"e\""},
+        {"an attribute's prefix that no declaration binds", head + converter + "\r\n  x:caption=\"1\"/></project>", 4, 3,
+         "unbound prefix \"x\" of attribute \"x:caption\""},
+        {"a prefix bound only inside an earlier element",
+         head + "<a xmlns:x=\"urn:x\" x:b=\"1\"/><c\r\n  d=\"1\" x:b=\"1\"/></project>", 4, 9, "unbound prefix \"x\" of attribute \"x:b\""},
+        {"an element's prefix that no declaration binds", head + "  <x:converter a=\"1\"/></project>", 3, 3,
+         "unbound prefix \"x\" of element \"x:converter\""},
+        {"one attribute through two prefixes of one namespace",
+         head + "<c xmlns:p=\"urn:n\">\r\n  <d xmlns:q=\"urn:n\" p:a=\"1\" q:a=\"2\"/></c></project>", 4, 30,
+         "duplicate attribute \"q:a\" (the same namespace and name as \"p:a\")"},
+        {"an attribute written twice", "<project caption=\"a\" name=\"n\"\r\n caption=\"b\"/>", 2, 2, "duplicate attribute \"caption\""},
+        {"a prefix declared empty", head + "<c\r\n xmlns:p=\"\"/></project>", 4, 2, "must not undeclare prefix (\"xmlns:p\")"},
+        {"a mismatched end tag", head + "<c>\r\n</d></project>", 4, 3, "mismatched tag \"d\""},
+        {"line 1 without a byte order mark", mismatch.toUtf8(), 1, 27, "mismatched tag \"b\""},
+        {"line 1 after a UTF-8 byte order mark", encoded(mismatch, "UTF-8", true), 1, 27, "mismatched tag \"b\""},
+        {"line 1 after a UTF-16 LE byte order mark", encoded(mismatch, "UTF-16LE", true), 1, 27, "mismatched tag \"b\""},
+        {"line 1 after a UTF-16 BE byte order mark", encoded(mismatch, "UTF-16BE", true), 1, 27, "mismatched tag \"b\""},
+        {"line 1 after a UTF-32 LE byte order mark", encoded(mismatch, "UTF-32LE", true), 1, 27, "mismatched tag \"b\""},
+        {"line 1 after a UTF-32 BE byte order mark", encoded(mismatch, "UTF-32BE", true), 1, 27, "mismatched tag \"b\""},
+        {"after characters of GB18030 beyond the BMP",
+         encoded(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n<project caption=\"\u00e4\u4e2d\U0001F600\" x:a=\"1\"/>"), "GB18030", false),
+         2, 24, "unbound prefix \"x\" of attribute \"x:a\""},
+        {"a file that ends inside its first tag", "<?xml version=\"1.0\"?>\r\n<project capt", 2, 1,
+         "the file ends before the document is complete"},
+        {"a file that ends after its declaration", "<?xml version=\"1.0\"?>\r\n", 2, 1, "no XML document (no root element)"},
+        {"an empty file", "", 1, 1, "no XML document (no root element)"},
+    };
+    int number = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Path(QStringLiteral("refused%1.bpj").arg(++number));
+        WriteAll(path, c.Bytes);
+        TProjectTree tree;
+        tree.SetFileName(path);
+        const QString refusal = ExceptionOf([&] { tree.LoadFromFile(); });
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("%1: line %2, column %3: %4").arg(path).arg(c.Line).arg(c.Column).arg(c.Says)))
+            << refusal.toStdString();
+    }
 }

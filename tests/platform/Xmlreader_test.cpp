@@ -1,60 +1,18 @@
-// Our XML files: the bytes of a saved document (BOM, declaration, CR LF line ends, UTF-16 LE), written
-// whole or as it is produced, the element views the readers give, and reading every form a file
-// may come in.
+// Reading our XML files: the element views the readers give, and reading every form a file may
+// come in, with the refusals and their places.
 #include <gtest/gtest.h>
 
-#include "platform/Xmldocument.h"
+#include "platform/Xmlreader.h"
 #include "platform/Xmlvalues.h"
+#include "support/ExceptionOf.h"
 
-#include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <fontconfig/fontconfig.h>
-#include <functional>
 #include <memory>
 #include <string_view>
-
-namespace {
-
-// The file form written out the long way: what every saved project holds.
-QByteArray Expected(const QString& lines)
-{
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + lines;
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    return encoder.encode(text);
-}
-
-} // namespace
-
-TEST(XmlFileWriter, BytesOfTheSavedForm)
-{
-    {
-        TXmlFileWriter file(QStringLiteral("Brimlet Project"));
-        TXmlWriter& w = file.Writer();
-        w.writeStartElement(QStringLiteral("project"));
-        w.writeAttribute(QStringLiteral("name"), QStringLiteral("two\nlines \u00e4\u20ac \U0001F600"));
-        w.writeEmptyElement(QStringLiteral("converter"));
-        w.writeEndElement();
-        EXPECT_EQ(file.ToUtf16(),
-                  Expected(QStringLiteral("<!--Brimlet Project-->\n<project name=\"two&#10;lines \u00e4\u20ac "
-                                          "\U0001F600\">\n  <converter/>\n</project>\n")));
-    }
-    {
-        TXmlFileWriter empty;
-        EXPECT_EQ(empty.ToUtf16(), Expected(QString()));
-    }
-    {
-        // A body without a final line feed gets one.
-        TXmlFileWriter file;
-        file.Writer().writeStartElement(QStringLiteral("root"));
-        file.Writer().writeEndElement();
-        EXPECT_EQ(file.ToUtf16(), Expected(QStringLiteral("<root/>\n")));
-    }
-}
 
 // ---- Parsed element views -------------------------------------------------------------------
 
@@ -83,16 +41,6 @@ QStringList Described(const TXmlElement& node)
     QStringList lines;
     Describe(node, 0, lines);
     return lines;
-}
-
-QString ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EXmlError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 // Every child of the root through the child reader, each described while it is the current one.
@@ -191,13 +139,13 @@ TEST(XmlElement, ErrorsNameTheElement)
 {
     const QByteArray xml = "<root>\n<item a=\"x\">\n  <inner/></item>\n</root>";
     const TXmlDocument whole = ParseXml(xml);
-    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(whole.firstChildElement(), u"b"); }),
+    EXPECT_EQ(ExceptionOf([&] { XmlRequiredAttribute(whole.firstChildElement(), u"b"); }),
               "element \"item\" (line 2, column 1): attribute \"b\" is missing");
     TXmlChildReader reader(xml);
     reader.ReadRoot();
     const TXmlElement item = reader.NextChild();
-    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(item, u"b"); }), "element \"item\" (line 2, column 1): attribute \"b\" is missing");
-    EXPECT_EQ(ErrorOf([&] { XmlRequiredAttribute(item.firstChildElement(), u"b"); }),
+    EXPECT_EQ(ExceptionOf([&] { XmlRequiredAttribute(item, u"b"); }), "element \"item\" (line 2, column 1): attribute \"b\" is missing");
+    EXPECT_EQ(ExceptionOf([&] { XmlRequiredAttribute(item.firstChildElement(), u"b"); }),
               "element \"inner\" (line 3, column 3): attribute \"b\" is missing");
     EXPECT_EQ(XmlRequiredAttribute(item, "a"), "x");
 }
@@ -223,9 +171,9 @@ TEST(XmlElement, MalformedDocumentsAreRefused)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QString whole = ErrorOf([&] { ParseXml(c.Xml); });
+        const QString whole = ExceptionOf([&] { ParseXml(c.Xml); });
         EXPECT_TRUE(whole.contains(QString::fromUtf8(c.Error))) << whole.toStdString();
-        const QString byChild = ErrorOf([&] { ChildrenRead(c.Xml); });
+        const QString byChild = ExceptionOf([&] { ChildrenRead(c.Xml); });
         EXPECT_TRUE(byChild.contains(QString::fromUtf8(c.Error))) << byChild.toStdString();
     }
     // The deepest nesting allowed reads.
@@ -233,229 +181,30 @@ TEST(XmlElement, MalformedDocumentsAreRefused)
     EXPECT_NO_THROW(ChildrenRead(nested(XmlMaxDepth)));
 }
 
-// ---- Writing as the document is produced ----------------------------------------------------
-
 namespace {
 
-// A document of `elements` elements, each with a line break in an attribute and some text; the
-// file begun at `path` when given, flushed after every element once `atLeast` characters wait.
-QByteArray WriteDocument(TXmlFileWriter& file, int elements, const QString& path, qsizetype atLeast)
+// UTF-16 code units as they stand (an encoder may not pass a lone surrogate on), in either byte
+// order, after a byte order mark or without one.
+QByteArray RawUtf16(std::u16string_view text, bool bigEndian, bool mark = true)
 {
-    if (!path.isEmpty())
-        file.BeginFile(path);
-    TXmlWriter& w = file.Writer();
-    if (elements >= 0)
-        w.writeStartElement(QStringLiteral("project"));
-    for (int i = 0; i < elements; ++i) {
-        w.writeStartElement(QStringLiteral("converter"));
-        w.writeAttribute(QStringLiteral("name"), QStringLiteral("line %1\nnext \u20ac").arg(i));
-        w.writeTextElement(QStringLiteral("text"), QStringLiteral("t%1").arg(i));
-        w.writeEndElement();
-        if (!path.isEmpty())
-            file.Flush(atLeast);
-    }
-    if (elements >= 0)
-        w.writeEndElement();
-    return path.isEmpty() ? file.ToUtf16() : QByteArray();
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-} // namespace
-
-// The file written part by part holds exactly the bytes of the whole document, however the parts
-// fall: after every element, now and then, only at the end; with and without a comment; empty.
-TEST(XmlFileWriter, WritingAsProducedGivesTheSameBytes)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("streamed.xml"));
-    struct TCase {
-        const char* Name;
-        QString Comment;
-        int Elements; // -1: no element at all
-        qsizetype AtLeast;
-    } cases[] = {
-        {"every element", QStringLiteral("Brimlet Project"), 40, 0},
-        {"now and then", QStringLiteral("Brimlet Project"), 400, 1000},
-        {"only at the end", QString(), 40, 1 << 30},
-        {"no comment, every element", QString(), 5, 0},
-        {"empty", QString(), -1, 0},
-        {"empty with comment", QStringLiteral("c"), -1, 0},
+    QByteArray bytes;
+    const auto put = [&](char16_t u) {
+        bytes += char(bigEndian ? u >> 8 : u & 0xFF);
+        bytes += char(bigEndian ? u & 0xFF : u >> 8);
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TXmlFileWriter whole(c.Comment);
-        const QByteArray expected = WriteDocument(whole, c.Elements, QString(), 0);
-        TXmlFileWriter streamed(c.Comment);
-        WriteDocument(streamed, c.Elements, path, c.AtLeast);
-        streamed.SaveToFile(path);
-        EXPECT_EQ(FileBytes(path), expected);
-    }
-}
-
-// Until the document is complete the old file stays as it was, and a failed start names the file.
-TEST(XmlFileWriter, AnUnfinishedFileLeavesTheOldOne)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kept.xml"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
-    {
-        TXmlFileWriter file;
-        WriteDocument(file, 50, path, 0);
-        EXPECT_EQ(FileBytes(path), "old");
-    }
-    EXPECT_EQ(FileBytes(path), "old");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.xml"});
-
-    TXmlFileWriter nowhere;
-    const QString missing = dir.filePath(QStringLiteral("no folder/x.xml"));
-    try {
-        nowhere.BeginFile(missing);
-        ADD_FAILURE() << "began";
-    } catch (const EXmlError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot write \"%1\": ").arg(missing))) << e.Message().toStdString();
-    }
-}
-
-// ---- Characters that XML 1.0 cannot carry ----------------------------------------------------------
-
-namespace {
-
-QString U(std::u16string_view text) { return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())); }
-
-// UTF-16 LE with a byte order mark, unit by unit: an encoder may not pass a lone surrogate on.
-QByteArray RawUtf16(const QString& text)
-{
-    QByteArray bytes("\xFF\xFE");
-    for (const QChar c : text) {
-        bytes += char(c.unicode() & 0xFF);
-        bytes += char(c.unicode() >> 8);
-    }
+    if (mark)
+        put(u'\xFEFF');
+    for (char16_t u : text)
+        put(u);
     return bytes;
 }
 
 } // namespace
 
-TEST(XmlText, WhatXmlCannotCarryBecomesTheMark)
-{
-    const QString m = QChar(NonXmlMark);
-    const struct {
-        QString Text;
-        QString Fit;
-    } cases[] = {
-        {U(u""), U(u"")},
-        {U(u"a\tb\nc\rd \x7F\x85\xD7FF\xE000\xFFFD"), U(u"a\tb\nc\rd \x7F\x85\xD7FF\xE000\xFFFD")},
-        {U(u"\xD83D\xDE00"), U(u"\xD83D\xDE00")},                                     // a pair
-        {U(std::u16string_view(u"\0x", 2)), m + "x"},
-        {U(u"\x01\x08\x0B\x0C\x0E\x1F"), m + m + m + m + m + m},
-        {U(u"\xFFFE" u"z" u"\xFFFF"), m + "z" + m},
-        {U(u"a\xD800"), "a" + m},                                                      // high, at the end
-        {U(u"\xD800" u"x"), m + "x"},                                                  // high, no low after it
-        {U(u"\xDC00"), m},                                                             // low alone
-        {U(u"\xDC00\xD800"), m + m},                                                  // the wrong way round
-        {U(u"\xD800\xD800\xDC00"), m + U(u"\xD800\xDC00")},                           // a high one, then a pair
-    };
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        const auto& c = cases[i];
-        QString text = c.Text;
-        EXPECT_EQ(FindNonXmlCharacter(c.Text) >= 0, c.Text != c.Fit);
-        EXPECT_EQ(ReplaceNonXmlCharacters(text), c.Text != c.Fit);
-        EXPECT_EQ(text, c.Fit);
-    }
-}
-
-// Each part that held such characters says so, also after the first; the file holds the mark in
-// place of each, a lone surrogate and a control character alike; a pair that a flush falls
-// between stays whole.
-TEST(XmlFileWriter, PartsWithWhatXmlCannotCarrySaySo)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("parts.xml"));
-    TXmlFileWriter file;
-    file.BeginFile(path);
-    TXmlWriter& w = file.Writer();
-    w.writeStartElement(QStringLiteral("r"));
-    const auto part = [&](const QString& name) {
-        return file.WritePart([&](TXmlWriter& p) {
-            p.writeEmptyElement(QStringLiteral("e"));
-            p.writeAttribute(QStringLiteral("n"), name);
-        });
-    };
-    EXPECT_FALSE(part(QStringLiteral("clean \u20ac")));
-    EXPECT_TRUE(part(U(u"a\xD800" u"b")));
-    EXPECT_TRUE(part(U(u"c\x01" u"d")));
-    EXPECT_FALSE(part(QStringLiteral("clean")));
-    EXPECT_TRUE(part(U(u"e\x07")));
-    w.writeStartElement(QStringLiteral("t"));
-    w.writeCharacters(U(u"x\xD83D"));
-    file.Flush();
-    w.writeCharacters(U(u"\xDE00" u"y"));
-    w.writeEndElement();
-    w.writeEndElement();
-    file.SaveToFile(path);
-    EXPECT_EQ(FileBytes(path), Expected(QStringLiteral("<r>\n  <e n=\"clean \u20ac\"/>\n  <e n=\"a\uFFFDb\"/>\n  <e n=\"c\uFFFDd\"/>\n"
-                                                       "  <e n=\"clean\"/>\n  <e n=\"e\uFFFD\"/>\n  <t>x\U0001F600y</t>\n</r>\n")));
-}
-
-// Every text the writer takes (attribute value, character data, text element, comment) goes out
-// with the mark in place of each control character, U+FFFE and U+FFFF, so it keeps its count of
-// characters; a lone surrogate is left to the file writer's bytes. A text without them is written
-// as QXmlStreamWriter writes it, byte for byte.
-TEST(XmlWriter, EveryTextKeepsItsCountOfCharacters)
-{
-    const QString m = QChar(NonXmlMark);
-    const struct {
-        QString Text;
-        QString Written; // what QXmlStreamWriter is handed in its place
-    } cases[] = {
-        {U(u"Boiler room \u00e4\u20ac \xD83D\xDE00"), U(u"Boiler room \u00e4\u20ac \xD83D\xDE00")},
-        {U(u"a<b&\"c\" \xFFFD"), U(u"a<b&\"c\" \xFFFD")},
-        {U(u"Hall\x01" u"1"), "Hall" + m + "1"},
-        {U(std::u16string_view(u"\0\x08\x0B\x1F", 4)), m + m + m + m},
-        {U(u"x\xFFFE" u"y\xFFFF"), "x" + m + "y" + m},
-        {U(u"a\xD800" u"b\x07"), U(u"a\xD800" u"b") + m},
-    };
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        const auto& c = cases[i];
-        const bool marks = c.Text != c.Written;
-        QString ours;
-        TXmlWriter w(&ours);
-        w.writeStartElement(QStringLiteral("e"));
-        w.writeAttribute(QStringLiteral("name"), c.Text);
-        w.writeComment(c.Text);
-        w.writeTextElement(QStringLiteral("t"), c.Text);
-        w.writeCharacters(c.Text);
-        w.writeEndElement();
-        EXPECT_EQ(w.MarkedTexts(), marks ? 4 : 0);
-        EXPECT_FALSE(w.hasError());
-
-        QString theirs;
-        QXmlStreamWriter q(&theirs);
-        q.writeStartElement(QStringLiteral("e"));
-        q.writeAttribute(QStringLiteral("name"), c.Written);
-        q.writeComment(c.Written);
-        q.writeTextElement(QStringLiteral("t"), c.Written);
-        q.writeCharacters(c.Written);
-        q.writeEndElement();
-        EXPECT_FALSE(q.hasError()) << "QXmlStreamWriter dropped characters of what it was handed";
-        EXPECT_EQ(ours, theirs);
-    }
-}
-
 // A lone surrogate that a UTF-16 file holds (an older writer let it through) reads as the mark.
 TEST(XmlElement, ALoneSurrogateOfTheFileReadsAsTheMark)
 {
-    const TXmlDocument d = ParseXml(RawUtf16(U(u"<r a=\"x\xDC00\">t\xD800</r>")));
+    const TXmlDocument d = ParseXml(RawUtf16(u"<r a=\"x\xDC00\">t\xD800</r>", false));
     EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
     EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
 }
@@ -464,20 +213,6 @@ TEST(XmlElement, ALoneSurrogateOfTheFileReadsAsTheMark)
 // refusals with their places, and documents that cross the reader's blocks ---------------------
 
 namespace {
-
-// UTF-16 code units as they stand, in either byte order, after a byte order mark.
-QByteArray RawUtf16(std::u16string_view text, bool bigEndian)
-{
-    QByteArray bytes;
-    const auto put = [&](char16_t u) {
-        bytes += char(bigEndian ? u >> 8 : u & 0xFF);
-        bytes += char(bigEndian ? u & 0xFF : u >> 8);
-    };
-    put(u'\xFEFF');
-    for (char16_t u : text)
-        put(u);
-    return bytes;
-}
 
 // The root's attributes and text, described as Qt's own reader sees the same bytes: what our
 // reader must agree with for every encoding a file may come in.
@@ -567,7 +302,7 @@ TEST(XmlReading, AnEncodingTheFileDoesNotHaveIsRefused)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_TRUE(ErrorOf([&] { ParseXml(c.Bytes); }).contains(QString::fromUtf8(c.Says))) << ErrorOf([&] { ParseXml(c.Bytes); }).toStdString();
+        EXPECT_TRUE(ExceptionOf([&] { ParseXml(c.Bytes); }).contains(QString::fromUtf8(c.Says))) << ExceptionOf([&] { ParseXml(c.Bytes); }).toStdString();
     }
 }
 
@@ -652,19 +387,22 @@ TEST(XmlReading, LookupsAnswerAsASearchFromTheFirstAttribute)
     EXPECT_EQ(d.attribute(QStringLiteral("\u00e4")), "1");
 }
 
-// A lone surrogate of a UTF-16 file reads as the mark wherever it stands, in either byte order;
-// a pair reads as a pair, also where it falls across two of the reader's blocks.
+// A lone surrogate of a UTF-16 file reads as the mark wherever it stands, in either byte order,
+// with a byte order mark or without; a pair reads as a pair, also where it falls across two of the
+// reader's blocks.
 TEST(XmlReading, LoneSurrogatesReadAsTheMarkAndPairsStayWhole)
 {
-    for (const bool big : {false, true}) {
-        SCOPED_TRACE(big ? "big endian" : "little endian");
-        const TXmlDocument d = ParseXml(RawUtf16(u"<r a=\"x\xDC00\" b=\"\xD800\xD800\xDC00\">t\xD800</r>", big));
-        EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
-        EXPECT_EQ(d.attribute(u"b"), QStringLiteral("\uFFFD\U00010000"));
-        EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
-        // A high surrogate as the very last unit of the file, inside a text.
-        EXPECT_TRUE(ErrorOf([&] { ParseXml(RawUtf16(u"<r>\xD800", big)); }).contains(QLatin1String("ends before")));
-    }
+    for (const bool big : {false, true})
+        for (const bool mark : {true, false}) {
+            SCOPED_TRACE(big ? "big endian" : "little endian");
+            SCOPED_TRACE(mark ? "byte order mark" : "no byte order mark");
+            const TXmlDocument d = ParseXml(RawUtf16(u"<r a=\"x\xDC00\" b=\"\xD800\xD800\xDC00\">t\xD800</r>", big, mark));
+            EXPECT_EQ(d.attribute(u"a"), QStringLiteral("x\uFFFD"));
+            EXPECT_EQ(d.attribute(u"b"), QStringLiteral("\uFFFD\U00010000"));
+            EXPECT_EQ(d.text(), QStringLiteral("t\uFFFD"));
+            // A high surrogate as the very last unit of the file, inside a text.
+            EXPECT_TRUE(ExceptionOf([&] { ParseXml(RawUtf16(u"<r>\xD800", big, mark)); }).contains(QLatin1String("ends before")));
+        }
     // The reader takes 64 KiB at a time: 32,768 units, the byte order mark and "<r a=\"" first.
     // The pair, then the lone high surrogate, lands on the first block's last unit.
     for (qsizetype shift = -4; shift <= 2; ++shift) {
@@ -717,7 +455,122 @@ TEST(XmlReading, LargeElementsAndBlockCrossingsReadWhole)
     // The same element with one name twice, far apart, is refused.
     QByteArray twice = xml;
     twice.replace(" x99999=", " x1=");
-    EXPECT_TRUE(ErrorOf([&] { ParseXml(twice); }).contains(QLatin1String("duplicate attribute")));
+    EXPECT_TRUE(ExceptionOf([&] { ParseXml(twice); }).contains(QLatin1String("duplicate attribute")));
+}
+
+namespace {
+
+QString WrittenTo(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_EQ(f.write(bytes), bytes.size());
+    return path;
+}
+
+// Every token of a file through the token reader, a text as its length and its first and last
+// characters.
+QStringList TokensOf(const QString& path)
+{
+    TXmlTokenReader reader(OpenXmlFile(path));
+    QStringList tokens;
+    for (TXmlToken t = reader.Next(); t != TXmlToken::EndDocument; t = reader.Next())
+        if (t == TXmlToken::Characters)
+            tokens << QStringLiteral("text %1 %2%3").arg(reader.Text().size()).arg(reader.Text().first(1)).arg(reader.Text().last(1));
+        else
+            tokens << QStringLiteral("%1 %2").arg(t == TXmlToken::StartElement ? "start" : "other", reader.Name());
+    return tokens;
+}
+
+} // namespace
+
+// A text that the reader's 64 KiB blocks split is one node and one token wherever the split falls:
+// behind a start tag of three bytes, texts of 65,533 to 65,536 characters end at the first block's
+// last byte and one to three bytes past it (and shorter ones before it), for each of the readers.
+TEST(XmlReading, ATextThatTwoBlocksSplitIsOneNodeAndOneToken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (qsizetype n = 65526; n <= 65536; ++n) {
+        SCOPED_TRACE(n);
+        QString text;
+        for (qsizetype i = 0; i < n; ++i)
+            text += QChar(char16_t(u'a' + i % 26));
+        const QByteArray root = "<r>" + text.toLatin1() + "</r>";
+        const TXmlDocument whole = ParseXml(root);
+        EXPECT_EQ(whole.childNodeCount(), 1);
+        EXPECT_EQ(whole.firstChild().text(), text);
+
+        const QString path = WrittenTo(dir.filePath(QStringLiteral("text%1.xml").arg(n)), root);
+        EXPECT_EQ(TokensOf(path), (QStringList{"start r", QStringLiteral("text %1 a%2").arg(n).arg(text.back()), "other r"}));
+
+        TXmlChildReader reader("<r><c>" + text.toLatin1() + "</c></r>");
+        reader.ReadRoot();
+        const TXmlElement child = reader.NextChild();
+        EXPECT_EQ(child.childNodeCount(), 1);
+        EXPECT_EQ(child.firstChild().text(), text);
+        EXPECT_TRUE(reader.NextChild().isNull());
+    }
+}
+
+// A declared encoding's sequences of two, three and four bytes read whole where the reader's
+// blocks split them, from bytes and from a file alike.
+TEST(XmlReading, SequencesThatTwoBlocksSplitReadWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* Encoding;
+        QString Piece; // of 1 + 2 + 4 bytes in GB18030, 1 + 2 + 3 in EUC-JP and 1 + 2 in Shift_JIS
+    } cases[] = {
+        {"GB18030", QStringLiteral("a\u4e2d\u00e4")},
+        {"GB18030", QStringLiteral("a\u4e2d\U0001F600")},
+        {"EUC-JP", QStringLiteral("a\u65e5\u00e4")},
+        {"Shift_JIS", QStringLiteral("a\u65e5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encoding);
+        // Enough pieces that the blocks' ends fall on every byte of a piece.
+        const QString text = c.Piece.repeated(8 * 65536 / c.Piece.size());
+        QStringEncoder encoder(c.Encoding);
+        const QByteArray bytes =
+            encoder.encode(QStringLiteral("<?xml version='1.0' encoding='%1'?><r a=\"%2\">%2</r>").arg(QLatin1String(c.Encoding), text));
+        const QString path = WrittenTo(dir.filePath(QStringLiteral("%1.xml").arg(QLatin1String(c.Encoding))), bytes);
+        for (const bool fromFile : {false, true}) {
+            std::unique_ptr<TXmlChildReader> reader = fromFile ? std::make_unique<TXmlChildReader>(OpenXmlFile(path)) : std::make_unique<TXmlChildReader>(bytes);
+            const TXmlElement root = reader->ReadRoot();
+            ASSERT_EQ(root.attribute(u"a"), text);
+            EXPECT_TRUE(reader->NextChild().isNull());
+        }
+        EXPECT_EQ(ParseXml(bytes).text(), text);
+    }
+}
+
+// The encoding is found in a declaration of any form expat takes: in single quotes, after a
+// line break, beside "standalone", behind more blanks than one block holds; and what it names is
+// refused at the name.
+TEST(XmlReading, TheDeclaredEncodingIsFoundInAnyFormOfTheDeclaration)
+{
+    const QString text = QStringLiteral("\u00c4\u00e4 \u20ac");
+    const struct {
+        const char* Name;
+        QByteArray Declaration;
+    } cases[] = {
+        {"single quotes", "<?xml version='1.0' encoding='windows-1252'?>"},
+        {"line breaks and blanks", "<?xml\r\n\tversion = \"1.0\"\r\n  encoding\n=\r\n 'windows-1252' standalone='yes' ?>"},
+        {"more blanks than a block holds", "<?xml version=\"1.0\"" + QByteArray(3 * 65536, ' ') + "encoding=\"windows-1252\"?>"},
+    };
+    QStringEncoder encoder("windows-1252");
+    const QByteArray body = encoder.encode(QStringLiteral("\n<r a=\"%1\">%1</r>").arg(text));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TXmlDocument d = ParseXml(c.Declaration + body);
+        EXPECT_EQ(d.attribute(u"a"), text);
+        EXPECT_EQ(d.text(), text);
+    }
+    EXPECT_EQ(ExceptionOf([] { ParseXml("<?xml version=\"1.0\"\r\n   encoding='x-none'?><r/>"); }), "line 2, column 14: unknown encoding \"x-none\"");
+    EXPECT_EQ(ExceptionOf([] { ParseXml("<?xml version=\"1.0\"" + QByteArray(70000, ' ') + "encoding=\"x-none\"?><r/>"); }),
+              "line 1, column 70030: unknown encoding \"x-none\"");
 }
 
 // The token reader gives a copy everything the file holds: comments, instructions, CDATA, texts
