@@ -771,8 +771,8 @@ TEST_F(DaliCatalogue_, LinesEndAtTheLimitOf2047Characters)
         Messages.clear();
         TDaliConverter gateway(127);
         EXPECT_EQ(EntryLines(*gateway.catalogue), QStringList{QString::fromLatin1(line)});
-        EXPECT_EQ(Messages, QStringList{QStringLiteral("In DALI2.0 DEVICE config file:Wrong or missing order number,line %1")
-                                            .arg(c.FaultyLine)});
+        const QString message = "In DALI2.0 DEVICE config file:Wrong or missing order number,line %1";
+        EXPECT_EQ(Messages, QStringList{message.arg(c.FaultyLine)});
     }
 }
 
@@ -892,16 +892,20 @@ TEST_F(DaliCatalogue_, AChangeTheStampHidesIsReadAgainWhileTheLastReadWasNotSett
     EXPECT_EQ(EntryLines(*first.catalogue), sensorEntries);
 
     write(sonsors);
-    ASSERT_EQ(stampOf(), stamp) << "the change shows in the stamp: this test looks at nothing";
+    ASSERT_EQ(stampOf(), stamp) << "the change shows in the stamp (the page was written out meanwhile?): this test "
+                                   "looks at nothing";
     clock.Advance(3600 * 1000);
     TDaliConverter second(127);
-    EXPECT_EQ(EntryLines(*second.catalogue), sonsorEntries) << "the read that lay within a tick of the change was used";
+    EXPECT_EQ(EntryLines(*second.catalogue), sonsorEntries)
+        << "a read within the settle window of the file's change was shared";
 
-    // Read an hour after the change: the stamp can no longer hide one, and the read is shared.
+    // That read lies an hour after the file's change: the stamp could no longer hide one made
+    // with an ordinary write, and the read is shared.
     write(sensors);
-    ASSERT_EQ(stampOf(), stamp) << "the change shows in the stamp: this test looks at nothing";
+    ASSERT_EQ(stampOf(), stamp) << "the change shows in the stamp (the page was written out meanwhile?): this test "
+                                   "looks at nothing";
     TDaliConverter third(127);
-    EXPECT_EQ(EntryLines(*third.catalogue), sonsorEntries) << "the settled read was not shared";
+    EXPECT_EQ(EntryLines(*third.catalogue), sonsorEntries) << "a read well after the file's change was not shared";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
