@@ -24,10 +24,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <sodium.h>
-
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

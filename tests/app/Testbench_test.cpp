@@ -31,8 +31,6 @@
 
 #include <memory>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // The value grid of a frame as texts, row by row.

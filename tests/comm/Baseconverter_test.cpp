@@ -14,12 +14,6 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-// Readable QString values in failure messages.
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 class TTestNode : public TTreeNode {

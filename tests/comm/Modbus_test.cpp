@@ -367,18 +367,31 @@ TEST_P(ModbusAgainstLibmodbus, MissingAnswersUseEveryTryAndKeepTheUnwrittenValue
     EXPECT_EQ(Slave().RequestCount(), 3u);
 }
 
+// The answer to the first try comes after the second try went out: the read takes it (on Modbus
+// TCP, by its number, the second answer instead), and the answer left over is not taken for the
+// next read's.
 TEST_P(ModbusAgainstLibmodbus, AnswerLateForTheFirstTryIsServedByTheSecond)
 {
+    SkipTimeoutsButOnModbusTcp();
     Master().SetFrameTimeoutMs(1000);
     Slave().SetHoldingRegisters(100, Sequence(10, 11));
     Slave().SetHoldingRegisters(200, Sequence(10, 21));
-    Slave().DelayAnswers(1, 1600);
+    Slave().AnswerAfterTheNextRequest(1);
     ASSERT_TRUE(Master().ReadHoldingRegisters(100, 10));
     EXPECT_EQ(RxValues(), Sequence(10, 11));
-    EXPECT_EQ(Slave().RequestCount(), 2u);
-    // The second answer of the same read must not be taken for the next request's.
+    // Without transaction numbers the read ends on the first answer while the second is still on
+    // its way; whether it is there before the next request's purge must not be left to the
+    // machine's speed. On the test clock that purge waits for the slave's word that it answered
+    // both tries and for everything it sent.
+    if (!Clock)
+        Clock.emplace();
     ASSERT_TRUE(Master().ReadHoldingRegisters(200, 10));
-    EXPECT_EQ(RxValues(), Sequence(10, 21));
+    EXPECT_EQ(RxValues(), Sequence(10, 21)) << "the second answer of the first read was taken";
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    const int addresses[] = {100, 100, 200};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(RequestAddress(Kind(), requests[i]), addresses[i]) << "request " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ModbusAgainstLibmodbus,
@@ -409,7 +422,9 @@ TEST(ModbusTcpAgainstLibmodbus, LateAnswerToAnEarlierRequestIsNotTaken)
     link.Master.ReadRetries = 1;
     link.Slave.SetHoldingRegisters(100, Sequence(10, 11));
     link.Slave.SetHoldingRegisters(200, Sequence(10, 21));
-    link.Slave.DelayAnswers(1, 1600);
+    // Only after the next request: the purge before it has nothing to drop, however busy the
+    // machine.
+    link.Slave.AnswerAfterTheNextRequest(1);
     EXPECT_FALSE(link.Master.ReadHoldingRegisters(100, 10));
     ASSERT_TRUE(link.Master.ReadHoldingRegisters(200, 10));
     EXPECT_EQ(RxValues(), Sequence(10, 21)) << "the answer to the read of 100 was taken";

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "support/ChildTest.h"
 #include "support/ScarceResources.h"
+#include "support/WallClock.h"
 
 // The families declare their trace modules beside their descriptors.
 #include "dali/Dalifamily.h"
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 
@@ -160,19 +160,6 @@ TEST_F(TraceFiles, WriteTraceLineUsesTodaysFileInTheCurrentDirectory)
         text = Contents(TraceFileName(EnOceanTraceModule, QDate::currentDate()));
     EXPECT_TRUE(text.endsWith(":hello\r\n"));
 }
-
-// A clock whose wall clock the test sets; the counter stands still and nothing sleeps.
-class TWallClock : public TClock {
-public:
-    explicit TWallClock(const QDateTime& Now) : Wall(Now.toMSecsSinceEpoch()) {}
-    long double Seconds() override { return 100.0L; }
-    void Sleep(unsigned) override {}
-    int64_t WallMilliseconds() override { return Wall; }
-    void Advance(int64_t Milliseconds) { Wall += Milliseconds; }
-
-private:
-    std::atomic<int64_t> Wall;
-};
 
 TEST_F(TraceFiles, TheClocksDayChangeOpensTheNextFile)
 {

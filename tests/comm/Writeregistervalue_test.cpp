@@ -7,11 +7,6 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 struct WriteCase {

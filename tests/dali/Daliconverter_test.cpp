@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 
 #include "app/Project.h"
@@ -16,9 +17,11 @@
 #include "dali/Daliconverter.h"
 #include "dali/Dalimonitorlist.h"
 #include "platform/Clock.h"
+#include "platform/Diskfile.h"
 #include "platform/Programfolder.h"
 #include "support/Converterxml.h"
 #include "support/ScarceResources.h"
+#include "support/WallClock.h"
 
 namespace {
 
@@ -61,6 +64,40 @@ protected:
 
 const QByteArray Header = "TULK-DALI20-DEVICES-V100\r\nkey|manufacturer|...\r\n";
 const QByteArray SensorLine = "0x00010001|Maker|Sensor|123|ABC|1.0|[3:0,1]|[INR0:4 Lux 0...1000 lx]\r\n";
+
+// What a gateway's catalogue holds, an entry a line in the form of the file's lines: key, the six
+// texts and every parameter the entry counts.
+QStringList EntryLines(const TDali20DevicesData& catalogue)
+{
+    QStringList lines;
+    for (int i = 0; i < catalogue.Count(); ++i) {
+        const TDali20DeviceData& e = *catalogue.GetItem(i);
+        QStringList fields{QStringLiteral("0x%1").arg(uint32_t(e.key), 8, 16, QLatin1Char('0')), e.manufacturer,
+                           e.productName, e.orderNumber, e.orderCode, e.version, '[' + e.instances + ']'};
+        for (int k = 0; k < e.parameterCount; ++k)
+            fields << '[' + e.parameters[size_t(k)] + ']';
+        lines << fields.join('|');
+    }
+    return lines;
+}
+
+// A device line of the file and its slot combo's text.
+struct TCatalogueDevice {
+    QByteArray Line; // without its line end
+    QString Item;
+};
+
+const TCatalogueDevice Sensor{SensorLine.chopped(2), "Maker-Sensor-123-ABC-1.0:3:0,1"};
+const TCatalogueDevice Switch{"0x00010002|Maker|Switch|124|ABD|1.1|[1:0]|[INR0:1 Key 0...1 -]|[INR1:1 Key 0...1 -]",
+                              "Maker-Switch-124-ABD-1.1:1:0"};
+
+QStringList LinesOf(const std::vector<TCatalogueDevice>& devices)
+{
+    QStringList lines;
+    for (const TCatalogueDevice& d : devices)
+        lines << QString::fromLatin1(d.Line);
+    return lines;
+}
 
 } // namespace
 
@@ -709,6 +746,36 @@ TEST_F(DaliCatalogue_, FaultyLinesStopTheReadingWithTheirMessage)
     }
 }
 
+// A line is read with at most 2047 characters, its line end included: a line of 2046 keeps its LF
+// (and the CR after it), one of 2047 leaves its line end to be read as the next, empty line. The
+// line numbers of the messages count it.
+TEST_F(DaliCatalogue_, LinesEndAtTheLimitOf2047Characters)
+{
+    struct TCase {
+        const char* What;
+        int Length;
+        QByteArray End;
+        int FaultyLine; // the number of the line after it
+    };
+    const TCase cases[] = {
+        {"2046 + LF CR", 2046, "\n\r", 4},
+        {"2047 + LF", 2047, "\n", 5},
+        {"2047 + CR LF", 2047, "\r\n", 5},
+    };
+    const QByteArray start = "0x00000007|M|P|1|C|1.0|[1:0]|[";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QByteArray line = start + QByteArray(c.Length - start.size() - 1, 'p') + ']';
+        ASSERT_EQ(line.size(), c.Length);
+        WriteCatalogue(Header + line + c.End + "0x1|M|P\n");
+        Messages.clear();
+        TDaliConverter gateway(127);
+        EXPECT_EQ(EntryLines(*gateway.catalogue), QStringList{QString::fromLatin1(line)});
+        const QString message = "In DALI2.0 DEVICE config file:Wrong or missing order number,line %1";
+        EXPECT_EQ(Messages, QStringList{message.arg(c.FaultyLine)});
+    }
+}
+
 TEST_F(DaliCatalogue_, ParameterLimits)
 {
     QByteArray line = "0x2|M|P|1|C|1.0|[1:0]";
@@ -727,48 +794,34 @@ TEST_F(DaliCatalogue_, ParameterLimits)
     EXPECT_EQ(c.catalogue->GetItem(1)->parameters[31], "p31");
 }
 
-namespace {
-
-// The program's wall clock an hour ahead: every catalogue written by the test lies well in the
-// past for the program, so that the file counts as settled and a second gateway is served from
-// the first one's read while the file stays as it is.
-class TClockAnHourAhead : public TClock {
-public:
-    long double Seconds() override { return 100.0L; }
-    void Sleep(unsigned) override {}
-    int64_t WallMilliseconds() override { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; }
-};
-
-} // namespace
-
-// Two gateways after each change of the file get the same entries and the same reports, each its
-// own copy; a change of the file (a new text of any size, or the same size written at another
-// time) reaches the next gateway.
+// Gateways after each change of the file get the same entries and the same reports, each its own
+// copy; a change of the file (a new text of any size, or the same size written at another time)
+// reaches the next gateway. The program's wall clock is an hour ahead, so that every catalogue
+// written here counts as settled and the later gateways are served from the first one's read.
 TEST_F(DaliCatalogue_, EveryGatewayTakesTheCatalogueAsTheFileHoldsIt)
 {
-    TClockAnHourAhead ahead;
+    TWallClock ahead(QDateTime::currentDateTime().addSecs(3600));
     TScopedClock installed(ahead);
-    const QByteArray switchLine = "0x00010002|Maker|Switch|124|ABD|1.1|[1:0]|[]\r\n";
-    const QString sensor = "Maker-Sensor-123-ABC-1.0:3:0,1", switcher = "Maker-Switch-124-ABD-1.1:1:0";
+    const QByteArray sensorLine = Sensor.Line + "\r\n", switchLine = Switch.Line + "\r\n";
     const QString wrongFormat = "Wrong file format of DALI2.0 DEVICE config file!";
     struct TStep {
         const char* What;
-        QByteArray Bytes;          // empty: no file
-        QStringList Items;         // without "Unknown device"
-        QString Message;           // reported by each gateway
+        QByteArray Bytes;                      // empty: no file
+        std::vector<TCatalogueDevice> Devices; // what every gateway holds
+        QString Message;                       // reported by each gateway
     };
     const TStep steps[] = {
-        {"a normal catalogue", Header + SensorLine, {sensor}, {}},
-        {"another text", Header + switchLine + SensorLine, {switcher, sensor}, {}},
-        {"the same size", Header + SensorLine + switchLine, {sensor, switcher}, {}},
-        {"LF CR line ends", QByteArray(Header + SensorLine).replace("\r\n", "\n\r"), {sensor}, {}},
+        {"a normal catalogue", Header + sensorLine, {Sensor}, {}},
+        {"another text", Header + switchLine + sensorLine, {Switch, Sensor}, {}},
+        {"the same size", Header + sensorLine + switchLine, {Sensor, Switch}, {}},
+        {"LF CR line ends", QByteArray(Header + sensorLine).replace("\r\n", "\n\r"), {Sensor}, {}},
         {"no line ends", QByteArray(5000, 'x'), {}, wrongFormat},
-        {"a faulty line after a good one", Header + SensorLine + "0x1|M|P\n", {sensor},
+        {"a faulty line after a good one", Header + sensorLine + "0x1|M|P\n", {Sensor},
          "In DALI2.0 DEVICE config file:Wrong or missing order number,line 4"},
         // Beyond 2047 characters a line goes on as the next one: the rest of a comment is no comment.
-        {"an over-long comment", Header + SensorLine + "// " + QByteArray(2100, 'c') + "\r\n" + switchLine, {sensor},
+        {"an over-long comment", Header + sensorLine + "// " + QByteArray(2100, 'c') + "\r\n" + switchLine, {Sensor},
          "In DALI2.0 DEVICE config file:Wrong or missing Key,line 5"},
-        {"a normal catalogue again", Header + SensorLine, {sensor}, {}},
+        {"a normal catalogue again", Header + sensorLine, {Sensor}, {}},
         {"no file", {}, {}, "No config file DALI2.0 DEVICE found!"},
     };
     const QString path = QDir(Dir.path()).filePath("TULK-DALI20-DEVICES.cfg");
@@ -785,19 +838,75 @@ TEST_F(DaliCatalogue_, EveryGatewayTakesTheCatalogueAsTheFileHoldsIt)
             ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
         }
         Messages.clear();
+        const QStringList entries = LinesOf(step.Devices);
+        QStringList items;
+        for (const TCatalogueDevice& d : step.Devices)
+            items << d.Item;
+        items << "Unknown device";
         TDaliConverter first(128), second(127);
-        const QStringList items = QStringList(step.Items) << "Unknown device";
+        EXPECT_EQ(EntryLines(*first.catalogue), entries);
+        EXPECT_EQ(EntryLines(*second.catalogue), entries);
         EXPECT_EQ(first.catalogue->ComboItems(), items);
         EXPECT_EQ(second.catalogue->ComboItems(), items);
         const QStringList reports = step.Message.isEmpty() ? QStringList() : QStringList{step.Message, step.Message};
         EXPECT_EQ(Messages, reports);
         if (first.catalogue->Count() > 0) {
-            EXPECT_NE(first.catalogue->GetItem(0), second.catalogue->GetItem(0));
-            first.catalogue->GetItem(0)->manufacturer = "Changed";
+            TDali20DeviceData& changed = *first.catalogue->GetItem(0);
+            changed.manufacturer = "Changed";
+            changed.parameters[0] = "Changed";
             TDaliConverter third(128);
-            EXPECT_EQ(third.catalogue->ComboItems(), items) << "a gateway's copy is its own";
+            EXPECT_EQ(EntryLines(*second.catalogue), entries) << "a gateway's copy is its own";
+            EXPECT_EQ(EntryLines(*third.catalogue), entries) << "a gateway's copy is its own";
         }
     }
+}
+
+// The file's stamp cannot show a change made within one tick of the file system's clock. While
+// the last read lies that close to the file's last change, the next gateway reads the file again;
+// once a read lies well after it, the read is shared. The change here is written through a mapping
+// of the file, which changes no time once its page is writable: the stamp stays as it was.
+TEST_F(DaliCatalogue_, AChangeTheStampHidesIsReadAgainWhileTheLastReadWasNotSettled)
+{
+    const QByteArray sensors = Header + SensorLine;
+    QByteArray sonsors = sensors;
+    sonsors.replace("|Sensor|", "|Sonsor|");
+    const QStringList sensorEntries = LinesOf({Sensor});
+    const QStringList sonsorEntries{LinesOf({Sensor}).front().replace("|Sensor|", "|Sonsor|")};
+    WriteCatalogue(sensors);
+    QFile file(QDir(Dir.path()).filePath("TULK-DALI20-DEVICES.cfg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    uchar* mapped = file.map(0, sensors.size());
+    ASSERT_NE(mapped, nullptr);
+    const auto write = [&](const QByteArray& text) { std::memcpy(mapped, text.constData(), size_t(text.size())); };
+    const auto stampOf = [&] {
+        TFileStamp stamp;
+        EXPECT_TRUE(FileStampOf(file, &stamp));
+        return stamp;
+    };
+    write(sensors); // the page turns writable: the file's last change
+    const TFileStamp stamp = stampOf();
+    // The first read at the moment of that change.
+    TWallClock clock(QDateTime::fromMSecsSinceEpoch(std::max(stamp.ModifiedNs, stamp.ChangedNs) / 1000000));
+    TScopedClock installed(clock);
+    TDaliConverter first(127);
+    EXPECT_EQ(EntryLines(*first.catalogue), sensorEntries);
+
+    write(sonsors);
+    ASSERT_EQ(stampOf(), stamp) << "the change shows in the stamp (the page was written out meanwhile?): this test "
+                                   "looks at nothing";
+    clock.Advance(3600 * 1000);
+    TDaliConverter second(127);
+    EXPECT_EQ(EntryLines(*second.catalogue), sonsorEntries)
+        << "a read within the settle window of the file's change was shared";
+
+    // That read lies an hour after the file's change: the stamp could no longer hide one made
+    // with an ordinary write, and the read is shared.
+    write(sensors);
+    ASSERT_EQ(stampOf(), stamp) << "the change shows in the stamp (the page was written out meanwhile?): this test "
+                                   "looks at nothing";
+    TDaliConverter third(127);
+    EXPECT_EQ(EntryLines(*third.catalogue), sonsorEntries) << "a read well after the file's change was not shared";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 // Every gateway reads the catalogue; each read costs what the file holds, not its 16 MiB limit.

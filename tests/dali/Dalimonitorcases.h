@@ -12,11 +12,6 @@
 
 #include "dali/Daliconverter.h"
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 constexpr int32_t NoDeviceType = 0xFFFF;
 constexpr int32_t NoFrame = -1;
 

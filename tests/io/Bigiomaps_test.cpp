@@ -9,10 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

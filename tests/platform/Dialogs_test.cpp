@@ -10,12 +10,6 @@
 
 #include <optional>
 
-// Readable values in failure messages.
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // Lets the Qt box of one kind come up (handed to the dialog hook instead of a modal loop) while

@@ -15,9 +15,6 @@
 
 #include <cerrno>
 #include <functional>
-#include <ostream>
-
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

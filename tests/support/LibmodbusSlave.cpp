@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int PollMs = 50;
+constexpr int NextRequestLimitMs = 10000;
 
 // The length of the RTU request at the start of frame, by the rules libmodbus reads it with:
 // what it took for a frame it refused (another unit, a bad CRC).
@@ -149,7 +150,7 @@ void TLibmodbusSlave::Serve()
         else if (!IsTcp && (length == 0 || errno == EMBBADCRC))
             Line.Took(RtuRequestLength(request));
         if (length > 0) {
-            HandleRequest(request, length);
+            HandleRequest(request, length, client);
         } else if (length == 0 && !IsTcp) {
             // A request for another unit: libmodbus then swallows the next frame as that unit's
             // answer, which on a point-to-point line is our master's next request. A fresh
@@ -173,10 +174,20 @@ void TLibmodbusSlave::Serve()
     }
 }
 
-void TLibmodbusSlave::HandleRequest(const uint8_t* request, int length)
+void TLibmodbusSlave::HandleRequest(const uint8_t* request, int length, int fd)
 {
     std::unique_lock guard(Lock);
     Record({request, request + length});
+    if (HeldAnswers > 0) {
+        --HeldAnswers;
+        Line.Done();
+        // The test may look at the slave meanwhile.
+        guard.unlock();
+        const bool asked = WaitForTheNextRequest(fd);
+        guard.lock();
+        if (!asked)
+            return;
+    }
     if (!AnswerDue(guard))
         return;
     Line.Wrote(size_t(std::max(modbus_reply(Context, request, length, Map.Mapping()), 0)));
@@ -184,6 +195,21 @@ void TLibmodbusSlave::HandleRequest(const uint8_t* request, int length)
         const int offset = modbus_get_header_length(Context);
         AfterRequest(*this, request + offset, length - offset - (IsTcp ? 0 : 2));
     }
+}
+
+bool TLibmodbusSlave::WaitForTheNextRequest(int fd) const
+{
+    // libmodbus reads no further than the frame it serves: the next request waits in the line.
+    for (int waited = 0; !Stopping && waited < NextRequestLimitMs; waited += PollMs)
+        if (WaitReadable(fd, PollMs))
+            return !Stopping;
+    return false;
+}
+
+void TLibmodbusSlave::AnswerAfterTheNextRequest(int count)
+{
+    std::lock_guard guard(Lock);
+    HeldAnswers = count;
 }
 
 void TLibmodbusSlave::SetHoldingRegister(int address, uint16_t value)

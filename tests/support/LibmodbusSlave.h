@@ -48,6 +48,13 @@ public:
     // Requests(), WaitForRequests(), DelayAnswers(), SetSilent(): see TAnsweringPeer; a request
     // is recorded with its MBAP header or RTU CRC.
 
+    // The next `count` answers each go out only once the request after theirs has come, as from
+    // a device so late that the program gave up and asked again: that the answer follows the
+    // second request on the line then holds however busy the machine is. Until then the slave's
+    // word (platform/Clock.h) counts the request as dealt with, so that a wait on a test clock
+    // ends without the answer. A program that does not ask again within 10 s gets none.
+    void AnswerAfterTheNextRequest(int count);
+
     // Called after each answered request with its PDU (function code first), under the map lock.
     using THook = std::function<void(TLibmodbusSlave& slave, const uint8_t* pdu, int length)>;
     void SetAfterRequest(THook hook);
@@ -57,7 +64,8 @@ private:
     void Run(bool mbap, bool accepting);
     void Serve();
     modbus_t* NewRtuContext() const;
-    void HandleRequest(const uint8_t* request, int length);
+    void HandleRequest(const uint8_t* request, int length, int fd);
+    bool WaitForTheNextRequest(int fd) const; // false when none came or the slave stops
 
     int UnitAddress;
     TModbusMap Map;
@@ -70,4 +78,5 @@ private:
     TPeerLine Line; // the serving thread's counts and word on its line or connection
     std::thread Worker;
     THook AfterRequest;
+    int HeldAnswers = 0; // AnswerAfterTheNextRequest
 };
