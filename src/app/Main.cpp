@@ -422,7 +422,7 @@ void TwinMain::FollowExpandedNodes()
     connect(ProjectTree, &QAbstractItemModel::modelReset, this, [this] { ShowExpandedNodes(ProjectTree->index(0, 0), true); });
     // What the user opens or closes by hand is what the node shows from then on: a node closed
     // by hand opens again when the model next expands it (a new lamp in a closed folder).
-    const auto keep = [this, expandedRole](const QModelIndex& index, bool expanded) {
+    const auto keep = [this](const QModelIndex& index, bool expanded) {
         if (index.model() == ProjectTree)
             ProjectTree->setData(index, expanded, expandedRole);
     };

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class TPlainNode : public TTreeNode {
+class TPlainNode final : public TTreeNode {
 public:
     TPlainNode(QString text, TProjectItem* object = nullptr, TItemKind kind = TItemKind::None, TPlainNode* parent = nullptr)
         : NodeText(std::move(text)), NodeObject(object), NodeKind(kind), ParentNode(parent)

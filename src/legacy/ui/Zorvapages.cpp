@@ -405,7 +405,7 @@ TZorvaOutputsPage::TZorvaOutputsPage(TPageHost& host, QWidget* parent) : TZorvaP
     }
     const auto bind = [this](int item, auto handler) {
         QAction* action = OutputActions[size_t(item)];
-        connect(action, &QAction::triggered, this, [this, action, handler] { Run([this, action, handler] { handler(action); }); });
+        connect(action, &QAction::triggered, this, [this, action, handler] { Run([action, handler] { handler(action); }); });
     };
     bind(0, [this](QAction*) { actZorvaSetDoExecute(); });
     bind(1, [this](QAction*) { actZorvaResetDoExecute(); });
