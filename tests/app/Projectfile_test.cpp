@@ -1257,3 +1257,39 @@ TEST_F(ProjectFile_, RefusalsPointAtTheFaultAndNameIt)
             << refusal.toStdString();
     }
 }
+
+// A bad value deep inside a converter names the element that holds it at its own place, not only
+// the converter's.
+TEST_F(ProjectFile_, ABadValueInsideAConverterNamesItsOwnElementsPlace)
+{
+    const QString mbus = QString::fromLatin1(kMBus63).replace(
+        "/>\r\n", ">\r\n  <meter caption=\"m\"/>\r\n  <meter caption=\"n\" secondary_adr=\"12345\"/>\r\n</converter>\r\n");
+    const QString dali = QStringLiteral(
+        "<converter type=\"128\" typename=\"TULK-DALI-ETH\" unit=\"1\" device=\"MB/TCP\" baudrate=\"19200\" parity=\"0\" "
+        "stops=\"0\" ip=\"10.0.0.2\" port=\"502\" name=\"D\" modbus_adr=\"1\" modbus_br=\"57600\" modbus_pa=\"0\" "
+        "modbus_st=\"0\" auto_functions=\"0xFFFFFFFF\" auto_functions_run=\"0xFFFFFFFF\" DALI10_AF_polling_pause=\"0x00000000\" "
+        "DALI20_AF_polling_pause=\"0x00000000\" WD_time=\"0xFFFFFFFF\" WD_cmd_1A=\"0xFFFFFFFF\" WD_cmd_1B=\"0xFFFFFFFF\" "
+        "WD_cmd_2A=\"0xFFFFFFFF\" WD_cmd_2B=\"0xFFFFFFFF\" WD_cmd_3A=\"0xFFFFFFFF\" WD_cmd_3B=\"0xFFFFFFFF\" "
+        "WD_cmd_4A=\"0xFFFFFFFF\" WD_cmd_4B=\"0xFFFFFFFF\" D20_device_cfg1=\"0xFFFFFFFF\" D20_device_cfg2=\"0xFFFFFFFF\" "
+        "D20_device_cfg3=\"0xFFFFFFFF\" D20_device_cfg4=\"0xFFFFFFFF\" D20_device_cfg5=\"0xFFFFFFFF\" "
+        "D20_device_cfg6=\"0xFFFFFFFF\" D20_device_cfg7=\"0xFFFFFFFF\" D20_device_cfg8=\"0xFFFFFFFF\">\r\n"
+        "  <dali20device short_address=\"x\"/>\r\n</converter>\r\n");
+    const struct {
+        QString Inner;
+        const char* Place;
+    } cases[] = {
+        {mbus, "element \"meter\" (line 6, column 3)"},
+        {dali, "element \"dali20device\" (line 5, column 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Place);
+        const QString path = Path("value.bpj");
+        WriteAll(path, ProjectFile(c.Inner));
+        TProjectTree tree;
+        tree.SetFileName(path);
+        const QString refusal = ExceptionOf([&] { tree.LoadFromFile(); });
+        EXPECT_TRUE(refusal.startsWith(path)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.Place))) << refusal.toStdString();
+        EXPECT_EQ(tree.GetConverterCount(), 0);
+    }
+}
