@@ -242,8 +242,6 @@ struct TFileReading {
 
     void ReadManufacturer(const TXmlElement& e, const QString& path, qint64 line)
     {
-        if (e.tagName() != kManufacturer)
-            return;
         if (!e.hasAttribute(kName)) {
             Problem(Problems, path, line, QStringLiteral("a manufacturer without \"name\" was skipped with its meters"));
             return;

@@ -86,9 +86,8 @@ quint32 TXmlTree::AddChars(QStringView text)
     return at;
 }
 
-int TXmlTree::AddNode(int parent, int& lastChild, const TNode& node)
+int TXmlTree::AddNode(int& lastChild, const TNode& node)
 {
-    Q_UNUSED(parent);
     const int index = int(Nodes.size());
     Nodes.push_back(node);
     if (lastChild >= 0)
@@ -97,7 +96,7 @@ int TXmlTree::AddNode(int parent, int& lastChild, const TNode& node)
     return index;
 }
 
-int TXmlTree::AddStartTag(const TXmlPullParser& p, int parent, int& lastChild)
+int TXmlTree::AddStartTag(const TXmlPullParser& p, int& lastChild)
 {
     const int count = p.AttributeCount();
     qsizetype chars = p.Name().size();
@@ -120,7 +119,7 @@ int TXmlTree::AddStartTag(const TXmlPullParser& p, int parent, int& lastChild)
     }
     node.AttributeCount = quint32(count);
     node.End = int(Nodes.size()) + 1;
-    return AddNode(parent, lastChild, node);
+    return AddNode(lastChild, node);
 }
 
 void TXmlTree::AddText(const TXmlPullParser& p)
@@ -144,7 +143,7 @@ void TXmlTree::AddText(const TXmlPullParser& p)
     node.Line = Clamp32(p.Line());
     node.Column = Clamp32(p.Column());
     node.End = int(Nodes.size()) + 1;
-    AddNode(open.Node, open.LastChild, node);
+    AddNode(open.LastChild, node);
 }
 
 // The blank texts an element holds before its first other child: the newest nodes, so they go
@@ -163,7 +162,7 @@ TXmlElement TXmlTree::ReadStartTag(const TXmlPullParser& parser)
 {
     Clear();
     int lastChild = -1;
-    return Element(AddStartTag(parser, -1, lastChild));
+    return Element(AddStartTag(parser, lastChild));
 }
 
 TXmlElement TXmlTree::ReadElement(TXmlPullParser& p)
@@ -175,10 +174,10 @@ TXmlElement TXmlTree::ReadElement(TXmlPullParser& p)
         case TXmlToken::StartElement: {
             int index = 0;
             if (Open.empty()) {
-                index = AddStartTag(p, -1, top);
+                index = AddStartTag(p, top);
             } else {
                 DropLeadingBlanks(Open.back());
-                index = AddStartTag(p, Open.back().Node, Open.back().LastChild);
+                index = AddStartTag(p, Open.back().LastChild);
             }
             Open.push_back(TOpen{index, -1, -1});
             break;

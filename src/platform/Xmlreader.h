@@ -144,8 +144,9 @@ private:
 
     quint32 AddChars(QStringView text);
     QStringView Chars(quint32 at, quint32 count) const { return QStringView(Text.data() + at, qsizetype(count)); }
-    int AddNode(int parent, int& lastChild, const TNode& node);
-    int AddStartTag(const TXmlPullParser& parser, int parent, int& lastChild);
+    // A node after the last child so far (`lastChild`, -1 for none), which it then is.
+    int AddNode(int& lastChild, const TNode& node);
+    int AddStartTag(const TXmlPullParser& parser, int& lastChild);
     // Refuses, at the parser's place, a node that would take the tree past its limit.
     void Room(const TXmlPullParser& parser, qsizetype nodes, qsizetype attributes, qsizetype chars);
     TXmlElement Element(int index) const { return TXmlElement(this, index); }

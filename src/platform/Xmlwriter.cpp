@@ -68,6 +68,15 @@ TXmlFileWriter::~TXmlFileWriter()
 
 namespace {
 
+// The readers refuse a file past their limit: what they would refuse is not written, and the old
+// file stays as it was.
+QString TooLargeToRead()
+{
+    return QStringLiteral("it would be larger than %1 bytes, the largest file the program opens; nothing was written, "
+                          "and what the file held before is still there")
+        .arg(XmlMaxWrittenBytes());
+}
+
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n");
 
 // UTF-16 LE of the text with every line feed as CR LF, appended to out in one pass. Attribute
@@ -164,15 +173,6 @@ void TXmlFileWriter::BeginFile(const QString& path)
     Chunk.resize(0);
     AppendHead(Chunk);
     WriteOut(Chunk);
-}
-
-// The readers refuse a file past their limit: what they would refuse is not written, and the old
-// file stays as it was.
-QString TXmlFileWriter::TooLargeToRead()
-{
-    return QStringLiteral("it would be larger than %1 bytes, the largest file the program opens; nothing was written, "
-                          "and what the file held before is still there")
-        .arg(XmlMaxWrittenBytes());
 }
 
 void TXmlFileWriter::WriteOut(const QByteArray& bytes)

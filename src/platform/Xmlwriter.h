@@ -90,7 +90,6 @@ private:
     static void AppendBody(const QChar* begin, const QChar* end, TBodyState& state, QByteArray& out);
     static void AppendTail(const TBodyState& state, QByteArray& out);
     void WriteOut(const QByteArray& bytes);
-    static QString TooLargeToRead();
     EXmlError WriteFailure(const QString& why) const;
 
     QString Body;
