@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -12,13 +14,8 @@
 namespace {
 
 constexpr qsizetype kBlockBytes = 64 * 1024;
-// expat parses a token that a block leaves unfinished again from its start with the next block:
-// while a block brings no token out (one start tag of a very large element), the next one is
-// twice as large, so a token is read a few times in all and not once per block it spans.
+// The largest block a token that spans many blocks makes the parser read at once (Feed).
 constexpr qsizetype kLargestBlockBytes = 64 * 1024 * 1024;
-// What the queue holds before expat is stopped for the reader to catch up (a few hundred
-// kilobytes of tokens).
-constexpr size_t kQueuedTokens = 4096;
 // Between a name's namespace, local part and prefix; no XML name or namespace name holds it.
 constexpr XML_Char kNameSeparator = 0x01;
 
@@ -52,6 +49,88 @@ void AppendUtf16(const XML_Char* s, qsizetype count, std::vector<char16_t>& out)
         }
     }
     out.resize(size_t(o - out.data()));
+}
+
+// expat's memory, charged to the budget of the read whose parser takes it. The handling suite
+// has no context of its own: the budget is the one of the parser that is working on this thread
+// (set around every call that may allocate), and each block carries its budget and size before
+// it, so that it is given back to the budget it was taken from.
+thread_local TXmlBudget* ExpatBudget = nullptr;
+
+struct alignas(std::max_align_t) TExpatBlock {
+    TXmlBudget* Budget;
+    size_t Size;
+};
+
+void* ExpatMalloc(size_t size)
+{
+    TXmlBudget* budget = ExpatBudget;
+    const qint64 cost = qint64(sizeof(TExpatBlock) + size);
+    if (budget && !budget->TryTake(cost))
+        return nullptr;
+    auto* block = static_cast<TExpatBlock*>(std::malloc(sizeof(TExpatBlock) + size));
+    if (!block) {
+        if (budget)
+            budget->Give(cost);
+        return nullptr;
+    }
+    *block = TExpatBlock{budget, size};
+    return block + 1;
+}
+
+void ExpatFree(void* p)
+{
+    if (!p)
+        return;
+    TExpatBlock* block = static_cast<TExpatBlock*>(p) - 1;
+    if (block->Budget)
+        block->Budget->Give(qint64(sizeof(TExpatBlock) + block->Size));
+    std::free(block);
+}
+
+void* ExpatRealloc(void* p, size_t size)
+{
+    if (!p)
+        return ExpatMalloc(size);
+    TExpatBlock* block = static_cast<TExpatBlock*>(p) - 1;
+    TXmlBudget* budget = block->Budget;
+    const qint64 more = qint64(size) - qint64(block->Size);
+    if (budget && more > 0 && !budget->TryTake(more))
+        return nullptr; // expat keeps the old block, and fails
+    auto* moved = static_cast<TExpatBlock*>(std::realloc(block, sizeof(TExpatBlock) + size));
+    if (!moved) {
+        if (budget && more > 0)
+            budget->Give(more);
+        return nullptr;
+    }
+    if (budget && more < 0)
+        budget->Give(-more);
+    moved->Size = size;
+    return moved + 1;
+}
+
+const XML_Memory_Handling_Suite kExpatMemory{ExpatMalloc, ExpatRealloc, ExpatFree};
+
+// expat charges this parser's budget while it works.
+class TExpatWork {
+public:
+    explicit TExpatWork(TXmlBudget& budget) : Before(ExpatBudget) { ExpatBudget = &budget; }
+    ~TExpatWork() { ExpatBudget = Before; }
+    TExpatWork(const TExpatWork&) = delete;
+    TExpatWork& operator=(const TExpatWork&) = delete;
+
+private:
+    TXmlBudget* Before;
+};
+
+// Room for `more` items in a vector of the queue: the capacity it grows to (doubling, or just
+// enough where doubling does not fit the budget, `exact`).
+template <class T> size_t GrownCapacity(const std::vector<T>& v, size_t more, bool exact, size_t most = SIZE_MAX)
+{
+    const size_t need = v.size() + more;
+    if (need <= v.capacity())
+        return v.capacity();
+    return exact ? need : std::max(need, std::min(2 * v.capacity(), most));
 }
 
 constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
@@ -412,16 +491,47 @@ qint64 FileByteLimit(TInputForm form)
     return XmlLimits().FileUnits * (form == TInputForm::Plain ? 1 : 2);
 }
 
+EXmlError XmlErrorAt(qint64 line, qint64 column, const QString& what)
+{
+    return EXmlError(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(what));
+}
+
+TXmlPullParser::~TXmlPullParser()
+{
+    if (Parser)
+        XML_ParserFree(Parser);
+}
+
 EXmlError TooLarge(qint64 maxBytes)
 {
     return EXmlError(QStringLiteral("the file is too large (more than %1 bytes)").arg(maxBytes));
 }
 
-qsizetype TXmlPullParser::Add(const XML_Char* s, qsizetype count)
+TXmlPullParser::TUnits TXmlPullParser::Add(const XML_Char* s, qsizetype count)
 {
-    const qsizetype at = qsizetype(Store.size());
+    const TUnits at = TUnits(Store.size());
     AppendUtf16(s, count, Store);
     return at;
+}
+
+bool TXmlPullParser::Room(size_t tokens, size_t attributes, size_t units)
+{
+    if (Failure)
+        return false;
+    for (const bool exact : {false, true}) {
+        // The queue stops growing a little past the tokens that make expat stop.
+        const size_t t = GrownCapacity(Tokens, tokens, exact, kQueuedTokens + 8);
+        const size_t a = GrownCapacity(Attributes, attributes, exact);
+        const size_t u = GrownCapacity(Store, units, exact);
+        if (!QueueCharge.Set(qint64(t * sizeof(TToken) + a * sizeof(TAttribute) + u * sizeof(char16_t))))
+            continue;
+        Tokens.reserve(t);
+        Attributes.reserve(a);
+        Store.reserve(u);
+        return true;
+    }
+    Abort(Budget.Refusal(QString()));
+    return false;
 }
 
 TXmlPullParser::TToken& TXmlPullParser::Push(TXmlToken type)
@@ -434,19 +544,20 @@ TXmlPullParser::TToken& TXmlPullParser::Push(TXmlToken type)
         XML_StopParser(Parser, XML_TRUE);
     }
     TToken& token = Tokens.emplace_back();
+    PeakQueued = std::max(PeakQueued, Tokens.size());
     token.Type = type;
-    token.Line = ExpatLine();
-    token.Column = ExpatColumn();
+    token.Line = quint32(ExpatLine());
+    token.Column = quint32(ExpatColumn());
     return token;
 }
 
 // With a namespace bound, expat names an element or attribute "namespace<sep>local<sep>prefix";
 // readers and copies go by the name as the file writes it.
-void TXmlPullParser::AddName(qsizetype& at, qsizetype& count, const XML_Char* name)
+void TXmlPullParser::AddName(TUnits& at, TUnits& count, const XML_Char* name)
 {
     const std::string_view whole(name);
     const size_t first = whole.find(kNameSeparator);
-    at = qsizetype(Store.size());
+    at = TUnits(Store.size());
     if (first == std::string_view::npos) {
         Add(whole.data(), qsizetype(whole.size()));
     } else {
@@ -468,19 +579,33 @@ void TXmlPullParser::AddName(qsizetype& at, qsizetype& count, const XML_Char* na
 void TXmlPullParser::OnNamespace(void* self, const XML_Char* prefix, const XML_Char* uri)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
+    const qsizetype prefixSize = prefix ? Length(prefix) : 0;
+    const qsizetype uriSize = uri ? Length(uri) : 0;
+    // The binding is kept even inside an element passed over: a refusal names the fault by it.
+    const qsizetype bound = p.Bindings.size() + prefixSize + uriSize + 2;
+    if (bound > p.Bindings.capacity()
+        && !p.BindingCharge.Set(qint64(std::max(bound, 2 * p.Bindings.capacity()) + qint64(p.BindingStarts.capacity() + 1) * qint64(sizeof(qsizetype))))) {
+        p.Abort(p.Budget.Refusal(QString()));
+        return;
+    }
+    if (bound > p.Bindings.capacity())
+        p.Bindings.reserve(std::max(bound, 2 * p.Bindings.capacity()));
     p.BindingStarts.push_back(p.Bindings.size());
     p.Bindings.append(prefix ? prefix : "").append('\0').append(uri ? uri : "").append('\0');
     ++p.Unstarted;
+    if (p.Passing() || !p.Room(0, 1, size_t(prefixSize + uriSize + 6)))
+        return;
     if (p.DeclaredFrom < 0)
         p.DeclaredFrom = int(p.Attributes.size());
     TAttribute& a = p.Attributes.emplace_back();
     a.Name = p.Add("xmlns", 5);
     if (prefix) {
         p.Add(":", 1);
-        p.Add(prefix, Length(prefix));
+        p.Add(prefix, prefixSize);
     }
     a.NameCount = p.Since(a.Name);
-    a.Value = p.Add(uri ? uri : "", uri ? Length(uri) : 0);
+    a.Value = p.Add(uri ? uri : "", uriSize);
     a.ValueCount = p.Since(a.Value);
 }
 
@@ -490,6 +615,7 @@ void TXmlPullParser::OnNamespace(void* self, const XML_Char* prefix, const XML_C
 void TXmlPullParser::OnNamespaceEnd(void* self, const XML_Char*)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
     if (p.Unstarted > 0) {
         --p.Unstarted;
         return;
@@ -518,16 +644,42 @@ void TXmlPullParser::Abort(const QString& what)
     XML_StopParser(Parser, XML_FALSE);
 }
 
+void TXmlPullParser::PassOverCurrent()
+{
+    // The queue may already hold tokens past this start tag, kept whole; from expat's place on,
+    // nothing inside the element is kept, until its end tag, wherever expat is now.
+    PassDepth = Current().Depth;
+    PassSerial = Current().Serial;
+}
+
 void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** attributes)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
     p.Unstarted = 0;
     if (++p.Depth > XmlMaxDepth) {
         p.Abort(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
         return;
     }
     p.SawRoot = true;
+    p.OpenSerials[size_t(p.Depth)] = ++p.Serials;
+    if (p.Passing()) {
+        // Only the tag itself, for the reader to count.
+        if (!p.Room(1, 0, 0))
+            return;
+        p.Push(TXmlToken::StartElement);
+        p.DeclaredFrom = -1;
+        return;
+    }
+    size_t count = 0;
+    size_t units = Length(name) + 1;
+    for (const XML_Char** a = attributes; *a; a += 2, ++count)
+        units += size_t(Length(a[0]) + 1 + Length(a[1]));
+    if (!p.Room(1, count, units))
+        return;
     TToken& token = p.Push(TXmlToken::StartElement);
+    token.Depth = qint8(p.Depth);
+    token.Serial = p.Serials;
     p.AddName(token.Name, token.NameCount, name);
     token.FirstAttribute = p.DeclaredFrom >= 0 ? p.DeclaredFrom : int(p.Attributes.size());
     p.DeclaredFrom = -1;
@@ -543,51 +695,79 @@ void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** 
 void TXmlPullParser::OnEnd(void* self, const XML_Char* name)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
+    const bool passing = p.Passing();
     --p.Depth;
+    if (!p.Room(1, 0, passing ? 0 : size_t(Length(name) + 1)))
+        return;
     TToken& token = p.Push(TXmlToken::EndElement);
-    p.AddName(token.Name, token.NameCount, name);
+    if (!passing)
+        p.AddName(token.Name, token.NameCount, name);
 }
 
 void TXmlPullParser::OnCharacters(void* self, const XML_Char* s, int count)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
+    if (p.Passing())
+        return;
+    if (!p.Room(1, 0, size_t(count)))
+        return;
     // expat hands text over in pieces (a line, a reference, what one block holds); the piece
     // continues the text so far, whose characters are the newest in the store.
     if (p.Tokens.empty() || !p.Tokens.back().Open) {
         TToken& token = p.Push(TXmlToken::Characters);
-        token.Text = qsizetype(p.Store.size());
+        token.Text = TUnits(p.Store.size());
         token.Open = true;
     }
-    const qsizetype at = p.Add(s, count);
+    const TUnits at = p.Add(s, count);
     p.Tokens.back().TextCount += p.Since(at);
 }
 
 void TXmlPullParser::OnStartCdata(void* self)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
+    if (p.Passing() || !p.Room(1, 0, 0))
+        return;
     TToken& token = p.Push(TXmlToken::Characters);
-    token.Text = qsizetype(p.Store.size());
+    token.Text = TUnits(p.Store.size());
     token.Cdata = true;
     token.Open = true;
 }
 
-void TXmlPullParser::OnEndCdata(void* self) { static_cast<TXmlPullParser*>(self)->CloseText(); }
+void TXmlPullParser::OnEndCdata(void* self)
+{
+    auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
+    if (!p.Passing())
+        p.CloseText();
+}
 
 void TXmlPullParser::OnComment(void* self, const XML_Char* text)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
+    const qsizetype size = Length(text);
+    if (p.Passing() || !p.Room(1, 0, size_t(size)))
+        return;
     TToken& token = p.Push(TXmlToken::Comment);
-    token.Text = p.Add(text, Length(text));
+    token.Text = p.Add(text, size);
     token.TextCount = p.Since(token.Text);
 }
 
 void TXmlPullParser::OnInstruction(void* self, const XML_Char* target, const XML_Char* data)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
+    ++p.Events;
+    const qsizetype targetSize = Length(target);
+    const qsizetype dataSize = Length(data);
+    if (p.Passing() || !p.Room(1, 0, size_t(targetSize + dataSize)))
+        return;
     TToken& token = p.Push(TXmlToken::ProcessingInstruction);
-    token.Name = p.Add(target, Length(target));
+    token.Name = p.Add(target, targetSize);
     token.NameCount = p.Since(token.Name);
-    token.Text = p.Add(data, Length(data));
+    token.Text = p.Add(data, dataSize);
     token.TextCount = p.Since(token.Text);
 }
 
@@ -648,61 +828,106 @@ void TXmlPullParser::Begin(const QByteArray& head)
         break;
     }
     // With the encoding handed to it, expat does not read the declaration's.
-    Parser = XML_ParserCreateNS(handed, kNameSeparator);
-    if (!Parser)
+    {
+        const TExpatWork work(Budget);
+        Parser = XML_ParserCreate_MM(handed, &kExpatMemory, &kNameSeparator);
+    }
+    if (!Parser) {
+        if (Budget.Refused())
+            throw At(1, 1, Budget.Refusal(QString()));
         throw std::bad_alloc();
+    }
     XML_SetReturnNSTriplet(Parser, 1);
     XML_SetUserData(Parser, this);
     XML_SetElementHandler(Parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(Parser, OnCharacters);
     XML_SetCdataSectionHandler(Parser, OnStartCdata, OnEndCdata);
-    XML_SetCommentHandler(Parser, OnComment);
-    XML_SetProcessingInstructionHandler(Parser, OnInstruction);
+    if (Notes) {
+        XML_SetCommentHandler(Parser, OnComment);
+        XML_SetProcessingInstructionHandler(Parser, OnInstruction);
+    }
     XML_SetStartDoctypeDeclHandler(Parser, OnDoctype);
     XML_SetNamespaceDeclHandler(Parser, OnNamespace, OnNamespaceEnd);
     XML_SetParamEntityParsing(Parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
-QByteArray TXmlPullParser::ReadBlock(bool& last)
+QByteArray TXmlPullParser::ReadBlock(bool& last, const QByteArray& carry)
 {
-    QByteArray block;
+    // No more room than the input has left: a block grown for a large token takes no more
+    // memory than the bytes it holds.
+    const qint64 left = Device ? (Device->isSequential() ? BlockBytes : std::max<qint64>(Device->size() - Device->pos(), 1))
+                               : qint64(Bytes.size() - BytesAt);
+    const qsizetype size = qsizetype(std::min<qint64>(BlockBytes, left));
+    if (!BlockCharge.Set(qint64(carry.size() + size)))
+        throw At(Parser ? ExpatLine() : 1, Parser ? ExpatColumn() : 1, Budget.Refusal(QString()));
+    QByteArray block(carry.size() + size, Qt::Uninitialized);
+    std::memcpy(block.data(), carry.constData(), size_t(carry.size()));
     if (!Device) {
-        block = Bytes.mid(BytesAt, BlockBytes);
-        BytesAt += block.size();
+        std::memcpy(block.data() + carry.size(), Bytes.constData() + BytesAt, size_t(size));
+        BytesAt += size;
         last = BytesAt >= Bytes.size();
         return block;
     }
-    block.resize(BlockBytes);
-    const qint64 n = Device->read(block.data(), BlockBytes);
+    const qint64 n = Device->read(block.data() + carry.size(), size);
     if (n < 0)
         throw EXmlError(QStringLiteral("cannot be read: %1").arg(Device->errorString()));
-    block.resize(n);
+    block.truncate(carry.size() + qsizetype(n));
     last = n == 0;
     BytesRead += n;
     return block;
 }
 
-// UTF-16 as expat takes it: what a decoder reads goes through it whole, block by block, a
-// sequence that two blocks split included; a surrogate that is not half of a pair (an older writer
-// let them through) becomes the mark, as it would in a text typed in.
+// What a decoder reads goes through it whole, block by block, a sequence that two blocks split
+// included, straight into the UTF-16 that expat is handed; the block's own bytes go as soon as
+// they are decoded. The file's limit counts the units it decodes to, so an encoding that yields
+// more units than it takes bytes cannot pass it.
+void TXmlPullParser::Decode(QByteArray& block, bool last)
+{
+    DecodedBytes += block.size();
+    // A decoder asks room for the most units any bytes could make, several per byte: the block
+    // is decoded a slice at a time, and the room grows with what the slices made.
+    constexpr qsizetype kSlice = 4096;
+    QByteArray out;
+    qsizetype made = 0; // bytes of UTF-16
+    for (qsizetype at = 0; at < block.size(); at += kSlice) {
+        const QByteArrayView slice = QByteArrayView(block).sliced(at, std::min(kSlice, block.size() - at));
+        const qsizetype need = made + 2 * Decoder->requiredSpace(slice.size());
+        if (need > out.size()) {
+            const qsizetype room = std::max(need, std::min<qsizetype>(2 * out.size(), made + 2 * block.size()));
+            if (!BlockCharge.Set(qint64(block.size() + room)))
+                throw At(Parser ? ExpatLine() : 1, Parser ? ExpatColumn() : 1, Budget.Refusal(QString()));
+            out.resize(room);
+        }
+        auto* begin = reinterpret_cast<QChar*>(out.data());
+        made = 2 * (Decoder->appendToBuffer(begin + made / 2, slice) - begin);
+    }
+    block = QByteArray();
+    out.truncate(made);
+    UnitsRead += made / 2;
+    if (Device && UnitsRead > XmlLimits().FileUnits)
+        throw EXmlError(QStringLiteral("the file is too large (it decodes to more than %1 characters)").arg(XmlLimits().FileUnits));
+    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
+        for (qsizetype i = 0; i + 1 < out.size(); i += 2)
+            std::swap(out[i], out[i + 1]);
+    // A file that ends inside a character ends, for expat, inside a unit: it is refused as a
+    // UTF-16 file cut there is. A stateful decoder holds the start of such a sequence until
+    // what follows shows it broken, as a line feed, which no sequence goes on with, does.
+    if (last && (Utf32 ? DecodedBytes % 4 != 0 : QString(Decoder->decode(QByteArrayView("\n"))) != u"\n"))
+        out.append('\0');
+    block = std::move(out);
+    BlockCharge.Set(block.capacity());
+}
+
+// UTF-16 as expat takes it: a surrogate that is not half of a pair (an older writer let them
+// through) becomes the mark, as it would in a text typed in; half a unit or a high surrogate at
+// the end of a block waits for the next.
 void TXmlPullParser::Filter(QByteArray& block, bool last)
 {
-    if (Decoder) {
-        DecodedBytes += block.size();
-        const QString text = Decoder->decode(block);
-        block = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
-            for (qsizetype i = 0; i + 1 < block.size(); i += 2)
-                std::swap(block[i], block[i + 1]);
-        // A file that ends inside a character ends, for expat, inside a unit: it is refused as a
-        // UTF-16 file cut there is. A stateful decoder holds the start of such a sequence until
-        // what follows shows it broken, as a line feed, which no sequence goes on with, does.
-        if (last && (Utf32 ? DecodedBytes % 4 != 0 : QString(Decoder->decode(QByteArrayView("\n"))) != u"\n"))
-            block.append('\0');
-    }
+    if (Decoder)
+        Decode(block, last);
     if (Input != TExpatInput::Utf16LE && Input != TExpatInput::Utf16BE)
         return;
-    if (!Carry.isEmpty()) {
+    if (!Carry.isEmpty()) { // only after a decoder: a file read as UTF-16 brings its carry along
         block.prepend(Carry);
         Carry.clear();
     }
@@ -742,20 +967,25 @@ void TXmlPullParser::Filter(QByteArray& block, bool last)
 
 void TXmlPullParser::Feed()
 {
-    const size_t before = Tokens.size() + Store.size();
+    const qint64 before = Events;
     XML_Status status = XML_STATUS_OK;
     SuspendAsked = false;
+    const TExpatWork work(Budget);
     if (Suspended) {
         status = XML_ResumeParser(Parser);
     } else {
         QByteArray block;
         try {
-            block = ReadBlock(LastFed);
+            // UTF-16 read as it stands brings what the block before held back along as it is read.
+            const bool carried = !Decoder && Parser && (Input == TExpatInput::Utf16LE || Input == TExpatInput::Utf16BE);
+            block = ReadBlock(LastFed, carried ? std::exchange(Carry, QByteArray()) : QByteArray());
             if (!Parser) {
                 // The declaration decides how everything is read: it is taken whole, however many
                 // blanks it holds.
-                while (!LastFed && !block.contains('>') && BeginsWithDeclaration(block))
-                    block += ReadBlock(LastFed);
+                while (!LastFed && !block.contains('>') && BeginsWithDeclaration(block)) {
+                    const QByteArray head = block;
+                    block = ReadBlock(LastFed, head);
+                }
                 Begin(block);
                 block.remove(0, Mark);
             }
@@ -767,11 +997,19 @@ void TXmlPullParser::Feed()
             Finished = true;
             return;
         }
+        ++Blocks;
         status = XML_Parse(Parser, block.constData(), int(block.size()), LastFed ? XML_TRUE : XML_FALSE);
+        // expat has kept what it has not parsed in its own buffer, charged as its memory.
+        block = QByteArray();
+        BlockCharge.Set(0);
     }
     Suspended = status == XML_STATUS_SUSPENDED;
+    // expat parses a token that a block leaves unfinished again from its start with the next
+    // block: while a block brings no event (one start tag of a very large element, one long
+    // comment), the next one is twice as large, so a token is read a few times in all and not
+    // once per block it spans.
     if (!Suspended)
-        BlockBytes = Tokens.size() + Store.size() != before ? kBlockBytes : std::min(2 * BlockBytes, kLargestBlockBytes);
+        BlockBytes = Events != before ? kBlockBytes : std::min(2 * BlockBytes, kLargestBlockBytes);
     if (status == XML_STATUS_ERROR && !Failure)
         Failure = Refusal(XML_GetErrorCode(Parser));
     if (status == XML_STATUS_ERROR || (LastFed && !Suspended))
@@ -785,6 +1023,10 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
     const QString what = QString::fromUtf8(reinterpret_cast<const char*>(XML_ErrorString(code)));
     const QString ends = QStringLiteral("the file ends before the document is complete");
     switch (code) {
+    case XML_ERROR_NO_MEMORY:
+        if (Budget.Refused())
+            return At(line, column, Budget.Refusal(QString()));
+        break;
     case XML_ERROR_NO_ELEMENTS:
         return At(line, column, SawRoot ? ends : QStringLiteral("no XML document (no root element)"));
     case XML_ERROR_UNCLOSED_TOKEN:

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -28,19 +29,29 @@ enum class TExpatInput { Utf8, Latin1, Utf16LE, Utf16BE };
 
 // expat behind a pull interface: the handlers put what they are handed into a queue of tokens,
 // block by block, and Next hands them out one at a time. Character data between two other
-// tokens becomes one token, as a reader expects it.
+// tokens becomes one token, as a reader expects it. Everything the parser holds, expat's own
+// memory included, is charged to the read's budget, which the parser's owner keeps alive longer
+// than the parser.
 class TXmlPullParser {
 public:
-    explicit TXmlPullParser(QByteArray bytes) : Bytes(std::move(bytes)) {}
+    // What the queue holds before expat is stopped for the reader to catch up (a few hundred
+    // kilobytes of tokens).
+    static constexpr size_t kQueuedTokens = 4096;
+
+    TXmlPullParser(QByteArray bytes, TXmlBudget& budget) : Budget(budget), Bytes(std::move(bytes)) {}
     // A file is held to the size limit of its encoding (FileByteLimit).
-    explicit TXmlPullParser(QIODevice* device) : Device(device) {}
-    ~TXmlPullParser()
-    {
-        if (Parser)
-            XML_ParserFree(Parser);
-    }
+    TXmlPullParser(QIODevice* device, TXmlBudget& budget) : Budget(budget), Device(device) {}
+    ~TXmlPullParser();
     TXmlPullParser(const TXmlPullParser&) = delete;
     TXmlPullParser& operator=(const TXmlPullParser&) = delete;
+
+    // Comments and processing instructions come as tokens only for a reader that copies them:
+    // the element readers pass over them, and the parser then keeps nothing of them.
+    void KeepNotes(bool keep) { Notes = keep; }
+    // While the reader passes over the element whose start tag it returned last: the parser
+    // keeps no names, attributes or texts inside it, only the start and end tags, which the
+    // reader counts to find its end.
+    void PassOverCurrent();
 
     TXmlToken Next();
 
@@ -63,31 +74,44 @@ public:
         return Chars(a.Value, a.ValueCount);
     }
 
+    // The read's budget, for what a reader keeps besides the parser's own.
+    TXmlBudget& ReadBudget() const { return Budget; }
+    // A refusal of the read's budget at the place of the token returned last.
+    EXmlError OverBudget() const { return At(Line(), Column(), Budget.Refusal(QString())); }
+
+    // What the tests of the parser's resource rules count: the blocks handed to expat, and the
+    // most tokens the queue held at once.
+    qint64 BlocksFed() const { return Blocks; }
+    size_t MostQueued() const { return PeakQueued; }
+
 private:
+    // Offsets and counts in the store fit 32 bits, as do lines and columns: a read's budget keeps
+    // the store far below 4 Gi units, and a file the readers take has fewer lines and columns.
+    // The queue holds thousands of tokens, so each is kept small.
+    using TUnits = quint32;
     struct TToken {
+        quint32 Line = 0;
+        quint32 Column = 0;
+        TUnits Name = 0;
+        TUnits NameCount = 0;
+        TUnits Text = 0;
+        TUnits TextCount = 0;
+        qint32 FirstAttribute = 0;
+        qint32 AttributeCount = 0;
+        qint64 Serial = 0; // of a start tag: how many came before it, and 1
         TXmlToken Type = TXmlToken::EndDocument;
-        qint64 Line = 0;
-        qint64 Column = 0;
-        qsizetype Name = 0;
-        qsizetype NameCount = 0;
-        qsizetype Text = 0;
-        qsizetype TextCount = 0;
-        int FirstAttribute = 0;
-        int AttributeCount = 0;
+        qint8 Depth = 0; // of a start tag: its element's, the root's 1
         bool Cdata = false;
         bool Open = false; // character data that the next handler call may still continue
     };
     struct TAttribute {
-        qsizetype Name = 0;
-        qsizetype NameCount = 0;
-        qsizetype Value = 0;
-        qsizetype ValueCount = 0;
+        TUnits Name = 0;
+        TUnits NameCount = 0;
+        TUnits Value = 0;
+        TUnits ValueCount = 0;
     };
 
-    static EXmlError At(qint64 line, qint64 column, const QString& what)
-    {
-        return EXmlError(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(what));
-    }
+    static EXmlError At(qint64 line, qint64 column, const QString& what) { return XmlErrorAt(line, column, what); }
     // expat's place: of the current event, or of the error it stopped at.
     qint64 ExpatLine() const { return qint64(XML_GetCurrentLineNumber(Parser)); }
     qint64 ExpatColumn() const { return qint64(XML_GetCurrentColumnNumber(Parser)) + 1; }
@@ -98,25 +122,35 @@ private:
     // The namespaces bound where expat stopped, by prefix.
     QHash<QString, QString> Scope() const;
     const TToken& Current() const { return Head < Tokens.size() ? Tokens[Head] : End; }
-    QStringView Chars(qsizetype at, qsizetype count) const { return QStringView(Store.data() + at, count); }
-    qsizetype Add(const XML_Char* s, qsizetype count);
+    QStringView Chars(TUnits at, TUnits count) const { return QStringView(Store.data() + at, qsizetype(count)); }
+    TUnits Add(const XML_Char* s, qsizetype count);
     // The units added since `at`.
-    qsizetype Since(qsizetype at) const { return qsizetype(Store.size()) - at; }
+    TUnits Since(TUnits at) const { return TUnits(Store.size()) - at; }
+    // Room in the queue for a handler's tokens, attributes and units (a UTF-8 byte is a unit at
+    // the most), within the budget; false, with the parser stopped and the refusal kept, when it
+    // does not fit, and then the handler adds nothing.
+    bool Room(size_t tokens, size_t attributes, size_t units);
     TToken& Push(TXmlToken type);
     void CloseText()
     {
         if (!Tokens.empty())
             Tokens.back().Open = false;
     }
-    void AddName(qsizetype& at, qsizetype& count, const XML_Char* name);
+    void AddName(TUnits& at, TUnits& count, const XML_Char* name);
+    // Inside an element passed over (its end tag included): nothing of it is kept.
+    bool Passing() const { return PassDepth <= Depth && OpenSerials[size_t(PassDepth)] == PassSerial; }
     // Stops the parser for good with a failure of ours at the place of the current event.
     void Abort(const QString& what);
     // Decides from the head of the input (its byte order mark or first bytes, and the encoding its
     // XML declaration names) what expat is handed, and makes the parser for it.
     void Begin(const QByteArray& head);
     void Feed();
-    QByteArray ReadBlock(bool& last);
+    // The next block of the input, after `carry` (bytes held back from the block before).
+    QByteArray ReadBlock(bool& last, const QByteArray& carry = QByteArray());
+    // The block as expat takes it, decoded where it must be; the block's own bytes go when it is
+    // decoded.
     void Filter(QByteArray& block, bool last);
+    void Decode(QByteArray& block, bool last);
 
     static void OnStart(void* self, const XML_Char* name, const XML_Char** attributes);
     static void OnEnd(void* self, const XML_Char* name);
@@ -129,15 +163,20 @@ private:
     static void OnNamespace(void* self, const XML_Char* prefix, const XML_Char* uri);
     static void OnNamespaceEnd(void* self, const XML_Char* prefix);
 
+    TXmlBudget& Budget;
     QByteArray Bytes;
     qsizetype BytesAt = 0;
     QIODevice* Device = nullptr;
     qint64 MaxBytes = std::numeric_limits<qint64>::max();
     qint64 BytesRead = 0;
+    qint64 UnitsRead = 0; // of what a decoder made of the bytes
     qsizetype BlockBytes = 64 * 1024;
+    qint64 Blocks = 0;
+    qint64 Events = 0;     // handler calls, kept or not: what shows expat going on
     bool LastFed = false;  // the last block has gone to expat
     bool Suspended = false; // expat stopped with the rest of a block unparsed: the queue was full
     bool SuspendAsked = false;
+    bool Notes = true;
     XML_Parser Parser = nullptr;
     TInputForm Form = TInputForm::Plain;
     TExpatInput Input = TExpatInput::Utf8;
@@ -149,15 +188,24 @@ private:
     bool Utf32 = false;
     qint64 DecodedBytes = 0;
     QByteArray Carry; // UTF-16 bytes held back for the next block: half a unit or a high surrogate
+    TXmlCharge BlockCharge{&Budget}; // the block expat is handed, while it is
     bool Finished = false;
     std::optional<EXmlError> Failure; // raised once the tokens before it are handed out
     int Depth = 0;
+    // The element passed over: its depth and the number of its start tag, counted from the first.
+    // Each open element's number stands at its depth: an element is passed over while the number
+    // at its depth is still its own.
+    int PassDepth = 0;
+    qint64 PassSerial = -1;
+    qint64 Serials = 0;
+    std::array<qint64, XmlMaxDepth + 2> OpenSerials{};
     bool SawRoot = false;
     int DeclaredFrom = -1; // the first namespace declaration of the coming start tag
     // The namespaces in scope, innermost last: prefix and namespace, each ended by a zero byte, one
     // binding after the other (as compact as the declarations in the file), and where each begins.
     QByteArray Bindings;
     std::vector<qsizetype> BindingStarts;
+    TXmlCharge BindingCharge{&Budget};
     int Unstarted = 0; // bindings of a start tag whose element has not begun
 
     std::vector<TToken> Tokens;
@@ -165,12 +213,15 @@ private:
     bool Started = false;
     std::vector<TAttribute> Attributes;
     std::vector<char16_t> Store;
+    TXmlCharge QueueCharge{&Budget}; // Tokens, Attributes and Store
+    size_t PeakQueued = 0;
     TToken End;
 };
 
 // Text that is only blanks (layout between elements).
 bool IsBlank(QStringView text);
 EXmlError TooLarge(qint64 maxBytes);
+
 // How the bytes arrive, told by the first four.
 TInputForm InputFormOf(const QByteArray& head);
 // The largest file of that form the readers take (XmlLimits).

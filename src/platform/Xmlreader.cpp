@@ -26,57 +26,114 @@ TXmlLimitsScope::~TXmlLimitsScope() { Limits = Before; }
 
 qint64 XmlMaxWrittenBytes() { return 2 * Limits.FileUnits; }
 
+// ---- The budget of a read ----------------------------------------------------------------------
+
+TXmlBudget::TXmlBudget(qint64 fileBytes)
+    : FileBytes(fileBytes), Most(Limits.BudgetFactor * std::max<qint64>(fileBytes, 0) + Limits.BudgetBytes)
+{
+}
+
+bool TXmlBudget::TryTake(qint64 bytes)
+{
+    if (bytes > Most - Held) {
+        ++Refusals;
+        return false;
+    }
+    Held += bytes;
+    Highest = std::max(Highest, Held);
+    return true;
+}
+
+QString TXmlBudget::Refusal(const QString& what) const
+{
+    const QString most = QStringLiteral("more than the reader takes in memory for a file of %1 bytes (%2 MiB)")
+                             .arg(FileBytes)
+                             .arg(double(Most) / (1024 * 1024), 0, 'f', Most >= 1024 * 1024 ? 0 : 2);
+    return (what.isEmpty() ? QStringLiteral("reading the file needs ") : what + QStringLiteral(" holds ")) + most
+           + QStringLiteral("; nothing of it was kept");
+}
+
+// What the structure holds is charged again, to the new budget, at its next Set.
+void TXmlCharge::Bind(TXmlBudget* budget)
+{
+    if (budget == Budget)
+        return;
+    Set(0);
+    Budget = budget;
+}
+
+bool TXmlCharge::Set(qint64 bytes)
+{
+    if (Budget) {
+        if (bytes > Bytes && !Budget->TryTake(bytes - Bytes))
+            return false;
+        if (bytes < Bytes)
+            Budget->Give(Bytes - bytes);
+    }
+    Bytes = bytes;
+    return true;
+}
+
 // ---- Parsed elements ---------------------------------------------------------------------------
 
 namespace {
 
-// Room for `more` further items, within `most` items in all: a vector grows by doubling only up to
-// the tree's limit, so that the last growth does not take twice what the limit allows.
-template <class T> void Grow(std::vector<T>& v, size_t more, size_t most)
+// The capacity a vector grows to for `more` further items: doubling, or just enough where doubling
+// does not fit the budget (`exact`).
+template <class T> size_t Grown(const std::vector<T>& v, size_t more, bool exact)
 {
     const size_t need = v.size() + more;
     if (need <= v.capacity())
-        return;
-    v.reserve(std::max(need, std::min(2 * v.capacity(), most)));
+        return v.capacity();
+    return exact ? need : std::max(need, 2 * v.capacity());
 }
 
 quint32 Clamp32(qint64 n) { return quint32(std::clamp<qint64>(n, 0, 0xFFFFFFFF)); }
 
 } // namespace
 
+// Every array is of plain values, so clearing it costs nothing, however large an earlier element
+// made it.
 void TXmlTree::Clear()
 {
     Nodes.clear();
     Attributes.clear();
     Text.clear();
-    SlotTables.clear();
+    SlotAt.clear();
     Slots.clear();
     Open.clear();
     CursorNode = -1;
     Cursor = 0;
 }
 
+qint64 TXmlTree::Holding(size_t nodes, size_t attributes, size_t chars, size_t open, size_t slotAt, size_t slotCount) const
+{
+    return qint64(nodes * sizeof(TNode) + attributes * sizeof(TAttribute) + chars * sizeof(char16_t) + open * sizeof(TOpen)
+                  + (slotAt + slotCount) * sizeof(int));
+}
+
+qint64 TXmlTree::Holding() const
+{
+    return Holding(Nodes.capacity(), Attributes.capacity(), Text.capacity(), Open.capacity(), SlotAt.capacity(), Slots.capacity());
+}
+
 void TXmlTree::Room(const TXmlPullParser& p, qsizetype nodes, qsizetype attributes, qsizetype chars)
 {
-    const qint64 limit = XmlLimits().TreeBytes;
-    const auto bytes = [](size_t count, size_t size) { return qint64(count * size); };
-    const qint64 after = bytes(Nodes.size() + size_t(nodes), sizeof(TNode))
-                         + bytes(Attributes.size() + size_t(attributes), sizeof(TAttribute))
-                         + bytes(Text.size() + size_t(chars), sizeof(char16_t));
-    if (after > limit) {
-        const TNode& top = Nodes.empty() ? TNode() : Nodes.front();
-        const QString element = Nodes.empty() ? QStringLiteral("the element") : QStringLiteral("element \"%1\" (line %2, column %3)").arg(Chars(top.Chars, top.CharCount)).arg(top.Line).arg(top.Column);
-        throw EXmlError(QStringLiteral("line %1, column %2: %3 holds more than the reader takes in one element "
-                                       "(%4 MiB of nodes); nothing of it was kept")
-                            .arg(p.Line())
-                            .arg(p.Column())
-                            .arg(element)
-                            .arg(limit / (1024 * 1024)));
+    for (const bool exact : {false, true}) {
+        const size_t n = Grown(Nodes, size_t(nodes), exact);
+        const size_t a = Grown(Attributes, size_t(attributes), exact);
+        const size_t c = Grown(Text, size_t(chars), exact);
+        if (!Charge.Set(Holding(n, a, c, Open.capacity(), SlotAt.capacity(), Slots.capacity())))
+            continue;
+        Nodes.reserve(n);
+        Attributes.reserve(a);
+        Text.reserve(c);
+        return;
     }
-    const auto most = [&](size_t size) { return size_t(limit) / size; };
-    Grow(Nodes, size_t(nodes), most(sizeof(TNode)));
-    Grow(Attributes, size_t(attributes), most(sizeof(TAttribute)));
-    Grow(Text, size_t(chars), most(sizeof(char16_t)));
+    const TNode& top = Nodes.empty() ? TNode() : Nodes.front();
+    const QString element = Nodes.empty() ? QStringLiteral("the element")
+                                          : QStringLiteral("element \"%1\" (line %2, column %3)").arg(Chars(top.Chars, top.CharCount)).arg(top.Line).arg(top.Column);
+    throw XmlErrorAt(p.Line(), p.Column(), p.ReadBudget().Refusal(element));
 }
 
 quint32 TXmlTree::AddChars(QStringView text)
@@ -158,9 +215,10 @@ void TXmlTree::DropLeadingBlanks(TOpen& open)
     open.FirstBlank = -1;
 }
 
-TXmlElement TXmlTree::ReadStartTag(const TXmlPullParser& parser)
+TXmlElement TXmlTree::ReadStartTag(TXmlPullParser& parser)
 {
     Clear();
+    Charge.Bind(&parser.ReadBudget());
     int lastChild = -1;
     return Element(AddStartTag(parser, lastChild));
 }
@@ -168,6 +226,9 @@ TXmlElement TXmlTree::ReadStartTag(const TXmlPullParser& parser)
 TXmlElement TXmlTree::ReadElement(TXmlPullParser& p)
 {
     Clear();
+    Charge.Bind(&p.ReadBudget());
+    // The open elements' stack never moves while a node refers to its top.
+    Open.reserve(XmlMaxDepth + 1);
     int top = -1;
     for (;;) {
         switch (p.Type()) {
@@ -245,9 +306,26 @@ size_t SlotCount(quint32 attributes)
 
 } // namespace
 
-int TXmlTree::BuildSlots(const TNode& node) const
+// The element's name table, made when a lookup first misses in it; its memory is the read's, so
+// an element whose table would pass the budget is refused.
+int TXmlTree::BuildSlots(int index) const
 {
+    const TNode& node = Nodes[size_t(index)];
     const size_t size = SlotCount(node.AttributeCount);
+    const size_t slotAt = std::max(SlotAt.capacity(), Nodes.size());
+    size_t room = 0;
+    for (const bool exact : {false, true}) {
+        room = Grown(Slots, size, exact);
+        if (Charge.Set(Holding(Nodes.capacity(), Attributes.capacity(), Text.capacity(), Open.capacity(), slotAt, room)))
+            break;
+        if (exact)
+            throw EXmlError(Charge.Charged()->Refusal(XmlWhere(Element(index)) + QStringLiteral(" with its index of names")));
+    }
+    if (SlotAt.empty()) {
+        SlotAt.reserve(slotAt);
+        SlotAt.assign(Nodes.size(), -1);
+    }
+    Slots.reserve(room);
     const int at = int(Slots.size());
     Slots.resize(Slots.size() + size, -1);
     int* table = Slots.data() + at;
@@ -259,6 +337,7 @@ int TXmlTree::BuildSlots(const TNode& node) const
                 break;
             }
     }
+    SlotAt[size_t(index)] = at;
     return at;
 }
 
@@ -287,11 +366,9 @@ int TXmlTree::FindAttribute(int index, QAnyStringView name) const
             }
         return -1;
     }
-    auto table = SlotTables.find(index);
-    if (table == SlotTables.end())
-        table = SlotTables.emplace(index, BuildSlots(node)).first;
+    const int at = !SlotAt.empty() && SlotAt[size_t(index)] >= 0 ? SlotAt[size_t(index)] : BuildSlots(index);
     const size_t size = SlotCount(node.AttributeCount);
-    const int* numbers = Slots.data() + table->second;
+    const int* numbers = Slots.data() + at;
     for (size_t s = NameHash(name) & (size - 1); numbers[s] >= 0; s = (s + 1) & (size - 1))
         if (matches(numbers[s])) {
             Cursor = numbers[s] + 1;
@@ -404,8 +481,8 @@ QString TXmlElement::text() const
     return text;
 }
 
-TXmlDocument::TXmlDocument(std::unique_ptr<TXmlTree> tree, TXmlElement root)
-    : TXmlElement(root), Storage(std::move(tree))
+TXmlDocument::TXmlDocument(std::unique_ptr<TXmlBudget> budget, std::unique_ptr<TXmlTree> tree, TXmlElement root)
+    : TXmlElement(root), Budget(std::move(budget)), Storage(std::move(tree))
 {
 }
 
@@ -413,15 +490,19 @@ TXmlDocument::TXmlDocument(std::unique_ptr<TXmlTree> tree, TXmlElement root)
 
 TXmlDocument ParseXml(const QByteArray& bytes)
 {
-    TXmlPullParser p(bytes);
+    auto budget = std::make_unique<TXmlBudget>(bytes.size());
     auto tree = std::make_unique<TXmlTree>();
     TXmlElement root;
-    for (TXmlToken t = p.Next(); t != TXmlToken::EndDocument; t = p.Next())
-        if (t == TXmlToken::StartElement)
-            root = tree->ReadElement(p);
+    {
+        TXmlPullParser p(bytes, *budget);
+        p.KeepNotes(false);
+        for (TXmlToken t = p.Next(); t != TXmlToken::EndDocument; t = p.Next())
+            if (t == TXmlToken::StartElement)
+                root = tree->ReadElement(p);
+    }
     if (root.isNull())
         throw EXmlError(QStringLiteral("no XML document (no root element)"));
-    return TXmlDocument(std::move(tree), root);
+    return TXmlDocument(std::move(budget), std::move(tree), root);
 }
 
 std::unique_ptr<QFile> OpenXmlFile(const QString& path)
@@ -435,15 +516,30 @@ std::unique_ptr<QFile> OpenXmlFile(const QString& path)
     return file;
 }
 
-TXmlChildReader::TXmlChildReader(QByteArray bytes) : Parser(std::make_unique<TXmlPullParser>(std::move(bytes))) {}
+TXmlChildReader::TXmlChildReader(QByteArray bytes)
+    : Budget(std::make_unique<TXmlBudget>(bytes.size())), Parser(std::make_unique<TXmlPullParser>(std::move(bytes), *Budget))
+{
+    Parser->KeepNotes(false);
+}
 
 // The parser reads the file through the reader's own handle, which lives as long as it does.
 TXmlChildReader::TXmlChildReader(std::unique_ptr<QFile> file)
-    : Parser(std::make_unique<TXmlPullParser>(file.get())), Source(std::move(file))
+    : Budget(std::make_unique<TXmlBudget>(file->size())), Parser(std::make_unique<TXmlPullParser>(file.get(), *Budget)),
+      Source(std::move(file))
 {
+    Parser->KeepNotes(false);
 }
 
 TXmlChildReader::~TXmlChildReader() = default;
+
+TXmlBudget& TXmlChildReader::ReadBudget() { return *Budget; }
+
+void TXmlChildReader::Charge(TXmlCharge& charge, qint64 bytes)
+{
+    charge.Bind(Budget.get());
+    if (!charge.Set(bytes))
+        throw Parser->OverBudget();
+}
 
 TXmlElement TXmlChildReader::ReadRoot()
 {
@@ -473,7 +569,8 @@ TXmlElement TXmlChildReader::NextChild(QAnyStringView name)
             Column = Parser->Column();
             return ChildTree.ReadElement(*Parser);
         }
-        // A child nobody reads is checked as it passes and takes no memory.
+        // A child nobody reads is checked as it passes, and the parser keeps nothing of it.
+        Parser->PassOverCurrent();
         for (int open = 1; open > 0;) {
             t = Parser->Next();
             if (t == TXmlToken::StartElement)
@@ -487,11 +584,21 @@ TXmlElement TXmlChildReader::NextChild(QAnyStringView name)
 }
 
 TXmlTokenReader::TXmlTokenReader(std::unique_ptr<QFile> file)
-    : Parser(std::make_unique<TXmlPullParser>(file.get())), Source(std::move(file))
+    : Budget(std::make_unique<TXmlBudget>(file->size())), Parser(std::make_unique<TXmlPullParser>(file.get(), *Budget)),
+      Source(std::move(file))
 {
 }
 
 TXmlTokenReader::~TXmlTokenReader() = default;
+
+TXmlBudget& TXmlTokenReader::ReadBudget() { return *Budget; }
+
+void TXmlTokenReader::Charge(TXmlCharge& charge, qint64 bytes)
+{
+    charge.Bind(Budget.get());
+    if (!charge.Set(bytes))
+        throw Parser->OverBudget();
+}
 
 TXmlToken TXmlTokenReader::Next()
 {

@@ -26,19 +26,25 @@ public:
     using Exception::Exception;
 };
 
+// A refusal at a place of the file.
+EXmlError XmlErrorAt(qint64 line, qint64 column, const QString& what);
+
 constexpr int XmlMaxDepth = 64;
 
 // What the readers take at the most. A file's size is counted in code units, so that the same text
 // has the same limit in every encoding: a file in UTF-8 or a one-byte encoding may have FileUnits
-// bytes, one in UTF-16 or UTF-32 twice as many. The program writes UTF-16, so a file it read in any
-// encoding fits when written again unless the writing itself grew it (indentation, CR LF), and the
+// bytes, one in UTF-16 or UTF-32 twice as many, and no file may decode to more than FileUnits
+// units, however few bytes it has. The program writes UTF-16, so a file it read in any encoding
+// fits when written again unless the writing itself grew it (indentation, CR LF), and the
 // writers refuse a file past the limit rather than write one the readers would refuse
-// (XmlMaxWrittenBytes). One element with everything inside it is built in at most TreeBytes of
-// memory: the largest element an honest file holds (a full DALI-2 gateway) takes a few tens of
-// megabytes, while a file of millions of tiny nodes would take many times its own size.
+// (XmlMaxWrittenBytes). A read holds at once at most BudgetFactor times the file's bytes plus
+// BudgetBytes of memory, everything it takes counted (TXmlBudget): an honest file takes a small
+// part of that, one crafted to make any of the read's structures large is refused where it
+// passes the budget.
 struct TXmlLimits {
     qint64 FileUnits = 128 * 1024 * 1024;
-    qint64 TreeBytes = 128 * 1024 * 1024;
+    qint64 BudgetBytes = 64 * 1024 * 1024;
+    qint64 BudgetFactor = 4;
 };
 const TXmlLimits& XmlLimits();
 // Tests read and write against smaller limits while one of these lives.
@@ -54,6 +60,59 @@ private:
 };
 // The largest file the writers write: the limit of a UTF-16 file.
 qint64 XmlMaxWrittenBytes();
+
+// The memory one read may hold at once, and what it holds: the parser's own allocations (expat's
+// pools and buffer, through an allocator of ours), the blocks read and decoded, the queue of
+// tokens, element trees and their name indexes, a reader's problem list, a copy's output held
+// before it is written. Each structure takes before it grows and gives back what it frees, so a
+// read past the budget is refused before the memory is taken.
+class TXmlBudget {
+public:
+    // The budget of a read of a file of `fileBytes` bytes (XmlLimits).
+    explicit TXmlBudget(qint64 fileBytes);
+    TXmlBudget(const TXmlBudget&) = delete;
+    TXmlBudget& operator=(const TXmlBudget&) = delete;
+
+    // Takes `bytes` more when they fit; false, and nothing taken, when they do not.
+    bool TryTake(qint64 bytes);
+    void Give(qint64 bytes) { Held -= bytes; }
+    qint64 Limit() const { return Most; }
+    qint64 Used() const { return Held; }
+    qint64 Peak() const { return Highest; }
+    // Whether something did not fit.
+    bool Refused() const { return Refusals > 0; }
+    // What a refusal says after its place, of `what` (an element) or of the file as a whole.
+    QString Refusal(const QString& what) const;
+
+private:
+    qint64 FileBytes;
+    qint64 Most;
+    qint64 Held = 0;
+    qint64 Highest = 0;
+    qint64 Refusals = 0;
+};
+
+// One structure's share of a budget: what it holds now, taken and given back as it changes.
+class TXmlCharge {
+public:
+    TXmlCharge() = default;
+    explicit TXmlCharge(TXmlBudget* budget) : Budget(budget) {}
+    ~TXmlCharge() { Set(0); }
+    TXmlCharge(const TXmlCharge&) = delete;
+    TXmlCharge& operator=(const TXmlCharge&) = delete;
+    // The budget charged from now on; what was held is given back to the one before, and the
+    // next Set charges the new one with all the structure holds.
+    void Bind(TXmlBudget* budget);
+    // The structure holds `bytes` from now on (all of it, not what it adds); false, and nothing
+    // changed, when the growth does not fit.
+    bool Set(qint64 bytes);
+    qint64 Held() const { return Bytes; }
+    TXmlBudget* Charged() const { return Budget; }
+
+private:
+    TXmlBudget* Budget = nullptr;
+    qint64 Bytes = 0;
+};
 
 class TXmlPullParser;
 
@@ -105,24 +164,27 @@ private:
 
 // Storage of the parsed nodes of one element and everything inside it, in document order;
 // attributes and characters lie in flat arrays. Clearing keeps the capacity, so a reader that
-// fills it element after element stops allocating once it has grown to the largest element.
+// fills it element after element stops allocating once it has grown to the largest element; what
+// it holds is charged to the budget of the read that fills it, and nothing it does for an
+// element costs in proportion to an earlier, larger one.
 class TXmlTree {
 public:
     TXmlTree() = default;
     void Clear();
     // In place of what the tree held: the start tag the parser has just returned, alone.
-    TXmlElement ReadStartTag(const TXmlPullParser& parser);
+    TXmlElement ReadStartTag(TXmlPullParser& parser);
     // In place of what the tree held: the element whose start tag the parser has just returned,
     // with everything inside it, up to and including its end tag. Raises EXmlError for what the
-    // parser refuses or finds malformed, and at the node that would take the tree past
-    // XmlLimits().TreeBytes.
+    // parser refuses or finds malformed, and at the node that would take the read past its
+    // budget.
     TXmlElement ReadElement(TXmlPullParser& parser);
 
 private:
     friend class TXmlElement;
     // A node is 32 bytes and an attribute 16: a file of tiny nodes (`a<x/>`, two nodes in five
     // bytes) costs 14 times its size, an honest one about twice. Offsets and counts fit 32 bits
-    // since a tree stays within XmlLimits().TreeBytes.
+    // since a tree stays within a read's budget, which is far below 4 GiB for any file the
+    // readers take.
     static constexpr quint32 kTextNode = 0xFFFFFFFF; // FirstAttribute of a text
     struct TNode {
         quint32 Chars = 0; // the tag name of an element, the content of a text
@@ -147,26 +209,32 @@ private:
     // A node after the last child so far (`lastChild`, -1 for none), which it then is.
     int AddNode(int& lastChild, const TNode& node);
     int AddStartTag(const TXmlPullParser& parser, int& lastChild);
-    // Refuses, at the parser's place, a node that would take the tree past its limit.
+    // Room for more nodes, attributes and characters, charged to the read's budget; refuses, at
+    // the parser's place, a node that would take the read past it.
     void Room(const TXmlPullParser& parser, qsizetype nodes, qsizetype attributes, qsizetype chars);
+    // What the tree's arrays hold, in bytes, with the capacities they would have.
+    qint64 Holding(size_t nodes, size_t attributes, size_t chars, size_t open, size_t slotAt, size_t slotCount) const;
+    qint64 Holding() const;
     TXmlElement Element(int index) const { return TXmlElement(this, index); }
     // The index of the element's attribute of that name, or -1; same cost per lookup however
     // many attributes the element has, whatever their names.
     int FindAttribute(int node, QAnyStringView name) const;
-    int BuildSlots(const TNode& node) const;
+    int BuildSlots(int index) const;
 
     std::vector<TNode> Nodes;
     std::vector<TAttribute> Attributes;
     std::vector<char16_t> Text;
+    mutable TXmlCharge Charge;
     // Attribute lookups: where the next one tries first (readers ask in file order, a name at a
     // time, often twice), for the element asked last.
     mutable int CursorNode = -1;
     mutable int Cursor = 0;
     // Per element of many attributes that a lookup has missed in: where its name index starts in
-    // Slots, an open-addressed table of its attribute numbers, a power of two long, -1 where
-    // free. The names are hashed with the process's random seed, so no file can choose names
-    // that share a slot.
-    mutable std::unordered_map<int, int> SlotTables; // node -> its first slot
+    // Slots (SlotAt, by node, -1 for none; as long as the nodes only once a lookup needs it), an
+    // open-addressed table of its attribute numbers, a power of two long, -1 where free. The
+    // names are hashed with the process's random seed, so no file can choose names that share a
+    // slot. Both are arrays, so a clear costs nothing whatever an earlier element left in them.
+    mutable std::vector<int> SlotAt;
     mutable std::vector<int> Slots;
     // Per open element while reading: the node, its last child so far and, while its children
     // so far are only blank texts, the first of them (-1 otherwise).
@@ -184,12 +252,14 @@ private:
 // this object).
 class TXmlDocument : public TXmlElement {
 public:
-    TXmlDocument(std::unique_ptr<TXmlTree> tree, TXmlElement root);
+    TXmlDocument(std::unique_ptr<TXmlBudget> budget, std::unique_ptr<TXmlTree> tree, TXmlElement root);
     TXmlDocument(TXmlDocument&&) = default;
     TXmlDocument& operator=(TXmlDocument&&) = default;
     const TXmlElement& documentElement() const { return *this; }
 
 private:
+    // The tree gives back to the budget as it goes: the budget goes last.
+    std::unique_ptr<TXmlBudget> Budget;
     std::unique_ptr<TXmlTree> Storage;
 };
 
@@ -221,8 +291,14 @@ public:
     // Line and column of the element that NextChild returned last.
     qint64 ChildLine() const { return Line; }
     qint64 ChildColumn() const { return Column; }
+    // The read's budget, for what the caller keeps of the read besides the elements (a list of
+    // problems): `charge` holds `bytes` from now on, charged to it; raises EXmlError at the
+    // reader's place when that does not fit.
+    TXmlBudget& ReadBudget();
+    void Charge(TXmlCharge& charge, qint64 bytes);
 
 private:
+    std::unique_ptr<TXmlBudget> Budget; // goes last: everything of the read gives back to it
     std::unique_ptr<TXmlPullParser> Parser;
     std::unique_ptr<QIODevice> Source; // the file the parser reads, if it reads one
     TXmlTree RootTree;
@@ -266,8 +342,13 @@ public:
     bool IsCdata() const;
     // Character data that is only blanks (a CDATA section never is).
     bool IsWhitespace() const;
+    // The read's budget, for what a copy holds of what it read before it is written out: as
+    // TXmlChildReader's.
+    TXmlBudget& ReadBudget();
+    void Charge(TXmlCharge& charge, qint64 bytes);
 
 private:
+    std::unique_ptr<TXmlBudget> Budget;
     std::unique_ptr<TXmlPullParser> Parser;
     std::unique_ptr<QIODevice> Source;
     int OpenElements = 0;

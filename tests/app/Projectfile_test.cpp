@@ -1293,3 +1293,88 @@ TEST_F(ProjectFile_, ABadValueInsideAConverterNamesItsOwnElementsPlace)
         EXPECT_EQ(tree.GetConverterCount(), 0);
     }
 }
+
+namespace {
+
+// A project whose third line is `inside` between two honest converters, and what its load must
+// come to: read whole, or refused with a message that matches.
+struct TBudgetShape {
+    const char* What;
+    QByteArray Bytes;
+    TXmlLimits Limits;
+    const char* Refusal = nullptr; // a pattern; nullptr: the file reads whole
+};
+
+QByteArray ShapedProject(const QByteArray& inside, const QByteArray& head = "<project caption=\"P\">\n")
+{
+    return head + kMBus63 + inside + "\n" + kMBus63 + "</project>\n";
+}
+
+QByteArray Repeated(int count, const std::function<QByteArray(int)>& piece)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += piece(i);
+    return bytes;
+}
+
+} // namespace
+
+// Every structure a read fills has a shape that makes it large: each is charged to the read's
+// budget (four times the file plus a constant, small here), so the file is read whole or refused
+// at the place where the budget ran out, and the open project stays as it was.
+TEST_F(ProjectFile_, EveryShapeOfAFileReadsWithinTheBudgetOrIsRefusedAtItsPlace)
+{
+    const qint64 units = 8 * 1024 * 1024;
+    const TXmlLimits small{units, 256 * 1024, 4};
+    // A converter's name of 50,000 characters beyond the BMP: SCSU writes one byte for each, which
+    // decodes to two UTF-16 units.
+    const QString wide = QString::fromUcs4(std::u32string(50000, U'\U0001F600').data(), 50000);
+    const QByteArray scsu = QByteArray("<?xml version=\"1.0\" encoding=\"SCSU\"?>\n<project caption=\"P\">\n")
+                            + QStringEncoder("SCSU").encode(QString::fromLatin1(kMBus63).replace("name=\"A\"", "name=\"" + wide + "\""))
+                            + "</project>\n";
+    const TBudgetShape shapes[] = {
+        {"distinct element names in a skipped child", ShapedProject("<c>" + Repeated(30000, [](int i) { return "<n" + QByteArray::number(i) + "/>"; }) + "</c>"),
+         small, "^.*: line 3, column [0-9]+: reading the file needs more than the reader takes in memory for a file of [0-9]+ bytes"},
+        {"distinct attributes in a skipped child", ShapedProject("<c" + Repeated(30000, [](int i) { return " a" + QByteArray::number(i) + "=\"\""; }) + "/>"),
+         small, "^.*: line 3, column 1: reading the file needs more than the reader takes in memory"},
+        {"distinct attributes on a converter",
+         ShapedProject(QByteArray(kMBus63).replace("/>", Repeated(30000, [](int i) { return " a" + QByteArray::number(i) + "=\"\""; }) + "/>").trimmed()),
+         small, "^.*: line 3, column 1: reading the file needs more than the reader takes in memory"},
+        {"an encoding that decodes to more units than it has bytes", scsu, TXmlLimits{80000, 256 * 1024, 4},
+         "^.*: the file is too large \\(it decodes to more than 80000 characters\\)"},
+        {"the same file within the limit of units", scsu, TXmlLimits{120000, 2 * 1024 * 1024, 4}},
+        {"one long comment in a skipped child", ShapedProject("<c><!--" + QByteArray(400000, 'x') + "--></c>"), small},
+        {"one long value in a skipped child", ShapedProject("<c a=\"" + QByteArray("&quot;").repeated(60000) + "\"/>"), small},
+        {"one long text in a skipped child", ShapedProject("<c>" + QByteArray(400000, 'x') + "</c>"), small},
+        // The text stands twice in memory as it is built (the parser's and the element's copy,
+        // two bytes a character each): past four times its bytes with no constant.
+        {"one long text in a converter",
+         ShapedProject(QByteArray(kMBus63).replace("/>", ">" + QByteArray(400000, 'x') + "</converter>").trimmed()), TXmlLimits{units, 0, 4},
+         "^.*: line 3, column [0-9]+: element \"converter\" \\(line 3, column 1\\) holds more than the reader takes in memory"},
+        {"one long value in a converter",
+         ShapedProject(QByteArray(kMBus63).replace("name=\"A\"", "name=\"" + QByteArray(400000, 'x') + "\"").trimmed()), TXmlLimits{units, 0, 4},
+         "^.*: line 3, column 1: .*more than the reader takes in memory"},
+    };
+    for (const TBudgetShape& shape : shapes) {
+        SCOPED_TRACE(shape.What);
+        const TXmlLimitsScope limits(shape.Limits);
+        const QString path = Path("shape.bpj");
+        WriteAll(path, shape.Bytes);
+        TProjectTree tree;
+        tree.SetCaption("Open project");
+        tree.SetFileName(path);
+        if (!shape.Refusal) {
+            ASSERT_TRUE(tree.LoadFromFile());
+            EXPECT_EQ(tree.GetConverterCount(), shape.Bytes.count("<converter"));
+            if (shape.Bytes.startsWith("<?xml"))
+                EXPECT_EQ(tree.GetConverter(0)->GetName(), wide);
+            continue;
+        }
+        const QString refused = ExceptionOf([&] { tree.LoadFromFile(); });
+        EXPECT_TRUE(refused.contains(QRegularExpression(shape.Refusal))) << refused.toStdString();
+        EXPECT_TRUE(refused.startsWith(path)) << refused.toStdString();
+        EXPECT_EQ(tree.Caption, "Open project");
+        EXPECT_EQ(tree.GetConverterCount(), 0);
+    }
+}

@@ -2,11 +2,13 @@
 // come in, with the refusals and their places.
 #include <gtest/gtest.h>
 
+#include "platform/Xmlparser.h"
 #include "platform/Xmlreader.h"
 #include "platform/Xmlvalues.h"
 #include "support/ExceptionOf.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -628,4 +630,59 @@ TEST(XmlReading, TheDesktopsLibrariesStillReadTheirXml)
     EXPECT_STREQ(reinterpret_cast<const char*>(dir), "/nowhere");
     FcStrListDone(dirs);
     FcConfigDestroy(config);
+}
+
+// ---- What a read takes --------------------------------------------------------------------------
+
+namespace {
+
+// Every token of a document through the pull parser; the parser is handed back for what it counted.
+std::unique_ptr<TXmlPullParser> Pulled(const QByteArray& bytes, TXmlBudget& budget)
+{
+    auto parser = std::make_unique<TXmlPullParser>(bytes, budget);
+    while (parser->Next() != TXmlToken::EndDocument) {
+    }
+    return parser;
+}
+
+} // namespace
+
+// One start tag of a megabyte makes the blocks grow: expat parses an unfinished token again from
+// its start with every block, so blocks of one size would read it once per 64 KiB of it. The
+// tiny nodes after it come in one grown block, and expat stops for the reader every few thousand
+// tokens of it, so the queue never holds the block's hundreds of thousands.
+TEST(XmlReading, ALargeStartTagGrowsTheBlocksAndTinyNodesAfterItWaitInASmallQueue)
+{
+    const QByteArray tag = "<r a=\"" + QByteArray(4 * 1024 * 1024, 'v') + "\">";
+    const QByteArray tiny = QByteArray("a<x/>").repeated(200000);
+    TXmlBudget budget(tag.size() + tiny.size());
+    std::unique_ptr<TXmlPullParser> parser = Pulled(tag + tiny + "</r>", budget);
+    // 64 KiB, 128 KiB, ... 8 MiB: eight blocks take the tag and the rest; one size would take 80.
+    EXPECT_LE(parser->BlocksFed(), 10);
+    // The token that made expat stop, and one that continues the text the queue began with.
+    EXPECT_LE(parser->MostQueued(), TXmlPullParser::kQueuedTokens + 2);
+    EXPECT_LE(budget.Peak(), budget.Limit());
+    parser.reset();
+    EXPECT_EQ(budget.Used(), 0);
+}
+
+// Everything a read holds is given back to its budget as it goes, expat's own memory included;
+// a budget too small for what expat alone needs refuses the read at the place expat had reached.
+TEST(XmlReading, ExpatsOwnMemoryIsChargedToTheRead)
+{
+    QByteArray names = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        names += "<n" + QByteArray::number(i) + "/>";
+    names += "</r>";
+    {
+        TXmlBudget budget(names.size());
+        { Pulled(names, budget); }
+        EXPECT_GT(budget.Peak(), 20000 * 8); // each distinct name stays in expat's pools
+        EXPECT_EQ(budget.Used(), 0);
+    }
+    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 0, 4});
+    const QString refused = ExceptionOf([&] { TXmlChildReader reader(names); reader.ReadRoot(); while (!reader.NextChild(u"z").isNull()) {} });
+    EXPECT_TRUE(refused.contains(QRegularExpression("^line 1, column [0-9]+: reading the file needs more than the reader takes in memory "
+                                                    "for a file of [0-9]+ bytes")))
+        << refused.toStdString();
 }
