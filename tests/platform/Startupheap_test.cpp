@@ -72,8 +72,13 @@ TEST(StartupHeap, EndingWhileTheHeapIsFaultedInIsSafe)
 }
 
 #if defined(__GLIBC__)
-// During start-up a window-sized block comes from the heap (below its end); after start-up such a
+// During start-up window-sized blocks come from the heap (below its end); after start-up such a
 // block is mapped on its own again (above the heap, given back when freed).
+// Whatever the thresholds, the allocator hands out a free block of the heap that is large enough
+// before it maps or grows anything, and earlier code in the process may have left such blocks
+// there. So start-up takes blocks until one has to grow the heap: none of that size is left free
+// for the block after start-up, and every block taken, the one that grew the heap too, must lie
+// in the heap.
 TEST(StartupHeap, LargeBlocksStayInTheHeapOnlyDuringStartup)
 {
 #if defined(BRIMLET_ADDRESS_SANITIZER)
@@ -81,18 +86,38 @@ TEST(StartupHeap, LargeBlocksStayInTheHeapOnlyDuringStartup)
                     "from the C library's heap, so where a block lies says nothing here";
 #endif
     constexpr std::size_t Size = 4 * 1024 * 1024;
+    // Far more free blocks of that size than a test program's heap holds.
+    constexpr std::size_t MostBlocks = 64;
+    const auto heapEnd = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
+    std::vector<std::uintptr_t> during;
+    during.reserve(MostBlocks);   // nothing else of the test's own takes from the heap meanwhile
+    bool grown = false;
     BeginStartupHeap();
-    void* volatile during = std::malloc(Size);
-    ASSERT_NE(during, nullptr);
-    EXPECT_LT(reinterpret_cast<std::uintptr_t>(during), reinterpret_cast<std::uintptr_t>(sbrk(0)));
-    std::free(during);
+    while (!grown && during.size() < MostBlocks) {
+        const std::uintptr_t end = heapEnd();
+        void* volatile block = std::malloc(Size);
+        if (block == nullptr)
+            break;
+        during.push_back(reinterpret_cast<std::uintptr_t>(block));
+        if (during.back() >= heapEnd())
+            break;
+        grown = heapEnd() > end;
+    }
     EndStartupHeap();
 
-    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t end = heapEnd();
     void* volatile after = std::malloc(Size);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), end);
-    EXPECT_GT(reinterpret_cast<std::uintptr_t>(after), end);
+    const std::uintptr_t endAfter = heapEnd();
     std::free(after);
+    for (const std::uintptr_t block : during)
+        std::free(reinterpret_cast<void*>(block));
+
+    ASSERT_FALSE(during.empty());
+    for (const std::uintptr_t block : during)
+        EXPECT_LT(block, end) << "a block of start-up lies above the heap";
+    EXPECT_TRUE(grown) << "start-up never grew the heap for a block of " << Size << " bytes";
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(endAfter, end);
+    EXPECT_GT(reinterpret_cast<std::uintptr_t>(after), end);
 }
 #endif
