@@ -10,8 +10,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -22,17 +24,15 @@ const QString kManufacturer = QStringLiteral("manufacturer");
 const QString kMeter = QStringLiteral("meter");
 const QString kName = QStringLiteral("name");
 
-bool IsLibraryRoot(const TXmlElement& root)
+// The reader and the store refuse the same roots, in the same words: a file the reader refuses
+// would lose a stored meter at the next start.
+bool IsLibraryRoot(QStringView name, std::optional<QStringView> type)
 {
-    return root.tagName() == kRootName && root.attribute(kTypeName) == kLibraryType;
+    return name == kRootName && type && *type == kLibraryType;
 }
 
-QString NotALibrary(const QString& path)
-{
-    return QStringLiteral("\"%1\" is not an M-Bus meter library (its root element is not \"database\" of "
-                          "type \"MBUS METERS\")")
-        .arg(path);
-}
+const QString kNotALibrary = QStringLiteral("not an M-Bus meter library (its root element is not \"database\" of type "
+                                            "\"MBUS METERS\")");
 
 // A text of the library that held characters no XML file can carry: the log names it.
 void LogNonXmlText(const QString& item)
@@ -99,10 +99,9 @@ constexpr qsizetype kFlushChars = 1 << 16;
 // order, the layout is the writer's), adding each group of pending meters at the end of the first
 // manufacturer element of its name and the others in new elements at the end of the root. One
 // pass over the file; the file is checked as it goes, and a refusal (not a library, not
-// well-formed) raises before the new file replaces anything.
+// well-formed, a copy too large to read again) raises before the new file replaces anything.
 void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vector<TPendingGroup>& groups)
 {
-    TXmlWriter& w = file.Writer();
     std::unique_ptr<TXmlTokenReader> reader;
     const auto next = [&] {
         try {
@@ -123,8 +122,8 @@ void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vecto
         switch (token) {
         case TXmlToken::StartElement:
             if (depth == 1) {
-                if (r.Name() != kRootName || r.FindAttribute(kTypeName) != kLibraryType)
-                    throw Exception(NotALibrary(base) + QStringLiteral("; it was left as it is."));
+                if (!IsLibraryRoot(r.Name(), r.FindAttribute(kTypeName)))
+                    throw Exception(QStringLiteral("\"%1\" is %2; it was left as it is.").arg(base, kNotALibrary));
             } else if (depth == 2 && r.Name() == kManufacturer) {
                 if (const std::optional<QStringView> name = r.FindAttribute(kName)) {
                     const auto it = std::find_if(groups.begin(), groups.end(), [&](const TPendingGroup& g) { return g.Name == *name; });
@@ -133,13 +132,13 @@ void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vecto
                         into->Placed = true;
                 }
             }
-            w.writeCurrentToken(r);
+            file.CopyToken(r);
             blanks.resize(0);
             onlyBlanks = true;
             break;
         case TXmlToken::EndElement:
             if (onlyBlanks && !blanks.isEmpty())
-                WriteXmlText(w, blanks);
+                file.WriteText(blanks);
             blanks.resize(0);
             onlyBlanks = false;
             if (depth == 2 && into) {
@@ -148,27 +147,27 @@ void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vecto
             }
             if (depth == 1)
                 WriteNewManufacturers(file, groups);
-            w.writeCurrentToken(r);
+            file.CopyToken(r);
             file.Flush(kFlushChars);
             break;
         case TXmlToken::Characters:
             if (r.IsWhitespace()) {
-                if (onlyBlanks)
+                if (onlyBlanks) {
+                    // Kept until the element ends, so their room is asked before they are kept.
+                    file.Room(blanks.size() + r.Text().size());
                     blanks += r.Text();
+                }
                 break;
             }
             blanks.resize(0);
             onlyBlanks = false;
-            if (r.IsCdata())
-                w.writeCurrentToken(r);
-            else
-                WriteXmlText(w, r.Text());
+            file.CopyToken(r);
             break;
         case TXmlToken::Comment:
         case TXmlToken::ProcessingInstruction:
             blanks.resize(0);
             onlyBlanks = false;
-            w.writeCurrentToken(r);
+            file.CopyToken(r);
             break;
         case TXmlToken::EndDocument:
             break;
@@ -206,17 +205,24 @@ QString TMBusLibrary::UserReadPath() const
 
 namespace {
 
-void Problem(QStringList& problems, const QString& path, qint64 line, const QString& what)
+// What is skipped, counted past the list's bound.
+constexpr TProblemKind kFilesNotRead{"file not read", "files not read"};
+constexpr TProblemKind kManufacturersSkipped{"manufacturer skipped with its meters", "manufacturers skipped with their meters"};
+constexpr TProblemKind kMetersSkipped{"meter skipped", "meters skipped"};
+
+void Problem(TProblemList& problems, const TProblemKind& kind, const QString& path, qint64 line,
+             const std::function<QString()>& what)
 {
-    problems << (line > 0 ? QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(what)
-                          : QStringLiteral("%1: %2").arg(path, what));
+    problems.Add(kind, [&] {
+        return line > 0 ? QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(what()) : QStringLiteral("%1: %2").arg(path, what());
+    });
 }
 
 // One library file read apart from any library. Numbered names of meters without a caption count
 // on from meters, the meters read before.
 struct TFileReading {
     std::vector<TMBusLibraryShelf>& Shelves;
-    QStringList& Problems;
+    TProblemList& Problems;
     int& Meters;
 
     bool Read(const QString& path)
@@ -225,16 +231,16 @@ struct TFileReading {
             return false;
         try {
             TXmlChildReader reader(OpenXmlFile(path));
-            if (!IsLibraryRoot(reader.ReadRoot())) {
-                Problem(Problems, path, 0, QStringLiteral("not an M-Bus meter library (the root element is not \"database\" "
-                                                          "of type \"MBUS METERS\"); nothing was read"));
+            const TXmlElement root = reader.ReadRoot();
+            if (!IsLibraryRoot(root.tagName(), root.findAttribute(kTypeName))) {
+                Problem(Problems, kFilesNotRead, path, 0, [] { return kNotALibrary + QStringLiteral("; nothing was read"); });
                 return false;
             }
             // Only manufacturers are read; anything else is checked as it passes and never built.
             for (TXmlElement child = reader.NextChild(kManufacturer); !child.isNull(); child = reader.NextChild(kManufacturer))
                 ReadManufacturer(child, path, reader.ChildLine());
         } catch (const std::exception& e) {
-            Problem(Problems, path, 0, ExceptionText(e) + QStringLiteral("; the rest of the file was skipped"));
+            Problem(Problems, kFilesNotRead, path, 0, [&] { return ExceptionText(e) + QStringLiteral("; the rest of the file was skipped"); });
             return false;
         }
         return true;
@@ -243,7 +249,8 @@ struct TFileReading {
     void ReadManufacturer(const TXmlElement& e, const QString& path, qint64 line)
     {
         if (!e.hasAttribute(kName)) {
-            Problem(Problems, path, line, QStringLiteral("a manufacturer without \"name\" was skipped with its meters"));
+            Problem(Problems, kManufacturersSkipped, path, line,
+                    [] { return QStringLiteral("a manufacturer without \"name\" was skipped with its meters"); });
             return;
         }
         TMBusLibraryShelf& shelf = Shelves.emplace_back();
@@ -257,8 +264,9 @@ struct TFileReading {
             try {
                 meter->LoadFromXML(m);
             } catch (const std::exception& x) {
-                Problem(Problems, path, line,
-                        QStringLiteral("manufacturer \"%1\", meter %2 was skipped: %3").arg(shelf.Name).arg(number).arg(ExceptionText(x)));
+                Problem(Problems, kMetersSkipped, path, line, [&] {
+                    return QStringLiteral("manufacturer %1, meter %2 was skipped: %3").arg(QuotedName(shelf.Name)).arg(number).arg(ExceptionText(x));
+                });
                 continue;
             }
             shelf.Meters.push_back(std::move(meter));
@@ -284,7 +292,7 @@ void TMBusLibrary::Adopt(TMBusLibraryContent content, TTreeNode& makerRoot, TTre
     UserRoot = &userRoot;
     AdoptShelves(content.Maker, makerRoot);
     AdoptShelves(content.User, userRoot);
-    Problems += content.Problems;
+    Problems.Append(content.Problems);
 }
 
 void TMBusLibrary::AdoptShelves(std::vector<TMBusLibraryShelf>& shelves, TTreeNode& root)

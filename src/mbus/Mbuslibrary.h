@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mbus/Mbusconverter.h"
+#include "platform/Messagetext.h"
 
 class TXmlElement;
 
@@ -31,7 +32,7 @@ struct TMBusLibraryShelf {
 };
 struct TMBusLibraryContent {
     std::vector<TMBusLibraryShelf> Maker, User;
-    QStringList Problems;
+    TProblemList Problems;
 };
 
 // A library file: UTF-16 XML, root "database" of type "MBUS METERS", "manufacturer" children with
@@ -51,7 +52,7 @@ public:
     std::vector<TTreeNode*> PendingMeters;  // stored, not yet written to the user's file
     TTreeNode* MakerRoot = nullptr;         // not owned
     TTreeNode* UserRoot = nullptr;          // not owned
-    QStringList Problems;                   // what reading skipped, one line each
+    TProblemList Problems;                  // what reading skipped: one line each, the many counted
 
     QString MakerPath() const;       // beside the executable
     QString UserPath() const;        // in the per-user data folder

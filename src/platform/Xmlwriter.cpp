@@ -175,25 +175,40 @@ void TXmlFileWriter::BeginFile(const QString& path)
     WriteOut(Chunk);
 }
 
+void TXmlFileWriter::Refuse(const QString& why)
+{
+    File->cancelWriting();
+    File.reset();
+    throw WriteFailure(why);
+}
+
 void TXmlFileWriter::WriteOut(const QByteArray& bytes)
 {
     QString why;
-    if (Written + bytes.size() > XmlMaxWrittenBytes()) {
-        File->cancelWriting();
-        File.reset();
-        throw WriteFailure(TooLargeToRead());
-    }
-    if (!WriteAllBytes(*File, bytes.constData(), bytes.size(), &why)) {
-        File->cancelWriting();
-        File.reset();
-        throw WriteFailure(why);
-    }
+    if (Written + bytes.size() > XmlMaxWrittenBytes())
+        Refuse(TooLargeToRead());
+    if (!WriteAllBytes(*File, bytes.constData(), bytes.size(), &why))
+        Refuse(why);
     Written += bytes.size();
+}
+
+// Every character held is at least two bytes of the file.
+bool TXmlFileWriter::PastLimit(qint64 more) const
+{
+    return Written + 2 * (qint64(Body.size()) + more) > XmlMaxWrittenBytes();
+}
+
+void TXmlFileWriter::Room(qint64 more)
+{
+    if (File && PastLimit(more))
+        Refuse(TooLargeToRead());
 }
 
 void TXmlFileWriter::Flush(qsizetype atLeast)
 {
-    if (!File || Body.size() < atLeast || Body.isEmpty())
+    // The writer's text is the one buffer that grows with the document: held past the limit, it
+    // goes out now, where the exact count refuses it, and never grows on until the end.
+    if (!File || Body.isEmpty() || (Body.size() < atLeast && !PastLimit(0)))
         return;
     // A high surrogate at the end waits for the next part, which may hold its other half.
     const bool keepLast = Body.back().isHighSurrogate();
@@ -206,6 +221,60 @@ void TXmlFileWriter::Flush(qsizetype atLeast)
     if (keepLast)
         Body += last;
     WriteOut(Chunk);
+}
+
+namespace {
+
+// A piece of a long text: what is escaped and held at once.
+constexpr qsizetype kPieceChars = 1 << 16;
+
+} // namespace
+
+void TXmlFileWriter::WritePieces(QStringView text, void (*write)(TXmlWriter&, QStringView))
+{
+    do {
+        qsizetype count = std::min(kPieceChars, text.size());
+        // A character of two code units goes into one piece.
+        if (count < text.size() && text[count - 1].isHighSurrogate())
+            --count;
+        write(W, text.first(count));
+        Flush(kPieceChars);
+        text = text.sliced(count);
+    } while (!text.isEmpty());
+}
+
+void TXmlFileWriter::WriteText(QStringView text)
+{
+    WritePieces(text, WriteXmlText);
+}
+
+void TXmlFileWriter::CopyToken(const TXmlTokenReader& r)
+{
+    // QXmlStreamWriter escapes a text whole, into a copy, and a value cannot be written in
+    // pieces: its size is counted first, and one that would pass the limit is never escaped.
+    switch (r.Type()) {
+    case TXmlToken::StartElement: {
+        qint64 chars = 2 + r.Name().size();
+        for (int i = 0; i < r.AttributeCount(); ++i)
+            chars += 4 + r.AttributeName(i).size() + XmlEscapedChars(r.AttributeValue(i));
+        Room(chars);
+        break;
+    }
+    case TXmlToken::Characters:
+        if (r.IsCdata())
+            WritePieces(r.Text(), [](TXmlWriter& w, QStringView piece) { w.writeCDATA(piece); });
+        else
+            WriteText(r.Text());
+        return;
+    case TXmlToken::Comment:
+    case TXmlToken::ProcessingInstruction:
+        Room(7 + r.Name().size() + r.Text().size());
+        break;
+    case TXmlToken::EndElement:
+    case TXmlToken::EndDocument:
+        break;
+    }
+    W.writeCurrentToken(r);
 }
 
 bool TXmlFileWriter::WritePart(const std::function<void(TXmlWriter&)>& write)
@@ -256,6 +325,31 @@ QString NonXmlTextNote(const QString& item)
     // The item's name may hold them too, and the log is a text file of lines.
     ReplaceNonXmlCharacters(note);
     return note;
+}
+
+qint64 XmlEscapedChars(QStringView text)
+{
+    qint64 chars = 0;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            chars += 6; // &quot;
+            break;
+        case u'&':
+        case u'\n':
+        case u'\r':
+            chars += 5; // &amp; &#10; &#13;
+            break;
+        case u'<':
+        case u'>':
+        case u'\t':
+            chars += 4; // &lt; &gt; &#9;
+            break;
+        default:
+            ++chars;
+        }
+    }
+    return chars;
 }
 
 void WriteXmlText(TXmlWriter& w, QStringView text)

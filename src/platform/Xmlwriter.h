@@ -37,6 +37,7 @@ public:
     void writeCharacters(const QString& text);
     void writeTextElement(const QString& name, const QString& text);
     void writeComment(const QString& text);
+    void writeCDATA(QStringView text) { W.writeCDATA(text.toString()); }
     // The token a token reader returned last (a parsed file holds no control characters).
     void writeCurrentToken(const TXmlTokenReader& reader);
     bool hasError() const { return W.hasError(); }
@@ -69,8 +70,20 @@ public:
     // that leaves the old file as it was. Raises EXmlError naming the file.
     void BeginFile(const QString& path);
     // With a file begun: writes what the writer has produced so far once it holds at least
-    // `atLeast` characters. Raises EXmlError naming the file.
+    // `atLeast` characters, or once what it holds could take the file past XmlMaxWrittenBytes
+    // (the file is then refused as SaveToFile refuses it). Raises EXmlError naming the file.
     void Flush(qsizetype atLeast = 0);
+    // With a file begun: refuses the file as Flush does when what was written, what the writer
+    // holds and `more` characters would pass XmlMaxWrittenBytes, before they are made.
+    void Room(qint64 more);
+    // Text content as WriteXmlText writes it, in pieces, each written to the begun file before
+    // the next is escaped: a long text never stands escaped in memory whole.
+    void WriteText(QStringView text);
+    // The token a token reader returned last, as TXmlWriter::writeCurrentToken writes it, except
+    // that character data goes as WriteText writes it (a CDATA section as sections of a piece
+    // each), and that a start tag, comment or processing instruction that would take the file
+    // past XmlMaxWrittenBytes is refused before it is escaped.
+    void CopyToken(const TXmlTokenReader& reader);
     // Writes through a temporary file that replaces the target only once complete, so a failed
     // save leaves the old file as it was. Raises EXmlError naming the file, also for a document
     // past XmlMaxWrittenBytes, which the readers would refuse.
@@ -90,6 +103,11 @@ private:
     static void AppendBody(const QChar* begin, const QChar* end, TBodyState& state, QByteArray& out);
     static void AppendTail(const TBodyState& state, QByteArray& out);
     void WriteOut(const QByteArray& bytes);
+    // Drops the begun file and raises.
+    [[noreturn]] void Refuse(const QString& why);
+    bool PastLimit(qint64 more) const;
+    // Writes the text in pieces through `write`, flushing after each.
+    void WritePieces(QStringView text, void (*write)(TXmlWriter&, QStringView));
     EXmlError WriteFailure(const QString& why) const;
 
     QString Body;
@@ -104,6 +122,10 @@ private:
 // What a log line says of an item (`item` names it) whose texts held characters that XML 1.0
 // cannot carry, when a writer has written it.
 QString NonXmlTextNote(const QString& item);
+
+// How many characters the text takes once the writer has escaped it (as an attribute value, or
+// as text content written by WriteXmlText), counted without making the escaped text.
+qint64 XmlEscapedChars(QStringView text);
 
 // Writes text content the way TXmlWriter::writeCharacters does, except that tabs, line
 // feeds and carriage returns go out as character references: a reader turns a raw carriage

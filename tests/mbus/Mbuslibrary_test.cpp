@@ -3,19 +3,23 @@
 
 #include "comm/Logsink.h"
 #include "mbus/Mbuslibrary.h"
+#include "platform/Messagetext.h"
 #include "platform/Programfolder.h"
 #include "platform/Xmlreader.h"
 
 #include "support/PlainNode.h"
+#include "support/ScarceResources.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -400,11 +404,19 @@ TEST_F(MBusLibrary, AForeignOrBrokenUserFileIsNeverOverwritten)
         {"wrong root", Encode(LibraryXml("", "<Database type=\"MBUS METERS\">").replace("</database>", "</Database>"), TEncoding::Utf16Bom),
          "is not an M-Bus meter library"},
         {"broken", Encode(LibraryXml("<manufacturer name=\"a\">"), TEncoding::Utf16Bom), "cannot be read"},
+        // The reader refuses these: a meter stored into one would be gone at the next start.
+        {"database of another type", Encode(LibraryXml("", "<database type=\"MBUS meters\">"), TEncoding::Utf16Bom),
+         "is not an M-Bus meter library"},
+        {"database without type", Encode(LibraryXml("", "<database>"), TEncoding::Utf16Bom), "is not an M-Bus meter library"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteFile(UserFile("mbus_meters_user.bxl"), c.Bytes);
         TMBusLibrary& lib = Open();
+        // A root the reader refuses is refused in the reader's words.
+        QString words = QStringLiteral("(the reader took it)");
+        if (!lib.Problems.isEmpty() && lib.Problems[0].endsWith("; nothing was read"))
+            words = lib.Problems[0].mid(lib.UserPath().size() + 2).chopped(int(strlen("; nothing was read")));
         const auto meter = ProjectMeter("m", 1);
         lib.StoreMeter(*meter, *lib.AddManufacturer("Acme"), "m");
         try {
@@ -413,8 +425,12 @@ TEST_F(MBusLibrary, AForeignOrBrokenUserFileIsNeverOverwritten)
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().startsWith("\"" + lib.UserPath() + "\"")) << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(c.Says)) << e.Message().toStdString();
+            if (QString::fromUtf8(c.Says).contains("library")) {
+                EXPECT_TRUE(e.Message().contains(" is " + words + "; ")) << e.Message().toStdString() << "\n" << words.toStdString();
+            }
         }
         EXPECT_EQ(ReadFile(lib.UserPath()), c.Bytes);
+        EXPECT_EQ(QDir(QFileInfo(lib.UserPath()).absolutePath()).entryList(QDir::Files), QStringList{"mbus_meters_user.bxl"});
         EXPECT_EQ(lib.PendingMeters.size(), 1u);
     }
 }
@@ -556,4 +572,136 @@ TEST_F(MBusLibrary, AnElementOfTinyNodesIsPassedOverOrRefusedAtItsPlace)
         << problem.toStdString();
     ASSERT_EQ(User->Count(), 1);
     EXPECT_EQ(User->Item(0)->Item(0)->Text(), "one");
+}
+
+// A name of thousands of characters in thousands of bad meters: the problems read start with a
+// hundred lines, each quoting the name cut short, and go on with one line per kind that counts the
+// rest, over both files and over every later file read into the library.
+TEST_F(MBusLibrary, ManyProblemsMakeAHundredLinesAndACountPerKind)
+{
+    const QString longName = QString(10000, u'N');
+    const auto shelf = [&](int badMeters) {
+        return "<manufacturer name=\"" + longName + "\">" + QStringLiteral("<meter/>").repeated(badMeters) + MeterXml("good") +
+               "</manufacturer>";
+    };
+    const QString nameless = QStringLiteral("<manufacturer>") + MeterXml("lost") + "</manufacturer>";
+    const auto more = [](int count, const char* what) {
+        return QStringLiteral("… and %1 more %2").arg(QLocale().toString(count), QString::fromUtf8(what));
+    };
+    struct TCase {
+        const char* Name;
+        QString Maker, User;
+        int ReadAgain;   // times the maker's file is read into the library once more
+        QStringList Counted;
+    } cases[] = {
+        {"one file", shelf(300), QString(), 0, {more(200, "meters skipped")}},
+        {"both files", shelf(70), shelf(70), 0, {more(40, "meters skipped")}},
+        {"kinds counted apart", shelf(120) + nameless.repeated(30), shelf(1), 0,
+         {more(21, "meters skipped"), more(30, "manufacturers skipped with their meters")}},
+        {"read again", shelf(70), QString(), 2, {more(110, "meters skipped")}},
+        {"one past the hundred", shelf(101), QString(), 0, {more(1, "meter skipped")}},
+    };
+    const QString cut = "manufacturer \"" + longName.left(QuotedNameMaxChars) + "…\", meter ";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(ProgramFile("mbus_meters.bxl"), Encode(LibraryXml(c.Maker), TEncoding::Utf16Bom));
+        QFile::remove(UserFile("mbus_meters_user.bxl"));
+        if (!c.User.isEmpty())
+            WriteFile(UserFile("mbus_meters_user.bxl"), Encode(LibraryXml(c.User), TEncoding::Utf16Bom));
+        TMBusLibrary& lib = Open();
+        for (int i = 0; i < c.ReadAgain; ++i)
+            EXPECT_TRUE(lib.LoadFromFile(ProgramFile("mbus_meters.bxl"), *Maker));
+        const QStringList& lines = lib.Problems.Lines();
+        ASSERT_EQ(lines.size(), TProblemList::MaxLines + c.Counted.size()) << lines.mid(TProblemList::MaxLines).join('\n').toStdString();
+        EXPECT_EQ(lines.mid(TProblemList::MaxLines), c.Counted);
+        for (int i = 0; i < TProblemList::MaxLines; ++i) {
+            EXPECT_LT(lines[i].size(), 400) << i;
+            if (lines[i].contains("meter ")) {
+                EXPECT_TRUE(lines[i].contains(cut)) << lines[i].left(200).toStdString();
+            }
+        }
+        // The good meters load all the same.
+        EXPECT_EQ(lib.LibraryMeters.Count(), (1 + c.ReadAgain) * int(c.Maker.count("good")) + int(c.User.count("good")));
+    }
+}
+
+// A store copies the file in pieces and counts what it writes as it goes: a text or a value that
+// the writer's escaping would take past the limit is refused with the file as it was and no
+// temporary file left; one just under the limit is stored and reads back whole.
+TEST_F(MBusLibrary, AStoreOverALongTextOrValueStaysWithinTheLimit)
+{
+    const TXmlLimitsScope limits(TXmlLimits{32 * 1024, 1024 * 1024});   // 64 KB written at the most
+    struct TCase {
+        const char* Name;
+        QString Element;   // as the file holds it (UTF-8): quotes and ">" one byte each
+        QString Written;   // as the store writes it, for one that is stored
+    } cases[] = {
+        {"text of quotes", "<note>" + QString(6000, u'"') + "</note>", QString()},
+        {"text of greater-than signs", "<note>" + QString(9000, u'>') + "</note>", QString()},
+        {"value of quotes", "<note v='" + QString(6000, u'"') + "'/>", QString()},
+        {"value of a manufacturer", "<manufacturer name='" + QString(6000, u'"') + "'/>", QString()},
+        {"text just under", "<note>" + QString(2000, u'"') + "</note>",
+         "<note>" + QStringLiteral("&quot;").repeated(2000) + "</note>"},
+        {"value just under", "<note v='" + QString(2000, u'"') + "'/>",
+         "<note v=\"" + QStringLiteral("&quot;").repeated(2000) + "\"/>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray before =
+            Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("Old") + "</manufacturer>" + c.Element,
+                              QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
+                   TEncoding::Utf8);
+        WriteFile(UserFile("mbus_meters_user.bxl"), before);
+        TMBusLibrary& lib = Open();
+        ASSERT_TRUE(lib.Problems.isEmpty()) << lib.Problems.join('\n').toStdString();
+        lib.StoreMeter(*ProjectMeter("new", 1), *User->Item(0), "new");
+        QString refusal = QStringLiteral("(stored)");
+        try {
+            lib.SaveToFile();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(QDir(QFileInfo(lib.UserPath()).absolutePath()).entryList(QDir::Files), QStringList{"mbus_meters_user.bxl"});
+        if (c.Written.isEmpty()) {
+            EXPECT_TRUE(refusal.startsWith("Cannot write \"" + lib.UserPath() + "\": it would be larger than 65536 bytes"))
+                << refusal.left(300).toStdString();
+            EXPECT_TRUE(refusal.endsWith("what the file held before is still there")) << refusal.right(300).toStdString();
+            EXPECT_EQ(ReadFile(lib.UserPath()), before);
+            EXPECT_EQ(lib.PendingMeters.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(refusal, "(stored)");
+        EXPECT_TRUE(ReadFile(lib.UserPath()).contains(Encode(c.Written, TEncoding::Utf16NoBom)));
+        Open();
+        EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
+        ASSERT_EQ(User->Count(), 1);
+        ASSERT_EQ(User->Item(0)->Count(), 2);
+        EXPECT_EQ(User->Item(0)->Item(1)->Text(), "new");
+    }
+}
+
+// The store escapes a long text a piece at a time: half a million quotes, six characters each once
+// escaped, are stored where the address space has room for the text but not for its escaped whole.
+TEST_F(MBusLibrary, AStoreOverALongTextTakesNoMemoryInProportionToIt)
+{
+    const TXmlLimitsScope limits(TXmlLimits{8 * 1024 * 1024, 1024 * 1024});
+    const int quotes = 500 * 1000;
+    WriteFile(UserFile("mbus_meters_user.bxl"),
+              Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("Old") + "</manufacturer><note>" + QString(quotes, u'"') +
+                                    "</note>",
+                                QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
+                     TEncoding::Utf8));
+    TMBusLibrary& lib = Open();
+    lib.StoreMeter(*ProjectMeter("new", 1), *User->Item(0), "new");
+    const int result = RunWithAddressSpaceLimit(12 << 20, [&lib] {
+        lib.SaveToFile();
+        return 0;
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_GT(QFileInfo(lib.UserPath()).size(), 2 * 6 * qint64(quotes));
+    Open();
+    EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
+    ASSERT_EQ(User->Count(), 1);
+    ASSERT_EQ(User->Item(0)->Count(), 2);
+    EXPECT_EQ(User->Item(0)->Item(1)->Text(), "new");
 }

@@ -143,6 +143,45 @@ TEST(XmlFileWriter, AnUnfinishedFileLeavesTheOldOne)
     }
 }
 
+// What the writer holds counts toward the limit as it grows: a document past the limit is refused
+// while it is made, once what went to the file and what is held pass it, however rarely the
+// caller flushes; the old file stays and no temporary file is left.
+TEST(XmlFileWriter, ADocumentPastTheLimitIsRefusedAsItGrows)
+{
+    const TXmlLimitsScope limits(TXmlLimits{4 * 1024, XmlLimits().TreeBytes});   // 8 KB written at the most
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grown.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    for (const qsizetype atLeast : {qsizetype(0), qsizetype(1) << 30}) {
+        SCOPED_TRACE(atLeast);
+        TXmlFileWriter file;
+        file.BeginFile(path);
+        TXmlWriter& w = file.Writer();
+        w.writeStartElement(QStringLiteral("r"));
+        // Each element is at least 48 bytes of the file: <e n="0123456789abcdef"/>.
+        int elements = 0;
+        QString refusal = QStringLiteral("(not refused)");
+        try {
+            for (; elements < 10000; ++elements) {
+                w.writeEmptyElement(QStringLiteral("e"));
+                w.writeAttribute(QStringLiteral("n"), QStringLiteral("0123456789abcdef"));
+                file.Flush(atLeast);
+            }
+        } catch (const EXmlError& e) {
+            refusal = e.Message();
+        }
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("Cannot write \"%1\": it would be larger than 8192 bytes").arg(path)))
+            << refusal.toStdString();
+        EXPECT_LE(elements, 8192 / 48 + 1);
+        EXPECT_EQ(FileBytes(path), "old");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"grown.xml"});
+    }
+}
+
 // ---- Characters that XML 1.0 cannot carry ----------------------------------------------------------
 
 namespace {

@@ -205,7 +205,7 @@ TwinMBusDatabase::~TwinMBusDatabase()
         try {
             Library.SaveToFile();
         } catch (const std::exception& e) {
-            Library.Problems << ExceptionText(e);
+            Library.Problems.Add(OtherProblems, [&] { return ExceptionText(e); });
         }
     }
     if (winMBusDatabase == this)

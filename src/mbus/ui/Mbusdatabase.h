@@ -75,7 +75,7 @@ public:
     void mnuDeselectAllClick() { SetAllChecked(false); }
 
     // What reading the files skipped, one line each (file, line, what).
-    const QStringList& Problems() const { return Library.Problems; }
+    const QStringList& Problems() const { return Library.Problems.Lines(); }
 
     QTreeWidget* MeterTree = nullptr;
     QTableWidget* ValueList = nullptr;
