@@ -103,10 +103,14 @@ constexpr qsizetype kFlushChars = 1 << 16;
 void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vector<TPendingGroup>& groups)
 {
     std::unique_ptr<TXmlTokenReader> reader;
+    // What the writer holds is the read's, until the reader goes.
+    const std::unique_ptr<TXmlFileWriter, void (*)(TXmlFileWriter*)> charging(&file, [](TXmlFileWriter* f) { f->ChargeTo(nullptr); });
     const auto next = [&] {
         try {
-            if (!reader)
+            if (!reader) {
                 reader = std::make_unique<TXmlTokenReader>(OpenXmlFile(base));
+                file.ChargeTo(reader.get());
+            }
             return reader->Next();
         } catch (const EXmlError& e) {
             throw Exception(QStringLiteral("\"%1\" cannot be read: %2; it was left as it is.").arg(base, e.Message()));
@@ -224,6 +228,14 @@ struct TFileReading {
     std::vector<TMBusLibraryShelf>& Shelves;
     TProblemList& Problems;
     int& Meters;
+    const TXmlChildReader* Reading = nullptr; // the problems are the read's memory while it goes on
+
+    void Note(const TProblemKind& kind, const QString& path, qint64 line, const std::function<QString()>& what)
+    {
+        Problem(Problems, kind, path, line, what);
+        if (Reading)
+            Reading->Keep(Problems.Bytes());
+    }
 
     bool Read(const QString& path)
     {
@@ -231,6 +243,8 @@ struct TFileReading {
             return false;
         try {
             TXmlChildReader reader(OpenXmlFile(path));
+            Reading = &reader;
+            const std::unique_ptr<TFileReading, void (*)(TFileReading*)> reading(this, [](TFileReading* r) { r->Reading = nullptr; });
             const TXmlElement root = reader.ReadRoot();
             if (!IsLibraryRoot(root.tagName(), root.findAttribute(kTypeName))) {
                 Problem(Problems, kFilesNotRead, path, 0, [] { return kNotALibrary + QStringLiteral("; nothing was read"); });
@@ -249,7 +263,7 @@ struct TFileReading {
     void ReadManufacturer(const TXmlElement& e, const QString& path, qint64 line)
     {
         if (!e.hasAttribute(kName)) {
-            Problem(Problems, kManufacturersSkipped, path, line,
+            Note(kManufacturersSkipped, path, line,
                     [] { return QStringLiteral("a manufacturer without \"name\" was skipped with its meters"); });
             return;
         }
@@ -264,7 +278,7 @@ struct TFileReading {
             try {
                 meter->LoadFromXML(m);
             } catch (const std::exception& x) {
-                Problem(Problems, kMetersSkipped, path, line, [&] {
+                Note(kMetersSkipped, path, line, [&] {
                     return QStringLiteral("manufacturer %1, meter %2 was skipped: %3").arg(QuotedName(shelf.Name)).arg(number).arg(ExceptionText(x));
                 });
                 continue;

@@ -38,6 +38,14 @@ void TProblemList::AddMore(const TProblemKind& kind, qint64 count)
             .arg(QLocale().toString(it->Count), QString::fromUtf8(it->Count == 1 ? kind.One : kind.Many));
 }
 
+qint64 TProblemList::Bytes() const
+{
+    qint64 bytes = qint64(capacity()) * qint64(sizeof(QString));
+    for (const QString& line : *this)
+        bytes += 2 * qint64(line.capacity());
+    return bytes;
+}
+
 void TProblemList::Append(const TProblemList& other)
 {
     for (size_t i = 0; i < other.FullKinds.size(); ++i)

@@ -38,6 +38,8 @@ public:
     void Append(const TProblemList& other);
 
     const QStringList& Lines() const { return *this; }
+    // What the lines take in memory.
+    qint64 Bytes() const;
     using QStringList::at;
     using QStringList::begin;
     using QStringList::cbegin;

@@ -532,12 +532,9 @@ TXmlChildReader::TXmlChildReader(std::unique_ptr<QFile> file)
 
 TXmlChildReader::~TXmlChildReader() = default;
 
-TXmlBudget& TXmlChildReader::ReadBudget() { return *Budget; }
-
-void TXmlChildReader::Charge(TXmlCharge& charge, qint64 bytes)
+void TXmlChildReader::Keep(qint64 bytes) const
 {
-    charge.Bind(Budget.get());
-    if (!charge.Set(bytes))
+    if (!Kept.Set(bytes))
         throw Parser->OverBudget();
 }
 
@@ -591,12 +588,9 @@ TXmlTokenReader::TXmlTokenReader(std::unique_ptr<QFile> file)
 
 TXmlTokenReader::~TXmlTokenReader() = default;
 
-TXmlBudget& TXmlTokenReader::ReadBudget() { return *Budget; }
-
-void TXmlTokenReader::Charge(TXmlCharge& charge, qint64 bytes)
+void TXmlTokenReader::Keep(qint64 bytes) const
 {
-    charge.Bind(Budget.get());
-    if (!charge.Set(bytes))
+    if (!Kept.Set(bytes))
         throw Parser->OverBudget();
 }
 

@@ -291,14 +291,15 @@ public:
     // Line and column of the element that NextChild returned last.
     qint64 ChildLine() const { return Line; }
     qint64 ChildColumn() const { return Column; }
-    // The read's budget, for what the caller keeps of the read besides the elements (a list of
-    // problems): `charge` holds `bytes` from now on, charged to it; raises EXmlError at the
-    // reader's place when that does not fit.
-    TXmlBudget& ReadBudget();
-    void Charge(TXmlCharge& charge, qint64 bytes);
+    // What the caller keeps of the read besides its elements (a list of problems) holds `bytes`
+    // from now on, charged to the read's budget; raises EXmlError at the reader's place when
+    // that does not fit.
+    void Keep(qint64 bytes) const;
+    const TXmlBudget& ReadBudget() const { return *Budget; }
 
 private:
     std::unique_ptr<TXmlBudget> Budget; // goes last: everything of the read gives back to it
+    mutable TXmlCharge Kept{Budget.get()};
     std::unique_ptr<TXmlPullParser> Parser;
     std::unique_ptr<QIODevice> Source; // the file the parser reads, if it reads one
     TXmlTree RootTree;
@@ -342,13 +343,13 @@ public:
     bool IsCdata() const;
     // Character data that is only blanks (a CDATA section never is).
     bool IsWhitespace() const;
-    // The read's budget, for what a copy holds of what it read before it is written out: as
-    // TXmlChildReader's.
-    TXmlBudget& ReadBudget();
-    void Charge(TXmlCharge& charge, qint64 bytes);
+    // What a copy holds of what it read before it is written out: as TXmlChildReader::Keep.
+    void Keep(qint64 bytes) const;
+    const TXmlBudget& ReadBudget() const { return *Budget; }
 
 private:
     std::unique_ptr<TXmlBudget> Budget;
+    mutable TXmlCharge Kept{Budget.get()};
     std::unique_ptr<TXmlPullParser> Parser;
     std::unique_ptr<QIODevice> Source;
     int OpenElements = 0;

@@ -202,6 +202,31 @@ void TXmlFileWriter::Room(qint64 more)
 {
     if (File && PastLimit(more))
         Refuse(TooLargeToRead());
+    Hold(more);
+}
+
+// The text held grows by `more` characters; an escaped copy of them is made on the way (the
+// stream writer escapes a value whole), and they go into the bytes of the chunk when flushed.
+void TXmlFileWriter::Hold(qint64 more)
+{
+    if (!Reading)
+        return;
+    const qint64 held = std::max<qint64>(Body.capacity(), Body.size() + more) * 2 + 2 * more
+                        + std::max<qint64>(Chunk.capacity(), 2 * (Body.size() + more));
+    try {
+        Reading->Keep(held);
+    } catch (const EXmlError& e) {
+        if (!File)
+            throw;
+        Refuse(e.Message());
+    }
+}
+
+void TXmlFileWriter::ChargeTo(const TXmlTokenReader* reader)
+{
+    if (Reading && !reader)
+        Reading->Keep(0);
+    Reading = reader;
 }
 
 void TXmlFileWriter::Flush(qsizetype atLeast)
@@ -237,6 +262,7 @@ void TXmlFileWriter::WritePieces(QStringView text, void (*write)(TXmlWriter&, QS
         // A character of two code units goes into one piece.
         if (count < text.size() && text[count - 1].isHighSurrogate())
             --count;
+        Hold(count);
         write(W, text.first(count));
         Flush(kPieceChars);
         text = text.sliced(count);
@@ -275,6 +301,7 @@ void TXmlFileWriter::CopyToken(const TXmlTokenReader& r)
         break;
     }
     W.writeCurrentToken(r);
+    Hold(0);
 }
 
 bool TXmlFileWriter::WritePart(const std::function<void(TXmlWriter&)>& write)

@@ -84,6 +84,10 @@ public:
     // each), and that a start tag, comment or processing instruction that would take the file
     // past XmlMaxWrittenBytes is refused before it is escaped.
     void CopyToken(const TXmlTokenReader& reader);
+    // While a copy reads `reader`: what the writer holds (its text, the bytes of a part, the
+    // escaped copy of a value) is charged to that read's budget, and a part that would pass it is
+    // refused as one past the size limit is. nullptr ends it, before the reader goes.
+    void ChargeTo(const TXmlTokenReader* reader);
     // Writes through a temporary file that replaces the target only once complete, so a failed
     // save leaves the old file as it was. Raises EXmlError naming the file, also for a document
     // past XmlMaxWrittenBytes, which the readers would refuse.
@@ -106,6 +110,7 @@ private:
     // Drops the begun file and raises.
     [[noreturn]] void Refuse(const QString& why);
     bool PastLimit(qint64 more) const;
+    void Hold(qint64 more);
     // Writes the text in pieces through `write`, flushing after each.
     void WritePieces(QStringView text, void (*write)(TXmlWriter&, QStringView));
     EXmlError WriteFailure(const QString& why) const;
@@ -117,6 +122,7 @@ private:
     qint64 Written = 0;
     TBodyState State;
     QByteArray Chunk;
+    const TXmlTokenReader* Reading = nullptr;
 };
 
 // What a log line says of an item (`item` names it) whose texts held characters that XML 1.0

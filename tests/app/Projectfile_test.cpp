@@ -1367,8 +1367,9 @@ TEST_F(ProjectFile_, EveryShapeOfAFileReadsWithinTheBudgetOrIsRefusedAtItsPlace)
         if (!shape.Refusal) {
             ASSERT_TRUE(tree.LoadFromFile());
             EXPECT_EQ(tree.GetConverterCount(), shape.Bytes.count("<converter"));
-            if (shape.Bytes.startsWith("<?xml"))
+            if (shape.Bytes.startsWith("<?xml")) {
                 EXPECT_EQ(tree.GetConverter(0)->GetName(), wide);
+            }
             continue;
         }
         const QString refused = ExceptionOf([&] { tree.LoadFromFile(); });

@@ -684,7 +684,9 @@ TEST_F(MBusLibrary, AStoreOverALongTextOrValueStaysWithinTheLimit)
 // escaped, are stored where the address space has room for the text but not for its escaped whole.
 TEST_F(MBusLibrary, AStoreOverALongTextTakesNoMemoryInProportionToIt)
 {
-    const TXmlLimitsScope limits(TXmlLimits{8 * 1024 * 1024, 1024 * 1024});
+    // The read's budget has room for the text and a few escaped pieces of it, as the address
+    // space has.
+    const TXmlLimitsScope limits(TXmlLimits{8 * 1024 * 1024, 4 * 1024 * 1024});
     const int quotes = 500 * 1000;
     WriteFile(UserFile("mbus_meters_user.bxl"),
               Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("Old") + "</manufacturer><note>" + QString(quotes, u'"') +
@@ -704,4 +706,63 @@ TEST_F(MBusLibrary, AStoreOverALongTextTakesNoMemoryInProportionToIt)
     ASSERT_EQ(User->Count(), 1);
     ASSERT_EQ(User->Item(0)->Count(), 2);
     EXPECT_EQ(User->Item(0)->Item(1)->Text(), "new");
+}
+
+// The library's read and its store are held to the read's budget (four times the file and a
+// small constant here): a shape that makes the parser's memory or the store's escaped copy large
+// is refused at its place, the store leaving the file byte for byte as it was; an honest file of
+// the same budget reads and stores whole.
+TEST_F(MBusLibrary, ReadsAndStoresAreHeldToTheReadsBudget)
+{
+    const TXmlLimitsScope limits(TXmlLimits{64 * 1024 * 1024, 4 * 1024 * 1024, 4});
+    // expat keeps each distinct name, about a hundred bytes, ten times what the file spends on it.
+    QString names;
+    for (int i = 0; i < 100000; ++i)
+        names += QStringLiteral("<n%1/>").arg(i);
+    struct TCase {
+        const char* Name;
+        QString Element; // after a manufacturer "Acme" of one meter, in the root
+        const char* ReadRefusal; // a pattern of the problem line; nullptr: read whole
+        bool Stored;
+    } cases[] = {
+        {"distinct names in a skipped child", "<note>" + names + "</note>", "line 3, column [0-9]+: reading the file needs more than the reader takes in memory", false},
+        // Escaped, the value is six times its characters, held twice while it is written: more
+        // than four times the file.
+        {"a value of quotes that the store escapes", "<note v='" + QString(200000, u'"') + "'/>", nullptr, false},
+        {"a value of letters", "<note v='" + QString(200000, u'x') + "'/>", nullptr, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray before =
+            Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("Old") + "</manufacturer>\n" + c.Element,
+                              QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
+                   TEncoding::Utf8);
+        WriteFile(UserFile("mbus_meters_user.bxl"), before);
+        TMBusLibrary& lib = Open();
+        if (c.ReadRefusal) {
+            ASSERT_EQ(lib.Problems.size(), 1);
+            EXPECT_TRUE(lib.Problems[0].contains(QRegularExpression(c.ReadRefusal))) << lib.Problems[0].toStdString();
+            continue;
+        }
+        ASSERT_TRUE(lib.Problems.isEmpty()) << lib.Problems.join('\n').toStdString();
+        lib.StoreMeter(*ProjectMeter("new", 1), *User->Item(0), "new");
+        QString refusal = QStringLiteral("(stored)");
+        try {
+            lib.SaveToFile();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(QDir(QFileInfo(lib.UserPath()).absolutePath()).entryList(QDir::Files), QStringList{"mbus_meters_user.bxl"});
+        if (!c.Stored) {
+            EXPECT_TRUE(refusal.contains(QRegularExpression("^Cannot write \".*\": line 3, column [0-9]+: reading the file needs more than "
+                                                            "the reader takes in memory")))
+                << refusal.left(300).toStdString();
+            EXPECT_EQ(ReadFile(lib.UserPath()), before);
+            continue;
+        }
+        EXPECT_EQ(refusal, "(stored)");
+        Open();
+        ASSERT_EQ(User->Count(), 1);
+        EXPECT_EQ(User->Item(0)->Count(), 2);
+    }
 }

@@ -148,7 +148,7 @@ TEST(XmlFileWriter, AnUnfinishedFileLeavesTheOldOne)
 // caller flushes; the old file stays and no temporary file is left.
 TEST(XmlFileWriter, ADocumentPastTheLimitIsRefusedAsItGrows)
 {
-    const TXmlLimitsScope limits(TXmlLimits{4 * 1024, XmlLimits().TreeBytes});   // 8 KB written at the most
+    const TXmlLimitsScope limits(TXmlLimits{4 * 1024, XmlLimits().BudgetBytes});   // 8 KB written at the most
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grown.xml"));
     {
