@@ -33,6 +33,16 @@ TXmlBudget::TXmlBudget(qint64 fileBytes)
 {
 }
 
+namespace {
+
+thread_local TXmlBudget::TFigures LastBudget;
+
+} // namespace
+
+TXmlBudget::~TXmlBudget() { LastBudget = TFigures{Most, Highest}; }
+
+TXmlBudget::TFigures TXmlBudget::LastEnded() { return LastBudget; }
+
 bool TXmlBudget::TryTake(qint64 bytes)
 {
     if (bytes > Most - Held) {

@@ -83,6 +83,14 @@ public:
     bool Refused() const { return Refusals > 0; }
     // What a refusal says after its place, of `what` (an element) or of the file as a whole.
     QString Refusal(const QString& what) const;
+    ~TXmlBudget();
+    // The limit and the peak of the last budget that ended on this thread: how close honest files
+    // come to it, for the benchmarks.
+    struct TFigures {
+        qint64 Limit = 0;
+        qint64 Peak = 0;
+    };
+    static TFigures LastEnded();
 
 private:
     qint64 FileBytes;
