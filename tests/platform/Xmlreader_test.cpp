@@ -5,9 +5,11 @@
 #include "platform/Xmlparser.h"
 #include "platform/Xmlreader.h"
 #include "platform/Xmlvalues.h"
+#include "platform/Xmlwriter.h"
 #include "support/ExceptionOf.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -685,4 +687,44 @@ TEST(XmlReading, ExpatsOwnMemoryIsChargedToTheRead)
     EXPECT_TRUE(refused.contains(QRegularExpression("^line 1, column [0-9]+: reading the file needs more than the reader takes in memory "
                                                     "for a file of [0-9]+ bytes")))
         << refused.toStdString();
+}
+
+// The writers write up to the largest file the readers open, and not a byte more: a document of
+// exactly that size is written and read back whole, one character more is refused and leaves the
+// file as it was.
+TEST(XmlReading, AFileOfTheLargestSizeTheWriterWritesOpens)
+{
+    const TXmlLimitsScope limits(TXmlLimits{16 * 1024, XmlLimits().BudgetBytes, 4});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("largest.xml");
+    const auto write = [&](qsizetype chars) {
+        TXmlFileWriter file;
+        file.BeginFile(path);
+        file.Writer().writeTextElement(QStringLiteral("r"), QString(chars, u'x'));
+        file.SaveToFile(path);
+        return QFileInfo(path).size();
+    };
+    const qint64 empty = write(0);
+    // Each character is two bytes of UTF-16.
+    const qsizetype chars = qsizetype((XmlMaxWrittenBytes() - empty) / 2);
+    ASSERT_EQ(write(chars), XmlMaxWrittenBytes());
+    TXmlChildReader reader(OpenXmlFile(path));
+    EXPECT_EQ(reader.ReadRoot().tagName(), QStringLiteral("r"));
+    EXPECT_TRUE(reader.NextChild().isNull());
+    TXmlTokenReader tokens(OpenXmlFile(path));
+    qsizetype read = 0;
+    for (TXmlToken t = tokens.Next(); t != TXmlToken::EndDocument; t = tokens.Next())
+        if (t == TXmlToken::Characters)
+            read += tokens.Text().size();
+    EXPECT_EQ(read, chars);
+
+    const QByteArray largest = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(ExceptionOf([&] { write(chars + 1); }).contains(QLatin1String("the largest file the program opens")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), largest);
 }
