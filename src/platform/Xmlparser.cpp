@@ -420,7 +420,13 @@ struct TStartTag {
 
 const QStringList kPredefinedEntities{"lt", "gt", "amp", "quot", "apos"};
 
-TStartTag ReadStartTag(TInputWalk w)
+// What a name with its place holds in memory, for the read's budget.
+qint64 Cost(const TPlaced& p) { return qint64(sizeof(TPlaced)) + 2 * qint64(p.Name.capacity() + p.Value.capacity()) + 64; }
+
+// The start tag a refusal names its fault in, as far as the read's budget has room for it: a tag
+// of a million attributes is walked only as far as that, and the refusal then falls back on
+// expat's place and words.
+TStartTag ReadStartTag(TInputWalk w, TXmlCharge& charge)
 {
     TStartTag tag;
     tag.Element = TPlaced{QString(), w.Line, w.Column, QString()};
@@ -430,8 +436,16 @@ TStartTag ReadStartTag(TInputWalk w)
         w.SkipBlanks();
         if (w.AtEnd() || w.Peek() == u'/' || w.Peek() == u'>')
             return tag;
+        if (tag.Attributes.size() == tag.Attributes.capacity()
+            && !charge.Set(charge.Held() + qint64(std::max<size_t>(tag.Attributes.capacity(), 8) * sizeof(TPlaced))))
+            return tag;
+        tag.Attributes.reserve(std::max<size_t>(2 * tag.Attributes.capacity(), 8));
         TPlaced& attribute = tag.Attributes.emplace_back(TPlaced{QString(), w.Line, w.Column, QString()});
         attribute.Name = w.Name();
+        if (!charge.Set(charge.Held() + Cost(attribute))) {
+            tag.Attributes.pop_back();
+            return tag;
+        }
         w.SkipBlanks();
         if (w.Peek() != u'=')
             return tag;
@@ -626,12 +640,14 @@ void TXmlPullParser::OnNamespaceEnd(void* self, const XML_Char*)
     p.BindingStarts.pop_back();
 }
 
-QHash<QString, QString> TXmlPullParser::Scope() const
+QHash<QString, QString> TXmlPullParser::Scope(TXmlCharge& charge) const
 {
     QHash<QString, QString> scope{{QStringLiteral("xml"), QString::fromLatin1(kXmlNamespace)}};
     for (const qsizetype at : BindingStarts) {
         const char* prefix = Bindings.constData() + at;
         const char* uri = prefix + std::strlen(prefix) + 1;
+        if (!charge.Set(charge.Held() + 2 * qint64(std::strlen(prefix) + std::strlen(uri)) + 96))
+            break;
         scope.insert(QString::fromUtf8(prefix), QString::fromUtf8(uri));
     }
     return scope;
@@ -783,7 +799,14 @@ void TXmlPullParser::Begin(const QByteArray& head)
     if (Device)
         MaxBytes = FileByteLimit(Form);
     const bool utf8Mark = HasUtf8Mark(head);
-    const std::optional<TDeclaredName> declared = DeclaredEncoding(HeadText(head));
+    // The declaration, which ends at the first ">", is all that is decoded of the head (the head
+    // is held twice while it is).
+    const qsizetype end = head.indexOf('>');
+    const QByteArray declaration = end < 0 ? head : head.first(std::min(head.size(), end + 4));
+    TXmlCharge decoded(&Budget);
+    if (!decoded.Set(4 * qint64(declaration.size())))
+        throw At(1, 1, Budget.Refusal(QString()));
+    const std::optional<TDeclaredName> declared = DeclaredEncoding(HeadText(declaration));
     // A byte order mark, or the first bytes, tell the encoding: a declaration may only name it.
     const bool plain = Form == TInputForm::Plain && !utf8Mark;
     if (declared && !plain && !NamesTheForm(declared->Name, Form))
@@ -858,8 +881,10 @@ QByteArray TXmlPullParser::ReadBlock(bool& last, const QByteArray& carry)
     const qint64 left = Device ? (Device->isSequential() ? BlockBytes : std::max<qint64>(Device->size() - Device->pos(), 1))
                                : qint64(Bytes.size() - BytesAt);
     const qsizetype size = qsizetype(std::min<qint64>(BlockBytes, left));
-    if (!BlockCharge.Set(qint64(carry.size() + size)))
+    // The carry stands twice while it is copied into the new block.
+    if (!BlockCharge.Set(2 * qint64(carry.size()) + size))
         throw At(Parser ? ExpatLine() : 1, Parser ? ExpatColumn() : 1, Budget.Refusal(QString()));
+    ++Blocks;
     QByteArray block(carry.size() + size, Qt::Uninitialized);
     std::memcpy(block.data(), carry.constData(), size_t(carry.size()));
     if (!Device) {
@@ -982,10 +1007,14 @@ void TXmlPullParser::Feed()
             if (!Parser) {
                 // The declaration decides how everything is read: it is taken whole, however many
                 // blanks it holds.
-                while (!LastFed && !block.contains('>') && BeginsWithDeclaration(block)) {
-                    const QByteArray head = block;
-                    block = ReadBlock(LastFed, head);
+                // Each block read for it is twice the one before, and only its new bytes are
+                // searched, so a declaration of any length costs its length.
+                for (qsizetype searched = 0; !LastFed && block.indexOf('>', searched) < 0 && BeginsWithDeclaration(block);) {
+                    searched = block.size();
+                    BlockBytes = std::min(2 * BlockBytes, kLargestBlockBytes);
+                    block = ReadBlock(LastFed, block);
                 }
+                BlockBytes = kBlockBytes;
                 Begin(block);
                 block.remove(0, Mark);
             }
@@ -997,7 +1026,6 @@ void TXmlPullParser::Feed()
             Finished = true;
             return;
         }
-        ++Blocks;
         status = XML_Parse(Parser, block.constData(), int(block.size()), LastFed ? XML_TRUE : XML_FALSE);
         // expat has kept what it has not parsed in its own buffer, charged as its memory.
         block = QByteArray();
@@ -1042,6 +1070,7 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
     if (!input)
         return At(line, column, what);
     TInputWalk here(input, size, offset, Input, line, column);
+    TXmlCharge charge(&Budget);
     switch (code) {
     case XML_ERROR_UNDEFINED_ENTITY:
         // expat points at a reference in a text, and at the start tag for one in an attribute value.
@@ -1050,7 +1079,7 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
             return At(line, column, QStringLiteral("%1 \"%2\"").arg(what, here.Until(U";")));
         }
         if (here.Peek() == u'<') {
-            if (const std::optional<TPlaced> reference = ReadStartTag(here).UndefinedEntity)
+            if (const std::optional<TPlaced> reference = ReadStartTag(here, charge).UndefinedEntity)
                 return At(reference->Line, reference->Column, QStringLiteral("%1 \"%2\"").arg(what, reference->Name));
         }
         break;
@@ -1058,8 +1087,8 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
         // expat points at the start tag, and checks the attributes' prefixes before the element's.
         if (here.Peek() != u'<')
             break;
-        const TStartTag tag = ReadStartTag(here);
-        const QHash<QString, QString> scope = Scope();
+        const TStartTag tag = ReadStartTag(here, charge);
+        const QHash<QString, QString> scope = Scope(charge);
         for (const TPlaced& a : tag.Attributes) {
             const QString prefix = PrefixOf(a.Name);
             if (!prefix.isEmpty() && !IsNamespaceDeclaration(a.Name) && !scope.contains(prefix))
@@ -1072,8 +1101,8 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
         // prefixes make one.
         if (here.Peek() != u'<')
             return At(line, column, QStringLiteral("%1 \"%2\"").arg(what, here.Name()));
-        const TStartTag tag = ReadStartTag(here);
-        const QHash<QString, QString> scope = Scope();
+        const TStartTag tag = ReadStartTag(here, charge);
+        const QHash<QString, QString> scope = Scope(charge);
         QHash<QString, qsizetype> seen; // namespace and local name: the attribute
         for (qsizetype i = 0; i < qsizetype(tag.Attributes.size()); ++i) {
             const TPlaced& a = tag.Attributes[size_t(i)];
@@ -1085,6 +1114,8 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
             if (earlier != seen.cend())
                 return At(a.Line, a.Column, QStringLiteral("%1 \"%2\" (the same namespace and name as \"%3\")")
                                                 .arg(what, a.Name, tag.Attributes[size_t(*earlier)].Name));
+            if (!charge.Set(charge.Held() + 2 * expanded.size() + 64))
+                break;
             seen.insert(expanded, i);
         }
         break;
@@ -1096,7 +1127,7 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
         // expat points at the start tag: the fault is a declaration in it.
         if (here.Peek() != u'<')
             break;
-        for (const TPlaced& a : ReadStartTag(here).Attributes)
+        for (const TPlaced& a : ReadStartTag(here, charge).Attributes)
             if (IsUnfitDeclaration(code, a.Name, a.Value))
                 return At(a.Line, a.Column, QStringLiteral("%1 (\"%2\")").arg(what, a.Name));
         break;

@@ -79,9 +79,9 @@ public:
     // A refusal of the read's budget at the place of the token returned last.
     EXmlError OverBudget() const { return At(Line(), Column(), Budget.Refusal(QString())); }
 
-    // What the tests of the parser's resource rules count: the blocks handed to expat, and the
-    // most tokens the queue held at once.
-    qint64 BlocksFed() const { return Blocks; }
+    // What the tests of the parser's resource rules count: the blocks read, and the most tokens
+    // the queue held at once.
+    qint64 BlocksRead() const { return Blocks; }
     size_t MostQueued() const { return PeakQueued; }
 
 private:
@@ -119,8 +119,8 @@ private:
     // for a fault inside it that only the whole tag shows (a reference in an attribute value, a
     // prefix, two names of one namespace); the fault is found from there in its input.
     EXmlError Refusal(XML_Error code) const;
-    // The namespaces bound where expat stopped, by prefix.
-    QHash<QString, QString> Scope() const;
+    // The namespaces bound where expat stopped, by prefix, as many as `charge` has room for.
+    QHash<QString, QString> Scope(TXmlCharge& charge) const;
     const TToken& Current() const { return Head < Tokens.size() ? Tokens[Head] : End; }
     QStringView Chars(TUnits at, TUnits count) const { return QStringView(Store.data() + at, qsizetype(count)); }
     TUnits Add(const XML_Char* s, qsizetype count);

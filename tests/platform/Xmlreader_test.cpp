@@ -660,12 +660,18 @@ TEST(XmlReading, ALargeStartTagGrowsTheBlocksAndTinyNodesAfterItWaitInASmallQueu
     TXmlBudget budget(tag.size() + tiny.size());
     std::unique_ptr<TXmlPullParser> parser = Pulled(tag + tiny + "</r>", budget);
     // 64 KiB, 128 KiB, ... 8 MiB: eight blocks take the tag and the rest; one size would take 80.
-    EXPECT_LE(parser->BlocksFed(), 10);
+    EXPECT_LE(parser->BlocksRead(), 10);
     // The token that made expat stop, and one that continues the text the queue began with.
     EXPECT_LE(parser->MostQueued(), TXmlPullParser::kQueuedTokens + 2);
     EXPECT_LE(budget.Peak(), budget.Limit());
     parser.reset();
     EXPECT_EQ(budget.Used(), 0);
+
+    // The same for a declaration that holds four megabytes of blanks, which is read whole before
+    // anything else.
+    const QByteArray declaration = "<?xml version=\"1.0\"" + QByteArray(4 * 1024 * 1024, ' ') + "encoding=\"UTF-8\"?><r/>";
+    TXmlBudget blanks(declaration.size());
+    EXPECT_LE(Pulled(declaration, blanks)->BlocksRead(), 10);
 }
 
 // Everything a read holds is given back to its budget as it goes, expat's own memory included;
