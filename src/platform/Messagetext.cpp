@@ -19,6 +19,7 @@ void TProblemList::Add(const TProblemKind& kind, const std::function<QString()>&
 {
     if (size() < MaxLines && More.empty()) {
         append(line());
+        LineBytes += 2 * qint64(back().capacity());
         FullKinds.push_back(&kind);
         return;
     }
@@ -33,17 +34,10 @@ void TProblemList::AddMore(const TProblemKind& kind, qint64 count)
         append(QString());
     }
     it->Count += count;
-    QStringList::operator[](qsizetype(FullKinds.size()) + (it - More.begin())) =
-        QStringLiteral("… and %1 more %2")
-            .arg(QLocale().toString(it->Count), QString::fromUtf8(it->Count == 1 ? kind.One : kind.Many));
-}
-
-qint64 TProblemList::Bytes() const
-{
-    qint64 bytes = qint64(capacity()) * qint64(sizeof(QString));
-    for (const QString& line : *this)
-        bytes += 2 * qint64(line.capacity());
-    return bytes;
+    QString& counting = QStringList::operator[](qsizetype(FullKinds.size()) + (it - More.begin()));
+    LineBytes -= 2 * qint64(counting.capacity());
+    counting = QStringLiteral("… and %1 more %2").arg(QLocale().toString(it->Count), QString::fromUtf8(it->Count == 1 ? kind.One : kind.Many));
+    LineBytes += 2 * qint64(counting.capacity());
 }
 
 void TProblemList::Append(const TProblemList& other)

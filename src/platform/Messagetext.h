@@ -39,7 +39,7 @@ public:
 
     const QStringList& Lines() const { return *this; }
     // What the lines take in memory.
-    qint64 Bytes() const;
+    qint64 Bytes() const { return qint64(capacity()) * qint64(sizeof(QString)) + LineBytes; }
     using QStringList::at;
     using QStringList::begin;
     using QStringList::cbegin;
@@ -61,4 +61,5 @@ private:
 
     std::vector<const TProblemKind*> FullKinds; // of the lines kept in full
     std::vector<TMore> More;                    // the counted ones, each with its line after the full ones
+    qint64 LineBytes = 0;                       // the lines' characters
 };
