@@ -113,6 +113,39 @@ protected:
     QString ProgramFile(const char* name) const { return Temp.filePath(QStringLiteral("prog/") + name); }
     QString UserFile(const char* name) const { return Temp.filePath(QStringLiteral("user/") + name); }
     int MetersIn(const QString& path) const { return int(ReadFile(path).count(Encode("<meter ", TEncoding::Utf16NoBom))); }
+    // A library in UTF-8 of a manufacturer "Acme" of one meter, then `element` in the root.
+    static QByteArray AcmeLibraryWith(const QString& element)
+    {
+        return Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("Old") + "</manufacturer>" + element,
+                                 QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
+                      TEncoding::Utf8);
+    }
+    // The user library as `bytes`, read, with a meter "new" stored into its first manufacturer:
+    // the store's refusal, or "(stored)". No file but the library is left in its folder.
+    QString StoredInto(const QByteArray& bytes)
+    {
+        WriteFile(UserFile("mbus_meters_user.bxl"), bytes);
+        TMBusLibrary& lib = Open();
+        EXPECT_TRUE(lib.Problems.isEmpty()) << lib.Problems.join('\n').toStdString();
+        lib.StoreMeter(*ProjectMeter("new", 1), *User->Item(0), "new");
+        QString refusal = QStringLiteral("(stored)");
+        try {
+            lib.SaveToFile();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(QDir(QFileInfo(lib.UserPath()).absolutePath()).entryList(QDir::Files), QStringList{"mbus_meters_user.bxl"});
+        return refusal;
+    }
+    // Read again: the manufacturer holds the old meter and the new one.
+    void ExpectStored()
+    {
+        Open();
+        EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
+        ASSERT_EQ(User->Count(), 1);
+        ASSERT_EQ(User->Item(0)->Count(), 2);
+        EXPECT_EQ(User->Item(0)->Item(1)->Text(), "new");
+    }
 
     QTemporaryDir Temp;
     std::unique_ptr<TScopedProgramFolders> Folders;
@@ -647,21 +680,9 @@ TEST_F(MBusLibrary, AStoreOverALongTextOrValueStaysWithinTheLimit)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QByteArray before =
-            Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("Old") + "</manufacturer>" + c.Element,
-                              QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
-                   TEncoding::Utf8);
-        WriteFile(UserFile("mbus_meters_user.bxl"), before);
-        TMBusLibrary& lib = Open();
-        ASSERT_TRUE(lib.Problems.isEmpty()) << lib.Problems.join('\n').toStdString();
-        lib.StoreMeter(*ProjectMeter("new", 1), *User->Item(0), "new");
-        QString refusal = QStringLiteral("(stored)");
-        try {
-            lib.SaveToFile();
-        } catch (const Exception& e) {
-            refusal = e.Message();
-        }
-        EXPECT_EQ(QDir(QFileInfo(lib.UserPath()).absolutePath()).entryList(QDir::Files), QStringList{"mbus_meters_user.bxl"});
+        const QByteArray before = AcmeLibraryWith(c.Element);
+        const QString refusal = StoredInto(before);
+        TMBusLibrary& lib = *Library;
         if (c.Written.isEmpty()) {
             EXPECT_TRUE(refusal.startsWith("Cannot write \"" + lib.UserPath() + "\": it would be larger than 65536 bytes"))
                 << refusal.left(300).toStdString();
@@ -672,11 +693,7 @@ TEST_F(MBusLibrary, AStoreOverALongTextOrValueStaysWithinTheLimit)
         }
         EXPECT_EQ(refusal, "(stored)");
         EXPECT_TRUE(ReadFile(lib.UserPath()).contains(Encode(c.Written, TEncoding::Utf16NoBom)));
-        Open();
-        EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
-        ASSERT_EQ(User->Count(), 1);
-        ASSERT_EQ(User->Item(0)->Count(), 2);
-        EXPECT_EQ(User->Item(0)->Item(1)->Text(), "new");
+        ExpectStored();
     }
 }
 
@@ -701,11 +718,7 @@ TEST_F(MBusLibrary, AStoreOverALongTextTakesNoMemoryInProportionToIt)
     });
     ASSERT_EQ(result, 0);
     EXPECT_GT(QFileInfo(lib.UserPath()).size(), 2 * 6 * qint64(quotes));
-    Open();
-    EXPECT_TRUE(Library->Problems.isEmpty()) << Library->Problems.join('\n').toStdString();
-    ASSERT_EQ(User->Count(), 1);
-    ASSERT_EQ(User->Item(0)->Count(), 2);
-    EXPECT_EQ(User->Item(0)->Item(1)->Text(), "new");
+    ExpectStored();
 }
 
 // The library's read and its store are held to the read's budget (four times the file and a
@@ -733,26 +746,16 @@ TEST_F(MBusLibrary, ReadsAndStoresAreHeldToTheReadsBudget)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QByteArray before =
-            Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("Old") + "</manufacturer>\n" + c.Element,
-                              QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
-                   TEncoding::Utf8);
-        WriteFile(UserFile("mbus_meters_user.bxl"), before);
-        TMBusLibrary& lib = Open();
+        const QByteArray before = AcmeLibraryWith("\n" + c.Element);
         if (c.ReadRefusal) {
+            WriteFile(UserFile("mbus_meters_user.bxl"), before);
+            TMBusLibrary& lib = Open();
             ASSERT_EQ(lib.Problems.size(), 1);
             EXPECT_TRUE(lib.Problems[0].contains(QRegularExpression(c.ReadRefusal))) << lib.Problems[0].toStdString();
             continue;
         }
-        ASSERT_TRUE(lib.Problems.isEmpty()) << lib.Problems.join('\n').toStdString();
-        lib.StoreMeter(*ProjectMeter("new", 1), *User->Item(0), "new");
-        QString refusal = QStringLiteral("(stored)");
-        try {
-            lib.SaveToFile();
-        } catch (const Exception& e) {
-            refusal = e.Message();
-        }
-        EXPECT_EQ(QDir(QFileInfo(lib.UserPath()).absolutePath()).entryList(QDir::Files), QStringList{"mbus_meters_user.bxl"});
+        const QString refusal = StoredInto(before);
+        TMBusLibrary& lib = *Library;
         if (!c.Stored) {
             EXPECT_TRUE(refusal.contains(QRegularExpression("^Cannot write \".*\": line 3, column [0-9]+: reading the file needs more than "
                                                             "the reader takes in memory")))
@@ -761,8 +764,6 @@ TEST_F(MBusLibrary, ReadsAndStoresAreHeldToTheReadsBudget)
             continue;
         }
         EXPECT_EQ(refusal, "(stored)");
-        Open();
-        ASSERT_EQ(User->Count(), 1);
-        EXPECT_EQ(User->Item(0)->Count(), 2);
+        ExpectStored();
     }
 }
