@@ -734,3 +734,22 @@ TEST(XmlReading, AFileOfTheLargestSizeTheWriterWritesOpens)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), largest);
 }
+
+// A child the reader passes over is checked as it goes but nothing of it is kept: a megabyte of
+// text in it costs the read a block, where the same child read costs the text twice over.
+TEST(XmlReading, AChildPassedOverKeepsNothing)
+{
+    const QByteArray text(1024 * 1024, 'x');
+    const QByteArray xml = "<r><skip a=\"1\">" + text + "<inner>" + text + "</inner>" + text + "</skip><c/></r>";
+    const auto peak = [&](QAnyStringView name) {
+        TXmlChildReader reader(xml);
+        reader.ReadRoot();
+        int read = 0;
+        for (TXmlElement child = reader.NextChild(name); !child.isNull(); child = reader.NextChild(name))
+            ++read;
+        EXPECT_EQ(read, name.isEmpty() ? 2 : 1);
+        return reader.ReadBudget().Peak();
+    };
+    EXPECT_LT(peak(u"c"), 1024 * 1024);
+    EXPECT_GT(peak({}), 4 * 1024 * 1024);
+}
