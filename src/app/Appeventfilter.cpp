@@ -5,9 +5,11 @@
 #include "app/Main.h"
 
 #include <QActionEvent>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QShortcutEvent>
 #include <QToolBar>
 
@@ -54,14 +56,15 @@ bool TwinMain::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
+        // Nor a control whose page went away: a command showed another node's page (the user
+        // who moves to another node leaves the control before the selection moves), and what
+        // was typed was taken over before the command ran (TakeOverPendingEdit). Its handler
+        // would act on the node selected now.
+        if (auto* control = qobject_cast<QWidget*>(watched); control && !control->isVisibleTo(control->window()))
+            break;
         if (ExitHandlers.contains(watched)) {
             auto handler = ExitHandlers.value(watched);
-            RunCommand([&] {
-                if (handler)
-                    (this->*handler)(static_cast<QLineEdit*>(watched));
-                else if (watched == cbLoadLastPrj)
-                    SaveCommunicationSettings();
-            });
+            RunCommand([&] { (this->*handler)(static_cast<QLineEdit*>(watched)); });
         }
         break;
     }
@@ -91,6 +94,29 @@ QAction* TwinMain::FirstToolBarCommand(const QKeySequence& mnemonic)
         }
     }
     return first;
+}
+
+void TwinMain::TakeOverPendingEdit()
+{
+    QPointer<QWidget> field = QApplication::focusWidget();
+    if (!field || field->window() != this || Busy)
+        return;
+    // An edit holds nothing to take over when nothing was typed since it was filled (which sets
+    // its text) or last taken over. Any other control (a check list, a radio group) keeps no such
+    // mark: it is left in any case, and its exit handler records what it shows.
+    auto* edit = qobject_cast<QLineEdit*>(field.data());
+    if (edit && !edit->isModified())
+        return;
+    // Every kind of exit handler runs as when the user leaves the field: the window's and the
+    // pages' (focus-out events) and the project page's (focus changes), whichever the field has.
+    field->clearFocus();
+    if (!field)
+        return;
+    if (edit)
+        edit->setModified(false);
+    // The user types on where the field was left, if it is still on show.
+    if (field->isVisible() && field->isEnabled())
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 void TwinMain::ConnectExitHandler(QLineEdit* edit, void (TwinMain::*handler)(QLineEdit*))

@@ -291,10 +291,14 @@ void TwinMain::ConverterComboChange(QComboBox* sender)
 
 void TwinMain::ConverterChangeOnExit(QLineEdit* sender)
 {
+    // With the project node selected (a command moved there and hid this page) there is no
+    // converter to change: what was typed was taken over before the command ran.
+    if (ProjectTree->Selected()->Level() != 1)
+        return;
     TRegistry registry;
     registry.OpenKey(RegistryKey, true);
     TBaseConverter* converter = SelectedConverter();
-    if (!converter || ProjectTree->Selected()->Level() != 1) {
+    if (!converter) {
         registry.CloseKey();
         return;
     }

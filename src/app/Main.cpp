@@ -209,6 +209,8 @@ TwinMain::TwinMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     // 18. Last project (current build only).
     if (Edition().HasCommunicationIni)
         LoadLastProject();
+    // Copy and Paste only where they can act: nothing is selected below the root or copied yet.
+    ShowClipboardCommands();
 
     // 19. The older build's help buttons and help command.
     InstallHelp(*this);
@@ -276,6 +278,8 @@ QAction* TwinMain::AddAction(const QString& name, const QString& caption, const 
     action->setToolTip(hint);
     CommandGroup->addAction(action);
     CommandActions << action;
+    // Before any handler is connected: the first slot of the action.
+    connect(action, &QAction::triggered, this, &TwinMain::TakeOverPendingEdit);
     return action;
 }
 
@@ -470,7 +474,11 @@ void TwinMain::BuildProjectPage()
     cbLoadLastPrj = new QCheckBox(QStringLiteral("Load last project"), tsProject);
     cbLoadLastPrj->setObjectName(QStringLiteral("cbLoadLastPrj"));
     ProjectPageContent->addWidget(cbLoadLastPrj);
-    ExitHandlers.insert(cbLoadLastPrj, nullptr);   // leaving it records the communication settings
+    // The user's tick is recorded at once (the whole file, as at its other writes): the page
+    // refills from the file whenever it is shown, after New and Open too. The older build keeps
+    // no last project: it has no such box.
+    connect(cbLoadLastPrj, &QCheckBox::clicked, this, [this] { RunCommand([this] { SaveCommunicationSettings(); }); });
+    cbLoadLastPrj->setVisible(Edition().HasCommunicationIni);
     BuildScanSettings(ProjectPageContent);
 
     auto* buttons = new QHBoxLayout;
@@ -758,6 +766,7 @@ void TwinMain::RegisterCommand(QAction* action)
 {
     CommandGroup->addAction(action);
     CommandActions << action;
+    connect(action, &QAction::triggered, this, &TwinMain::TakeOverPendingEdit);
     // A page may go before the window: its commands leave the list with it.
     connect(action, &QObject::destroyed, this, [this, action] { CommandActions.removeOne(action); });
 }
@@ -835,6 +844,10 @@ void TwinMain::ProjectTreeChange(const QModelIndex& current)
 void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
 {
     TProjectTreeNode* node = ProjectTree->Selected();
+    // A command moved to the project node (New, Open) and so hid the field's page, which moved
+    // the focus: what was typed was taken over before the command ran, and nothing is named now.
+    if (!node || node->Level() == 0)
+        return;
     TBaseConverter* converter = SelectedConverter();
     if (!converter)
         return;

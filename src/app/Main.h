@@ -100,6 +100,12 @@ public:
     // Binds a page's test-bench frame to the selected converter and lays out its grid.
     void BindTestBench(TfrmTestBench* frame) override;
 
+    // The first step of every command (an action of the window or of a page, however it is
+    // given: tool bar, menu, key): the field being typed in is taken over as leaving it would take
+    // it over. The focus leaves the field, so that whatever handler runs when the user leaves it
+    // runs now, and comes back. An edit is left only when something was typed in it since it
+    // was filled or taken over; a command given with the focus elsewhere changes nothing.
+    void TakeOverPendingEdit();
     // Runs a command handler: an exception is shown in the box the platform shows for an
     // unhandled error and logged, and never reaches the event loop. Whatever way the command
     // ends, the status bar claims no work that has ended: a failure clears it, and so does the
@@ -122,6 +128,9 @@ public:
     void ShowUnitAddress(int address) override;
     QWidget* DialogParent() override { return this; }
     TPageLog* Log() override;
+    // A command of a page joins the window's commands: busy mode disables it with them, and it
+    // takes over the field being typed in before its handler runs (the page registers the action
+    // before it connects the handler: the step is the first slot of the action).
     void RegisterCommand(QAction* action) override;
     bool IsAbortRequested() const override { return AbortRequested; }
     bool IsTestModeOn() const override;

@@ -14,6 +14,7 @@
 #include "mbus/Mbusconverter.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <algorithm>
 #include <memory>
@@ -55,23 +56,6 @@ const char* PasteLogOf(TItemKind kind)
 }
 
 TBaseConverter* ConverterOf(const TTreeNode* node) { return NodeObject<TBaseConverter>(node); }
-
-// A row shows its name on one line, as a name field does, each line break a blank: a name pasted
-// with two lines or read so from a file would otherwise cut its row after the first line, or, on
-// the root whose height every row takes, make every row two lines high.
-bool BreaksLine(QChar c)
-{
-    return (c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
-QVariant OneLine(const QVariant& value)
-{
-    QString text = value.toString();
-    if (std::none_of(text.cbegin(), text.cend(), BreaksLine))
-        return value;
-    std::replace_if(text.begin(), text.end(), BreaksLine, QChar(u' '));
-    return text;
-}
 
 const QString kOldProjectCaption = QStringLiteral("OLD PROJECT FILE");
 const QString kOldProjectText = QStringLiteral(
@@ -182,8 +166,13 @@ QVariant TProjectTree::data(const QModelIndex& idx, int role) const
         if (image >= 0 && image < Images.size())
             return Images.at(image);
     }
-    if (role == Qt::DisplayRole)
-        return OneLine(QStandardItemModel::data(idx, role));
+    // A row shows its name on one line, as a name field does (OneLineText): a name pasted with two
+    // lines or read so from a file would otherwise cut its row after the first line, or, on the
+    // root whose height every row takes, make every row two lines high.
+    if (role == Qt::DisplayRole) {
+        const QVariant text = QStandardItemModel::data(idx, role);
+        return text.typeId() == QMetaType::QString ? QVariant(OneLineText(text.toString())) : text;
+    }
     return QStandardItemModel::data(idx, role);
 }
 

@@ -2,6 +2,7 @@
 // the abort key, page switching, the converter page, renaming, start-up and shut-down.
 
 #include "app/Addmodel.h"
+#include "app/Commsettings.h"
 #include "app/Logging.h"
 #include "app/Main.h"
 #include "support/FakeClock.h"
@@ -18,6 +19,7 @@
 #include "app/Versioninfo.h"
 #include "comm/Baseconverter.h"
 #include "comm/ui/Familypage.h"
+#include "comm/ui/Frametestbench.h"
 #include "dali/Daliconverter.h"
 #include "dali/ui/Dalidevicepage.h"
 #include "dali/ui/Dalilamppage.h"
@@ -46,6 +48,7 @@
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 #include "platform/ui/Keptdialogs.h"
+#include "platform/ui/Plainlabel.h"
 #include "platform/ui/Urlopener.h"
 #include "support/DaliAnswerWait.h"
 #include "support/DaliBus.h"
@@ -75,6 +78,7 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -83,6 +87,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -232,6 +237,98 @@ QStringList Numbers(int first, int last)
     for (int i = first; i <= last; ++i)
         list << QString::number(i);
     return list;
+}
+
+
+// ---- the name fields -----------------------------------------------------------------------------
+
+// The items of a project that have a name field, one of each kind the build has. Converters 0 to
+// 3: M-Bus with a meter, DALI with a lamp (and, in the current build, a DALI-2 device), EIB with a
+// group and, in the older build, the 12-input/8-relay module.
+void AddNamedItems(TProjectTree& tree, bool older)
+{
+    auto* mbus = static_cast<TMBusConverter*>(tree.AddDevice(9));
+    mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
+    auto* dali = static_cast<TDaliConverter*>(tree.AddDevice(older ? 2 : 127));
+    dali->lamps->Add(dali->LampParentNode(), 4);
+    if (!older)
+        dali->devices->Add(dali->DeviceParentNode(), 6);
+    auto* eib = static_cast<TEibConverter*>(tree.AddDevice(5));
+    eib->Groups.AddGroup(eib->GetTreeNode());
+    if (older) {
+        ASSERT_NE(dynamic_cast<TZorva12DI8RO*>(tree.AddDevice(4)), nullptr);
+    }
+}
+
+// A name field of the window and the name it edits. The item is found by its place in a project
+// made by AddNamedItems: the window's, or one read back from a file.
+struct TNameField {
+    const char* What;
+    bool Here;
+    std::function<TTreeNode*(TProjectTree&)> Node;   // selected to show the item's page
+    int Row;                                          // the row of a module list, -1 for a tree item
+    std::function<QLineEdit*(TwinMain&)> Edit;
+    std::function<QString(TProjectTree&)> Name;      // the name the project holds
+    std::function<QString(TwinMain&)> Shown;         // the name the tree or the module list shows
+};
+
+TMBusConverter* MBusOf(TProjectTree& tree) { return static_cast<TMBusConverter*>(tree.GetConverter(0)); }
+TDaliConverter* DaliOf(TProjectTree& tree) { return static_cast<TDaliConverter*>(tree.GetConverter(1)); }
+TEibConverter* EibOf(TProjectTree& tree) { return static_cast<TEibConverter*>(tree.GetConverter(2)); }
+TZorva12DI8RO* ZorvaOf(TProjectTree& tree) { return dynamic_cast<TZorva12DI8RO*>(tree.GetConverter(3)); }
+TZorvaPage* ZorvaPageOf(TwinMain& w, int folder) { return qobject_cast<TZorvaPage*>(w.ModuleFolderPage(folder)); }
+
+std::vector<TNameField> NameFields(bool older)
+{
+    const auto shownInTree = [](std::function<TTreeNode*(TProjectTree&)> node) {
+        return [node](TwinMain& w) { return node(*w.ProjectTree)->Text(); };
+    };
+    const auto root = [](TProjectTree& t) -> TTreeNode* { return t.Root(); };
+    const auto converter = [](TProjectTree& t) -> TTreeNode* { return MBusOf(t)->GetTreeNode(); };
+    const auto meter = [](TProjectTree& t) -> TTreeNode* { return MBusOf(t)->Meters.GetMeter(0)->TreeNode; };
+    const auto lamp = [](TProjectTree& t) -> TTreeNode* { return DaliOf(t)->lamps->GetLamp(0)->GetTreeNode(); };
+    const auto device = [](TProjectTree& t) -> TTreeNode* { return DaliOf(t)->devices->GetDevice(0)->GetTreeNode(); };
+    const auto group = [](TProjectTree& t) -> TTreeNode* { return EibOf(t)->Groups.Get(0)->TreeNode; };
+    return {
+        {"project", true, root, -1, [](TwinMain& w) { return w.txtProjectName; },
+         [](TProjectTree& t) { return t.Caption; }, shownInTree(root)},
+        {"converter", true, converter, -1, [](TwinMain& w) { return w.txtConvName; },
+         [](TProjectTree& t) { return MBusOf(t)->GetName(); }, shownInTree(converter)},
+        {"meter", true, meter, -1, [](TwinMain& w) { return MeterPage(w).txtMeterName; },
+         [](TProjectTree& t) { return MBusOf(t)->Meters.GetMeter(0)->Caption; }, shownInTree(meter)},
+        {"DALI lamp", true, lamp, -1, [](TwinMain& w) { return LampPage(w).txtDaliLampName; },
+         [](TProjectTree& t) { return DaliOf(t)->lamps->GetLamp(0)->caption; }, shownInTree(lamp)},
+        {"DALI-2 device", !older, device, -1, [](TwinMain& w) { return DevicePage(w).txtDALI20DeviceName; },
+         [](TProjectTree& t) { return DaliOf(t)->devices->GetDevice(0)->caption; }, shownInTree(device)},
+        {"EIB group", true, group, -1, [](TwinMain& w) { return EibGroupPage(w).txtEibGroupName; },
+         [](TProjectTree& t) { return EibOf(t)->Groups.Get(0)->Caption; }, shownInTree(group)},
+        {"module input", older, [](TProjectTree& t) { return ZorvaOf(t)->GetTreeNode()->Item(0); }, 2,
+         [](TwinMain& w) { return ZorvaPageOf(w, 0)->NameEdit(); },
+         [](TProjectTree& t) { return ZorvaOf(t)->GetInputName(2); },
+         [](TwinMain& w) { return ZorvaPageOf(w, 0)->List()->item(2, 1)->text(); }},
+        {"module output", older, [](TProjectTree& t) { return ZorvaOf(t)->GetTreeNode()->Item(1); }, 5,
+         [](TwinMain& w) { return ZorvaPageOf(w, 1)->NameEdit(); },
+         [](TProjectTree& t) { return ZorvaOf(t)->GetOutputName(5); },
+         [](TwinMain& w) { return ZorvaPageOf(w, 1)->List()->item(5, 1)->text(); }},
+    };
+}
+
+// Shows the field's item as the user does: its node selected and, for a module, its row.
+void ShowNameField(TwinMain& w, const TNameField& field)
+{
+    w.ProjectTree->Select(field.Node(*w.ProjectTree));
+    if (field.Row >= 0)
+        ZorvaPageOf(w, field.What == std::string("module input") ? 0 : 1)->List()->setCurrentCell(field.Row, 1);
+}
+
+// The project file read into a tree of its own, as the edition in force reads it.
+std::unique_ptr<TProjectTree> ReadBack(const QString& path)
+{
+    auto project = std::make_unique<TProjectTree>();
+    project->Logging = nullptr;
+    project->SetFileName(path);
+    EXPECT_TRUE(project->LoadFromFile()) << path.toStdString();
+    return project;
 }
 
 } // namespace
@@ -873,78 +970,24 @@ TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
         TScopedEdition edition(*profile);
         TwinMain& w = MakeShown();
         TProjectTree& tree = *w.ProjectTree;
-        // Converters 0 to 3: M-Bus with a meter, DALI with a lamp (and, in the current build, a
-        // DALI-2 device), EIB with a group and, in the older build, the 12-input/8-relay module.
-        auto* mbus = static_cast<TMBusConverter*>(tree.AddDevice(9));
-        mbus->Meters.AddMeter(mbus->GetTreeNode(), 3);
-        auto* dali = static_cast<TDaliConverter*>(tree.AddDevice(older ? 2 : 127));
-        dali->lamps->Add(dali->LampParentNode(), 4);
-        if (!older)
-            dali->devices->Add(dali->DeviceParentNode(), 6);
-        auto* eib = static_cast<TEibConverter*>(tree.AddDevice(5));
-        eib->Groups.AddGroup(eib->GetTreeNode());
-        if (older) {
-            ASSERT_NE(dynamic_cast<TZorva12DI8RO*>(tree.AddDevice(4)), nullptr);
-        }
-
-        const auto zorva = [&] { return dynamic_cast<TZorva12DI8RO*>(tree.GetConverter(3)); };
-        const auto zorvaPage = [&](int folder) { return qobject_cast<TZorvaPage*>(w.ModuleFolderPage(folder)); };
-        const auto mbusOf = [&] { return static_cast<TMBusConverter*>(tree.GetConverter(0)); };
-        const auto daliOf = [&] { return static_cast<TDaliConverter*>(tree.GetConverter(1)); };
-        const auto eibOf = [&] { return static_cast<TEibConverter*>(tree.GetConverter(2)); };
-        struct TNamed {
-            const char* What;
-            bool Here;
-            std::function<TTreeNode*()> Node;  // selected to show the item's page
-            int Row;                           // the row of a module list, -1 for a tree item
-            std::function<QLineEdit*()> Edit;
-            std::function<QString()> Name;     // the name the project holds
-            std::function<QString()> Shown;    // the name the tree or the module list shows
-        };
-        const TNamed named[] = {
-            {"project", true, [&] { return tree.Root(); }, -1, [&] { return w.txtProjectName; },
-             [&] { return tree.Caption; }, [&] { return tree.Root()->Text(); }},
-            {"converter", true, [&] { return mbusOf()->GetTreeNode(); }, -1, [&] { return w.txtConvName; },
-             [&] { return mbusOf()->GetName(); }, [&] { return mbusOf()->GetTreeNode()->Text(); }},
-            {"meter", true, [&] { return mbusOf()->Meters.GetMeter(0)->TreeNode; }, -1,
-             [&] { return MeterPage(w).txtMeterName; }, [&] { return mbusOf()->Meters.GetMeter(0)->Caption; },
-             [&] { return mbusOf()->Meters.GetMeter(0)->TreeNode->Text(); }},
-            {"DALI lamp", true, [&] { return daliOf()->lamps->GetLamp(0)->GetTreeNode(); }, -1,
-             [&] { return LampPage(w).txtDaliLampName; }, [&] { return daliOf()->lamps->GetLamp(0)->caption; },
-             [&] { return daliOf()->lamps->GetLamp(0)->GetTreeNode()->Text(); }},
-            {"DALI-2 device", !older, [&] { return daliOf()->devices->GetDevice(0)->GetTreeNode(); }, -1,
-             [&] { return DevicePage(w).txtDALI20DeviceName; }, [&] { return daliOf()->devices->GetDevice(0)->caption; },
-             [&] { return daliOf()->devices->GetDevice(0)->GetTreeNode()->Text(); }},
-            {"EIB group", true, [&] { return eibOf()->Groups.Get(0)->TreeNode; }, -1,
-             [&] { return EibGroupPage(w).txtEibGroupName; }, [&] { return eibOf()->Groups.Get(0)->Caption; },
-             [&] { return eibOf()->Groups.Get(0)->TreeNode->Text(); }},
-            {"module input", older, [&] { return zorva()->GetTreeNode()->Item(0); }, 2,
-             [&] { return zorvaPage(0)->NameEdit(); }, [&] { return zorva()->GetInputName(2); },
-             [&] { return zorvaPage(0)->List()->item(2, 1)->text(); }},
-            {"module output", older, [&] { return zorva()->GetTreeNode()->Item(1); }, 5,
-             [&] { return zorvaPage(1)->NameEdit(); }, [&] { return zorva()->GetOutputName(5); },
-             [&] { return zorvaPage(1)->List()->item(5, 1)->text(); }},
-        };
-        const auto show = [&](const TNamed& item) {
-            tree.Select(item.Node());
-            if (item.Row >= 0)
-                zorvaPage(item.What == std::string("module input") ? 0 : 1)->List()->setCurrentCell(item.Row, 1);
-        };
+        ASSERT_NO_FATAL_FAILURE(AddNamedItems(tree, older));
+        const std::vector<TNameField> named = NameFields(older);
+        const auto show = [&](const TNameField& item) { ShowNameField(w, item); };
 
         // The user pastes the name into each entry and leaves it.
-        for (const TNamed& item : named) {
+        for (const TNameField& item : named) {
             if (!item.Here)
                 continue;
             SCOPED_TRACE(item.What);
             show(item);
-            QLineEdit* edit = item.Edit();
+            QLineEdit* edit = item.Edit(w);
             edit->setFocus();
             ASSERT_TRUE(edit->hasFocus());
             ASSERT_NO_FATAL_FAILURE(PasteInto(edit, pasted));
             QTest::keyClick(edit, Qt::Key_Tab);
             EXPECT_FALSE(edit->hasFocus());
-            EXPECT_EQ(item.Name(), shown);
-            EXPECT_TRUE(item.Shown().startsWith(shown)) << item.Shown().toStdString();
+            EXPECT_EQ(item.Name(tree), shown);
+            EXPECT_TRUE(item.Shown(w).startsWith(shown)) << item.Shown(w).toStdString();
             EXPECT_EQ(edit->text(), shown);
             if (item.Row >= 0)
                 shots.Take(w, QStringLiteral("%1-%2").arg(QLatin1String(profile->ProgramName), QLatin1String(item.What)));
@@ -971,14 +1014,14 @@ TEST_F(MainWindow, PastedNamesComeBackFromTheFileAsTheyAreShown)
         Boxes->ChooseFile(path);
         w.actOpenProject->trigger();
         ASSERT_EQ(tree.GetConverterCount(), older ? 4 : 3);
-        for (const TNamed& item : named) {
+        for (const TNameField& item : named) {
             if (!item.Here)
                 continue;
             SCOPED_TRACE(item.What);
             show(item);
-            EXPECT_EQ(item.Name(), shown);
-            EXPECT_TRUE(item.Shown().startsWith(shown)) << item.Shown().toStdString();
-            EXPECT_EQ(item.Edit()->text(), shown);
+            EXPECT_EQ(item.Name(tree), shown);
+            EXPECT_TRUE(item.Shown(w).startsWith(shown)) << item.Shown(w).toStdString();
+            EXPECT_EQ(item.Edit(w)->text(), shown);
         }
         // The only box was the new-project question.
         for (const TMessageBoxRequest& box : Shown())
@@ -1037,6 +1080,504 @@ TEST_F(MainWindow, AModuleNameConfirmedTwiceStaysAsItWasStored)
         }
     }
     EXPECT_TRUE(Shown().empty());
+}
+
+// The user types a name into a name field and, without leaving it, gives a command: Save from the
+// project tool bar, Save as, Ctrl+S, or Enter and then Save. The command takes the name over as
+// leaving the field would: the project and its tree have it, the file read back brings it, and the
+// user types on in the field. Every name field of either program; Enter takes the name at once
+// (as the hints of the lamp and the group field say too).
+TEST_F(MainWindow, ACommandTakesTheNameBeingTypedAsLeavingTheFieldWould)
+{
+    const TScreenshots shots(Temp.filePath(QStringLiteral("screens")));
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        const bool older = profile == &Edition2020();
+        SCOPED_TRACE(older ? "Brimlet2020" : "Brimlet2025");
+        TScopedEdition edition(*profile);
+        TwinMain& w = MakeShown();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        TProjectTree& tree = *w.ProjectTree;
+        ASSERT_NO_FATAL_FAILURE(AddNamedItems(tree, older));
+        const QString path = Temp.filePath(older ? "typed-older.bpj" : "typed-current.bpj");
+        const size_t boxes = Shown().size();
+
+        struct TWay {
+            const char* What;
+            std::function<void(const TNameField& field, QLineEdit* edit, const QString& typed)> Give;
+            bool KeepsFocus;   // the field still has the focus afterwards
+        };
+        const auto chooseFileIfAsked = [&] {
+            if (!tree.HasFile)
+                Boxes->ChooseFile(path);
+        };
+        const TWay ways[] = {
+            {"Save on the tool bar",
+             [&](const TNameField&, QLineEdit*, const QString&) {
+                 chooseFileIfAsked();
+                 QTest::mouseClick(w.ProjectToolBar->widgetForAction(w.actSaveProject), Qt::LeftButton);
+             },
+             true},
+            {"Save as",
+             [&](const TNameField&, QLineEdit*, const QString&) {
+                 Boxes->ChooseFile(path);
+                 w.actProjectSaveAs->trigger();
+             },
+             true},
+            {"Ctrl+S",
+             [&](const TNameField&, QLineEdit* edit, const QString&) {
+                 chooseFileIfAsked();
+                 QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+                 // Qt Test leaves Control down for the application after a key sequence that ran
+                 // a shortcut (QGuiApplication::keyboardModifiers()); the user has let go of it,
+                 // else the next click into the module list would toggle a row. A key without
+                 // Control says so (End: the cursor is at the end already).
+                 QTest::keyClick(edit, Qt::Key_End);
+                 ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+             },
+             true},
+            {"Enter, then Save",
+             [&](const TNameField& field, QLineEdit* edit, const QString& typed) {
+                 QTest::keyClick(edit, Qt::Key_Return);
+                 EXPECT_EQ(field.Name(tree), typed) << "taken on Enter";
+                 chooseFileIfAsked();
+                 w.actSaveProject->trigger();
+             },
+             false},
+        };
+
+        // Every item keeps the name it was given last, whatever field was shown or left since: a
+        // field left with the focus in it when the next item's page comes never names that item.
+        const std::vector<TNameField> fields = NameFields(older);
+        std::map<std::string, QString> names;
+        for (const TNameField& field : fields)
+            if (field.Here)
+                names[field.What] = field.Name(tree);
+        const auto expectNames = [&](const char* when) {
+            for (const TNameField& field : fields) {
+                if (field.Here) {
+                    EXPECT_EQ(field.Name(tree), names[field.What]) << field.What << ", " << when;
+                }
+            }
+        };
+        int step = 0;
+        for (const TNameField& field : fields) {
+            if (!field.Here)
+                continue;
+            for (const TWay& way : ways) {
+                SCOPED_TRACE(std::string(field.What) + ", " + way.What);
+                ShowNameField(w, field);
+                expectNames("shown");
+                QLineEdit* edit = field.Edit(w);
+                edit->setFocus();
+                ASSERT_TRUE(edit->hasFocus());
+                const QString typed = QStringLiteral("Typed %1").arg(++step);
+                edit->selectAll();
+                QTest::keyClicks(edit, typed);
+                ASSERT_EQ(edit->text(), typed);
+                ASSERT_NE(field.Name(tree), typed) << "taken before the command";
+                way.Give(field, edit, typed);
+                names[field.What] = typed;
+                expectNames("given");
+                EXPECT_TRUE(field.Shown(w).startsWith(typed)) << field.Shown(w).toStdString();
+                EXPECT_EQ(edit->text(), typed);
+                if (way.KeepsFocus) {
+                    EXPECT_TRUE(edit->hasFocus()) << "the user types on in the field";
+                }
+                ASSERT_TRUE(tree.HasFile);
+                const std::unique_ptr<TProjectTree> saved = ReadBack(path);
+                EXPECT_EQ(field.Name(*saved), typed) << "in the file";
+            }
+            shots.Take(w, QStringLiteral("%1-typed-%2")
+                              .arg(QLatin1String(profile->ProgramName), QLatin1String(field.What)));
+        }
+        EXPECT_EQ(Shown().size(), boxes) << "no box: nothing was refused";
+        // The lamp and the group field say in their hints that Enter takes the name.
+        EXPECT_EQ(LampPage(w).txtDaliLampName->toolTip(), "Hit [ENTER] to confirm changes.");
+        EXPECT_EQ(EibGroupPage(w).txtEibGroupName->toolTip(), "Hit [ENTER] to confirm changes.");
+        Window.reset();
+    }
+}
+
+// Not names alone: every field with an exit handler is taken over by a command given while it is
+// typed in, a page's command as well as the window's. The EIB gateway's physical address before
+// the page's "Import from ETS3" (its file dialog cancelled), the converter's IP address before
+// Copy, and the project page's first scan address (kept in the communication settings file)
+// before New (answered No). The converter page's field keeps the focus after Copy: when the project
+// node is selected next and the page goes, the field is left with no converter to change, and no
+// box says "No device selected!".
+TEST_F(MainWindow, ACommandTakesEveryFieldBeingTypedIn)
+{
+    TwinMain& w = MakeShown();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* eib = static_cast<TEibConverter*>(w.ProjectTree->AddDevice(5));
+    TBaseConverter* ethernet = w.ProjectTree->AddDevice(62);
+    const struct {
+        const char* What;
+        std::function<QLineEdit*()> Show;   // shows the field's page
+        QString Typed;
+        std::function<void()> Command;
+        std::function<QString()> Taken;
+    } cases[] = {
+        {"EIB physical address, Import from ETS3",
+         [&] {
+             w.ProjectTree->Select(eib->GetTreeNode());
+             return EibPage(w).txtEibPhysicalAdr;
+         },
+         "1.2.3", [&] { EibPage(w).actEibImport->trigger(); }, [&] { return eib->PhysicalAddressToStr(); }},
+        {"IP address, Copy",
+         [&] {
+             w.ProjectTree->Select(ethernet->GetTreeNode());
+             return w.txtIp;
+         },
+         "192.168.7.9", [&] { w.actCopy->trigger(); }, [&] { return ethernet->GetIp(); }},
+        {"first scan address, New",
+         [&] {
+             w.ProjectTree->Select(w.ProjectTree->Root());
+             return w.txtSearchStart;
+         },
+         "7",
+         [&] {
+             Boxes->Answer(TMsgResult::No);
+             w.actNewProject->trigger();
+         },
+         [] { return QString::number(TCommunicationIni().SearchStart()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QLineEdit* edit = c.Show();
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, c.Typed);
+        ASSERT_NE(c.Taken(), c.Typed);
+        c.Command();
+        EXPECT_EQ(c.Taken(), c.Typed);
+        EXPECT_TRUE(edit->hasFocus());
+    }
+    // The import's file dialog was cancelled and New answered No: no other box came up.
+    std::string texts;
+    for (const TMessageBoxRequest& box : Shown())
+        texts += box.Text.toStdString() + "\n";
+    ASSERT_EQ(Shown().size(), 1u) << texts;
+    EXPECT_EQ(Shown().front().Caption, "NEW PROJECT");
+}
+
+// A command given with nothing typed takes nothing over: the focus in a name field that was only
+// clicked into runs no rename (nothing is logged), and the focus stays there.
+TEST_F(MainWindow, ACommandGivenWithNothingTypedTakesNothingOver)
+{
+    TwinMain& w = MakeShown();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TBaseConverter* converter = AddAndSelect(9);
+    converter->SetName(QStringLiteral("Boiler"));
+    w.ProjectTree->Select(w.ProjectTree->Root());
+    w.ProjectTree->Select(converter->GetTreeNode());
+    w.txtConvName->setFocus();
+    ASSERT_TRUE(w.txtConvName->hasFocus());
+    const qsizetype logged = TLogging::Instance()->Lines().size();
+    w.actCopy->trigger();
+    EXPECT_TRUE(w.txtConvName->hasFocus());
+    for (const QString& line : TLogging::Instance()->Lines().mid(logged))
+        EXPECT_FALSE(line.contains(QLatin1String("Changing device name"))) << line.toStdString();
+    // Typed and taken over by a command, the name is not taken again by the next one.
+    QTest::keyClicks(w.txtConvName, QStringLiteral(" room"));
+    w.actCopy->trigger();
+    EXPECT_EQ(converter->GetName(), "Boiler room");
+    w.actCopy->trigger();
+    int renames = 0;
+    for (const QString& line : TLogging::Instance()->Lines().mid(logged))
+        renames += line.contains(QLatin1String("Changing device name")) ? 1 : 0;
+    EXPECT_EQ(renames, 1);
+}
+
+// "Load last project" is recorded in the communication settings file when the user ticks or
+// clears it, and New and Open, which fill the project page again from the file, keep it; a
+// program started after that opens the last project. The older build keeps no last project and
+// shows no such box.
+TEST_F(MainWindow, LoadLastProjectIsRecordedWhenTickedAndKeptByNewAndOpen)
+{
+    const QString file = Temp.filePath("hall.bpj");
+    {
+        TProjectTree tree;
+        tree.Logging = nullptr;
+        tree.AddDevice(9);
+        tree.SetCaption(QStringLiteral("Hall B"));
+        tree.SetFileName(file);
+        ASSERT_TRUE(tree.SaveToFile());
+    }
+    const auto recorded = [] { return TCommunicationIni().LoadLastProject(); };
+    {
+        TScopedEdition older(Edition2020());
+        TwinMain& w = MakeShown();
+        ASSERT_EQ(w.MainPage->currentWidget(), w.tsProject);
+        EXPECT_FALSE(w.cbLoadLastPrj->isVisible());
+        for (const QCheckBox* box : w.tsProject->findChildren<QCheckBox*>())
+            EXPECT_FALSE(box->isVisible() && box->text().contains(QLatin1String("last project")));
+        Window.reset();
+    }
+    TwinMain& w = MakeShown();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(w.cbLoadLastPrj->isVisible());
+    ASSERT_FALSE(w.cbLoadLastPrj->isChecked());
+    // The user clicks the box's square.
+    QStyleOptionButton box;
+    box.initFrom(w.cbLoadLastPrj);
+    const QPoint square =
+        w.cbLoadLastPrj->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, w.cbLoadLastPrj).center();
+    QTest::mouseClick(w.cbLoadLastPrj, Qt::LeftButton, {}, square);
+    ASSERT_TRUE(w.cbLoadLastPrj->isChecked());
+    EXPECT_TRUE(recorded()) << "recorded when ticked, before the box is left";
+    EXPECT_TRUE(w.cbLoadLastPrj->hasFocus());
+
+    Boxes->Answer(TMsgResult::Yes);
+    w.actNewProject->trigger();
+    EXPECT_TRUE(w.cbLoadLastPrj->isChecked()) << "after New";
+    EXPECT_TRUE(recorded()) << "after New";
+    Boxes->ChooseFile(file);
+    QTest::mouseClick(w.ProjectToolBar->widgetForAction(w.actOpenProject), Qt::LeftButton);
+    ASSERT_EQ(w.ProjectTree->Caption, "Hall B");
+    EXPECT_TRUE(w.cbLoadLastPrj->isChecked()) << "after Open";
+    EXPECT_TRUE(recorded()) << "after Open";
+    EXPECT_EQ(TCommunicationIni().ProjectFile(), file);
+
+    // The program started again opens it.
+    TwinMain& again = Make();
+    EXPECT_EQ(again.ProjectTree->Caption, "Hall B");
+    EXPECT_TRUE(again.cbLoadLastPrj->isChecked());
+
+    // Cleared with the keyboard, it stays cleared through New.
+    TwinMain& shown = MakeShown();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    shown.cbLoadLastPrj->setFocus();
+    QTest::keyClick(shown.cbLoadLastPrj, Qt::Key_Space);
+    ASSERT_FALSE(shown.cbLoadLastPrj->isChecked());
+    EXPECT_FALSE(recorded());
+    Boxes->Answer(TMsgResult::Yes);
+    shown.actNewProject->trigger();
+    EXPECT_FALSE(shown.cbLoadLastPrj->isChecked());
+    EXPECT_FALSE(recorded());
+}
+
+// At the start Copy and Paste are disabled in either program, on the project tool bar too:
+// nothing below the project is selected and nothing is copied, also when the start opened the last
+// project.
+TEST_F(MainWindow, CopyAndPasteAreDisabledAtTheStart)
+{
+    const QString file = Temp.filePath("plant.bpj");
+    {
+        TProjectTree tree;
+        tree.Logging = nullptr;
+        tree.AddDevice(9);
+        tree.SetFileName(file);
+        ASSERT_TRUE(tree.SaveToFile());
+    }
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        const bool older = profile == &Edition2020();
+        for (const bool lastProject : {false, true}) {
+            SCOPED_TRACE(std::string(older ? "Brimlet2020" : "Brimlet2025") + (lastProject ? ", last project" : ""));
+            TScopedEdition edition(*profile);
+            WriteCommunicationIni(lastProject ? "[PROJECT]\r\nLOADLASTPRJ=1\r\nPRJFILE=" + file.toUtf8() + "\r\n"
+                                              : QByteArray());
+            // As the window comes up, and once it shows (where the tree may take the focus).
+            TwinMain& w = Make();
+            EXPECT_EQ(w.ProjectTree->GetConverterCount(), lastProject && !older ? 1 : 0);
+            for (const bool shown : {false, true}) {
+                SCOPED_TRACE(shown ? "shown" : "built");
+                if (shown) {
+                    w.show();
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+                }
+                for (QAction* action : {w.actCopy, w.actPaste}) {
+                    EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+                    QWidget* button = w.ProjectToolBar->widgetForAction(action);
+                    ASSERT_NE(button, nullptr);
+                    EXPECT_FALSE(button->isEnabled()) << action->objectName().toStdString();
+                }
+            }
+            // Where it can act, Copy is enabled; Paste once something is copied.
+            TBaseConverter* converter = w.ProjectTree->GetConverterCount() > 0 ? w.ProjectTree->GetConverter(0)
+                                                                               : w.ProjectTree->AddDevice(9);
+            w.ProjectTree->Select(converter->GetTreeNode());
+            EXPECT_TRUE(w.actCopy->isEnabled());
+            EXPECT_FALSE(w.actPaste->isEnabled());
+            w.actCopy->trigger();
+            w.ProjectTree->Select(w.ProjectTree->Root());
+            EXPECT_TRUE(w.actPaste->isEnabled());
+            Window.reset();
+        }
+    }
+}
+
+namespace {
+
+// Every row of the view shows its texts on one line: no line break and no control character but
+// the tab, no cell asks for more height than a plain text of its row (column 0) and, where a cell
+// shows `name` so, it is whole within its column.
+void ExpectOneLineRows(QAbstractItemView& view, const QString& name)
+{
+    QCoreApplication::processEvents();
+    const QString shown = OneLineText(name);
+    ASSERT_NE(shown, name);
+    const QAbstractItemModel& model = *view.model();
+    int found = 0;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QModelIndex plain = model.index(r, 0);
+        for (int c = 0; c < model.columnCount(); ++c) {
+            const QModelIndex index = model.index(r, c);
+            const QString text = index.data().toString();
+            const std::string where =
+                QStringLiteral("row %1, column %2: ").arg(r).arg(c).toStdString() + text.toStdString();
+            EXPECT_TRUE(std::none_of(text.cbegin(), text.cend(), BreaksNameLine)) << where;
+            EXPECT_LE(view.sizeHintForIndex(index).height(), view.sizeHintForIndex(plain).height()) << where;
+            if (text.contains(shown)) {
+                ++found;
+                EXPECT_LE(view.fontMetrics().horizontalAdvance(text) + 8, view.visualRect(index).width()) << where;
+            }
+        }
+    }
+    EXPECT_GT(found, 0) << view.objectName().toStdString() << " shows no " << shown.toStdString();
+}
+
+} // namespace
+
+// A name with a line break or a C1 control, read from a project file, shows on one line in every
+// list and column that shows it, each such character a blank as in the tree: the M-Bus value
+// grid's data source column (and the newer M-Bus grid's meter name column), the meter's datapoint
+// list, the EIB group-address list and value grid, the KNX list's comment and the older build's
+// module lists. The name field of an address takes the name itself, and the file saved again keeps
+// every name as it was.
+TEST_F(MainWindow, ANameWithALineBreakShowsOnOneLineInEveryListThatShowsIt)
+{
+    const QString nel(QChar(0x85)), csi(QChar(0x9B)), lineSeparator(QChar(0x2028));
+    const QString meterA = "Meter\nHall B", meterB = "Meter" + nel + "Hall C";
+    const QString datapoint = "Energy\r\nheat" + csi + "1";
+    const QString groupCaption = "Lights\r\nfloor 2";
+    const QStringList addressNames{"Addr\nOne", "Addr" + nel + "Two", "Addr" + lineSeparator + "Three"};
+    const QString comment = "Pump\nhall" + nel + "east";
+    const QString input = "Input\nOne", output = "Output" + nel + "Two";
+    const TScreenshots shots(Temp.filePath(QStringLiteral("screens")));
+
+    for (const TEditionProfile* profile : {&Edition2025(), &Edition2020()}) {
+        const bool older = profile == &Edition2020();
+        SCOPED_TRACE(older ? "Brimlet2020" : "Brimlet2025");
+        const QString program = QLatin1String(profile->ProgramName);
+        TScopedEdition edition(*profile);
+        // Converters: 0 an M-Bus gateway with two meters, 1 an EIB gateway with a group, 2 a KNX
+        // gateway with an entry, 3 the older build's module or a newer M-Bus gateway.
+        const QString path = Temp.filePath(program + "-lines.bpj");
+        {
+            TProjectTree project;
+            project.Logging = nullptr;
+            const auto addMBus = [&](int type) {
+                auto* mbus = static_cast<TMBusConverter*>(project.AddDevice(type));
+                mbus->Meters.AddMeter(mbus->GetTreeNode(), 3)->SetName(meterA);
+                TMBusMeter* second = mbus->Meters.AddMeter(mbus->GetTreeNode(), 4);
+                second->SetName(meterB);
+                second->Datapoints.AddDatapoint(0)->Caption = datapoint;
+            };
+            addMBus(9);
+            auto* eib = static_cast<TEibConverter*>(project.AddDevice(5));
+            TEibGroup* group = eib->Groups.AddGroup(eib->GetTreeNode());
+            group->SetCaption(groupCaption);
+            group->Datatype = 1;
+            group->SetCount(int(addressNames.size()));
+            for (int k = 0; k < addressNames.size(); ++k)
+                group->SetAddressName(k, addressNames[k]);
+            auto* knx = static_cast<TKNXConverter*>(project.AddDevice(16));
+            knx->EntryCount = 1;
+            knx->Entries[0].Comment = comment;
+            if (older) {
+                auto* module = dynamic_cast<TZorva12DI8RO*>(project.AddDevice(4));
+                ASSERT_NE(module, nullptr);
+                module->SetInputName(0, input);
+                module->SetOutputName(1, output);
+            } else {
+                addMBus(118);
+            }
+            project.SetFileName(path);
+            ASSERT_TRUE(project.SaveToFile());
+        }
+        TwinMain& w = MakeShown();
+        TProjectTree& tree = *w.ProjectTree;
+        Boxes->ChooseFile(path);
+        w.actOpenProject->trigger();
+        ASSERT_EQ(tree.GetConverterCount(), 4);
+        const auto eibOf = [](TProjectTree& project) { return static_cast<TEibConverter*>(project.GetConverter(1)); };
+        const auto select = [&](TTreeNode* node) {
+            tree.Select(node);
+            QCoreApplication::processEvents();
+        };
+
+        struct TList {
+            const char* What;
+            bool Here;
+            std::function<TTreeNode*()> Node;
+            std::function<QAbstractItemView*()> View;
+            QString Name;
+        };
+        const TList lists[] = {
+            {"M-Bus data source", true, [&] { return tree.GetConverter(0)->GetTreeNode(); },
+             [&] { return MBusPage(w).TestBench()->ValueGrid; }, meterA},
+            {"M-Bus data source, C1", true, [&] { return tree.GetConverter(0)->GetTreeNode(); },
+             [&] { return MBusPage(w).TestBench()->ValueGrid; }, meterB},
+            {"M-Bus content", true, [&] { return tree.GetConverter(0)->GetTreeNode(); },
+             [&] { return MBusPage(w).TestBench()->ValueGrid; }, datapoint},
+            {"newer M-Bus meter name", !older, [&] { return tree.GetConverter(3)->GetTreeNode(); },
+             [&] { return MBusPage(w).TestBench()->ValueGrid; }, meterB},
+            {"meter's datapoints", true, [&] { return tree.GetConverter(0)->GetTreeNode()->Item(1); },
+             [&] { return MeterPage(w).MeterDatapoints; }, datapoint},
+            {"EIB group addresses", true, [&] { return eibOf(tree)->GetTreeNode()->Item(0); },
+             [&] { return EibGroupPage(w).EibGroupAdrList; }, addressNames[0]},
+            {"EIB group addresses, C1", true, [&] { return eibOf(tree)->GetTreeNode()->Item(0); },
+             [&] { return EibGroupPage(w).EibGroupAdrList; }, addressNames[1]},
+            {"EIB value grid", true, [&] { return eibOf(tree)->GetTreeNode(); },
+             [&] { return EibPage(w).TestBench()->ValueGrid; }, addressNames[2]},
+            {"KNX comment", true, [&] { return tree.GetConverter(2)->GetTreeNode(); },
+             [&] { return KnxPage(w)._KNXList; }, comment},
+            {"module inputs", older, [&] { return tree.GetConverter(3)->GetTreeNode()->Item(0); },
+             [&] { return ZorvaPageOf(w, 0)->List(); }, input},
+            {"module outputs", older, [&] { return tree.GetConverter(3)->GetTreeNode()->Item(1); },
+             [&] { return ZorvaPageOf(w, 1)->List(); }, output},
+        };
+        for (const TList& list : lists) {
+            if (!list.Here)
+                continue;
+            SCOPED_TRACE(list.What);
+            select(list.Node());
+            QAbstractItemView* view = list.View();
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(view->isVisible());
+            ExpectOneLineRows(*view, list.Name);
+        }
+        select(eibOf(tree)->GetTreeNode()->Item(0));
+        shots.Take(w, program + "-eib-group-lines");
+
+        // The address's name field takes the name itself from the selected row.
+        TEibGroupPage& groupPage = EibGroupPage(w);
+        groupPage.EibGroupAdrList->selectRow(1);
+        EXPECT_EQ(groupPage.txtEibGroupAdrName->text(), addressNames[1]);
+        select(tree.GetConverter(0)->GetTreeNode());
+        shots.Take(w, program + "-mbus-lines");
+
+        // Saved again, the file keeps every name as it was.
+        const QString again = Temp.filePath(program + "-lines-again.bpj");
+        Boxes->ChooseFile(again);
+        w.actProjectSaveAs->trigger();
+        const std::unique_ptr<TProjectTree> saved = ReadBack(again);
+        auto* mbus = static_cast<TMBusConverter*>(saved->GetConverter(0));
+        EXPECT_EQ(mbus->Meters.GetMeter(0)->Caption, meterA);
+        EXPECT_EQ(mbus->Meters.GetMeter(1)->Caption, meterB);
+        EXPECT_EQ(mbus->Meters.GetMeter(1)->Datapoints.GetDatapoint(0)->Caption, datapoint);
+        const TEibGroup* group = eibOf(*saved)->Groups.Get(0);
+        EXPECT_EQ(group->Caption, groupCaption);
+        EXPECT_EQ(group->AddressNames, addressNames);
+        EXPECT_EQ(static_cast<TKNXConverter*>(saved->GetConverter(2))->Entries[0].Comment, comment);
+        if (older) {
+            EXPECT_EQ(ZorvaOf(*saved)->GetInputName(0), input);
+            EXPECT_EQ(ZorvaOf(*saved)->GetOutputName(1), output);
+        }
+        Window.reset();
+    }
 }
 
 // The names given in the dialogs that bring an item in: a found lamp's and DALI-2 device's name in

@@ -26,6 +26,7 @@
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
 #include "platform/Edition.h"
+#include "platform/ui/Plainlabel.h"
 
 namespace {
 
@@ -108,6 +109,36 @@ int CountLines(const QString& text)
 TTreeNode* NodeOf(TBaseConverter* c) { return c->GetTreeNode(); }
 
 } // namespace
+
+// What a row shows of a name (the tree, every list and grid): each line break and every other
+// control character but the tab is one blank, everything else stays; the length does not change.
+TEST(OneLineText, EveryLineBreakAndControlButTheTabIsOneBlank)
+{
+    const struct {
+        const char* What;
+        QString Name;
+        QString Shown;
+    } cases[] = {
+        {"plain", "Hall B", "Hall B"},
+        {"LF", "Hall\nB", "Hall B"},
+        {"CR LF", "Hall\r\nB", "Hall  B"},
+        {"line and paragraph separator", QStringLiteral("A\u2028B\u2029C"), "A B C"},
+        {"NEL (C1)", QStringLiteral("A\u0085B"), "A B"},
+        {"first and last C1", QStringLiteral("\u0080A\u009F"), " A "},
+        {"C0 and DEL", QString("A") + QChar(1) + "B" + QChar(0x1F) + "C" + QChar(0x7F), "A B C "},
+        {"tab kept", "A\tB", "A\tB"},
+        {"no control: NBSP, U+00A0 and later", QStringLiteral("A\u00A0B\u00E4"), QStringLiteral("A\u00A0B\u00E4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(OneLineText(c.Name), c.Shown);
+        EXPECT_EQ(OneLineText(c.Name).size(), c.Name.size());
+    }
+    for (char16_t code = 0; code < 0x100; ++code) {
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        EXPECT_EQ(BreaksNameLine(QChar(code)), control && code != u'\t') << int(code);
+    }
+}
 
 TEST(ProjectTree, StartsWithOnlyTheRoot)
 {

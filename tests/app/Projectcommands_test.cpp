@@ -992,10 +992,11 @@ TEST_P(TreeViewOfABuild, NewLeavesTheRootAloneAndWhatIsAddedAfterIsShown)
     EXPECT_EQ(view->indexBelow(root), IndexOf(added->GetTreeNode()));
 }
 
-// A name with a line break, pasted into its name field or read from a file, shows on one line in
-// the tree, each line break a blank as the name field shows it, and every row keeps the height of
-// a row with plain names; no row needs more height than it is given, so nothing of a name is cut.
-// For the project, a converter, a meter, a DALI lamp, a DALI-2 device and an EIB group.
+// A name with a line break or a C1 control (U+0085, U+009B), pasted into its name field or read
+// from a file, shows on one line in the tree, each such character a blank (never a box), and every
+// row keeps the height of a row with plain names; no row needs more height than it is given, so
+// nothing of a name is cut. For the project, a converter, a meter, a DALI lamp, a DALI-2 device and
+// an EIB group.
 TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
 {
     QTreeView* view = Window->ProjectTreeView;
@@ -1020,6 +1021,8 @@ TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
     const auto converter = [this](int index) { return Tree().GetConverter(index)->GetTreeNode(); };
     const bool older = OlderBuild();
     const QString lineSeparator(QChar(0x2028)), paragraphSeparator(QChar(0x2029));
+    // C1 controls: the next line (NEL) and the control sequence introducer.
+    const QString nextLine(QChar(0x85)), csi(QChar(0x9B));
     struct TNamed {
         const char* What;
         bool Here;
@@ -1033,11 +1036,11 @@ TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
         {"converter", true, [=] { return converter(0); }, "txtConvName", "Boiler\r\nroom", "Boiler  room"},
         {"meter", true, [=] { return converter(0)->Item(0); }, "txtMeterName", "Heat\rmeter", "Heat meter"},
         {"DALI lamp", true, [=] { return older ? converter(1)->Item(0) : converter(1)->Item(0)->Item(0); },
-         "txtDaliLampName", "Kitchen\nFirst floor", "Kitchen First floor"},
+         "txtDaliLampName", "Kitchen" + nextLine + "First floor", "Kitchen First floor"},
         {"DALI-2 device", !older, [=] { return converter(1)->Item(1)->Item(0); }, "txtDALI20DeviceName",
          "Hall" + lineSeparator + "sensor", "Hall sensor"},
         {"EIB group", true, [=] { return converter(2)->Item(0); }, "txtEibGroupName",
-         "Lights" + paragraphSeparator + "floor 2", "Lights floor 2"},
+         "Lights" + paragraphSeparator + "floor" + csi + "2", "Lights floor 2"},
     };
     const auto expectOneLine = [&](const char* when) {
         SCOPED_TRACE(when);

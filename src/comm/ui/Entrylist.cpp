@@ -5,6 +5,7 @@
 #include "comm/ui/Registerlist.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAbstractItemView>
 #include <QColor>
@@ -99,8 +100,9 @@ QVariant TEntryList::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= RowCount())
         return {};
     const TRow& row = Rows[size_t(index.row())];
+    // On one line, as the tree shows a name: a comment may come with a line break from a file.
     if (role == Qt::DisplayRole)
-        return row.Texts.value(index.column());
+        return OneLineText(row.Texts.value(index.column()));
     return StripedRowLook(role, row.Stripe, QColor(Qt::blue), QColor(Qt::black));
 }
 

@@ -136,6 +136,16 @@ void TFamilyPage::OnExit(QWidget* control, std::function<void()> handler)
     control->installEventFilter(this);
 }
 
+void TFamilyPage::OnExitOrEnter(QLineEdit* edit, std::function<void()> handler)
+{
+    OnExit(edit, handler);
+    connect(edit, &QLineEdit::returnPressed, this, [this, edit, handler = std::move(handler)] {
+        Run(handler);
+        // Taken over: a command given next has nothing of the edit's to take again.
+        edit->setModified(false);
+    });
+}
+
 void TFamilyPage::OnActivated(QComboBox* combo, std::function<void()> handler)
 {
     connect(combo, &QComboBox::activated, this, [this, handler = std::move(handler)] { Run(handler); });
@@ -171,8 +181,13 @@ bool TFamilyPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut && ExitHandlers.contains(watched)) {
         // Leaving the control, not the window: switching to another window or opening a popup
         // keeps the focus where it is.
+        // Nor when the page went away with the control: the shell showed another node's page
+        // (a command did, which took over what was typed first; a user who selects another node
+        // leaves the control before), and the handler would act on the node selected now.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        const auto* control = qobject_cast<QWidget*>(watched);
+        const bool pageOnShow = control && control->isVisibleTo(control->window());
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && pageOnShow)
             Run(ExitHandlers.value(watched));
     }
     return QScrollArea::eventFilter(watched, event);

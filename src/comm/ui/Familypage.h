@@ -72,6 +72,8 @@ protected:
     // The handler runs when the user leaves the control, not when another window or a popup
     // takes the focus.
     void OnExit(QWidget* control, std::function<void()> handler);
+    // The same, and also when the user hits Enter in the edit (a name field whose hint says so).
+    void OnExitOrEnter(QLineEdit* edit, std::function<void()> handler);
     // The handler runs when the user picks an item (mouse or keyboard), not when a filler
     // selects one.
     void OnActivated(QComboBox* combo, std::function<void()> handler);

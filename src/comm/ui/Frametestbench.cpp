@@ -5,6 +5,7 @@
 #include "comm/Baseconverter.h"
 #include "comm/Valuedatatype.h"
 #include "platform/Edition.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -201,7 +202,9 @@ void TfrmTestBench::ShowGrid()
                 item = new QTableWidgetItem;
                 ValueGrid->setItem(row - fixed, col, item);
             }
-            item->setText(Values.Cell(col, row));
+            // A cell shows its text on one line, as the tree shows a name: the data source column
+            // names a meter or group, whose name may have been pasted with a line break.
+            item->setText(OneLineText(Values.Cell(col, row)));
             item->setTextAlignment(ViewAlignment(Values.ColAlign(col)));
         }
 }

@@ -30,7 +30,9 @@ public:
     // Runs a handler of the page: an exception is shown as the platform shows an unhandled
     // error and never reaches the event loop.
     virtual void RunCommand(const std::function<void()>& command) = 0;
-    // A command of the page joins the window's commands: busy mode disables it with them.
+    // A command of the page joins the window's commands: busy mode disables it with them, and
+    // triggering it first takes over the field being typed in, as leaving the field would. The
+    // page registers the action before it connects its handler, so that this step runs first.
     virtual void RegisterCommand(QAction* action) = 0;
     // Renames the selected tree item from a name edit of a page (empty texts are ignored).
     virtual void ChangeNodeNameOnExit(QLineEdit* sender) = 0;

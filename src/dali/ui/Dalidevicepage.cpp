@@ -198,8 +198,7 @@ TDaliDevicePage::TDaliDevicePage(TPageHost& host, QWidget* parent)
     connect(bD20SetGroups, &QPushButton::clicked, this, [this] { Run([this] { bD20SetGroupsClick(); }); });
     connect(bD20EnableAppCtrl, &QPushButton::clicked, this, [this] { Run([this] { bD20AppCtrlClick(true); }); });
     connect(bD20DisableAppCtrl, &QPushButton::clicked, this, [this] { Run([this] { bD20AppCtrlClick(false); }); });
-    connect(txtDALI20DeviceName, &QLineEdit::returnPressed, this, [this] { Run([this] { txtDALI20DeviceNameExit(); }); });
-    OnExit(txtDALI20DeviceName, [this] { txtDALI20DeviceNameExit(); });
+    OnExitOrEnter(txtDALI20DeviceName, [this] { txtDALI20DeviceNameExit(); });
     OnActivated(cmbDALI20ShortAdr, [this] { cmbDALI20ShortAdrChange(); });
     connect(tabInstances, &QTabBar::currentChanged, this, [this] {
         if (!Host().IsPageFilling())

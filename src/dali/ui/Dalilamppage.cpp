@@ -172,7 +172,8 @@ TDaliLampPage::TDaliLampPage(TPageHost& host, QWidget* parent)
     auto* form = new QFormLayout;
     txtDaliLampName = AddEdit(page, "txtDaliLampName");
     txtDaliLampName->setToolTip(QStringLiteral("Hit [ENTER] to confirm changes."));
-    OnExit(txtDaliLampName, [this] { Host().ChangeNodeNameOnExit(txtDaliLampName); });
+    // Leaving the field or hitting Enter renames the lamp, as the hint says.
+    OnExitOrEnter(txtDaliLampName, [this] { Host().ChangeNodeNameOnExit(txtDaliLampName); });
     cmbDaliShortAdr = AddCombo(page, "cmbDaliShortAdr");
     cmbDaliShortAdr->addItems(DaliShortAddressItems());
     connect(cmbDaliShortAdr, &QComboBox::currentIndexChanged, this, [this] {

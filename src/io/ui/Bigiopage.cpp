@@ -279,8 +279,10 @@ void TBIGIOPage::RebuildAnalogToolBar(bool withOutputs)
         action->setText(QStringLiteral("AO&%1").arg(n));
         action->setProperty("Category", QStringLiteral("AO%1").arg(n));
         action->setData(AnalogOutputTag(n));
-        connect(action, &QAction::triggered, this, [this, action] { Run([this, action] { ShowAnalogOutputMenu(action); }); });
+        // Registered first: the window's first step (taking over a field being typed in) runs
+        // before the command's handler.
         Host().RegisterCommand(action);
+        connect(action, &QAction::triggered, this, [this, action] { Run([this, action] { ShowAnalogOutputMenu(action); }); });
         AnalogToolBar->addAction(action);
         AnalogActions << action;
     }

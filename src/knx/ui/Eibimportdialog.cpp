@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keptdialogs.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -237,7 +238,7 @@ void TwinEibImport::ShowState()
         const TEibImportRow& row = Import.Rows[size_t(r)];
         const QString cells[] = {row.Line, row.Address, row.Name};
         for (int c = 0; c < 3; ++c)
-            GroupAddressGrid->setItem(r, c, new QTableWidgetItem(cells[c]));
+            GroupAddressGrid->setItem(r, c, new QTableWidgetItem(OneLineText(cells[c])));   // on one line
     }
     for (int c = 0; c < 3; ++c)
         GroupAddressGrid->setItem(rows, c, new QTableWidgetItem(QString()));

@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -203,7 +204,11 @@ TEibGroupPage::TEibGroupPage(TPageHost& host, QWidget* parent)
     Content()->addWidget(Panel16);
     auto* form = new QFormLayout;
     txtEibGroupName = AddEdit(widget(), "txtEibGroupName");
-    OnExit(txtEibGroupName, [this] { Host().ChangeNodeNameOnExit(txtEibGroupName); });
+    // Leaving the field or hitting Enter renames the group, as the hint says (the hint of every
+    // name field of the project).
+    txtEibGroupName->setToolTip(QStringLiteral("Hit [ENTER] to confirm changes."));
+    txtEibGroupName->setStatusTip(txtEibGroupName->toolTip());
+    OnExitOrEnter(txtEibGroupName, [this] { Host().ChangeNodeNameOnExit(txtEibGroupName); });
     cmbEibDpt = AddCombo(widget(), "cmbEibDpt");
     QStringList names;
     TEibGroups::FillDatatypeNames(names);
@@ -279,7 +284,8 @@ void TEibGroupPage::FillEibGroupPage()
     EibGroupAdrList->setRowCount(group->Count);
     for (int k = 0; k < group->Count; ++k) {
         EibGroupAdrList->setItem(k, 0, new QTableWidgetItem(TEibGroup::FormatGroupAddress(uint16_t(group->StartAddress + k))));
-        EibGroupAdrList->setItem(k, 1, new QTableWidgetItem(group->GetAddressName(k)));
+        // The name on one line, as the tree shows a name; the group keeps it as it is.
+        EibGroupAdrList->setItem(k, 1, new QTableWidgetItem(OneLineText(group->GetAddressName(k))));
     }
     EibGroupAdrList->setUpdatesEnabled(true);
     if (group->Count > 0) {
@@ -292,8 +298,10 @@ void TEibGroupPage::EibGroupAdrListSelectItem(int row, bool selected)
 {
     if (!selected)
         return;
-    if (const QTableWidgetItem* name = EibGroupAdrList->item(row, 1))
-        txtEibGroupAdrName->setText(name->text());
+    // The name the group keeps, not the row's one-line form of it.
+    const TEibGroup* group = SelectedGroup();
+    if (group && row >= 0 && row < group->Count)
+        txtEibGroupAdrName->setText(group->GetAddressName(row));
 }
 
 void TEibGroupPage::cmbEibDptChange(QComboBox* sender)
@@ -330,8 +338,8 @@ void TEibGroupPage::ChangeEibGroupParamOnExit(QLineEdit* sender)
             sender->setText(TEibGroup::FormatGroupAddress(group->StartAddress));
         else if (sender == txtEibGroupAdrCount)
             sender->setText(QString::number(group->Count));
-        else if (const QTableWidgetItem* name = EibGroupAdrList->item(nameRow(), 1))
-            sender->setText(name->text());
+        else if (const int row = nameRow(); row >= 0 && row < group->Count)
+            sender->setText(group->GetAddressName(row));
         return;
     }
     TBaseConverter* converter = Host().SelectedConverter();
@@ -349,7 +357,7 @@ void TEibGroupPage::ChangeEibGroupParamOnExit(QLineEdit* sender)
             LogText(converter, QStringLiteral("Changing name of group address %1").arg(row), text);
             group->SetAddressName(row, text);
             if (QTableWidgetItem* name = EibGroupAdrList->item(row, 1))
-                name->setText(text);
+                name->setText(OneLineText(group->GetAddressName(row)));
         } else {
             return;
         }

@@ -7,6 +7,7 @@
 #include "legacy/ui/Ledstate.h"
 #include "platform/Exception.h"
 #include "platform/Numbertext.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -109,6 +110,27 @@ QLabel* HeadingPanel(QWidget* parent, const QString& text, int height, int point
     return label;
 }
 
+// A row's name cell shows the name on one line, as the tree shows a name; the edit takes the name
+// itself, which the cell keeps beside.
+void ShowName(QTableWidgetItem& item, const QString& name)
+{
+    item.setText(OneLineText(name));
+    item.setData(Qt::UserRole, name);
+}
+
+QTableWidgetItem* NameItem(const QString& name)
+{
+    auto* item = new QTableWidgetItem;
+    ShowName(*item, name);
+    return item;
+}
+
+QString RowName(const QTableWidget* list, int row)
+{
+    const QTableWidgetItem* item = list->item(row, 1);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
 } // namespace
 
 // ---- the page both share -----------------------------------------------------------------------
@@ -145,9 +167,8 @@ TZorvaPage::TZorvaPage(TPageHost& host, const TKind& kind, QWidget* parent)
     label->setObjectName(QLatin1String(kind.EditLabelName));
     form->addRow(label, txtName);
     Content()->addLayout(form);
-    OnExit(txtName, [this] { CommitName(); });
-    // ENTER takes the name over, as the edit's hint promises.
-    connect(txtName, &QLineEdit::returnPressed, this, [this] { Run([this] { CommitName(); }); });
+    // Leaving the edit or ENTER takes the name over, as the edit's hint promises.
+    OnExitOrEnter(txtName, [this] { CommitName(); });
 
     const QStringList columns = kind.Columns();
     RowList = new QTableWidget(0, int(columns.size()), widget());
@@ -255,7 +276,7 @@ void TZorvaPage::ShowRows()
         RowList->setRowCount(Kind.Rows);
         for (int i = 0; i < Kind.Rows; ++i) {
             RowList->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
-            RowList->setItem(i, 1, new QTableWidgetItem((module.*Kind.GetName)(i)));
+            RowList->setItem(i, 1, NameItem((module.*Kind.GetName)(i)));
             if (Kind.Outputs)
                 RowList->setItem(i, 2, new QTableWidgetItem(modes.value(i)));
         }
@@ -297,7 +318,7 @@ void TZorvaPage::RowSelected(int row, bool selected)
     }
     // The edit shows and renames the row every command of the page takes: the lowest selected.
     BoundRow = SelectedRow();
-    txtName->setText(RowList->item(BoundRow, 1) ? RowList->item(BoundRow, 1)->text() : QString());
+    txtName->setText(RowName(RowList, BoundRow));
 }
 
 void TZorvaPage::CommitName()
@@ -312,7 +333,7 @@ void TZorvaPage::CommitName()
     const QString name = EntryTrimmedName(txtName);
     if (name.isEmpty()) {
         // Nothing goes without a name: an emptied edit shows the one that stands.
-        txtName->setText(RowList->item(row, 1)->text());
+        txtName->setText(RowName(RowList, row));
         return;
     }
     // The module the page was filled for: the tree may show another one by now, and a module
@@ -321,7 +342,8 @@ void TZorvaPage::CommitName()
         return;
     LogText(BoundModule, QString::fromLatin1(Kind.RenameTag) + QString::number(row), name);
     (BoundModule->*Kind.SetName)(row, name);
-    RowList->item(row, 1)->setText(name);
+    if (QTableWidgetItem* item = RowList->item(row, 1))
+        ShowName(*item, name);
 }
 
 void TZorvaPage::RefreshZorvaLeds(const TZorva12DI8RO& module)

@@ -3,6 +3,7 @@
 #include "comm/Projectitem.h"
 #include "mbus/ui/Mbusdialogparts.h"
 #include "platform/ui/Keptdialogs.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -75,7 +76,7 @@ void TwinChooseMan::FillManufacturers(const TTreeNode& root)
 {
     cmbChooseExisting->clear();
     for (int i = 0; i < root.Count(); ++i)
-        cmbChooseExisting->addItem(root.Item(i)->Text());
+        cmbChooseExisting->addItem(OneLineText(root.Item(i)->Text()));   // a list row: on one line
     cmbChooseExisting->setCurrentIndex(-1);
     optExisting->setChecked(true);
     optNew->setChecked(false);

@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keptdialogs.h"
+#include "platform/ui/Plainlabel.h"
 #include "platform/ui/Screenroom.h"
 #include "platform/ui/Standardicons.h"
 
@@ -61,7 +62,14 @@ public:
     {
         setIcon(0, kind == TItemKind::MBusMeter ? Icons().Meter : Icons().Folder);
     }
-    QString Text() const override { return text(0); }
+    // The name as the library keeps it; the row shows it on one line, as the project tree does.
+    QString Text() const override { return QTreeWidgetItem::data(0, Qt::DisplayRole).toString(); }
+    QVariant data(int column, int role) const override
+    {
+        const QVariant value = QTreeWidgetItem::data(column, role);
+        return role == Qt::DisplayRole && value.typeId() == QMetaType::QString ? QVariant(OneLineText(value.toString()))
+                                                                                : value;
+    }
     void SetText(const QString& text) override { setText(0, text); }
     TProjectItem* Object() const override { return NodeObject; }
     void SetObject(TProjectItem* object) override { NodeObject = object; }
@@ -280,7 +288,7 @@ void TwinMBusDatabase::MeterTreeChange(QTreeWidgetItem* current)
         ValueList->setRowCount(points.Count());
         for (int row = 0; row < points.Count(); ++row)
             for (int c = 0; c < Layout.ColumnCount; ++c) {
-                auto* cell = new QTableWidgetItem(Layout.Columns[c].Text(*points.GetDatapoint(row)));
+                auto* cell = new QTableWidgetItem(OneLineText(Layout.Columns[c].Text(*points.GetDatapoint(row))));
                 if (c == 0) {
                     cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
                     cell->setCheckState(Qt::Checked);

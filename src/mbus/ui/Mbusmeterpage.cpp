@@ -303,7 +303,8 @@ void TMBusMeterPage::FillDatapointList(const TMBusMeter& meter)
     for (int r = 0; r < meter.Datapoints.Count(); ++r) {
         const QStringList texts = DatapointRowTexts(*meter.Datapoints.GetDatapoint(r), Newer);
         for (int c = 0; c < texts.size(); ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
+            // On one line, as the tree shows a name: a datapoint's caption may come with a line break.
+            auto* item = new QTableWidgetItem(OneLineText(texts[c]));
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             MeterDatapoints->setItem(r, c, item);
         }
