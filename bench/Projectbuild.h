@@ -4,6 +4,7 @@
 // own adders, as a user's project grows.
 
 #include "app/Project.h"
+#include "dali/Daliconverter.h"
 #include "mbus/Mbusconverter.h"
 
 #include <QLatin1Char>
@@ -29,4 +30,16 @@ inline void FillMBusProject(TProjectTree& tree, int converters, int meters = 8, 
             }
         }
     }
+}
+
+// A DALI-2 gateway (type 128) with lamps and DALI-2 devices at the first addresses.
+inline TDaliConverter* AddDaliGateway(TProjectTree& tree, int lamps, int devices)
+{
+    auto* dali = dynamic_cast<TDaliConverter*>(tree.AddDevice(128));
+    dali->SetName(QStringLiteral("DALI line %1").arg(tree.GetConverterCount()));
+    for (int a = 0; a < lamps; ++a)
+        dali->lamps->Add(dali->LampParentNode(), uint8_t(a));
+    for (int a = 0; a < devices; ++a)
+        dali->devices->Add(dali->DeviceParentNode(), uint8_t(a));
+    return dali;
 }

@@ -22,9 +22,26 @@
 //     saved and loaded again (every converter still there), the user library read, one meter
 //     stored (StoreMeter and SaveToFile, as the library dialog does) and read again (every meter
 //     still there).
+//  4 to 9: shapes at 20 MB and 100 MB, each against an honest file of the same size (M-Bus gateways
+//     as the program saves them, or a library of meters of 20 values in UTF-16 as it writes one).
+//     Goals: peak within 4 times the file's bytes plus 100 MB, or 1.25 times the honest file's
+//     where that is larger; time within 4 times the honest file's; read, or refused within both.
+//  4  a user library of one manufacturer with a 10,000-character name and meters without a
+//     caption: every meter skipped, a problem line each.
+//  5  one element of many children of nine attributes (a manufacturer of 200,000 meters; a
+//     converter), then as many small elements as fill the size, beside eight attributes.
+//  6  expat's own memory: distinct names of five characters as elements under the project root,
+//     as attributes of one skipped element and as attributes of a converter.
+//  7  SCSU text of characters beyond the BMP (a byte decodes to two UTF-16 units): in a skipped
+//     attribute and in converter names.
+//  8  one comment in a skipped child; a converter of `a<x/>` (10 MB too).
+//  9  a meter stored into a user library whose unread element holds that many quotes as text:
+//     stored, or refused with the file byte for byte as it was.
+// 10  the largest honest files (full DALI-2 gateways, 2,000 M-Bus gateways, a 127 MiB meter
+//     library): the read budget's peak beside its limit.
 //
 // bench_file_bounds [--quick] [--items 1,2,3] [--cap-gb 8] [--timeout-s 150]
-//   --quick      smaller sizes (100,000 attributes, 16 MiB, 10 MB): the goals are set for the full ones
+//   --quick      smaller sizes (100,000 attributes, 16 MiB, 10 MB; 2 MB for items 4 to 10): the goals are set for the full ones
 //   --items      only the listed items
 //   --cap-gb     address space of each child (RLIMIT_AS), GiB
 //   --timeout-s  wall time of each child before it is stopped
@@ -45,10 +62,12 @@
 #include "support/PlainNode.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <poll.h>
@@ -62,6 +81,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -78,6 +98,12 @@ struct TSizes {
     int Attributes = 1000000;
     qint64 TinyNodeBytes = 127LL * 1024 * 1024;
     qint64 Utf8Bytes = 100000000;
+    std::vector<qint64> ShapeBytes = {20000000, 100000000}; // items 4 to 9
+    std::vector<qint64> TinyConverterBytes = {10000000, 20000000, 100000000};
+    int IndexedMeters = 200000;
+    int DaliGateways = 15; // 64 lamps and 64 DALI-2 devices each: about 8.4 MB apiece
+    int MBusGateways = 2000;
+    qint64 LargeLibraryBytes = 127LL * 1024 * 1024;
 };
 
 TSizes QuickSizes()
@@ -86,6 +112,12 @@ TSizes QuickSizes()
     s.Attributes = 100000;
     s.TinyNodeBytes = 16LL * 1024 * 1024;
     s.Utf8Bytes = 10000000;
+    s.ShapeBytes = {2000000};
+    s.TinyConverterBytes = {1000000};
+    s.IndexedMeters = 20000;
+    s.DaliGateways = 2;
+    s.MBusGateways = 200;
+    s.LargeLibraryBytes = 12LL * 1024 * 1024;
     return s;
 }
 
@@ -383,6 +415,11 @@ void CaseReadLibrary(const QString& path)
     Put("ms", clock.Ms());
     Put("meters", (long long)MetersOf(content.Maker));
     Put("problems", content.Problems.join(QStringLiteral(" | ")));
+    Put("problem_lines", (long long)content.Problems.size());
+    // A refusal is the list's last line, or is counted past its bound.
+    const QString last = content.Problems.isEmpty() ? QString() : content.Problems.Lines().last();
+    Put("refused", last.contains(QLatin1String("the rest of the file was skipped")) || last.contains(QLatin1String("not read")) ? 1LL : 0LL);
+    Put("last_problem", last.left(300));
 }
 
 void CaseProjectRoundTrip(const QString& path)
@@ -416,21 +453,11 @@ void CaseProjectRoundTrip(const QString& path)
     Put("converters2", (long long)again.GetConverterCount());
 }
 
-// The user's library (the older group's file name in the user folder) read as the dialog reads
-// it, one meter stored into its first manufacturer and written, then read again.
-void CaseLibraryRoundTrip()
+// The meter a store writes, as the library dialog stores one.
+std::unique_ptr<TMBusMeter> StoredMeter()
 {
-    auto maker = std::make_unique<TPlainNode>(QStringLiteral("maker"));
-    auto user = std::make_unique<TPlainNode>(QStringLiteral("user"));
-    auto library = std::make_unique<TMBusLibrary>(OlderLibraryFiles);
-    {
-        const TStepClock clock;
-        library->Load(*maker, *user);
-        Put("read1_ms", clock.Ms());
-    }
-    Put("meters1", (long long)library->LibraryMeters.Count());
-    Put("problems1", library->Problems.join(QStringLiteral(" | ")));
-    TMBusMeter meter;
+    auto stored = std::make_unique<TMBusMeter>();
+    TMBusMeter& meter = *stored;
     meter.Caption = QStringLiteral("Wärmezähler");
     meter.PrimaryAddress = 7;
     meter.SecondaryAddress = 0x07012C2D12345678ULL;
@@ -441,31 +468,84 @@ void CaseLibraryRoundTrip()
         dp->MBUSDataRecord = v + 1;
         dp->MBDatatype = 11;
     }
-    TTreeNode* manufacturer = user->Count() > 0 ? user->Item(0) : library->AddManufacturer(QStringLiteral("Hersteller"));
+    return stored;
+}
+
+// The user's library (the older group's file name in the user folder) read as the dialog reads
+// it into a fresh library.
+struct TLoadedLibrary {
+    std::unique_ptr<TPlainNode> Maker = std::make_unique<TPlainNode>(QStringLiteral("maker"));
+    std::unique_ptr<TPlainNode> User = std::make_unique<TPlainNode>(QStringLiteral("user"));
+    std::unique_ptr<TMBusLibrary> Library = std::make_unique<TMBusLibrary>(OlderLibraryFiles);
+    double Ms = 0;
+
+    TLoadedLibrary()
     {
+        const TStepClock clock;
+        Library->Load(*Maker, *User);
+        Ms = clock.Ms();
+    }
+    void Report(const char* msKey, const char* metersKey, const char* problemsKey) const
+    {
+        Put(msKey, Ms);
+        Put(metersKey, (long long)Library->LibraryMeters.Count());
+        Put(problemsKey, Library->Problems.join(QStringLiteral(" | ")));
+    }
+    // One meter stored into the first manufacturer (StoreMeter and SaveToFile, as the library
+    // dialog does); its time, what was refused and the size of the file after it.
+    double StoreOne()
+    {
+        TTreeNode* manufacturer = User->Count() > 0 ? User->Item(0) : Library->AddManufacturer(QStringLiteral("Hersteller"));
         const TStepClock clock;
         QString error;
         try {
-            library->StoreMeter(meter, *manufacturer, QStringLiteral("gespeicherter Zähler"));
-            library->SaveToFile();
+            Library->StoreMeter(*StoredMeter(), *manufacturer, QStringLiteral("gespeicherter Zähler"));
+            Library->SaveToFile();
         } catch (const std::exception& e) {
             error = ExceptionText(e);
         }
-        Put("store_ms", clock.Ms());
+        const double ms = clock.Ms();
+        Put("store_ms", ms);
         Put("store_error", error);
-        Put("saved_bytes", (long long)FileBytes(library->UserPath()));
+        Put("saved_bytes", (long long)FileBytes(Library->UserPath()));
+        return ms;
     }
-    library.reset();
-    maker = std::make_unique<TPlainNode>(QStringLiteral("maker"));
-    user = std::make_unique<TPlainNode>(QStringLiteral("user"));
-    TMBusLibrary again(OlderLibraryFiles);
+};
+
+QString UserLibraryPath(const QString& userFolder) { return QDir(userFolder).filePath(QLatin1String(OlderLibraryFiles.UserFile)); }
+
+// The user's library read, one meter stored and written, then read again.
+void CaseLibraryRoundTrip()
+{
     {
-        const TStepClock clock;
-        again.Load(*maker, *user);
-        Put("read2_ms", clock.Ms());
+        TLoadedLibrary first;
+        first.Report("read1_ms", "meters1", "problems1");
+        first.StoreOne();
     }
-    Put("meters2", (long long)again.LibraryMeters.Count());
-    Put("problems2", again.Problems.join(QStringLiteral(" | ")));
+    TLoadedLibrary().Report("read2_ms", "meters2", "problems2");
+}
+
+// The file's SHA-256, read in blocks so that the digest adds no file-sized peak of its own.
+QByteArray Digest(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (file.open(QIODevice::ReadOnly))
+        hash.addData(&file);
+    return hash.result();
+}
+
+// The user's library read and one meter stored: the two steps' time, and whether a refused store
+// left the file byte for byte as it was.
+void CaseLibraryStore(const QString& userFolder)
+{
+    const QString path = UserLibraryPath(userFolder);
+    const QByteArray before = Digest(path);
+    TLoadedLibrary library;
+    library.Report("read1_ms", "meters1", "problems1");
+    const double storeMs = library.StoreOne();
+    Put("ms", library.Ms + storeMs);
+    Put("unchanged", Digest(path) == before ? 1LL : 0LL);
 }
 
 // The child's side: one case in a fresh process. It ends with _exit once its figures are out, so
@@ -489,6 +569,8 @@ int RunChild(int argc, char** argv)
             CaseProjectRoundTrip(path);
         else if (which == QLatin1String("library-roundtrip"))
             CaseLibraryRoundTrip();
+        else if (which == QLatin1String("library-store"))
+            CaseLibraryStore(place + QStringLiteral("/user"));
         else {
             std::fprintf(stderr, "unknown case %s\n", argv[3]);
             ::_exit(2);
@@ -496,6 +578,9 @@ int RunChild(int argc, char** argv)
     } catch (const std::exception& e) {
         Put("error", QStringLiteral("uncaught: ") + ExceptionText(e));
     }
+    const TXmlBudget::TFigures budget = TXmlBudget::LastEnded();
+    Put("budget_limit", (long long)budget.Limit);
+    Put("budget_peak", (long long)budget.Peak);
     Put("hwm_kib", (long long)PeakKiB());
     Put("vmpeak_kib", (long long)StatusKiB("VmPeak:"));
     Put("alloc_failed", AllocationFailed ? 1LL : 0LL);
@@ -714,6 +799,70 @@ void AttributeNames(const TPlace& place, const TSizes& s)
 
 // ---- item 2: files of tiny nodes ----------------------------------------------------------------
 
+// Writes head, then piece(0), piece(1), ... as long as they fit before the tail within `bytes`,
+// then the tail; the number of pieces written.
+qint64 WriteFilled(const QString& path, const QByteArray& head, const QByteArray& tail, qint64 bytes,
+                   const std::function<QByteArray(qint64)>& piece)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    QByteArray buffer = head;
+    qint64 total = head.size();
+    qint64 n = 0;
+    for (;; ++n) {
+        const QByteArray next = piece(n);
+        if (next.isEmpty() || total + next.size() + tail.size() > bytes)
+            break;
+        buffer += next;
+        total += next.size();
+        if (buffer.size() >= (1 << 20)) {
+            file.write(buffer);
+            buffer.clear();
+        }
+    }
+    file.write(buffer + tail);
+    return n;
+}
+
+// A project of one M-Bus gateway as the program saves it, in UTF-8, in three parts: what comes
+// before its converter element, the element, and what comes after.
+struct TSavedGateway {
+    QByteArray Head, Converter, Tail;
+    bool Found = false;
+    static constexpr QLatin1String EndTag{"</converter>"};
+    // The converter's content, where more can go in.
+    QByteArray Open() const { return Converter.left(Converter.size() - EndTag.size()); }
+};
+
+TSavedGateway SavedGateway(const TPlace& place, int meters, int values)
+{
+    const QString path = place.File(QStringLiteral("gateway.bpj"));
+    {
+        TProjectTree tree;
+        tree.Logging = nullptr;
+        FillMBusProject(tree, 1, meters, values);
+        tree.SetFileName(path);
+        tree.SaveToFile();
+    }
+    const QString text = SavedAsUtf8Text(path);
+    QFile::remove(path);
+    TSavedGateway g;
+    const qsizetype start = text.indexOf(QStringLiteral("<converter"));
+    const qsizetype endTag = text.lastIndexOf(TSavedGateway::EndTag);
+    if (start < 0)
+        return g;
+    // A gateway without meters may be written as an empty-element tag.
+    const qsizetype end = endTag >= 0 ? endTag + TSavedGateway::EndTag.size() : text.indexOf(QStringLiteral("/>"), start) + 2;
+    g.Found = end > start;
+    g.Head = text.left(start).toUtf8();
+    g.Converter = text.mid(start, end - start).toUtf8();
+    g.Tail = text.mid(end).toUtf8();
+    if (endTag < 0) // as the others: start tag, content, end tag
+        g.Converter = g.Converter.left(g.Converter.size() - 2) + ">" + QByteArray(TSavedGateway::EndTag.data());
+    return g;
+}
+
 // head, then `a<x/>` up to `bytes` in all (a few more a's in the first text where 5 does not
 // divide), then tail. Returns the number of `a<x/>`.
 qint64 WriteTinyNodes(const QString& path, const QByteArray& head, const QByteArray& tail, qint64 bytes)
@@ -790,19 +939,9 @@ void TinyNodes(const TPlace& place, const TSizes& s)
 
     // The converter element: one M-Bus gateway with a meter of one value as the program saves it,
     // in UTF-8.
-    const QString gatewayPath = place.File(QStringLiteral("gateway.bpj"));
-    {
-        TProjectTree tree;
-        tree.Logging = nullptr;
-        FillMBusProject(tree, 1, 1, 1);
-        tree.SetFileName(gatewayPath);
-        tree.SaveToFile();
-    }
-    const QString gateway = SavedAsUtf8Text(gatewayPath);
-    QFile::remove(gatewayPath);
-    const qsizetype converterEnd = gateway.lastIndexOf(QStringLiteral("</converter>"));
-    if (converterEnd < 0)
-        Print(QStringLiteral("   the saved gateway has no </converter>: case b is left out"));
+    const TSavedGateway gateway = SavedGateway(place, 1, 1);
+    if (!gateway.Found)
+        Print(QStringLiteral("   the saved gateway has no converter element: case b is left out"));
 
     struct TCase {
         const char* Name;
@@ -813,9 +952,9 @@ void TinyNodes(const TPlace& place, const TSizes& s)
         {"a  as the content of <c>, a child of the project's root it does not read", Utf8Declaration + "<project caption=\"c\"><c>",
          "</c></project>\n", true},
     };
-    if (converterEnd >= 0)
-        cases.push_back({"b  inside a converter element (an M-Bus gateway with a meter, before its end tag)", gateway.left(converterEnd).toUtf8(),
-                         gateway.mid(converterEnd).toUtf8(), true});
+    if (gateway.Found)
+        cases.push_back({"b  inside a converter element (an M-Bus gateway with a meter, before its end tag)", gateway.Head + gateway.Open(),
+                         TSavedGateway::EndTag.data() + gateway.Tail, true});
     cases.push_back({"c  a meter library, inside its one manufacturer (TMBusLibrary::Read as at start)",
                      Utf8Declaration + "<database type=\"MBUS METERS\"><manufacturer name=\"m\">",
                      "</manufacturer></database>\n", false});
@@ -894,6 +1033,46 @@ QString Count(const TChild& c, const char* key)
     return QStringLiteral("none (%1)").arg(fate.isEmpty() ? QStringLiteral("not reached") : fate);
 }
 
+// A meter library of manufacturers of 50 meters of 20 values, each meter as a project writes it,
+// of `bytes` at most, in UTF-8 or (as the program writes it) UTF-16; the meters written.
+qint64 WriteHonestLibrary(const QString& path, qint64 bytes, QStringConverter::Encoding encoding)
+{
+    TMBusMeter meter;
+    meter.SecondaryAddress = 0x07012C2D12345678ULL;
+    meter.Manufacturer = QStringLiteral("KAM");
+    for (int v = 0; v < 20; ++v) {
+        TMBusDatapoint* dp = meter.Datapoints.AddDatapoint(int16_t(v));
+        dp->Caption = QStringLiteral("Wert %1 des Zählers").arg(v);
+        dp->MBUSDataRecord = 1;
+        dp->MBUSDataIndex = v * 6;
+        dp->MBDatatype = 11;
+    }
+    meter.Caption = QStringLiteral("@CAPTION@");
+    QString meterText;
+    {
+        TXmlWriter w(&meterText);
+        w.setAutoFormatting(true);
+        w.writeStartElement(QStringLiteral("meter"));
+        meter.SaveToXML(w);
+        w.writeEndElement();
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    constexpr int PerManufacturer = 50;
+    const bool utf8 = encoding == QStringConverter::Utf8;
+    QStringEncoder encode(encoding);
+    const QByteArray head = (utf8 ? QByteArray() : QByteArray("\xFF\xFE", 2))
+                            + encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<database type=\"MBUS METERS\">\n")
+                                         .arg(QLatin1String(utf8 ? "UTF-8" : "UTF-16")));
+    const qint64 manufacturers = WriteFilled(path, head, encode(QStringLiteral("</database>\n")), bytes, [&](qint64 m) {
+        QString part = QStringLiteral("<manufacturer name=\"Hersteller %1\">\n").arg(m);
+        for (int k = 0; k < PerManufacturer; ++k)
+            part += QString(meterText).replace(QStringLiteral("@CAPTION@"), QStringLiteral("Zähler %1").arg(m * PerManufacturer + k + 1));
+        part += QStringLiteral("</manufacturer>\n");
+        return QByteArray(encode(part));
+    });
+    return manufacturers * PerManufacturer;
+}
+
 void Utf8Files(const TPlace& place, const TSizes& s)
 {
     Print(QStringLiteral("\n== 3  a %1-byte UTF-8 project and user library (declared encoding=\"UTF-8\"), read, saved, read again")
@@ -919,15 +1098,7 @@ void Utf8Files(const TPlace& place, const TSizes& s)
     const QByteArray head = text.left(bodyStart).toUtf8();
     const QByteArray body = text.mid(bodyStart, bodyEnd - bodyStart).toUtf8();
     const QByteArray tail = text.mid(bodyEnd).toUtf8();
-    const qint64 repeats = (s.Utf8Bytes - head.size() - tail.size()) / body.size();
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(head);
-        for (qint64 r = 0; r < repeats; ++r)
-            file.write(body);
-        file.write(tail);
-    }
+    const qint64 repeats = WriteFilled(path, head, tail, s.Utf8Bytes, [&body](qint64) { return body; });
     const qint64 converters = repeats * Sample;
     Print(QStringLiteral("-- project: %1 bytes, %2 M-Bus gateways (8 meters of 16 values)").arg(G(FileBytes(path))).arg(G(converters)));
     const TChild p = RunCase({QStringLiteral("project-roundtrip"), path});
@@ -944,45 +1115,8 @@ void Utf8Files(const TPlace& place, const TSizes& s)
          QStringLiteral("= %1").arg(G(converters)), p.Finished() && p.Flag("load2_read") && p.Integer("converters2") == converters);
 
     // The user library: manufacturers of 50 meters of 20 values, each meter as a project writes it.
-    TMBusMeter meter;
-    meter.SecondaryAddress = 0x07012C2D12345678ULL;
-    meter.Manufacturer = QStringLiteral("KAM");
-    for (int v = 0; v < 20; ++v) {
-        TMBusDatapoint* dp = meter.Datapoints.AddDatapoint(int16_t(v));
-        dp->Caption = QStringLiteral("Wert %1 des Zählers").arg(v);
-        dp->MBUSDataRecord = 1;
-        dp->MBUSDataIndex = v * 6;
-        dp->MBDatatype = 11;
-    }
-    meter.Caption = QStringLiteral("@CAPTION@");
-    QString meterText;
-    {
-        TXmlWriter w(&meterText);
-        w.setAutoFormatting(true);
-        w.writeStartElement(QStringLiteral("meter"));
-        meter.SaveToXML(w);
-        w.writeEndElement();
-    }
-    const QString libraryPath = place.Temp.filePath(QStringLiteral("user/") + QLatin1String(OlderLibraryFiles.UserFile));
-    QDir().mkpath(QFileInfo(libraryPath).absolutePath());
-    qint64 meters = 0;
-    {
-        QFile file(libraryPath);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        qint64 written = file.write(Utf8Declaration + "<database type=\"MBUS METERS\">\n");
-        const QByteArray end = "</database>\n";
-        for (int m = 0;; ++m) {
-            QByteArray part = QStringLiteral("<manufacturer name=\"Hersteller %1\">\n").arg(m).toUtf8();
-            for (int k = 0; k < 50; ++k)
-                part += QString(meterText).replace(QStringLiteral("@CAPTION@"), QStringLiteral("Zähler %1").arg(meters + k + 1)).toUtf8();
-            part += "</manufacturer>\n";
-            if (written + part.size() + end.size() > s.Utf8Bytes)
-                break;
-            written += file.write(part);
-            meters += 50;
-        }
-        file.write(end);
-    }
+    const QString libraryPath = UserLibraryPath(place.Temp.filePath(QStringLiteral("user")));
+    const qint64 meters = WriteHonestLibrary(libraryPath, s.Utf8Bytes, QStringConverter::Utf8);
     Print(QStringLiteral("-- user library: %1 bytes, %2 meters of 20 values").arg(G(FileBytes(libraryPath))).arg(G(meters)));
     const TChild l = RunCase({QStringLiteral("library-roundtrip")});
     const auto metersRead = [&l](const char* count, const char* problems) {
@@ -1000,6 +1134,374 @@ void Utf8Files(const TPlace& place, const TSizes& s)
          QStringLiteral("= %1%2").arg(G(expected)).arg(l.Value("store_error").isEmpty() ? " (with the stored one)" : " (store refused)"),
          l.Finished() && l.Integer("meters1") == meters && l.Integer("meters2") == expected);
     QFile::remove(libraryPath);
+}
+
+// ---- items 4 to 10: shapes against honest files of the same size ---------------------------------
+
+enum class TRead { Project, Library, Store };
+
+QString CaseName(TRead r)
+{
+    switch (r) {
+    case TRead::Project:
+        return QStringLiteral("load-project");
+    case TRead::Library:
+        return QStringLiteral("read-library");
+    case TRead::Store:
+        break;
+    }
+    return QStringLiteral("library-store");
+}
+
+// What a child's read came to, in words.
+struct TOutcome {
+    QString Text;
+    bool Done = false;    // the file was read (or the meter stored)
+    bool Refused = false; // the reader or the store refused it
+};
+
+TOutcome OutcomeOf(const TChild& c, TRead r)
+{
+    TOutcome o;
+    if (!c.Has("done")) {
+        o.Text = QStringLiteral("no result");
+        return o;
+    }
+    switch (r) {
+    case TRead::Project:
+        o.Done = c.Flag("read");
+        o.Refused = !o.Done;
+        o.Text = o.Done ? QStringLiteral("read, %1 converters").arg(G(c.Integer("converters"))) : QStringLiteral("refused: ") + c.Value("error");
+        break;
+    case TRead::Library:
+        o.Refused = c.Flag("refused");
+        o.Done = !o.Refused;
+        o.Text = QStringLiteral("%1 meters, %2 problem lines").arg(G(c.Integer("meters")), G(c.Integer("problem_lines")))
+                 + (c.Value("last_problem").isEmpty() ? QString()
+                                                      : QStringLiteral("; %1: %2").arg(o.Refused ? "refused" : "last").arg(c.Value("last_problem").right(240)));
+        break;
+    case TRead::Store:
+        o.Refused = !c.Value("store_error").isEmpty();
+        o.Done = c.Has("store_ms") && !o.Refused;
+        o.Text = QStringLiteral("read %1 meters, ").arg(G(c.Integer("meters1")))
+                 + (o.Refused ? QStringLiteral("store refused (%1): %2").arg(c.Flag("unchanged") ? "file unchanged" : "FILE CHANGED", c.Value("store_error").left(240))
+                              : QStringLiteral("stored; the file is now %1 bytes").arg(G(c.Integer("saved_bytes"))));
+        break;
+    }
+    return o;
+}
+
+QString MBText(double bytes) { return QStringLiteral("%1 MB").arg(bytes / MB, 0, 'f', 0); }
+QString SizeText(qint64 bytes) { return QStringLiteral("%1 MB").arg(double(bytes) / MB, 0, 'f', bytes < 10 * MB ? 1 : 0); }
+
+struct THonest {
+    qint64 Bytes = 0;
+    TChild Child;
+    bool Ok = false;
+};
+std::map<std::pair<int, qint64>, THonest> HonestRuns;
+
+// The honest file of the read and size, as the program writes it (UTF-16), read once in a child
+// of its own: M-Bus gateways of 8 meters of 16 values, or a library of manufacturers of 50 meters
+// of 20 values.
+const THonest& Honest(const TPlace& place, TRead r, qint64 bytes)
+{
+    const auto key = std::make_pair(int(r), bytes);
+    const auto found = HonestRuns.find(key);
+    if (found != HonestRuns.end())
+        return found->second;
+    THonest& h = HonestRuns[key];
+    QString path, what;
+    if (r == TRead::Project) {
+        path = place.File(QStringLiteral("honest.bpj"));
+        int gateways = 0;
+        SaveNormalProject(path, bytes, &gateways);
+        what = QStringLiteral("project of %1 M-Bus gateways").arg(G(gateways));
+    } else {
+        path = r == TRead::Store ? UserLibraryPath(place.Temp.filePath(QStringLiteral("user"))) : place.File(QStringLiteral("honest.bxl"));
+        what = QStringLiteral("library of %1 meters").arg(G(WriteHonestLibrary(path, bytes, QStringConverter::Utf16LE)));
+        if (r == TRead::Store)
+            what += QStringLiteral(", one stored");
+    }
+    h.Bytes = FileBytes(path);
+    h.Child = RunCase({CaseName(r), path});
+    QFile::remove(path);
+    const TOutcome o = OutcomeOf(h.Child, r);
+    h.Ok = h.Child.Finished() && o.Done;
+    Print(QStringLiteral("   honest %1, %2 bytes: %3 ms, peak %4; %5 %6")
+              .arg(what, G(h.Bytes), h.Child.StepMsText(), PeakText(h.Child), o.Text, h.Child.Fate(Limits.CapGiB, Limits.TimeoutS)));
+    return h;
+}
+
+struct TRow {
+    int Item;
+    QString Shape;
+    qint64 Bytes;
+    QString Peak, Time, HonestFigures, Goals, Outcome;
+    bool Met;
+};
+std::vector<TRow> Rows;
+
+// The read of the file at path in a child of its own, its peak and time beside the goals: peak
+// within 4 times the file plus 100 MB, or 1.25 times the honest file's where that is larger; time
+// within 4 times the honest file's; read, or refused within both. `write` makes the file (after
+// the honest one, which may lie at the same place) and says what it holds; it is removed after.
+TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, const QString& path, TRead r,
+             const std::function<QString()>& write)
+{
+    const THonest& honest = Honest(place, r, size);
+    Print(QStringLiteral("   ") + write());
+    const qint64 bytes = FileBytes(path);
+    const TChild c = RunCase({CaseName(r), path});
+    QFile::remove(path);
+    const TOutcome o = OutcomeOf(c, r);
+    const QString fate = c.Fate(Limits.CapGiB, Limits.TimeoutS);
+    const double honestMs = honest.Child.StepMs();
+    const double peakLimit = std::max(4.0 * double(bytes) + 100 * MB, 1.25 * PeakBytes(honest.Child));
+    const double timeLimit = 4 * honestMs;
+    const QString label = QStringLiteral("%1, %2").arg(shape, SizeText(size));
+    Print(QStringLiteral("-- %1: %2 bytes: %3 ms, peak %4; %5%6")
+              .arg(label, G(bytes), c.StepMsText(), PeakText(c), o.Text, fate.isEmpty() ? QString() : QStringLiteral(" (") + fate + QLatin1Char(')')));
+    const bool peakMet = c.Finished() && PeakBytes(c) <= peakLimit;
+    const bool timeMet = c.Finished() && honest.Ok && c.StepMs() <= timeLimit;
+    const bool fileMet = r != TRead::Store || !o.Refused || c.Flag("unchanged");
+    Goal(item, label + QStringLiteral(": peak"), c.Has("hwm_kib") ? MBText(PeakBytes(c)) : fate, QStringLiteral("<= ") + MBText(peakLimit), peakMet);
+    Goal(item, label + QStringLiteral(": time"), c.StepMsText() + QStringLiteral(" ms (%1x)").arg(c.StepMs() / honestMs, 0, 'f', 2),
+         QStringLiteral("<= %1 ms (4x)").arg(timeLimit, 0, 'f', 0), timeMet);
+    if (r == TRead::Store && o.Refused)
+        Goal(item, label + QStringLiteral(": file after the refused store"), c.Flag("unchanged") ? QStringLiteral("unchanged") : QStringLiteral("CHANGED"),
+             QStringLiteral("unchanged"), fileMet);
+    Rows.push_back({item, label, bytes, c.Has("hwm_kib") ? MBText(PeakBytes(c)) : fate, c.StepMsText() + QStringLiteral(" ms"),
+                    QStringLiteral("%1 / %2 ms").arg(MBText(PeakBytes(honest.Child)), honest.Child.StepMsText()),
+                    QStringLiteral("<= %1, <= %2 ms").arg(MBText(peakLimit)).arg(timeLimit, 0, 'f', 0),
+                    o.Refused ? QStringLiteral("refused") : !o.Done ? QStringLiteral("-") : r == TRead::Store ? QStringLiteral("stored") : QStringLiteral("read"), peakMet && timeMet && fileMet});
+    return c;
+}
+
+// The i-th of distinct names of five characters, a letter first but never x or X, so that none
+// begins with "xml".
+QByteArray DistinctName(qint64 i)
+{
+    static const std::string_view first = "abcdefghijklmnopqrstuvwyzABCDEFGHIJKLMNOPQRSTUVWYZ";
+    QByteArray name(5, 'a');
+    for (int k = 4; k >= 1; --k, i /= qint64(NameCharacters.size()))
+        name[k] = NameCharacters[size_t(i % qint64(NameCharacters.size()))];
+    name[0] = first[size_t(i % qint64(first.size()))];
+    return name;
+}
+
+const QByteArray ProjectHead = Utf8Declaration + "<project caption=\"c\">";
+const QByteArray LibraryHead = Utf8Declaration + "<database type=\"MBUS METERS\">";
+
+void ProblemLines(const TPlace& place, const TSizes& s)
+{
+    Print(QStringLiteral("\n== 4  a user library of one manufacturer with a 10,000-character name and meters without a caption "
+                         "(each skipped, a problem line each)"));
+    for (const qint64 bytes : s.ShapeBytes) {
+        const QString path = place.File(QStringLiteral("problems.bxl"));
+        Judge(place, 4, QStringLiteral("meters without a caption"), bytes, path, TRead::Library, [&] {
+            const qint64 meters = WriteFilled(path, LibraryHead + "<manufacturer name=\"" + QByteArray(10000, 'n') + "\">",
+                                              "</manufacturer></database>\n", bytes, [](qint64) { return QByteArray("<meter/>"); });
+            return QStringLiteral("%1 meters").arg(G(meters));
+        });
+    }
+}
+
+void IndexResets(const TPlace& place, const TSizes& s)
+{
+    Print(QStringLiteral("\n== 5  one large element of children of nine attributes, then as many small elements as fill the size, "
+                         "against the same bytes with eight attributes"));
+    const QByteArray eight = " primary_adr=\"1\" caption=\"m\" adr_mode=\"0\" meter_status=\"0\" PollPreDelay1=\"0\" PollPreDelay2=\"0\" "
+                             "PollPostDelay1=\"0\" PollPostDelay2=\"0\"";
+    const QByteArray nine = eight + " PollRepeats1=\"0\"";
+    const TSavedGateway large = SavedGateway(place, 1, 1);
+    const TSavedGateway small = SavedGateway(place, 0, 0);
+    for (const qint64 bytes : s.ShapeBytes) {
+        const int children = int(std::min<qint64>(s.IndexedMeters, bytes / 2 / (nine.size() + 9)));
+        for (const bool project : {false, true}) {
+            double ms[2] = {0, 0};
+            for (const int attributes : {9, 8}) {
+                const QByteArray child = (project ? "<item" : "<meter") + (attributes == 9 ? nine : eight) + "/>";
+                const QString path = place.File(QStringLiteral("index.xml"));
+                const auto write = [&] {
+                const qint64 fill = project
+                                        ? WriteFilled(path, large.Head + large.Open() + child.repeated(children) + TSavedGateway::EndTag.data(),
+                                                      large.Tail, bytes, [&small](qint64) { return small.Converter; })
+                                        : WriteFilled(path, LibraryHead + "<manufacturer name=\"big\">" + child.repeated(children) + "</manufacturer>",
+                                                      "</database>\n", bytes, [](qint64) { return QByteArray("<manufacturer name=\"e\"/>"); });
+                return QStringLiteral("%1 children of %2 attributes, then %3 %4")
+                          .arg(G(children))
+                          .arg(attributes)
+                          .arg(G(fill))
+                          .arg(project ? "M-Bus gateways without meters" : "empty manufacturers");
+                };
+                const TChild c = Judge(place, 5,
+                                       QStringLiteral("%1 of children of %2 attributes").arg(project ? "project: a converter" : "library: a manufacturer").arg(attributes),
+                                       bytes, path, project ? TRead::Project : TRead::Library, write);
+                ms[attributes == 9 ? 0 : 1] = c.StepMs();
+            }
+            Print(QStringLiteral("   nine attributes / eight: %1x the time").arg(ms[0] / ms[1], 0, 'f', 2));
+        }
+    }
+}
+
+void ExpatNames(const TPlace& place, const TSizes& s)
+{
+    Print(QStringLiteral("\n== 6  expat's own memory: distinct names of five characters"));
+    const TSavedGateway g = SavedGateway(place, 1, 1);
+    const qsizetype startEnd = g.Converter.indexOf('>');
+    const auto element = [](qint64 i) { return "<" + DistinctName(i) + "/>"; };
+    const auto attribute = [](qint64 i) { return " " + DistinctName(i) + "=\"\""; };
+    struct TShape {
+        QString Name;
+        QByteArray Head, Tail;
+        std::function<QByteArray(qint64)> Piece;
+    };
+    const TShape shapes[] = {
+        {QStringLiteral("element names, children of the project root"), ProjectHead, "</project>\n", element},
+        {QStringLiteral("attributes of one skipped element"), ProjectHead + "<s", "/></project>\n", attribute},
+        {QStringLiteral("attributes of a converter"), g.Head + g.Converter.left(startEnd), g.Converter.mid(startEnd) + g.Tail, attribute},
+    };
+    for (const TShape& shape : shapes)
+        for (const qint64 bytes : s.ShapeBytes) {
+            const QString path = place.File(QStringLiteral("names.bpj"));
+            Judge(place, 6, shape.Name, bytes, path, TRead::Project,
+                  [&] { return QStringLiteral("%1 distinct names").arg(G(WriteFilled(path, shape.Head, shape.Tail, bytes, shape.Piece))); });
+        }
+}
+
+// Text of characters beyond the BMP in SCSU: after the window is set, one byte each, which
+// decode to two UTF-16 units.
+void ExpandingEncoding(const TPlace& place, const TSizes& s)
+{
+    Print(QStringLiteral("\n== 7  SCSU (declared encoding=\"SCSU\"), characters beyond the BMP: one byte, two UTF-16 units"));
+    if (!QStringEncoder("SCSU").isValid()) {
+        Print(QStringLiteral("   this Qt has no SCSU encoder: item left out"));
+        return;
+    }
+    const auto wide = [](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar::fromUcs4(char32_t(0x10400 + i % 0x50));
+        return text;
+    };
+    const QString block = wide(4096);
+    const TSavedGateway g = SavedGateway(place, 1, 1);
+    const QString converter = QString::fromUtf8(g.Converter);
+    const qsizetype nameAt = converter.indexOf(QStringLiteral(" name=\"")) + 7;
+    const QString named = converter.left(nameAt) + wide(100000) + converter.mid(converter.indexOf(QLatin1Char('"'), nameAt));
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"SCSU\"?>\n";
+    const QByteArray projectHead = QByteArray(ProjectHead).replace(Utf8Declaration, declaration);
+    for (const bool names : {false, true})
+        for (const qint64 bytes : s.ShapeBytes) {
+            const QString path = place.File(QStringLiteral("scsu.bpj"));
+            Judge(place, 7, names ? QStringLiteral("converter names") : QStringLiteral("a skipped attribute"), bytes, path, TRead::Project, [&] {
+            QStringEncoder encode("SCSU");
+            const qint64 pieces =
+                names ? WriteFilled(path, declaration + g.Head.mid(g.Head.indexOf("?>") + 3), g.Tail, bytes,
+                                    [&](qint64) { return QByteArray(encode(named)); })
+                      : WriteFilled(path, encode(QString::fromUtf8(projectHead + "<s a=\"")), "\"/></project>\n", bytes,
+                                    [&](qint64) { return QByteArray(encode(block)); });
+            return QStringLiteral("%1 %2").arg(G(pieces)).arg(names ? "converters, each named with 100,000 such characters" : "blocks of 4,096 such characters");
+            });
+        }
+}
+
+void LargeTokens(const TPlace& place, const TSizes& s)
+{
+    Print(QStringLiteral("\n== 8  one comment in a skipped child; a converter of `a<x/>`"));
+    for (const qint64 bytes : s.ShapeBytes) {
+        const QString path = place.File(QStringLiteral("comment.bpj"));
+        Judge(place, 8, QStringLiteral("a comment in a skipped child"), bytes, path, TRead::Project, [&] {
+            WriteFilled(path, ProjectHead + "<c><!--", "--></c></project>\n", bytes, [](qint64) { return QByteArray(65536, 'c'); });
+            return QStringLiteral("one comment");
+        });
+    }
+    const TSavedGateway g = SavedGateway(place, 1, 1);
+    for (const qint64 bytes : s.TinyConverterBytes) {
+        const QString path = place.File(QStringLiteral("tiny.bpj"));
+        Judge(place, 8, QStringLiteral("a converter of `a<x/>`"), bytes, path, TRead::Project, [&] {
+            return QStringLiteral("%1 x `a<x/>`").arg(G(WriteTinyNodes(path, g.Head + g.Open(), TSavedGateway::EndTag.data() + g.Tail, bytes)));
+        });
+    }
+}
+
+void StoreOverText(const TPlace& place, const TSizes& s)
+{
+    Print(QStringLiteral("\n== 9  a meter stored into a user library whose unread element holds quotes as text"));
+    const QString path = UserLibraryPath(place.Temp.filePath(QStringLiteral("user")));
+    for (const qint64 bytes : s.ShapeBytes) {
+        Judge(place, 9, QStringLiteral("store over quotes"), bytes, path, TRead::Store, [&] {
+            WriteFilled(path, LibraryHead + "<manufacturer name=\"m\">" + OneMeter + "</manufacturer><notes>", "</notes></database>\n", bytes,
+                        [](qint64) { return QByteArray(65536, '"'); });
+            return QStringLiteral("one meter, then an element of quotes");
+        });
+    }
+}
+
+void BudgetMargin(const TPlace& place, const TSizes& s)
+{
+    Print(QStringLiteral("\n== 10  the budget's margin on the largest honest files (TXmlBudget::LastEnded: the read's peak and limit)"));
+    const QString project = place.File(QStringLiteral("margin.bpj"));
+    const QString library = place.File(QStringLiteral("margin.bxl"));
+    const auto saved = [&project](const std::function<void(TProjectTree&)>& fill) {
+        TProjectTree tree;
+        tree.Logging = nullptr;
+        fill(tree);
+        tree.SetFileName(project);
+        tree.SaveToFile();
+        return project;
+    };
+    struct TFile {
+        QString Name;
+        std::function<QString()> Make;
+        TRead Read;
+    };
+    const TFile files[] = {
+        {QStringLiteral("%1 DALI-2 gateways, 64 lamps and 64 DALI-2 devices each").arg(s.DaliGateways),
+         [&] {
+             return saved([&s](TProjectTree& tree) {
+                 for (int g = 0; g < s.DaliGateways; ++g)
+                     AddDaliGateway(tree, 64, 64);
+             });
+         },
+         TRead::Project},
+        {QStringLiteral("%1 M-Bus gateways, 8 meters of 16 values each").arg(G(s.MBusGateways)),
+         [&] { return saved([&s](TProjectTree& tree) { FillMBusProject(tree, s.MBusGateways); }); }, TRead::Project},
+        {QStringLiteral("meter library (UTF-16 as the program writes it)"),
+         [&] {
+             WriteHonestLibrary(library, s.LargeLibraryBytes, QStringConverter::Utf16LE);
+             return library;
+         },
+         TRead::Library},
+    };
+    for (const TFile& f : files) {
+        const QString path = f.Make();
+        const qint64 bytes = FileBytes(path);
+        const TChild c = RunCase({CaseName(f.Read), path});
+        QFile::remove(path);
+        const TOutcome o = OutcomeOf(c, f.Read);
+        const double limit = c.Number("budget_limit"), peak = c.Number("budget_peak");
+        const QString ratio = QStringLiteral("%1 of %2 (%3)").arg(MBText(peak), MBText(limit)).arg(limit > 0 ? peak / limit : 0, 0, 'f', 2);
+        Print(QStringLiteral("-- %1: %2 bytes: %3 ms, peak %4; budget %5; %6 %7")
+                  .arg(f.Name, G(bytes), c.StepMsText(), PeakText(c), ratio, o.Text, c.Fate(Limits.CapGiB, Limits.TimeoutS)));
+        const bool met = c.Finished() && o.Done && peak <= limit;
+        Goal(10, f.Name + QStringLiteral(": budget peak / limit"), ratio, QStringLiteral("read within it"), met);
+        Rows.push_back({10, f.Name, bytes, MBText(PeakBytes(c)), c.StepMsText() + QStringLiteral(" ms"), QStringLiteral("-"),
+                        QStringLiteral("budget ") + ratio, o.Done ? QStringLiteral("read") : QStringLiteral("NOT READ"), met});
+    }
+}
+
+void PrintRows()
+{
+    if (Rows.empty())
+        return;
+    std::printf("\n== figures of items 4 to 10 (honest: the honest file's peak / time; goal: peak, time)\n");
+    std::printf("%-3s %-58s %13s %12s %12s %22s %-30s %-8s %s\n", "#", "shape, size", "file bytes", "peak", "time", "honest", "goal", "outcome", "met?");
+    for (const TRow& r : Rows)
+        std::printf("%-3d %-58s %13s %12s %12s %22s %-30s %-8s %s\n", r.Item, qPrintable(r.Shape), Grouped(r.Bytes).c_str(), qPrintable(r.Peak),
+                    qPrintable(r.Time), qPrintable(r.HonestFigures), qPrintable(r.Goals), qPrintable(r.Outcome), r.Met ? "met" : "NOT MET");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -1054,6 +1556,13 @@ int main(int argc, char** argv)
         TinyNodes(place, sizes);
     if (options.Wanted(3))
         Utf8Files(place, sizes);
+    const std::pair<int, void (*)(const TPlace&, const TSizes&)> shapes[] = {
+        {4, ProblemLines}, {5, IndexResets}, {6, ExpatNames}, {7, ExpandingEncoding}, {8, LargeTokens}, {9, StoreOverText}, {10, BudgetMargin},
+    };
+    for (const auto& [item, run] : shapes)
+        if (options.Wanted(item))
+            run(place, sizes);
+    PrintRows();
 
     std::printf("\n== goals%s\n", quick ? " (quick sizes: not the goals' sizes)" : "");
     int missed = 0;

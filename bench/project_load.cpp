@@ -314,18 +314,6 @@ void SaveProject(const QString& path, const std::function<void(TProjectTree&)>& 
     tree->SaveToFile();
 }
 
-// A DALI-2 gateway (type 128) with lamps and DALI-2 devices at the first addresses.
-TDaliConverter* AddDaliGateway(TProjectTree& tree, int lamps, int devices)
-{
-    auto* dali = dynamic_cast<TDaliConverter*>(tree.AddDevice(128));
-    dali->SetName(QStringLiteral("DALI line %1").arg(tree.GetConverterCount()));
-    for (int a = 0; a < lamps; ++a)
-        dali->lamps->Add(dali->LampParentNode(), uint8_t(a));
-    for (int a = 0; a < devices; ++a)
-        dali->devices->Add(dali->DeviceParentNode(), uint8_t(a));
-    return dali;
-}
-
 // ---- the program folder ------------------------------------------------------------------------
 
 struct TPlace {
