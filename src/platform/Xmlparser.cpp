@@ -123,16 +123,6 @@ private:
     TXmlBudget* Before;
 };
 
-// Room for `more` items in a vector of the queue: the capacity it grows to (doubling, or just
-// enough where doubling does not fit the budget, `exact`).
-template <class T> size_t GrownCapacity(const std::vector<T>& v, size_t more, bool exact, size_t most = SIZE_MAX)
-{
-    const size_t need = v.size() + more;
-    if (need <= v.capacity())
-        return v.capacity();
-    return exact ? need : std::max(need, std::min(2 * v.capacity(), most));
-}
-
 constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 // The names expat knows an encoding by itself (it compares them as ASCII without case).
@@ -532,20 +522,20 @@ bool TXmlPullParser::Room(size_t tokens, size_t attributes, size_t units)
 {
     if (Failure)
         return false;
-    for (const bool exact : {false, true}) {
-        // The queue stops growing a little past the tokens that make expat stop.
-        const size_t t = GrownCapacity(Tokens, tokens, exact, kQueuedTokens + 8);
-        const size_t a = GrownCapacity(Attributes, attributes, exact);
-        const size_t u = GrownCapacity(Store, units, exact);
-        if (!QueueCharge.Set(qint64(t * sizeof(TToken) + a * sizeof(TAttribute) + u * sizeof(char16_t))))
-            continue;
-        Tokens.reserve(t);
-        Attributes.reserve(a);
-        Store.reserve(u);
-        return true;
+    // The queue stops doubling a little past the tokens that make expat stop.
+    TXmlCharge::TArray arrays[] = {
+        {Tokens.size(), Tokens.capacity(), tokens, sizeof(TToken), kQueuedTokens + 8},
+        {Attributes.size(), Attributes.capacity(), attributes, sizeof(TAttribute)},
+        {Store.size(), Store.capacity(), units, sizeof(char16_t)},
+    };
+    if (!QueueCharge.Grow(arrays, 0)) {
+        Abort(Budget.Refusal(QString()));
+        return false;
     }
-    Abort(Budget.Refusal(QString()));
-    return false;
+    Tokens.reserve(arrays[0].To);
+    Attributes.reserve(arrays[1].To);
+    Store.reserve(arrays[2].To);
+    return true;
 }
 
 TXmlPullParser::TToken& TXmlPullParser::Push(TXmlToken type)

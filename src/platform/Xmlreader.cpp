@@ -51,6 +51,7 @@ bool TXmlBudget::TryTake(qint64 bytes)
     }
     Held += bytes;
     Highest = std::max(Highest, Held);
+    ++Taken;
     return true;
 }
 
@@ -61,6 +62,35 @@ QString TXmlBudget::Refusal(const QString& what) const
                              .arg(double(Most) / (1024 * 1024), 0, 'f', Most >= 1024 * 1024 ? 0 : 2);
     return (what.isEmpty() ? QStringLiteral("reading the file needs ") : what + QStringLiteral(" holds ")) + most
            + QStringLiteral("; nothing of it was kept");
+}
+
+bool TXmlCharge::Grow(std::span<TArray> arrays, qint64 others)
+{
+    const auto total = [&] {
+        qint64 bytes = others;
+        for (const TArray& a : arrays)
+            bytes += qint64(a.To * a.Item);
+        return bytes;
+    };
+    size_t growing = 0;
+    for (TArray& a : arrays) {
+        const size_t need = a.Size + a.More;
+        a.To = need <= a.Capacity ? a.Capacity : std::max(need, std::min(2 * a.Capacity, a.Most));
+        growing += need > a.Capacity ? 1 : 0;
+    }
+    if (Set(total()))
+        return true;
+    for (TArray& a : arrays)
+        a.To = std::max(a.Capacity, a.Size + a.More);
+    const qint64 room = (Budget ? Budget->Left() + Bytes : 0) - total();
+    if (room < 0 || growing == 0)
+        return false;
+    // Half the room left: the other structures of the read keep room to grow too, and the next
+    // growth of this one takes half of what is left then, so it grows in a few steps all the same.
+    for (TArray& a : arrays)
+        if (a.Size + a.More > a.Capacity)
+            a.To = std::min(a.To + size_t(room / 2 / qint64(growing) / qint64(a.Item)), std::max(a.To, a.Most));
+    return Set(total());
 }
 
 // What the structure holds is charged again, to the new budget, at its next Set.
@@ -87,16 +117,6 @@ bool TXmlCharge::Set(qint64 bytes)
 // ---- Parsed elements ---------------------------------------------------------------------------
 
 namespace {
-
-// The capacity a vector grows to for `more` further items: doubling, or just enough where doubling
-// does not fit the budget (`exact`).
-template <class T> size_t Grown(const std::vector<T>& v, size_t more, bool exact)
-{
-    const size_t need = v.size() + more;
-    if (need <= v.capacity())
-        return v.capacity();
-    return exact ? need : std::max(need, 2 * v.capacity());
-}
 
 quint32 Clamp32(qint64 n) { return quint32(std::clamp<qint64>(n, 0, 0xFFFFFFFF)); }
 
@@ -129,15 +149,15 @@ qint64 TXmlTree::Holding() const
 
 void TXmlTree::Room(const TXmlPullParser& p, qsizetype nodes, qsizetype attributes, qsizetype chars)
 {
-    for (const bool exact : {false, true}) {
-        const size_t n = Grown(Nodes, size_t(nodes), exact);
-        const size_t a = Grown(Attributes, size_t(attributes), exact);
-        const size_t c = Grown(Text, size_t(chars), exact);
-        if (!Charge.Set(Holding(n, a, c, Open.capacity(), SlotAt.capacity(), Slots.capacity())))
-            continue;
-        Nodes.reserve(n);
-        Attributes.reserve(a);
-        Text.reserve(c);
+    TXmlCharge::TArray arrays[] = {
+        {Nodes.size(), Nodes.capacity(), size_t(nodes), sizeof(TNode)},
+        {Attributes.size(), Attributes.capacity(), size_t(attributes), sizeof(TAttribute)},
+        {Text.size(), Text.capacity(), size_t(chars), sizeof(char16_t)},
+    };
+    if (Charge.Grow(arrays, Holding(0, 0, 0, Open.capacity(), SlotAt.capacity(), Slots.capacity()))) {
+        Nodes.reserve(arrays[0].To);
+        Attributes.reserve(arrays[1].To);
+        Text.reserve(arrays[2].To);
         return;
     }
     const TNode& top = Nodes.empty() ? TNode() : Nodes.front();
@@ -323,14 +343,10 @@ int TXmlTree::BuildSlots(int index) const
     const TNode& node = Nodes[size_t(index)];
     const size_t size = SlotCount(node.AttributeCount);
     const size_t slotAt = std::max(SlotAt.capacity(), Nodes.size());
-    size_t room = 0;
-    for (const bool exact : {false, true}) {
-        room = Grown(Slots, size, exact);
-        if (Charge.Set(Holding(Nodes.capacity(), Attributes.capacity(), Text.capacity(), Open.capacity(), slotAt, room)))
-            break;
-        if (exact)
-            throw EXmlError(Charge.Charged()->Refusal(XmlWhere(Element(index)) + QStringLiteral(" with its index of names")));
-    }
+    TXmlCharge::TArray grown[] = {{Slots.size(), Slots.capacity(), size, sizeof(int)}};
+    if (!Charge.Grow(grown, Holding(Nodes.capacity(), Attributes.capacity(), Text.capacity(), Open.capacity(), slotAt, 0)))
+        throw EXmlError(Charge.Charged()->Refusal(XmlWhere(Element(index)) + QStringLiteral(" with its index of names")));
+    const size_t room = grown[0].To;
     if (SlotAt.empty()) {
         SlotAt.reserve(slotAt);
         SlotAt.assign(Nodes.size(), -1);

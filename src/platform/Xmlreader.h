@@ -5,7 +5,9 @@
 #include <QAnyStringView>
 #include <QString>
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -78,9 +80,12 @@ public:
     void Give(qint64 bytes) { Held -= bytes; }
     qint64 Limit() const { return Most; }
     qint64 Used() const { return Held; }
+    qint64 Left() const { return Most - Held; }
     qint64 Peak() const { return Highest; }
     // Whether something did not fit.
     bool Refused() const { return Refusals > 0; }
+    // How often something was taken: growth near the limit must not take a little for every item.
+    qint64 Takes() const { return Taken; }
     // What a refusal says after its place, of `what` (an element) or of the file as a whole.
     QString Refusal(const QString& what) const;
     ~TXmlBudget();
@@ -98,6 +103,7 @@ private:
     qint64 Held = 0;
     qint64 Highest = 0;
     qint64 Refusals = 0;
+    qint64 Taken = 0;
 };
 
 // One structure's share of a budget: what it holds now, taken and given back as it changes.
@@ -116,6 +122,23 @@ public:
     bool Set(qint64 bytes);
     qint64 Held() const { return Bytes; }
     TXmlBudget* Charged() const { return Budget; }
+
+    // One array of the structure that may grow: its size, its capacity, the items to add, the
+    // bytes of an item and the capacity past which it no longer doubles; To is what it grows to.
+    struct TArray {
+        size_t Size = 0;
+        size_t Capacity = 0;
+        size_t More = 0;
+        size_t Item = 1;
+        size_t Most = SIZE_MAX;
+        size_t To = 0;
+    };
+    // The structure holds `others` bytes and the arrays at the capacities they grow to: double
+    // where the budget has room for it; where it has not, each array that must grow takes what
+    // it needs and a share of half the room that is left, never only what it needs, which would
+    // make every later item move the whole array again. False, and nothing changed, when not
+    // even the needs fit.
+    bool Grow(std::span<TArray> arrays, qint64 others);
 
 private:
     TXmlBudget* Budget = nullptr;

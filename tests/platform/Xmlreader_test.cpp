@@ -753,3 +753,20 @@ TEST(XmlReading, AChildPassedOverKeepsNothing)
     EXPECT_LT(peak(u"c"), 1024 * 1024);
     EXPECT_GT(peak({}), 4 * 1024 * 1024);
 }
+
+// Near the budget's limit an array that can no longer double takes a share of the room that is
+// left, not just the next item's: a child of 200,000 tiny nodes whose tree outgrows doubling
+// halfway is built in a few steps, where growing item by item would take from the budget, and
+// move the whole array, for every node.
+TEST(XmlReading, NearTheBudgetAnElementStillGrowsInFewSteps)
+{
+    const QByteArray xml = "<r><c>" + QByteArray("a<x/>").repeated(200000) + "</c></r>";
+    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 12 * 1024 * 1024, 4});
+    TXmlChildReader reader(xml);
+    reader.ReadRoot();
+    const TXmlElement c = reader.NextChild();
+    ASSERT_EQ(c.childNodeCount(), 400000);
+    // The tree's nodes alone, at 32 bytes each, would double from 8 to 16 MiB, past the budget.
+    EXPECT_GT(reader.ReadBudget().Peak(), 12 * 1024 * 1024);
+    EXPECT_LT(reader.ReadBudget().Takes(), 200);
+}
