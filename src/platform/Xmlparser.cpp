@@ -59,13 +59,24 @@ thread_local TXmlBudget* ExpatBudget = nullptr;
 
 struct alignas(std::max_align_t) TExpatBlock {
     TXmlBudget* Budget;
-    size_t Size;
+    qint64 Charged;
 };
+
+// What the C library's heap takes for a block of `size` bytes with our header: expat allocates
+// many small blocks, whose chunk header and rounding would otherwise go uncounted, and large ones
+// go whole pages.
+qint64 HeapCost(size_t size)
+{
+    const qint64 chunk = qint64(sizeof(TExpatBlock) + size) + qint64(sizeof(size_t));
+    if (chunk >= 128 * 1024)
+        return (chunk + 4095) & ~qint64(4095);
+    return std::max<qint64>(32, (chunk + 15) & ~qint64(15));
+}
 
 void* ExpatMalloc(size_t size)
 {
     TXmlBudget* budget = ExpatBudget;
-    const qint64 cost = qint64(sizeof(TExpatBlock) + size);
+    const qint64 cost = HeapCost(size);
     if (budget && !budget->TryTake(cost))
         return nullptr;
     auto* block = static_cast<TExpatBlock*>(std::malloc(sizeof(TExpatBlock) + size));
@@ -74,7 +85,7 @@ void* ExpatMalloc(size_t size)
             budget->Give(cost);
         return nullptr;
     }
-    *block = TExpatBlock{budget, size};
+    *block = TExpatBlock{budget, cost};
     return block + 1;
 }
 
@@ -84,7 +95,7 @@ void ExpatFree(void* p)
         return;
     TExpatBlock* block = static_cast<TExpatBlock*>(p) - 1;
     if (block->Budget)
-        block->Budget->Give(qint64(sizeof(TExpatBlock) + block->Size));
+        block->Budget->Give(block->Charged);
     std::free(block);
 }
 
@@ -94,7 +105,8 @@ void* ExpatRealloc(void* p, size_t size)
         return ExpatMalloc(size);
     TExpatBlock* block = static_cast<TExpatBlock*>(p) - 1;
     TXmlBudget* budget = block->Budget;
-    const qint64 more = qint64(size) - qint64(block->Size);
+    const qint64 cost = HeapCost(size);
+    const qint64 more = cost - block->Charged;
     if (budget && more > 0 && !budget->TryTake(more))
         return nullptr; // expat keeps the old block, and fails
     auto* moved = static_cast<TExpatBlock*>(std::realloc(block, sizeof(TExpatBlock) + size));
@@ -105,7 +117,7 @@ void* ExpatRealloc(void* p, size_t size)
     }
     if (budget && more < 0)
         budget->Give(-more);
-    moved->Size = size;
+    moved->Charged = cost;
     return moved + 1;
 }
 
