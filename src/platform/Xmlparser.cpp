@@ -670,6 +670,39 @@ void TXmlPullParser::PassOverCurrent()
     PassSerial = Current().Serial;
 }
 
+bool TXmlPullParser::CountName(const XML_Char* name)
+{
+    const quint64 hash = std::max<quint64>(1, qHash(QByteArrayView(name, Length(name)), QHashSeed::globalSeed()));
+    const auto slot = [&](const std::vector<quint64>& table, quint64 h) {
+        size_t s = h & (table.size() - 1);
+        while (table[s] && table[s] != h)
+            s = (s + 1) & (table.size() - 1);
+        return s;
+    };
+    if (!Names.empty() && Names[slot(Names, hash)] == hash)
+        return true;
+    // A name seen before is no new name: only a new one past the bound is refused.
+    if (NameCount >= XmlMaxNames) {
+        Abort(QStringLiteral("the file uses more than %1 different names of elements and attributes").arg(XmlMaxNames));
+        return false;
+    }
+    if (2 * (NameCount + 1) > qsizetype(Names.size())) {
+        const size_t size = std::max<size_t>(64, 2 * Names.size());
+        if (!NamesCharge.Set(qint64(size * sizeof(quint64)))) {
+            Abort(Budget.Refusal(QString()));
+            return false;
+        }
+        std::vector<quint64> grown(size);
+        for (const quint64 h : Names)
+            if (h)
+                grown[slot(grown, h)] = h;
+        Names.swap(grown);
+    }
+    Names[slot(Names, hash)] = hash;
+    ++NameCount;
+    return true;
+}
+
 void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** attributes)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
@@ -679,6 +712,11 @@ void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** 
         p.Abort(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
         return;
     }
+    if (!p.CountName(name))
+        return;
+    for (const XML_Char** a = attributes; *a; a += 2)
+        if (!p.CountName(*a))
+            return;
     p.SawRoot = true;
     p.OpenSerials[size_t(p.Depth)] = ++p.Serials;
     if (p.Passing()) {

@@ -137,6 +137,9 @@ private:
             Tokens.back().Open = false;
     }
     void AddName(TUnits& at, TUnits& count, const XML_Char* name);
+    // Counts a name of an element or attribute the first time it comes; false, with the parser
+    // stopped and the refusal kept, past XmlMaxNames or the budget.
+    bool CountName(const XML_Char* name);
     // Inside an element passed over (its end tag included): nothing of it is kept.
     bool Passing() const { return PassDepth <= Depth && OpenSerials[size_t(PassDepth)] == PassSerial; }
     // Stops the parser for good with a failure of ours at the place of the current event.
@@ -214,6 +217,10 @@ private:
     std::vector<TAttribute> Attributes;
     std::vector<char16_t> Store;
     TXmlCharge QueueCharge{&Budget}; // Tokens, Attributes and Store
+    // The names counted so far, as a table of their hashes (0 where free, a power of two long).
+    std::vector<quint64> Names;
+    qsizetype NameCount = 0;
+    TXmlCharge NamesCharge{&Budget};
     size_t PeakQueued = 0;
     TToken End;
 };

@@ -32,6 +32,10 @@ public:
 EXmlError XmlErrorAt(qint64 line, qint64 column, const QString& what);
 
 constexpr int XmlMaxDepth = 64;
+// The different names of elements and attributes a file may use. expat keeps each one for the
+// whole read and takes many times longer over a file of new names than over one that repeats its
+// names, as every file of ours does (a few hundred names at the most).
+constexpr int XmlMaxNames = 200000;
 
 // What the readers take at the most. A file's size is counted in code units, so that the same text
 // has the same limit in every encoding: a file in UTF-8 or a one-byte encoding may have FileUnits

@@ -770,3 +770,31 @@ TEST(XmlReading, NearTheBudgetAnElementStillGrowsInFewSteps)
     EXPECT_GT(reader.ReadBudget().Peak(), 12 * 1024 * 1024);
     EXPECT_LT(reader.ReadBudget().Takes(), 200);
 }
+
+// expat keeps every name of an element or attribute for the whole read, and a file of new names
+// takes it many times as long as one of the same bytes that repeats its names: a file may use
+// XmlMaxNames different names, in elements passed over too, and one more is refused at its place.
+TEST(XmlReading, AFileUsesABoundedNumberOfDifferentNames)
+{
+    // `count` names in all: "r", "skip", "last", "a" and as many others.
+    const auto names = [](int count, const QByteArray& repeated) {
+        QByteArray xml = "<r>\n<skip>";
+        for (int i = 0; i < count - 4; ++i)
+            xml += "<n" + QByteArray::number(i, 36) + "/>" + repeated;
+        return xml + "</skip>\n<last a=\"1\"/>\n</r>";
+    };
+    const QByteArray most = names(XmlMaxNames, "<n0/>");
+    TXmlChildReader reader(most);
+    reader.ReadRoot();
+    EXPECT_EQ(reader.NextChild(u"last").attribute(u"a"), "1");
+    EXPECT_TRUE(reader.NextChild().isNull());
+
+    const QString refused = ExceptionOf([&] {
+        TXmlChildReader past(names(XmlMaxNames + 1, QByteArray()));
+        past.ReadRoot();
+        while (!past.NextChild(u"last").isNull()) {
+        }
+    });
+    EXPECT_EQ(refused, QStringLiteral("line 3, column 1: the file uses more than %1 different names of elements and attributes").arg(XmlMaxNames))
+        << refused.toStdString();
+}
