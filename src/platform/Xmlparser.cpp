@@ -890,6 +890,8 @@ void TXmlPullParser::Begin(const QByteArray& head)
         handed = "UTF-16LE";
         break;
     }
+    if (Decoder && !Utf32)
+        CountUnits(head, QStringDecoder(declared->Name.toLatin1().constData(), kDecoding));
     // With the encoding handed to it, expat does not read the declaration's.
     {
         const TExpatWork work(Budget);
@@ -912,6 +914,36 @@ void TXmlPullParser::Begin(const QByteArray& head)
     XML_SetStartDoctypeDeclHandler(Parser, OnDoctype);
     XML_SetNamespaceDeclHandler(Parser, OnNamespace, OnNamespaceEnd);
     XML_SetParamEntityParsing(Parser, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+// A file in an encoding that yields more units than it takes bytes would be found too large only
+// far into it, with all of it before built: the units it decodes to are counted before it is read,
+// in one pass that keeps nothing (the head, then the rest of the file, which is then read again
+// from where it was).
+void TXmlPullParser::CountUnits(const QByteArray& head, QStringDecoder counter)
+{
+    if (!Device || Device->isSequential())
+        return;
+    const qint64 at = Device->pos();
+    constexpr qsizetype kSlice = 64 * 1024;
+    TXmlCharge buffers(&Budget);
+    if (!buffers.Set(kSlice + 2 * counter.requiredSpace(kSlice)))
+        throw At(1, 1, Budget.Refusal(QString()));
+    QByteArray bytes(kSlice, Qt::Uninitialized);
+    std::vector<QChar> units(size_t(counter.requiredSpace(kSlice)));
+    qint64 count = 0;
+    const auto decode = [&](QByteArrayView slice) {
+        for (; !slice.isEmpty(); slice = slice.sliced(std::min(kSlice, slice.size()))) {
+            count += counter.appendToBuffer(units.data(), slice.first(std::min(kSlice, slice.size()))) - units.data();
+            if (count > XmlLimits().FileUnits)
+                throw EXmlError(QStringLiteral("the file is too large (it decodes to more than %1 characters)").arg(XmlLimits().FileUnits));
+        }
+    };
+    decode(head);
+    for (qint64 n; (n = Device->read(bytes.data(), kSlice)) > 0;)
+        decode(QByteArrayView(bytes.constData(), n));
+    if (!Device->seek(at))
+        throw EXmlError(QStringLiteral("cannot be read: %1").arg(Device->errorString()));
 }
 
 QByteArray TXmlPullParser::ReadBlock(bool& last, const QByteArray& carry)

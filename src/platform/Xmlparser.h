@@ -148,6 +148,7 @@ private:
     // XML declaration names) what expat is handed, and makes the parser for it.
     void Begin(const QByteArray& head);
     void Feed();
+    void CountUnits(const QByteArray& head, QStringDecoder counter);
     // The next block of the input, after `carry` (bytes held back from the block before).
     QByteArray ReadBlock(bool& last, const QByteArray& carry = QByteArray());
     // The block as expat takes it, decoded where it must be; the block's own bytes go when it is

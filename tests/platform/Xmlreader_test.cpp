@@ -798,3 +798,30 @@ TEST(XmlReading, AFileUsesABoundedNumberOfDifferentNames)
     EXPECT_EQ(refused, QStringLiteral("line 3, column 1: the file uses more than %1 different names of elements and attributes").arg(XmlMaxNames))
         << refused.toStdString();
 }
+
+// A file whose encoding makes more units than it has bytes is held to the units it decodes to
+// before any of it is read: one whose expanding part comes last is refused before its first
+// element, not after everything before that part was built.
+TEST(XmlReading, AFileIsHeldToTheUnitsItDecodesToBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString wide = QString::fromUcs4(std::u32string(60000, U'\U0001F600').data(), 60000);
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"SCSU\"?><r>");
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("<c n=\"%1\"/>").arg(i);
+    text += "<c n=\"" + wide + "\"/></r>";
+    const QByteArray bytes = QStringEncoder("SCSU").encode(text);
+    const TXmlLimitsScope limits(TXmlLimits{bytes.size() + 1000, XmlLimits().BudgetBytes, 4});
+    ASSERT_GT(text.size(), XmlLimits().FileUnits);
+    const QString path = WrittenTo(dir.filePath("scsu.xml"), bytes);
+    int read = 0;
+    const QString refused = ExceptionOf([&] {
+        TXmlChildReader reader(OpenXmlFile(path));
+        reader.ReadRoot();
+        while (!reader.NextChild().isNull())
+            ++read;
+    });
+    EXPECT_EQ(refused, QStringLiteral("the file is too large (it decodes to more than %1 characters)").arg(XmlLimits().FileUnits));
+    EXPECT_EQ(read, 0);
+}
