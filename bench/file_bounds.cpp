@@ -29,11 +29,15 @@
 //  4  a user library of one manufacturer with a 10,000-character name and meters without a
 //     caption: every meter skipped, a problem line each.
 //  5  one element of many children of nine attributes (a manufacturer of 200,000 meters; a
-//     converter), then as many small elements as fill the size, beside eight attributes.
+//     converter), then as many small elements as fill the size, beside eight attributes. The
+//     eight-attribute file is the honest one of the same shape: its peak (the project's many
+//     small converters are the model's memory) also counts as the honest peak of the nine.
 //  6  expat's own memory: distinct names of five characters as elements under the project root,
 //     as attributes of one skipped element and as attributes of a converter.
 //  7  SCSU text of characters beyond the BMP (a byte decodes to two UTF-16 units): in a skipped
-//     attribute and in converter names.
+//     attribute and in converter names. The same converters in UTF-16, as the program writes
+//     them, are read first where the reader takes them: their peak (the names are the model's)
+//     also counts as the honest peak.
 //  8  one comment in a skipped child; a converter of `a<x/>` (10 MB too).
 //  9  a meter stored into a user library whose unread element holds that many quotes as text:
 //     stored, or refused with the file byte for byte as it was.
@@ -1246,8 +1250,11 @@ std::vector<TRow> Rows;
 // within 4 times the file plus 100 MB, or 1.25 times the honest file's where that is larger; time
 // within 4 times the honest file's; read, or refused within both. `write` makes the file (after
 // the honest one, which may lie at the same place) and says what it holds; it is removed after.
+// `alike` is the peak of a file of the same content that the program could have written itself
+// (the same elements with one attribute fewer, the same names in UTF-16): what its objects take
+// is the model's, and is no goal of the read's.
 TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, const QString& path, TRead r,
-             const std::function<QString()>& write)
+             const std::function<QString()>& write, double alike = 0)
 {
     const THonest& honest = Honest(place, r, size);
     Print(QStringLiteral("   ") + write());
@@ -1257,7 +1264,7 @@ TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, c
     const TOutcome o = OutcomeOf(c, r);
     const QString fate = c.Fate(Limits.CapGiB, Limits.TimeoutS);
     const double honestMs = honest.Child.StepMs();
-    const double peakLimit = std::max(4.0 * double(bytes) + 100 * MB, 1.25 * PeakBytes(honest.Child));
+    const double peakLimit = std::max(4.0 * double(bytes) + 100 * MB, 1.25 * std::max(double(PeakBytes(honest.Child)), alike));
     const double timeLimit = 4 * honestMs;
     const QString label = QStringLiteral("%1, %2").arg(shape, SizeText(size));
     Print(QStringLiteral("-- %1: %2 bytes: %3 ms, peak %4; %5%6")
@@ -1320,7 +1327,8 @@ void IndexResets(const TPlace& place, const TSizes& s)
         const int children = int(std::min<qint64>(s.IndexedMeters, bytes / 2 / (nine.size() + 9)));
         for (const bool project : {false, true}) {
             double ms[2] = {0, 0};
-            for (const int attributes : {9, 8}) {
+            double eightPeak = 0;
+            for (const int attributes : {8, 9}) {
                 const QByteArray child = (project ? "<item" : "<meter") + (attributes == 9 ? nine : eight) + "/>";
                 const QString path = place.File(QStringLiteral("index.xml"));
                 const auto write = [&] {
@@ -1337,8 +1345,10 @@ void IndexResets(const TPlace& place, const TSizes& s)
                 };
                 const TChild c = Judge(place, 5,
                                        QStringLiteral("%1 of children of %2 attributes").arg(project ? "project: a converter" : "library: a manufacturer").arg(attributes),
-                                       bytes, path, project ? TRead::Project : TRead::Library, write);
+                                       bytes, path, project ? TRead::Project : TRead::Library, write, attributes == 9 ? eightPeak : 0);
                 ms[attributes == 9 ? 0 : 1] = c.StepMs();
+                if (attributes == 8)
+                    eightPeak = double(PeakBytes(c));
             }
             Print(QStringLiteral("   nine attributes / eight: %1x the time").arg(ms[0] / ms[1], 0, 'f', 2));
         }
@@ -1395,6 +1405,27 @@ void ExpandingEncoding(const TPlace& place, const TSizes& s)
     for (const bool names : {false, true})
         for (const qint64 bytes : s.ShapeBytes) {
             const QString path = place.File(QStringLiteral("scsu.bpj"));
+            // The same converters as the program writes them (UTF-16), where the program reads
+            // them: their names are the model's memory however the file is encoded.
+            double alike = 0;
+            if (names) {
+                const qint64 count = bytes / QByteArray(QStringEncoder("SCSU").encode(named)).size();
+                QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + QString::fromUtf8(g.Head.mid(g.Head.indexOf("?>") + 3));
+                for (qint64 i = 0; i < count; ++i)
+                    text += named;
+                text += QString::fromUtf8(g.Tail);
+                const QString reference = place.File(QStringLiteral("scsu-alike.bpj"));
+                QFile f(reference);
+                if (2 * text.size() <= 2 * XmlLimits().FileUnits && f.open(QIODevice::WriteOnly)) {
+                    f.write(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(text));
+                    f.close();
+                    const TChild c = RunCase({CaseName(TRead::Project), reference});
+                    alike = double(PeakBytes(c));
+                    Print(QStringLiteral("   the same %1 converters in UTF-16, %2 bytes: %3 ms, peak %4")
+                              .arg(G(count), G(FileBytes(reference)), c.StepMsText(), PeakText(c)));
+                }
+                QFile::remove(reference);
+            }
             Judge(place, 7, names ? QStringLiteral("converter names") : QStringLiteral("a skipped attribute"), bytes, path, TRead::Project, [&] {
             QStringEncoder encode("SCSU");
             const qint64 pieces =
@@ -1403,7 +1434,7 @@ void ExpandingEncoding(const TPlace& place, const TSizes& s)
                       : WriteFilled(path, encode(QString::fromUtf8(projectHead + "<s a=\"")), "\"/></project>\n", bytes,
                                     [&](qint64) { return QByteArray(encode(block)); });
             return QStringLiteral("%1 %2").arg(G(pieces)).arg(names ? "converters, each named with 100,000 such characters" : "blocks of 4,096 such characters");
-            });
+            }, alike);
         }
 }
 
