@@ -62,6 +62,7 @@
 #include "platform/Exception.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
+#include "platform/Startupheap.h"
 #include "platform/Xmldocument.h"
 #include "support/PlainNode.h"
 
@@ -557,6 +558,10 @@ void CaseLibraryStore(const QString& userFolder)
 int RunChild(int argc, char** argv)
 {
     std::set_new_handler(OnAllocationFailure);
+    // The memory allocator as the program has it once started: large blocks mapped on their own
+    // and given back when freed, so a peak is what was held, not what the heap kept of it.
+    BeginStartupHeap();
+    EndStartupHeap();
     const QString place = QString::fromLocal8Bit(argv[2]);
     const QString which = QString::fromLatin1(argv[3]);
     const QString path = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();

@@ -540,14 +540,14 @@ bool TXmlPullParser::Room(size_t tokens, size_t attributes, size_t units)
         {Attributes.size(), Attributes.capacity(), attributes, sizeof(TAttribute)},
         {Store.size(), Store.capacity(), units, sizeof(char16_t)},
     };
-    if (!QueueCharge.Grow(arrays, 0)) {
+    const bool grown = QueueCharge.Grow(arrays, 0, [this](std::span<const TXmlCharge::TArray> to) {
+        Tokens.reserve(to[0].To);
+        Attributes.reserve(to[1].To);
+        Store.reserve(to[2].To);
+    });
+    if (!grown)
         Abort(Budget.Refusal(QString()));
-        return false;
-    }
-    Tokens.reserve(arrays[0].To);
-    Attributes.reserve(arrays[1].To);
-    Store.reserve(arrays[2].To);
-    return true;
+    return grown;
 }
 
 TXmlPullParser::TToken& TXmlPullParser::Push(TXmlToken type)

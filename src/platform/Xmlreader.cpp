@@ -64,12 +64,12 @@ QString TXmlBudget::Refusal(const QString& what) const
            + QStringLiteral("; nothing of it was kept");
 }
 
-bool TXmlCharge::Grow(std::span<TArray> arrays, qint64 others)
+bool TXmlCharge::Grow(std::span<TArray> arrays, qint64 others, const std::function<void(std::span<const TArray>)>& grow)
 {
-    const auto total = [&] {
+    const auto total = [&](bool moving) {
         qint64 bytes = others;
         for (const TArray& a : arrays)
-            bytes += qint64(a.To * a.Item);
+            bytes += qint64((a.To + (moving && a.To != a.Capacity ? a.Capacity : 0)) * a.Item);
         return bytes;
     };
     size_t growing = 0;
@@ -78,19 +78,29 @@ bool TXmlCharge::Grow(std::span<TArray> arrays, qint64 others)
         a.To = need <= a.Capacity ? a.Capacity : std::max(need, std::min(2 * a.Capacity, a.Most));
         growing += need > a.Capacity ? 1 : 0;
     }
-    if (Set(total()))
+    if (growing == 0)
         return true;
-    for (TArray& a : arrays)
-        a.To = std::max(a.Capacity, a.Size + a.More);
-    const qint64 room = (Budget ? Budget->Left() + Bytes : 0) - total();
-    if (room < 0 || growing == 0)
-        return false;
-    // Half the room left: the other structures of the read keep room to grow too, and the next
-    // growth of this one takes half of what is left then, so it grows in a few steps all the same.
-    for (TArray& a : arrays)
-        if (a.Size + a.More > a.Capacity)
-            a.To = std::min(a.To + size_t(room / 2 / qint64(growing) / qint64(a.Item)), std::max(a.To, a.Most));
-    return Set(total());
+    const qint64 held = Bytes;
+    if (!Set(total(true))) {
+        for (TArray& a : arrays)
+            a.To = std::max(a.Capacity, a.Size + a.More);
+        const qint64 room = (Budget ? Budget->Left() + Bytes : 0) - total(true);
+        if (room < 0)
+            return false;
+        // Half the room left: the other structures of the read keep room to grow too, and the
+        // next growth of this one takes half of what is left then, so it grows in a few steps all
+        // the same.
+        for (TArray& a : arrays)
+            if (a.Size + a.More > a.Capacity)
+                a.To = std::min(a.To + size_t(room / 2 / qint64(growing) / qint64(a.Item)), std::max(a.To, a.Most));
+        if (!Set(total(true))) {
+            Set(held);
+            return false;
+        }
+    }
+    grow(arrays);
+    Set(total(false));
+    return true;
 }
 
 // What the structure holds is charged again, to the new budget, at its next Set.
@@ -154,12 +164,14 @@ void TXmlTree::Room(const TXmlPullParser& p, qsizetype nodes, qsizetype attribut
         {Attributes.size(), Attributes.capacity(), size_t(attributes), sizeof(TAttribute)},
         {Text.size(), Text.capacity(), size_t(chars), sizeof(char16_t)},
     };
-    if (Charge.Grow(arrays, Holding(0, 0, 0, Open.capacity(), SlotAt.capacity(), Slots.capacity()))) {
-        Nodes.reserve(arrays[0].To);
-        Attributes.reserve(arrays[1].To);
-        Text.reserve(arrays[2].To);
+    const bool grown = Charge.Grow(arrays, Holding(0, 0, 0, Open.capacity(), SlotAt.capacity(), Slots.capacity()),
+                                   [this](std::span<const TXmlCharge::TArray> to) {
+                                       Nodes.reserve(to[0].To);
+                                       Attributes.reserve(to[1].To);
+                                       Text.reserve(to[2].To);
+                                   });
+    if (grown)
         return;
-    }
     const TNode& top = Nodes.empty() ? TNode() : Nodes.front();
     const QString element = Nodes.empty() ? QStringLiteral("the element")
                                           : QStringLiteral("element \"%1\" (line %2, column %3)").arg(Chars(top.Chars, top.CharCount)).arg(top.Line).arg(top.Column);
@@ -344,14 +356,13 @@ int TXmlTree::BuildSlots(int index) const
     const size_t size = SlotCount(node.AttributeCount);
     const size_t slotAt = std::max(SlotAt.capacity(), Nodes.size());
     TXmlCharge::TArray grown[] = {{Slots.size(), Slots.capacity(), size, sizeof(int)}};
-    if (!Charge.Grow(grown, Holding(Nodes.capacity(), Attributes.capacity(), Text.capacity(), Open.capacity(), slotAt, 0)))
+    const auto reserve = [this](std::span<const TXmlCharge::TArray> to) { Slots.reserve(to[0].To); };
+    if (!Charge.Grow(grown, Holding(Nodes.capacity(), Attributes.capacity(), Text.capacity(), Open.capacity(), slotAt, 0), reserve))
         throw EXmlError(Charge.Charged()->Refusal(XmlWhere(Element(index)) + QStringLiteral(" with its index of names")));
-    const size_t room = grown[0].To;
     if (SlotAt.empty()) {
         SlotAt.reserve(slotAt);
         SlotAt.assign(Nodes.size(), -1);
     }
-    Slots.reserve(room);
     const int at = int(Slots.size());
     Slots.resize(Slots.size() + size, -1);
     int* table = Slots.data() + at;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -140,9 +141,10 @@ public:
     // The structure holds `others` bytes and the arrays at the capacities they grow to: double
     // where the budget has room for it; where it has not, each array that must grow takes what
     // it needs and a share of half the room that is left, never only what it needs, which would
-    // make every later item move the whole array again. False, and nothing changed, when not
-    // even the needs fit.
-    bool Grow(std::span<TArray> arrays, qint64 others);
+    // make every later item move the whole array again. An array that grows holds its old and
+    // its new room at once while `grow` moves it: that is charged too, until `grow` is done.
+    // False, and nothing changed, when not even the needs fit.
+    bool Grow(std::span<TArray> arrays, qint64 others, const std::function<void(std::span<const TArray>)>& grow);
 
 private:
     TXmlBudget* Budget = nullptr;

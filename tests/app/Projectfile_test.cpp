@@ -1020,7 +1020,7 @@ TEST_F(ProjectFile_, AProjectThatLoadsSavesToAFileThatLoads)
 // file, the place and the converter named, and the open project stays.
 TEST_F(ProjectFile_, AnElementOfTinyNodesIsPassedOverOrRefusedAtItsPlace)
 {
-    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 64 * 1024});
+    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 512 * 1024});
     const QString tiny = QStringLiteral("a<x/>").repeated(20000);
     const QString good = QString::fromLatin1(kMBus63);
     const QString path = Path("tiny.bpj");
@@ -1352,9 +1352,9 @@ TEST_F(ProjectFile_, EveryShapeOfAFileReadsWithinTheBudgetOrIsRefusedAtItsPlace)
         {"one long value in a skipped child", ShapedProject("<c a=\"" + QByteArray("&quot;").repeated(60000) + "\"/>"), small},
         {"one long text in a skipped child", ShapedProject("<c>" + QByteArray(400000, 'x') + "</c>"), small},
         // The text stands twice in memory as it is built (the parser's and the element's copy,
-        // two bytes a character each): past four times its bytes with no constant.
+        // two bytes a character each): the parser's fits in the budget, both do not.
         {"one long text in a converter",
-         ShapedProject(QByteArray(kMBus63).replace("/>", ">" + QByteArray(400000, 'x') + "</converter>").trimmed()), TXmlLimits{units, 0, 4},
+         ShapedProject(QByteArray(kMBus63).replace("/>", ">" + QByteArray(400000, 'x') + "</converter>").trimmed()), TXmlLimits{units, 192 * 1024, 4},
          "^.*: line 3, column [0-9]+: element \"converter\" \\(line 3, column 1\\) holds more than the reader takes in memory"},
         {"one long value in a converter",
          ShapedProject(QByteArray(kMBus63).replace("name=\"A\"", "name=\"" + QByteArray(400000, 'x') + "\"").trimmed()), TXmlLimits{units, 0, 4},

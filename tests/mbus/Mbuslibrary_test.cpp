@@ -580,7 +580,7 @@ TEST_F(MBusLibrary, AStoreNeverWritesAFileTheReaderWouldRefuse)
 // file and the place; the manufacturers before it are read.
 TEST_F(MBusLibrary, AnElementOfTinyNodesIsPassedOverOrRefusedAtItsPlace)
 {
-    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 64 * 1024});
+    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 512 * 1024});
     const QString tiny = QStringLiteral("a<x/>").repeated(20000);
     WriteFile(UserFile("mbus_meters_user.bxl"),
               Encode(LibraryXml("<manufacturer name=\"A\">" + MeterXml("one") + "</manufacturer>\n<other>" + tiny +

@@ -755,19 +755,19 @@ TEST(XmlReading, AChildPassedOverKeepsNothing)
 }
 
 // Near the budget's limit an array that can no longer double takes a share of the room that is
-// left, not just the next item's: a child of 200,000 tiny nodes whose tree outgrows doubling
-// halfway is built in a few steps, where growing item by item would take from the budget, and
-// move the whole array, for every node.
+// left, not just the next item's: a child of 150,000 tiny nodes, whose tree's 300,000 nodes (32
+// bytes each) outgrow 8 MiB where 16 MiB and the 8 it moves from would pass the budget, is built
+// in a few steps, where growing item by item would take from the budget, and move the whole
+// array, for every node.
 TEST(XmlReading, NearTheBudgetAnElementStillGrowsInFewSteps)
 {
-    const QByteArray xml = "<r><c>" + QByteArray("a<x/>").repeated(200000) + "</c></r>";
-    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 12 * 1024 * 1024, 4});
+    const QByteArray xml = "<r><c>" + QByteArray("a<x/>").repeated(150000) + "</c></r>";
+    const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 19 * 1024 * 1024, 4});
     TXmlChildReader reader(xml);
     reader.ReadRoot();
     const TXmlElement c = reader.NextChild();
-    ASSERT_EQ(c.childNodeCount(), 400000);
-    // The tree's nodes alone, at 32 bytes each, would double from 8 to 16 MiB, past the budget.
-    EXPECT_GT(reader.ReadBudget().Peak(), 12 * 1024 * 1024);
+    ASSERT_EQ(c.childNodeCount(), 300000);
+    EXPECT_GT(reader.ReadBudget().Peak(), 16 * 1024 * 1024);
     EXPECT_LT(reader.ReadBudget().Takes(), 200);
 }
 
