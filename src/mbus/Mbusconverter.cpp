@@ -1,6 +1,7 @@
 #include "mbus/Mbusconverter.h"
 
 #include <limits>
+#include <optional>
 #include <typeinfo>
 
 #include "catalogue/Modelcatalogue.h"
@@ -25,6 +26,12 @@ qint64 OptionalInteger(const TXmlElement& e, const char* name, qint64 fallback, 
 qint64 RequiredInteger(const TXmlElement& e, const char* name, qint64 min, qint64 max)
 {
     return XmlInteger(e, QLatin1String(name), min, max);
+}
+
+qint64 OptionalInteger(const TXmlElement& e, const char* name, qint64 fallback, qint64 min, qint64 max, TXmlFaults& faults)
+{
+    const QLatin1String key(name);
+    return e.hasAttribute(key) ? XmlInteger(e, key, min, max, faults) : fallback;
 }
 
 int16_t MaxMetersOf(int typeCode) { return ModelCatalogue::Entry(typeCode).Limits.Meters; }
@@ -134,16 +141,28 @@ void TMBusMeter::Assign(const TMBusMeter& s)
     PollRepeats2 = s.PollRepeats2;
 }
 
-void TMBusMeter::SetSecondaryAddressText(const QString& text)
+namespace {
+
+std::optional<uint64_t> SecondaryAddressOf(QStringView text)
 {
-    const QString digits = text.trimmed();
+    const QStringView digits = text.trimmed();
     bool ok = digits.size() == 16;
     for (QChar c : digits)
         ok = ok && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
     const uint64_t value = ok ? digits.toULongLong(&ok, 16) : 0;
-    if (!ok)
-        throw Exception(QStringLiteral("Secondary address has to be a 16 digit hexadcimal number!"));
-    SecondaryAddress = value;
+    return ok ? std::optional<uint64_t>(value) : std::nullopt;
+}
+
+QString SecondaryAddressRefusal() { return QStringLiteral("Secondary address has to be a 16 digit hexadcimal number!"); }
+
+} // namespace
+
+void TMBusMeter::SetSecondaryAddressText(const QString& text)
+{
+    const std::optional<uint64_t> value = SecondaryAddressOf(text);
+    if (!value)
+        throw Exception(SecondaryAddressRefusal());
+    SecondaryAddress = *value;
 }
 
 QString TMBusMeter::GetSecondaryAddressText() const
@@ -193,30 +212,39 @@ void TMBusMeter::SaveToXML(TXmlWriter& w) const
 
 void TMBusMeter::LoadFromXML(const TXmlElement& e)
 {
+    TXmlFaults faults;
+    LoadFromXML(e, faults);
+    faults.Raise();
+}
+
+void TMBusMeter::LoadFromXML(const TXmlElement& e, TXmlFaults& faults)
+{
     const auto has = [&](const char* name) { return e.hasAttribute(QLatin1String(name)); };
-    const auto number = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(e, name, min, max); };
+    const auto number = [&](const char* name, qint64 min, qint64 max) { return XmlInteger(e, QLatin1String(name), min, max, faults); };
     if (has("primary_adr"))
         PrimaryAddress = uint8_t(number("primary_adr", 0, 255));
-    if (has("secondary_adr")) {
-        try {
-            SetSecondaryAddressText(e.attribute(QStringLiteral("secondary_adr")));
-        } catch (const Exception& x) {
-            throw EXmlError(QStringLiteral("%1: %2").arg(XmlWhere(e), x.Message()));
-        }
+    if (const std::optional<QStringView> text = e.findAttribute(u"secondary_adr"); text && !faults) {
+        if (const std::optional<uint64_t> address = SecondaryAddressOf(*text))
+            SecondaryAddress = *address;
+        else
+            faults.Report([e] { return QStringLiteral("%1: %2").arg(XmlWhere(e), SecondaryAddressRefusal()); });
     }
     if (has("adr_mode"))
         AddressMode = uint8_t(number("adr_mode", 0, 255));
-    SetName(XmlRequiredAttribute(e, QStringLiteral("caption")));
+    const QString caption = XmlText(e, u"caption", faults);
+    if (faults)
+        return;
+    SetName(caption);
     Manufacturer = e.attribute(QStringLiteral("meter_manufacturer"));
-    Status = uint16_t(OptionalInteger(e, "meter_status", 0, 0, 65535));
+    Status = uint16_t(OptionalInteger(e, "meter_status", 0, 0, 65535, faults));
     for (const TPollField& f : kPollFields)
-        this->*f.Field = int32_t(OptionalInteger(e, f.Name, 0xFFFF, kInt32Min, kInt32Max));
-    for (TXmlElement v = e.firstChildElement(QStringLiteral("value")); !v.isNull();
+        this->*f.Field = int32_t(OptionalInteger(e, f.Name, 0xFFFF, kInt32Min, kInt32Max, faults));
+    for (TXmlElement v = e.firstChildElement(QStringLiteral("value")); !v.isNull() && !faults;
          v = v.nextSiblingElement(QStringLiteral("value"))) {
-        const auto required = [&](const char* name, qint64 min, qint64 max) { return RequiredInteger(v, name, min, max); };
-        const auto optional = [&](const char* name, qint64 min, qint64 max) { return OptionalInteger(v, name, 0, min, max); };
+        const auto required = [&](const char* name, qint64 min, qint64 max) { return XmlInteger(v, QLatin1String(name), min, max, faults); };
+        const auto optional = [&](const char* name, qint64 min, qint64 max) { return OptionalInteger(v, name, 0, min, max, faults); };
         TMBusDatapoint* dp = Datapoints.AddDatapoint(int16_t(uint16_t(required("index", 0, 65535))));
-        dp->Caption = XmlRequiredAttribute(v, QStringLiteral("caption"));
+        dp->Caption = XmlText(v, u"caption", faults);
         dp->Exponent = int8_t(required("exponent", -128, 127));
         dp->Datatype = uint8_t(required("datatype", 0, 255));
         dp->MBDatatype = uint8_t(optional("MBDatatype", 0, 255));

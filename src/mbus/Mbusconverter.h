@@ -16,6 +16,7 @@
 struct TVariableDataBlock;
 
 class TXmlElement;
+class TXmlFaults;
 class TXmlWriter;
 class TStringGrid;
 
@@ -88,8 +89,11 @@ public:
     // Writes the attributes and "value" children into the open "meter" element.
     virtual void SaveToXML(TXmlWriter& element) const;
     // Reads a "meter" element into a meter just made by TMBusMeters::AddMeter; raises
-    // EXmlError for a malformed element (what was read so far stays).
+    // EXmlError for a malformed element (the meter is then partly read).
     virtual void LoadFromXML(const TXmlElement& element);
+    // The same, a malformed element reported into faults instead: a library of a million bad
+    // meters skips each without an exception.
+    void LoadFromXML(const TXmlElement& element, TXmlFaults& faults);
 
     void SetName(const QString& text);
     void SetSecondaryAddressText(const QString& text);

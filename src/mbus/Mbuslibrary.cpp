@@ -222,12 +222,10 @@ void Problem(TProblemList& problems, const TProblemKind& kind, const QString& pa
     });
 }
 
-// One library file read apart from any library. Numbered names of meters without a caption count
-// on from meters, the meters read before.
+// One library file read apart from any library.
 struct TFileReading {
     std::vector<TMBusLibraryShelf>& Shelves;
     TProblemList& Problems;
-    int& Meters;
     const TXmlChildReader* Reading = nullptr; // the problems are the read's memory while it goes on
 
     void Note(const TProblemKind& kind, const QString& path, qint64 line, const std::function<QString()>& what)
@@ -270,21 +268,27 @@ struct TFileReading {
         TMBusLibraryShelf& shelf = Shelves.emplace_back();
         shelf.Name = e.attribute(kName);
         int number = 0;
+        const auto skip = [&](const auto& why) {
+            Note(kMetersSkipped, path, line, [&] {
+                return QStringLiteral("manufacturer %1, meter %2 was skipped: %3").arg(QuotedName(shelf.Name)).arg(number).arg(why());
+            });
+        };
         for (TXmlElement m = e.firstChildElement(kMeter); !m.isNull(); m = m.nextSiblingElement(kMeter)) {
             ++number;
-            // As TMBusMeters::AddMeter makes it.
+            // A refused meter is reported, not raised: a library may hold millions of them.
             auto meter = std::make_unique<TMBusMeter>();
-            meter->Caption = QStringLiteral("Meter %1").arg(Meters + 1);
+            TXmlFaults faults;
             try {
-                meter->LoadFromXML(m);
+                meter->LoadFromXML(m, faults);
             } catch (const std::exception& x) {
-                Note(kMetersSkipped, path, line, [&] {
-                    return QStringLiteral("manufacturer %1, meter %2 was skipped: %3").arg(QuotedName(shelf.Name)).arg(number).arg(ExceptionText(x));
-                });
+                skip([&] { return ExceptionText(x); });
+                continue;
+            }
+            if (faults) {
+                skip([&] { return faults.Text(); });
                 continue;
             }
             shelf.Meters.push_back(std::move(meter));
-            ++Meters;
         }
     }
 };
@@ -294,9 +298,8 @@ struct TFileReading {
 TMBusLibraryContent TMBusLibrary::Read(const QString& makerPath, const QString& userPath)
 {
     TMBusLibraryContent content;
-    int meters = 0;
-    TFileReading{content.Maker, content.Problems, meters}.Read(makerPath);
-    TFileReading{content.User, content.Problems, meters}.Read(userPath);
+    TFileReading{content.Maker, content.Problems}.Read(makerPath);
+    TFileReading{content.User, content.Problems}.Read(userPath);
     return content;
 }
 
@@ -321,8 +324,7 @@ void TMBusLibrary::AdoptShelves(std::vector<TMBusLibraryShelf>& shelves, TTreeNo
 bool TMBusLibrary::LoadFromFile(const QString& path, TTreeNode& root)
 {
     std::vector<TMBusLibraryShelf> shelves;
-    int meters = LibraryMeters.Count();
-    const bool read = TFileReading{shelves, Problems, meters}.Read(path);
+    const bool read = TFileReading{shelves, Problems}.Read(path);
     AdoptShelves(shelves, root);
     return read;
 }

@@ -33,34 +33,83 @@ std::optional<double> ParseFloatText(QStringView text)
     return value;
 }
 
+void TXmlFaults::Raise() const
+{
+    if (FirstText)
+        throw EXmlError(FirstText());
+}
+
 namespace {
 
-// A required attribute read by one of the number parsers; raises when it does not read.
-template <class TParser>
-auto RequiredNumber(const TXmlElement& element, QAnyStringView name, TParser parse)
+// A required attribute; a missing one is reported in the words of XmlRequiredAttributeView.
+std::optional<QStringView> RequiredView(const TXmlElement& element, QAnyStringView name, TXmlFaults& faults)
 {
-    const QStringView text = XmlRequiredAttributeView(element, name);
-    const auto value = parse(text);
-    if (!value)
-        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is not a number: \"%3\"")
-                            .arg(XmlWhere(element), name.toString(), text.left(40).toString()));
+    if (faults)
+        return std::nullopt;
+    const std::optional<QStringView> text = element.findAttribute(name);
+    if (!text)
+        faults.Report([element, name] { return QStringLiteral("%1: attribute \"%2\" is missing").arg(XmlWhere(element), name.toString()); });
+    return text;
+}
+
+// A required attribute read by one of the number parsers.
+template <class TParser>
+auto RequiredNumber(const TXmlElement& element, QAnyStringView name, TParser parse, TXmlFaults& faults)
+{
+    using TValue = typename decltype(parse(QStringView()))::value_type;
+    const std::optional<QStringView> text = RequiredView(element, name, faults);
+    if (!text)
+        return TValue();
+    const std::optional<TValue> value = parse(*text);
+    if (!value) {
+        faults.Report([element, name, text = *text] {
+            return QStringLiteral("%1: attribute \"%2\" is not a number: \"%3\"").arg(XmlWhere(element), name.toString(), text.left(40).toString());
+        });
+        return TValue();
+    }
     return *value;
+}
+
+template <class TValue>
+TValue Raised(const TXmlFaults& faults, TValue value)
+{
+    faults.Raise();
+    return value;
 }
 
 } // namespace
 
+int64_t XmlInteger(const TXmlElement& element, QAnyStringView name, int64_t min, int64_t max, TXmlFaults& faults)
+{
+    const int64_t value = RequiredNumber(element, name, ParseIntegerText, faults);
+    if (faults)
+        return 0;
+    if (value < min || value > max) {
+        faults.Report([element, name, min, max, value] {
+            return QStringLiteral("%1: attribute \"%2\" is out of range (%3 to %4): %5")
+                .arg(XmlWhere(element), name.toString()).arg(min).arg(max).arg(value);
+        });
+        return 0;
+    }
+    return value;
+}
+
+QString XmlText(const TXmlElement& element, QAnyStringView name, TXmlFaults& faults)
+{
+    const std::optional<QStringView> text = RequiredView(element, name, faults);
+    return text ? text->toString() : QString();
+}
+
 int64_t XmlInteger(const TXmlElement& element, QAnyStringView name)
 {
-    return RequiredNumber(element, name, ParseIntegerText);
+    TXmlFaults faults;
+    return Raised(faults, RequiredNumber(element, name, ParseIntegerText, faults));
 }
 
 int64_t XmlInteger(const TXmlElement& element, QAnyStringView name, int64_t min, int64_t max)
 {
-    const int64_t value = XmlInteger(element, name);
-    if (value < min || value > max)
-        throw EXmlError(QStringLiteral("%1: attribute \"%2\" is out of range (%3 to %4): %5")
-                            .arg(XmlWhere(element), name.toString()).arg(min).arg(max).arg(value));
-    return value;
+    TXmlFaults faults;
+    return Raised(faults, XmlInteger(element, name, min, max, faults));
 }
 
 int64_t XmlIntegerOr(const TXmlElement& element, QAnyStringView name, int64_t fallback)
@@ -76,7 +125,8 @@ int64_t XmlIntegerLenient(const TXmlElement& element, QAnyStringView name, int64
 
 double XmlFloat(const TXmlElement& element, QAnyStringView name)
 {
-    return RequiredNumber(element, name, ParseFloatText);
+    TXmlFaults faults;
+    return Raised(faults, RequiredNumber(element, name, ParseFloatText, faults));
 }
 
 QString XmlText(const TXmlElement& element, QAnyStringView name)

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 class TXmlElement;
 
@@ -34,6 +36,34 @@ int64_t XmlIntegerLenient(const TXmlElement& element, QAnyStringView name, int64
 double XmlFloat(const TXmlElement& element, QAnyStringView name);
 // Text attribute that must be present.
 QString XmlText(const TXmlElement& element, QAnyStringView name);
+
+// ---- Reads that skip a malformed part and go on -------------------------------------------------
+// A file of many parts each refused on its own (the meter library) may hold millions of bad ones:
+// an exception per part, and words made for each, would cost far more than reading the file.
+// These readers report into a TXmlFaults instead of raising, and the raising readers above are
+// built on them, so a part is refused by the same rules and in the same words either way.
+class TXmlFaults {
+public:
+    explicit operator bool() const { return bool(FirstText); }
+    // The first refusal in the words the raising readers give it. It is made now, from the
+    // element and attribute name the reader was given: they must still be there.
+    QString Text() const { return FirstText ? FirstText() : QString(); }
+    // Only the first refusal counts: what follows it in the part is not to be trusted anyway.
+    template <class F> void Report(F&& text)
+    {
+        if (!FirstText)
+            FirstText = std::forward<F>(text);
+    }
+    // Raises the first refusal as EXmlError; nothing when there is none.
+    void Raise() const;
+
+private:
+    std::function<QString()> FirstText;
+};
+
+// Once faults holds a refusal these read nothing more and give 0 or "": the part is lost anyway.
+int64_t XmlInteger(const TXmlElement& element, QAnyStringView name, int64_t min, int64_t max, TXmlFaults& faults);
+QString XmlText(const TXmlElement& element, QAnyStringView name, TXmlFaults& faults);
 
 // "0x" and exactly `digits` upper-case hexadecimal digits of the value's low bits
 // (HexText(-1, 8) = "0xFFFFFFFF").

@@ -287,6 +287,57 @@ TEST_F(MBusLibrary, BrokenPartsAreSkippedAndNamed)
     EXPECT_TRUE(Open().Problems.value(0).contains(", line 4: manufacturer \"M\"")) << Library->Problems.value(0).toStdString();
 }
 
+// Every way a meter is refused: the library skips it with the very words a project's load raises
+// for it, the first refusal in reading order, and goes on with the next meter.
+TEST_F(MBusLibrary, ARefusedMeterIsSkippedInTheWordsAProjectLoadRaises)
+{
+    const struct {
+        const char* Meter;
+        const char* Says;
+    } cases[] = {
+        {"<meter primary_adr=\"3\"/>", "element \"meter\" (line 2, column 53): attribute \"caption\" is missing"},
+        {"<meter caption=\"m\" primary_adr=\"x\"/>", "element \"meter\" (line 2, column 53): attribute \"primary_adr\" is not a number: \"x\""},
+        {"<meter caption=\"m\" primary_adr=\"256\"/>",
+         "element \"meter\" (line 2, column 53): attribute \"primary_adr\" is out of range (0 to 255): 256"},
+        {"<meter caption=\"m\" secondary_adr=\"12345\"/>",
+         "element \"meter\" (line 2, column 53): Secondary address has to be a 16 digit hexadcimal number!"},
+        {"<meter caption=\"m\" adr_mode=\"-1\"/>", "element \"meter\" (line 2, column 53): attribute \"adr_mode\" is out of range (0 to 255): -1"},
+        {"<meter caption=\"m\" meter_status=\"0x10000\"/>",
+         "element \"meter\" (line 2, column 53): attribute \"meter_status\" is out of range (0 to 65535): 65536"},
+        {"<meter caption=\"m\" PollRepeats2=\"0123456789012345678901234567890123456789xyz\"/>",
+         "element \"meter\" (line 2, column 53): attribute \"PollRepeats2\" is not a number: \"0123456789012345678901234567890123456789\""},
+        {"<meter caption=\"m\"><value index=\"0\" exponent=\"0\" datatype=\"2\"/></meter>",
+         "element \"value\" (line 2, column 72): attribute \"caption\" is missing"},
+        {"<meter caption=\"m\"><value index=\"0\" caption=\"v\" exponent=\"-129\" datatype=\"2\"/></meter>",
+         "element \"value\" (line 2, column 72): attribute \"exponent\" is out of range (-128 to 127): -129"},
+        {"<meter caption=\"m\"><value index=\"0\" caption=\"v\" exponent=\"0\" datatype=\"2\" MBUSDataSize=\"1e3\"/></meter>",
+         "element \"value\" (line 2, column 72): attribute \"MBUSDataSize\" is not a number: \"1e3\""},
+        {"<meter adr_mode=\"y\" secondary_adr=\"z\" primary_adr=\"x\"/>",
+         "element \"meter\" (line 2, column 53): attribute \"primary_adr\" is not a number: \"x\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Meter);
+        const QByteArray bytes =
+            Encode(LibraryXml("<manufacturer name=\"M\">" + QString::fromUtf8(c.Meter) + MeterXml("good") + "</manufacturer>",
+                              QStringLiteral("<database type=\"MBUS METERS\">"), TEncoding::Utf8),
+                   TEncoding::Utf8);
+        const TXmlDocument document = ParseXml(bytes);
+        TMBusMeter meter;
+        try {
+            meter.LoadFromXML(document.firstChildElement("manufacturer").firstChildElement("meter"));
+            ADD_FAILURE() << "loaded";
+        } catch (const EXmlError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Says));
+        }
+        WriteFile(ProgramFile("mbus_meters.bxl"), bytes);
+        TMBusLibrary& lib = Open();
+        ASSERT_EQ(lib.LibraryMeters.Count(), 1);
+        EXPECT_EQ(lib.LibraryMeters.GetMeter(0)->Caption, "good");
+        EXPECT_EQ(lib.Problems.Lines(),
+                  QStringList{ProgramFile("mbus_meters.bxl") + ", line 2: manufacturer \"M\", meter 1 was skipped: " + QString::fromUtf8(c.Says)});
+    }
+}
+
 // ---- storing -------------------------------------------------------------------------------------
 
 TEST_F(MBusLibrary, TheFirstStoreWritesExactlyThisFile)
