@@ -32,12 +32,23 @@ void TProblemList::AddMore(const TProblemKind& kind, qint64 count)
     if (it == More.end()) {
         it = More.insert(More.end(), TMore{&kind, 0});
         append(QString());
+        LineBytes += kCountingBytes;
     }
     it->Count += count;
-    QString& counting = QStringList::operator[](qsizetype(FullKinds.size()) + (it - More.begin()));
-    LineBytes -= 2 * qint64(counting.capacity());
-    counting = QStringLiteral("… and %1 more %2").arg(QLocale().toString(it->Count), QString::fromUtf8(it->Count == 1 ? kind.One : kind.Many));
-    LineBytes += 2 * qint64(counting.capacity());
+    Recount = true;
+}
+
+const QStringList& TProblemList::Counted() const
+{
+    if (Recount) {
+        auto& lines = const_cast<TProblemList&>(*this);
+        for (size_t i = 0; i < More.size(); ++i)
+            lines.QStringList::operator[](qsizetype(FullKinds.size() + i)) =
+                QStringLiteral("… and %1 more %2")
+                    .arg(QLocale().toString(More[i].Count), QString::fromUtf8(More[i].Count == 1 ? More[i].Kind->One : More[i].Kind->Many));
+        Recount = false;
+    }
+    return *this;
 }
 
 void TProblemList::Append(const TProblemList& other)

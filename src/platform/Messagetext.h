@@ -37,19 +37,21 @@ public:
     // The problems of another list, as if each had been added here.
     void Append(const TProblemList& other);
 
-    const QStringList& Lines() const { return *this; }
-    // What the lines take in memory.
+    // The counting lines are made when the list is read, not for every problem counted.
+    const QStringList& Lines() const { return Counted(); }
+    // What the lines take in memory (a counting line taken as kCountingBytes).
     qint64 Bytes() const { return qint64(capacity()) * qint64(sizeof(QString)) + LineBytes; }
-    using QStringList::at;
-    using QStringList::begin;
-    using QStringList::cbegin;
-    using QStringList::cend;
-    using QStringList::contains;
-    using QStringList::end;
-    using QStringList::isEmpty;
-    using QStringList::join;
-    using QStringList::size;
-    using QStringList::value;
+    const QString& at(qsizetype i) const { return Counted().at(i); }
+    QStringList::const_iterator begin() const { return Counted().begin(); }
+    QStringList::const_iterator end() const { return Counted().end(); }
+    QStringList::const_iterator cbegin() const { return Counted().cbegin(); }
+    QStringList::const_iterator cend() const { return Counted().cend(); }
+    bool contains(const QString& line) const { return Counted().contains(line); }
+    bool isEmpty() const { return QStringList::isEmpty(); }
+    QString join(QChar separator) const { return Counted().join(separator); }
+    QString join(const QString& separator) const { return Counted().join(separator); }
+    qsizetype size() const { return QStringList::size(); }
+    QString value(qsizetype i) const { return Counted().value(i); }
     const QString& operator[](qsizetype i) const { return at(i); }
 
 private:
@@ -58,8 +60,11 @@ private:
         qint64 Count;
     };
     void AddMore(const TProblemKind& kind, qint64 count);
+    const QStringList& Counted() const;
+    static constexpr qint64 kCountingBytes = 128;
 
     std::vector<const TProblemKind*> FullKinds; // of the lines kept in full
     std::vector<TMore> More;                    // the counted ones, each with its line after the full ones
     qint64 LineBytes = 0;                       // the lines' characters
+    mutable bool Recount = false;               // a counting line is behind its count
 };
