@@ -1257,10 +1257,13 @@ std::vector<TRow> Rows;
 // the honest one, which may lie at the same place) and says what it holds; it is removed after.
 // `alike` is the peak of a file of the same content that the program could have written itself
 // (the same elements with one attribute fewer, the same names in UTF-16): what its objects take
-// is the model's, and is no goal of the read's.
+// is the model's, and is no goal of the read's. kReference: the file is that honest one itself,
+// shown beside the others and judged by no goal.
+constexpr double kReference = -1;
 TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, const QString& path, TRead r,
              const std::function<QString()>& write, double alike = 0)
 {
+    const bool reference = alike == kReference;
     const THonest& honest = Honest(place, r, size);
     Print(QStringLiteral("   ") + write());
     const qint64 bytes = FileBytes(path);
@@ -1277,6 +1280,12 @@ TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, c
     const bool peakMet = c.Finished() && PeakBytes(c) <= peakLimit;
     const bool timeMet = c.Finished() && honest.Ok && c.StepMs() <= timeLimit;
     const bool fileMet = r != TRead::Store || !o.Refused || c.Flag("unchanged");
+    if (reference) {
+        Rows.push_back({item, label, bytes, c.Has("hwm_kib") ? MBText(PeakBytes(c)) : fate, c.StepMsText() + QStringLiteral(" ms"),
+                        QStringLiteral("%1 / %2 ms").arg(MBText(PeakBytes(honest.Child)), honest.Child.StepMsText()),
+                        QStringLiteral("honest file of the shape"), o.Refused ? QStringLiteral("refused") : QStringLiteral("read"), c.Finished()});
+        return c;
+    }
     Goal(item, label + QStringLiteral(": peak"), c.Has("hwm_kib") ? MBText(PeakBytes(c)) : fate, QStringLiteral("<= ") + MBText(peakLimit), peakMet);
     Goal(item, label + QStringLiteral(": time"), c.StepMsText() + QStringLiteral(" ms (%1x)").arg(c.StepMs() / honestMs, 0, 'f', 2),
          QStringLiteral("<= %1 ms (4x)").arg(timeLimit, 0, 'f', 0), timeMet);
@@ -1350,7 +1359,7 @@ void IndexResets(const TPlace& place, const TSizes& s)
                 };
                 const TChild c = Judge(place, 5,
                                        QStringLiteral("%1 of children of %2 attributes").arg(project ? "project: a converter" : "library: a manufacturer").arg(attributes),
-                                       bytes, path, project ? TRead::Project : TRead::Library, write, attributes == 9 ? eightPeak : 0);
+                                       bytes, path, project ? TRead::Project : TRead::Library, write, attributes == 9 ? eightPeak : kReference);
                 ms[attributes == 9 ? 0 : 1] = c.StepMs();
                 if (attributes == 8)
                     eightPeak = double(PeakBytes(c));
