@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -77,6 +76,7 @@ class TXmlBudget {
 public:
     // The budget of a read of a file of `fileBytes` bytes (XmlLimits).
     explicit TXmlBudget(qint64 fileBytes);
+    ~TXmlBudget();
     TXmlBudget(const TXmlBudget&) = delete;
     TXmlBudget& operator=(const TXmlBudget&) = delete;
 
@@ -93,7 +93,6 @@ public:
     qint64 Takes() const { return Taken; }
     // What a refusal says after its place, of `what` (an element) or of the file as a whole.
     QString Refusal(const QString& what) const;
-    ~TXmlBudget();
     // The limit and the peak of the last budget that ended on this thread: how close honest files
     // come to it, for the benchmarks.
     struct TFigures {
