@@ -752,6 +752,10 @@ TEST_F(MBusLibrary, AStoreOverALongTextOrValueStaysWithinTheLimit)
 // escaped, are stored where the address space has room for the text but not for its escaped whole.
 TEST_F(MBusLibrary, AStoreOverALongTextTakesNoMemoryInProportionToIt)
 {
+#if defined(BRIMLET_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer maps every escaped piece on its own and keeps it after it is freed: "
+                    "the address space measures the sanitizer, not the store";
+#endif
     // The read's budget has room for the text and a few escaped pieces of it, as the address
     // space has.
     const TXmlLimitsScope limits(TXmlLimits{8 * 1024 * 1024, 4 * 1024 * 1024});

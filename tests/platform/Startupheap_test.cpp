@@ -1,4 +1,5 @@
 #include "platform/Startupheap.h"
+#include "support/ScarceResources.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 #include <unistd.h>
 #endif
 
-// GCC names an AddressSanitizer build by a macro, clang by a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define BRIMLET_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRIMLET_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // The second thread faults in the heap while the first one fills blocks there: every block must
 // keep what was written into it, before, during and after.

@@ -61,6 +61,17 @@ private:
     std::optional<TScopedDiskSpace> Space;
 };
 
+// GCC names an AddressSanitizer build by a macro, clang by a feature. Such a build maps memory of
+// its own for every large block and keeps freed ones a while, so an address-space cap measures the
+// sanitizer there, not the program.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIMLET_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIMLET_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // Runs body in a forked child whose address space may grow only by extraBytes beyond what this
 // process maps now. Returns body's result as the child's exit code; 100 when body threw
 // std::bad_alloc, 101 for another exception, 128 + the signal when the child was killed, -1 when
