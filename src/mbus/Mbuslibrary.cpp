@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <functional>
@@ -104,7 +105,7 @@ void CopyWithPendingMeters(const QString& base, TXmlFileWriter& file, std::vecto
 {
     std::unique_ptr<TXmlTokenReader> reader;
     // What the writer holds is the read's, until the reader goes.
-    const std::unique_ptr<TXmlFileWriter, void (*)(TXmlFileWriter*)> charging(&file, [](TXmlFileWriter* f) { f->ChargeTo(nullptr); });
+    const auto charging = qScopeGuard([&file] { file.ChargeTo(nullptr); });
     const auto next = [&] {
         try {
             if (!reader) {
@@ -242,7 +243,7 @@ struct TFileReading {
         try {
             TXmlChildReader reader(OpenXmlFile(path));
             Reading = &reader;
-            const std::unique_ptr<TFileReading, void (*)(TFileReading*)> reading(this, [](TFileReading* r) { r->Reading = nullptr; });
+            const auto reading = qScopeGuard([this] { Reading = nullptr; });
             const TXmlElement root = reader.ReadRoot();
             if (!IsLibraryRoot(root.tagName(), root.findAttribute(kTypeName))) {
                 Problem(Problems, kFilesNotRead, path, 0, [] { return kNotALibrary + QStringLiteral("; nothing was read"); });

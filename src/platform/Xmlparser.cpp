@@ -670,9 +670,9 @@ void TXmlPullParser::PassOverCurrent()
     PassSerial = Current().Serial;
 }
 
-bool TXmlPullParser::CountName(const XML_Char* name)
+bool TXmlPullParser::CountName(const XML_Char* name, qsizetype size)
 {
-    const quint64 hash = std::max<quint64>(1, qHash(QByteArrayView(name, Length(name)), QHashSeed::globalSeed()));
+    const quint64 hash = std::max<quint64>(1, qHash(QByteArrayView(name, size), QHashSeed::globalSeed()));
     const auto slot = [&](const std::vector<quint64>& table, quint64 h) {
         size_t s = h & (table.size() - 1);
         while (table[s] && table[s] != h)
@@ -712,11 +712,18 @@ void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** 
         p.Abort(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
         return;
     }
-    if (!p.CountName(name))
+    // One pass over the names: each counted, and the room the tag takes in the queue summed.
+    const qsizetype nameSize = Length(name);
+    if (!p.CountName(name, nameSize))
         return;
-    for (const XML_Char** a = attributes; *a; a += 2)
-        if (!p.CountName(*a))
+    size_t count = 0;
+    size_t units = size_t(nameSize) + 1;
+    for (const XML_Char** a = attributes; *a; a += 2, ++count) {
+        const qsizetype attributeSize = Length(a[0]);
+        if (!p.CountName(a[0], attributeSize))
             return;
+        units += size_t(attributeSize + 1 + Length(a[1]));
+    }
     p.SawRoot = true;
     p.OpenSerials[size_t(p.Depth)] = ++p.Serials;
     if (p.Passing()) {
@@ -727,10 +734,6 @@ void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** 
         p.DeclaredFrom = -1;
         return;
     }
-    size_t count = 0;
-    size_t units = Length(name) + 1;
-    for (const XML_Char** a = attributes; *a; a += 2, ++count)
-        units += size_t(Length(a[0]) + 1 + Length(a[1]));
     if (!p.Room(1, count, units))
         return;
     TToken& token = p.Push(TXmlToken::StartElement);

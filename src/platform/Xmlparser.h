@@ -137,9 +137,9 @@ private:
             Tokens.back().Open = false;
     }
     void AddName(TUnits& at, TUnits& count, const XML_Char* name);
-    // Counts a name of an element or attribute the first time it comes; false, with the parser
-    // stopped and the refusal kept, past XmlMaxNames or the budget.
-    bool CountName(const XML_Char* name);
+    // Counts a name of an element or attribute (of `size` bytes) the first time it comes; false,
+    // with the parser stopped and the refusal kept, past XmlMaxNames or the budget.
+    bool CountName(const XML_Char* name, qsizetype size);
     // Inside an element passed over (its end tag included): nothing of it is kept.
     bool Passing() const { return PassDepth <= Depth && OpenSerials[size_t(PassDepth)] == PassSerial; }
     // Stops the parser for good with a failure of ours at the place of the current event.
