@@ -12,6 +12,7 @@
 #include "dali/Daliconverter.h"
 #include "knx/Eibconverter.h"
 #include "mbus/Mbusconverter.h"
+#include "platform/Modelbudget.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 #include "platform/ui/Plainlabel.h"
@@ -500,7 +501,11 @@ bool TProjectTree::LoadFromFile()
     loaded.Logging = nullptr; // a discarded attempt leaves no "Deleting device" lines
     try {
         // One converter element at a time: a large project never stands in memory as one DOM.
-        TXmlChildReader reader(OpenXmlFile(FileName));
+        std::unique_ptr<QFile> file = OpenXmlFile(FileName);
+        // What the file builds is counted as it is built: a small element must not make a large
+        // model unnoticed.
+        TModelBudget model(file->size());
+        TXmlChildReader reader(std::move(file));
         const TXmlElement root = reader.ReadRoot();
         if (root.tagName() != QLatin1String("project")) {
             Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));
@@ -525,6 +530,7 @@ bool TProjectTree::LoadFromFile()
                     throw EProjectError(QStringLiteral("%1 (unknown model \"%2\")").arg(e.Message(), model));
                 }
                 converter->LoadFromXML(element);
+                model.Charge(element, converter->ModelBytes());
             } catch (const std::exception& e) {
                 throw EProjectError(QStringLiteral("%1: %2").arg(where, ExceptionText(e)));
             }

@@ -1,10 +1,12 @@
 #include "comm/Baseconverter.h"
+
 #include "platform/Edition.h"
 
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "platform/Exception.h"
 #include "platform/Lookup.h"
+#include "platform/Modelbudget.h"
 #include "platform/Sleep.h"
 #include "platform/Xmlvalues.h"
 
@@ -326,4 +328,10 @@ int IdentifyModel(TBaseConverter& converter)
     const int typeCode = ModelCatalogue::FindByIdentification(block.FamilyId(), block.VariantId());
     converter.SetName(ModelCatalogue::ModelName(typeCode));
     return typeCode;
+}
+
+qint64 TBaseConverter::ConverterBytes(size_t objectSize) const
+{
+    return HeapBlock(qint64(objectSize)) + NodeBytes() + HeapBytes(Name) + HeapBytes(LastError) + HeapBytes(Version)
+           + HeapBytes(Device) + HeapBytes(Ip) + HeapBytes(Port);
 }

@@ -123,6 +123,8 @@ public:
     QString GetCaption() const override;
     // None: a converter is copied by creating one of its type code and assigning this one.
     std::unique_ptr<TProjectItem> Clone() const override { return nullptr; }
+    // The converter with its texts and node; a family with tables of its own adds them.
+    qint64 ModelBytes() const override { return ConverterBytes(sizeof(TBaseConverter)); }
 
     // ---- plain operations ----
 
@@ -172,6 +174,8 @@ public:
     NotifyEvent OnNodeChange;
 
 protected:
+    // A converter object of `objectSize` bytes with its texts and node.
+    qint64 ConverterBytes(size_t objectSize) const;
     // Sets the framing from the device text (Modbus TCP for "MB/TCP", RTU for anything else) and
     // opens the port; on false LastError := "Could not open <device>!" and raises it.
     void OpenPort();

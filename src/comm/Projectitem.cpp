@@ -1,5 +1,7 @@
 #include "comm/Projectitem.h"
 
+#include "platform/Modelbudget.h"
+
 #include <iterator>
 
 namespace {
@@ -75,4 +77,9 @@ void TProjectItem::ShowCaption()
 {
     if (TreeNode)
         TreeNode->SetText(GetCaption());
+}
+
+qint64 TProjectItem::NodeBytes() const
+{
+    return TreeNode ? kTreeRowBytes + HeapBytes(TreeNode->Text()) : 0;
 }

@@ -97,6 +97,10 @@ public:
     // A copy of the item without a node; none for an object that only its owner's factory can
     // copy (a converter).
     virtual std::unique_ptr<TProjectItem> Clone() const = 0;
+    // What the item holds in memory: the object, its texts and tables and its tree row, not the
+    // items it keeps (a load counts each of those as it makes it). A load counts it against its
+    // budget (platform/Modelbudget.h), so it must not understate what the item takes.
+    virtual qint64 ModelBytes() const = 0;
     // The remove command's question, by kind.
     virtual const TRemoveQuestion* RemoveQuestion() const { return ItemKindRemoveQuestion(Kind()); }
     TMainPage Page() const { return ItemKindPage(Kind()); }
@@ -107,8 +111,14 @@ public:
     // Forgets the node (before the tree drops its nodes); the node is not told.
     void UnlinkTreeNode() { TreeNode = nullptr; }
 
+    // What a tree row of the project takes (the node object with its data of four roles, the
+    // view's row), its caption aside.
+    static constexpr qint64 kTreeRowBytes = 640;
+
 protected:
     TProjectItem() = default;
+    // The item's node, if it has one: a tree row and its caption.
+    qint64 NodeBytes() const;
     // The node's text follows the caption.
     void ShowCaption();
 

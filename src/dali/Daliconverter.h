@@ -137,6 +137,7 @@ public:
 
     TItemKind Kind() const override { return LampKind; }
     QString GetCaption() const override { return caption; }
+    qint64 ModelBytes() const override;
     // A lamp of the same kind assigned from this one, without node.
     std::unique_ptr<TProjectItem> Clone() const override;
 
@@ -210,6 +211,7 @@ public:
     void SetShortAddress(uint8_t value);
     TItemKind Kind() const override { return TItemKind::Dali20Device; }
     QString GetCaption() const override { return caption; }
+    qint64 ModelBytes() const override;
     // A device assigned from this one (caption and short address), without node.
     std::unique_ptr<TProjectItem> Clone() const override;
 

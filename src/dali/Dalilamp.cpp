@@ -6,6 +6,7 @@
 #include "dali/Daliolderlamp.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
+#include "platform/Modelbudget.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
@@ -86,6 +87,11 @@ void TDaliLamp::SetCaption(const QString& text)
 {
     caption = text;
     ShowCaption();
+}
+
+qint64 TDaliLamp::ModelBytes() const
+{
+    return HeapBlock(sizeof(TDaliLamp)) + NodeBytes() + HeapBytes(caption) + HeapBytes(serial_number);
 }
 
 std::unique_ptr<TProjectItem> TDaliLamp::Clone() const
@@ -355,6 +361,8 @@ void TDaliDevice::SetCaption(const QString& text)
     caption = text;
     ShowCaption();
 }
+
+qint64 TDaliDevice::ModelBytes() const { return HeapBlock(sizeof(TDaliDevice)) + NodeBytes() + HeapBytes(caption); }
 
 std::unique_ptr<TProjectItem> TDaliDevice::Clone() const
 {

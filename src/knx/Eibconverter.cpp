@@ -6,6 +6,7 @@
 #include "knx/Knxconverter.h"
 #include "platform/Exception.h"
 #include "platform/Lookup.h"
+#include "platform/Modelbudget.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -138,6 +139,11 @@ const TEibDatatype& TEibGroup::Row() const
 {
     // Only a foreign file could bring a datatype outside the table; the reader refuses it.
     return DatatypeRows[Datatype < std::size(DatatypeRows) ? Datatype : 0];
+}
+
+qint64 TEibGroup::ModelBytes() const
+{
+    return HeapBlock(sizeof(TEibGroup)) + NodeBytes() + HeapBytes(Caption) + HeapBytes(AddressNames);
 }
 
 void TEibGroup::SetCaption(const QString& text)

@@ -64,6 +64,7 @@ public:
 
     TItemKind Kind() const override { return TItemKind::KnxGroup; }
     QString GetCaption() const override { return Caption; }
+    qint64 ModelBytes() const override;
     // A group assigned from this one, without node.
     std::unique_ptr<TProjectItem> Clone() const override;
 

@@ -8,6 +8,7 @@
 #include "catalogue/Reconst.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
+#include "platform/Modelbudget.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
@@ -88,6 +89,8 @@ QString TMBusDatapoint::GetDatatypeText() const
     return type < int(std::size(texts)) ? LoadResString(*texts[type]) : QString();
 }
 
+qint64 TMBusDatapoint::ModelBytes() const { return HeapBlock(sizeof(TMBusDatapoint)) + HeapBytes(Caption); }
+
 std::unique_ptr<TProjectItem> TMBusDatapoint::Clone() const
 {
     auto copy = std::make_unique<TMBusDatapoint>();
@@ -112,6 +115,15 @@ void TMBusMeter::SetName(const QString& text)
 {
     Caption = text;
     ShowCaption();
+}
+
+qint64 TMBusMeter::ModelBytes() const
+{
+    qint64 bytes = HeapBlock(sizeof(TMBusMeter)) + NodeBytes() + HeapBytes(Caption) + HeapBytes(Manufacturer)
+                   + HeapBlock(qint64(Datapoints.Count()) * qint64(sizeof(void*)));
+    for (int i = 0; i < Datapoints.Count(); ++i)
+        bytes += Datapoints.GetDatapoint(i)->ModelBytes();
+    return bytes;
 }
 
 std::unique_ptr<TProjectItem> TMBusMeter::Clone() const

@@ -39,6 +39,7 @@ public:
 
     TItemKind Kind() const override { return TItemKind::MBusDatapoint; }
     QString GetCaption() const override { return Caption; }
+    qint64 ModelBytes() const override;
     // Every field, Index included.
     std::unique_ptr<TProjectItem> Clone() const override;
 
@@ -82,6 +83,8 @@ public:
 
     TItemKind Kind() const override { return TItemKind::MBusMeter; }
     QString GetCaption() const override { return Caption; }
+    // With its datapoints, which are made with it.
+    qint64 ModelBytes() const override;
     // A meter assigned from this one, without node.
     std::unique_ptr<TProjectItem> Clone() const override;
 

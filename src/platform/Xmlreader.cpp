@@ -378,8 +378,17 @@ int TXmlTree::BuildSlots(int index) const
     return at;
 }
 
+namespace {
+
+thread_local qint64 Lookups = 0;
+
+} // namespace
+
+qint64 XmlAttributeLookups() { return Lookups; }
+
 int TXmlTree::FindAttribute(int index, QAnyStringView name) const
 {
+    ++Lookups;
     const TNode& node = Nodes[size_t(index)];
     const int count = int(node.AttributeCount);
     const auto matches = [&](int i) {

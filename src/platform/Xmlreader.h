@@ -51,6 +51,10 @@ struct TXmlLimits {
     qint64 FileUnits = 128 * 1024 * 1024;
     qint64 BudgetBytes = 64 * 1024 * 1024;
     qint64 BudgetFactor = 4;
+    // What a load may build of a file (TModelBudget, platform/Modelbudget.h): ModelFactor times its
+    // bytes plus ModelBytes.
+    qint64 ModelBytes = 64 * 1024 * 1024;
+    qint64 ModelFactor = 4;
 };
 const TXmlLimits& XmlLimits();
 // Tests read and write against smaller limits while one of these lives.
@@ -391,6 +395,11 @@ private:
     int OpenElements = 0;
     bool EndPending = false;
 };
+
+// How many attribute look-ups (hasAttribute, findAttribute, attribute) this thread has made: a
+// reader that asks for every name a full element could have, whether the element has it or not,
+// shows in it.
+qint64 XmlAttributeLookups();
 
 // Attribute readers for parsed elements (number forms: platform/Xmlvalues.h); failures raise
 // EXmlError naming the element with its line and column.

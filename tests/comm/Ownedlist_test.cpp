@@ -19,6 +19,7 @@ public:
 
     TItemKind Kind() const override { return TItemKind::MBusMeter; }
     QString GetCaption() const override { return Caption; }
+    qint64 ModelBytes() const override { return qint64(sizeof(*this)); }
     std::unique_ptr<TProjectItem> Clone() const override
     {
         ++Clones;
