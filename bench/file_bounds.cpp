@@ -41,8 +41,15 @@
 //  8  one comment in a skipped child; a converter of `a<x/>` (10 MB too).
 //  9  a meter stored into a user library whose unread element holds that many quotes as text:
 //     stored, or refused with the file byte for byte as it was.
-// 10  the largest honest files (full DALI-2 gateways, 2,000 M-Bus gateways, a 127 MiB meter
-//     library): the read budget's peak beside its limit.
+// 10  the largest honest files (full DALI-2 gateways, 2,000 M-Bus gateways, 100 MB of every model
+//     as saved, a 127 MiB meter library): the read budget's and the model budget's peaks beside
+//     their limits.
+// 11  small elements that build large models or slow reads, at 2 and 20 MB: bare DMX modules,
+//     SLIM IO, KNX, EnOcean and KNX Modbus-master converters as saved, DALI-2 devices of two
+//     attributes, DALI lamps of their required attributes, empty meters in gateways and in a user
+//     library, short names under a 1 MB namespace name. Goals: all the load takes within 4 times
+//     the peak of the program's own M-Bus project of the same size in UTF-8 (or the read's budget,
+//     4 times the bytes plus 64 MiB, where that is larger), time within 8 times its time.
 //
 // bench_file_bounds [--quick] [--items 1,2,3] [--cap-gb 8] [--timeout-s 150]
 //   --quick      smaller sizes (100,000 attributes, 16 MiB, 10 MB; 2 MB for items 4 to 10): the goals are set for the full ones
@@ -58,8 +65,10 @@
 #include "app/Logging.h"
 #include "app/Project.h"
 #include "app/Settings.h"
+#include "catalogue/Modelcatalogue.h"
 #include "mbus/Mbuslibrary.h"
 #include "platform/Exception.h"
+#include "platform/Modelbudget.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "platform/Startupheap.h"
@@ -71,6 +80,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -104,11 +114,13 @@ struct TSizes {
     qint64 TinyNodeBytes = 127LL * 1024 * 1024;
     qint64 Utf8Bytes = 100000000;
     std::vector<qint64> ShapeBytes = {20000000, 100000000}; // items 4 to 9
+    std::vector<qint64> ModelShapeBytes = {2000000, 20000000}; // item 11
     std::vector<qint64> TinyConverterBytes = {10000000, 20000000, 100000000};
     int IndexedMeters = 200000;
     int DaliGateways = 15; // 64 lamps and 64 DALI-2 devices each: about 8.4 MB apiece
     int MBusGateways = 2000;
     qint64 LargeLibraryBytes = 127LL * 1024 * 1024;
+    qint64 ManyConverterBytes = 100000000;
 };
 
 TSizes QuickSizes()
@@ -118,11 +130,13 @@ TSizes QuickSizes()
     s.TinyNodeBytes = 16LL * 1024 * 1024;
     s.Utf8Bytes = 10000000;
     s.ShapeBytes = {2000000};
+    s.ModelShapeBytes = {2000000};
     s.TinyConverterBytes = {1000000};
     s.IndexedMeters = 20000;
     s.DaliGateways = 2;
     s.MBusGateways = 200;
     s.LargeLibraryBytes = 12LL * 1024 * 1024;
+    s.ManyConverterBytes = 10000000;
     return s;
 }
 
@@ -405,6 +419,14 @@ void CaseLoadProject(const QString& path)
     Put("converters", (long long)tree.GetConverterCount());
 }
 
+// The model budget of the load or read that ended last, beside the read's.
+void PutModelBudget()
+{
+    const TModelBudget::TFigures model = TModelBudget::LastEnded();
+    Put("model_limit", (long long)model.Limit);
+    Put("model_peak", (long long)model.Peak);
+}
+
 int MetersOf(const std::vector<TMBusLibraryShelf>& shelves)
 {
     int n = 0;
@@ -590,6 +612,7 @@ int RunChild(int argc, char** argv)
     const TXmlBudget::TFigures budget = TXmlBudget::LastEnded();
     Put("budget_limit", (long long)budget.Limit);
     Put("budget_peak", (long long)budget.Peak);
+    PutModelBudget();
     Put("hwm_kib", (long long)PeakKiB());
     Put("vmpeak_kib", (long long)StatusKiB("VmPeak:"));
     Put("alloc_failed", AllocationFailed ? 1LL : 0LL);
@@ -844,13 +867,14 @@ struct TSavedGateway {
     QByteArray Open() const { return Converter.left(Converter.size() - EndTag.size()); }
 };
 
-TSavedGateway SavedGateway(const TPlace& place, int meters, int values)
+// A project of one converter as `fill` makes it and the program saves it, in UTF-8, in three parts.
+TSavedGateway SavedElement(const TPlace& place, const std::function<void(TProjectTree&)>& fill)
 {
     const QString path = place.File(QStringLiteral("gateway.bpj"));
     {
         TProjectTree tree;
         tree.Logging = nullptr;
-        FillMBusProject(tree, 1, meters, values);
+        fill(tree);
         tree.SetFileName(path);
         tree.SaveToFile();
     }
@@ -870,6 +894,11 @@ TSavedGateway SavedGateway(const TPlace& place, int meters, int values)
     if (endTag < 0) // as the others: start tag, content, end tag
         g.Converter = g.Converter.left(g.Converter.size() - 2) + ">" + QByteArray(TSavedGateway::EndTag.data());
     return g;
+}
+
+TSavedGateway SavedGateway(const TPlace& place, int meters, int values)
+{
+    return SavedElement(place, [&](TProjectTree& tree) { FillMBusProject(tree, 1, meters, values); });
 }
 
 // head, then `a<x/>` up to `bytes` in all (a few more a's in the first text where 5 does not
@@ -1242,6 +1271,47 @@ const THonest& Honest(const TPlace& place, TRead r, qint64 bytes)
     return h;
 }
 
+// The honest project of item 11: M-Bus gateways of 8 meters of 16 values as the program saves
+// them, repeated to the size in UTF-8, read once in a child of its own.
+const THonest& HonestUtf8(const TPlace& place, TRead, qint64 bytes)
+{
+    const auto key = std::make_pair(100, bytes);
+    const auto found = HonestRuns.find(key);
+    if (found != HonestRuns.end())
+        return found->second;
+    THonest& h = HonestRuns[key];
+    const TSavedGateway g = SavedGateway(place, 8, 16);
+    const QString path = place.File(QStringLiteral("honest-utf8.bpj"));
+    const qint64 gateways = WriteFilled(path, g.Head, g.Tail, bytes, [&g](qint64) { return g.Converter; });
+    h.Bytes = FileBytes(path);
+    h.Child = RunCase({CaseName(TRead::Project), path});
+    QFile::remove(path);
+    const TOutcome o = OutcomeOf(h.Child, TRead::Project);
+    h.Ok = h.Child.Finished() && o.Done;
+    Print(QStringLiteral("   honest project of %1 M-Bus gateways in UTF-8, %2 bytes: %3 ms, peak %4; %5 %6")
+              .arg(G(gateways), G(h.Bytes), h.Child.StepMsText(), PeakText(h.Child), o.Text, h.Child.Fate(Limits.CapGiB, Limits.TimeoutS)));
+    return h;
+}
+
+// How a shape is judged: the honest run beside it, its peak limit from the file's bytes, the
+// honest peak and the peak of a file of the same content (`alike`), and its time limit as a
+// multiple of the honest time.
+struct TRule {
+    std::function<const THonest&(const TPlace&, TRead, qint64)> HonestRun;
+    std::function<double(double bytes, double honestPeak, double alike)> PeakLimit;
+    double TimeFactor;
+};
+// Items 4 to 9: the reader's own memory, against the honest file of the read.
+const TRule ReadRule{Honest,
+                     [](double bytes, double honestPeak, double alike) { return std::max(4.0 * bytes + 100 * MB, 1.25 * std::max(honestPeak, alike)); },
+                     4};
+// Item 11: all that a load takes, the model included, against the program's own M-Bus project of
+// the same size: 4 times its memory (or the read's budget where that is larger) and 8 times its
+// time.
+const TRule LoadRule{HonestUtf8,
+                     [](double bytes, double honestPeak, double) { return std::max(4.0 * honestPeak, 4.0 * bytes + 64.0 * 1024 * 1024); },
+                     8};
+
 struct TRow {
     int Item;
     QString Shape;
@@ -1261,10 +1331,10 @@ std::vector<TRow> Rows;
 // shown beside the others and judged by no goal.
 constexpr double kReference = -1;
 TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, const QString& path, TRead r,
-             const std::function<QString()>& write, double alike = 0)
+             const std::function<QString()>& write, double alike = 0, const TRule& rule = ReadRule)
 {
     const bool reference = alike == kReference;
-    const THonest& honest = Honest(place, r, size);
+    const THonest& honest = rule.HonestRun(place, r, size);
     Print(QStringLiteral("   ") + write());
     const qint64 bytes = FileBytes(path);
     const TChild c = RunCase({CaseName(r), path});
@@ -1272,8 +1342,8 @@ TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, c
     const TOutcome o = OutcomeOf(c, r);
     const QString fate = c.Fate(Limits.CapGiB, Limits.TimeoutS);
     const double honestMs = honest.Child.StepMs();
-    const double peakLimit = std::max(4.0 * double(bytes) + 100 * MB, 1.25 * std::max(double(PeakBytes(honest.Child)), alike));
-    const double timeLimit = 4 * honestMs;
+    const double peakLimit = rule.PeakLimit(double(bytes), double(PeakBytes(honest.Child)), alike);
+    const double timeLimit = rule.TimeFactor * honestMs;
     const QString label = QStringLiteral("%1, %2").arg(shape, SizeText(size));
     Print(QStringLiteral("-- %1: %2 bytes: %3 ms, peak %4; %5%6")
               .arg(label, G(bytes), c.StepMsText(), PeakText(c), o.Text, fate.isEmpty() ? QString() : QStringLiteral(" (") + fate + QLatin1Char(')')));
@@ -1288,7 +1358,7 @@ TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, c
     }
     Goal(item, label + QStringLiteral(": peak"), c.Has("hwm_kib") ? MBText(PeakBytes(c)) : fate, QStringLiteral("<= ") + MBText(peakLimit), peakMet);
     Goal(item, label + QStringLiteral(": time"), c.StepMsText() + QStringLiteral(" ms (%1x)").arg(c.StepMs() / honestMs, 0, 'f', 2),
-         QStringLiteral("<= %1 ms (4x)").arg(timeLimit, 0, 'f', 0), timeMet);
+         QStringLiteral("<= %1 ms (%2x)").arg(timeLimit, 0, 'f', 0).arg(rule.TimeFactor), timeMet);
     if (r == TRead::Store && o.Refused)
         Goal(item, label + QStringLiteral(": file after the refused store"), c.Flag("unchanged") ? QStringLiteral("unchanged") : QStringLiteral("CHANGED"),
              QStringLiteral("unchanged"), fileMet);
@@ -1513,6 +1583,27 @@ void BudgetMargin(const TPlace& place, const TSizes& s)
          TRead::Project},
         {QStringLiteral("%1 M-Bus gateways, 8 meters of 16 values each").arg(G(s.MBusGateways)),
          [&] { return saved([&s](TProjectTree& tree) { FillMBusProject(tree, s.MBusGateways); }); }, TRead::Project},
+        {QStringLiteral("many converters: one of every model as saved, in turn (UTF-8)"),
+         [&] {
+             std::vector<QByteArray> converters;
+             TSavedGateway g;
+             for (int type = 0; type <= ModelCatalogue::LastTypeCode(); ++type) {
+                 const TSavedGateway one = SavedElement(place, [type](TProjectTree& tree) {
+                     try {
+                         tree.AddDevice(type);
+                     } catch (const std::exception&) { // a row the factory makes nothing of
+                     }
+                 });
+                 if (one.Found) {
+                     converters.push_back(one.Converter);
+                     g = one;
+                 }
+             }
+             WriteFilled(project, g.Head, g.Tail, s.ManyConverterBytes,
+                         [&converters](qint64 i) { return converters[size_t(i) % converters.size()]; });
+             return project;
+         },
+         TRead::Project},
         {QStringLiteral("meter library (UTF-16 as the program writes it)"),
          [&] {
              WriteHonestLibrary(library, s.LargeLibraryBytes, QStringConverter::Utf16LE);
@@ -1526,15 +1617,109 @@ void BudgetMargin(const TPlace& place, const TSizes& s)
         const TChild c = RunCase({CaseName(f.Read), path});
         QFile::remove(path);
         const TOutcome o = OutcomeOf(c, f.Read);
-        const double limit = c.Number("budget_limit"), peak = c.Number("budget_peak");
-        const QString ratio = QStringLiteral("%1 of %2 (%3)").arg(MBText(peak), MBText(limit)).arg(limit > 0 ? peak / limit : 0, 0, 'f', 2);
-        Print(QStringLiteral("-- %1: %2 bytes: %3 ms, peak %4; budget %5; %6 %7")
-                  .arg(f.Name, G(bytes), c.StepMsText(), PeakText(c), ratio, o.Text, c.Fate(Limits.CapGiB, Limits.TimeoutS)));
-        const bool met = c.Finished() && o.Done && peak <= limit;
-        Goal(10, f.Name + QStringLiteral(": budget peak / limit"), ratio, QStringLiteral("read within it"), met);
+        const auto ratioOf = [&c](const char* limitKey, const char* peakKey) {
+            const double limit = c.Number(limitKey), peak = c.Number(peakKey);
+            return QStringLiteral("%1 of %2 (%3)").arg(MBText(peak), MBText(limit)).arg(limit > 0 ? peak / limit : 0, 0, 'f', 2);
+        };
+        const QString ratio = ratioOf("budget_limit", "budget_peak");
+        const QString model = ratioOf("model_limit", "model_peak");
+        Print(QStringLiteral("-- %1: %2 bytes: %3 ms, peak %4; read budget %5; model budget %6; %7 %8")
+                  .arg(f.Name, G(bytes), c.StepMsText(), PeakText(c), ratio, model, o.Text, c.Fate(Limits.CapGiB, Limits.TimeoutS)));
+        const bool met = c.Finished() && o.Done && c.Number("budget_peak") <= c.Number("budget_limit")
+                         && c.Number("model_peak") <= c.Number("model_limit");
+        Goal(10, f.Name + QStringLiteral(": read budget peak / limit"), ratio, QStringLiteral("read within it"), met);
+        Goal(10, f.Name + QStringLiteral(": model budget peak / limit"), model, QStringLiteral("built within it"), met);
         Rows.push_back({10, f.Name, bytes, MBText(PeakBytes(c)), c.StepMsText() + QStringLiteral(" ms"), QStringLiteral("-"),
-                        QStringLiteral("budget ") + ratio, o.Done ? QStringLiteral("read") : QStringLiteral("NOT READ"), met});
+                        QStringLiteral("read ") + ratio + QStringLiteral(", model ") + model, o.Done ? QStringLiteral("read") : QStringLiteral("NOT READ"), met});
     }
+}
+
+// Each match of `pattern` in `text` replaced by what `with` makes of its number and its text.
+QByteArray ReplaceEach(const QByteArray& text, const char* pattern, const std::function<QByteArray(int, const QString&)>& with)
+{
+    const QString t = QString::fromUtf8(text);
+    QString out;
+    qsizetype at = 0;
+    int n = 0;
+    QRegularExpressionMatchIterator it = QRegularExpression(QLatin1String(pattern)).globalMatch(t);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += t.mid(at, m.capturedStart() - at) + QString::fromUtf8(with(n++, m.captured()));
+        at = m.capturedEnd();
+    }
+    return (out + t.mid(at)).toUtf8();
+}
+
+// A saved lamp element with only the attributes the reader requires.
+QByteArray RequiredLampAttributes(const QString& lamp)
+{
+    static const QRegularExpression attribute(QStringLiteral(R"( ([A-Za-z_0-9]+)="[^"]*")"));
+    QString out = QStringLiteral("<dalilamp");
+    QRegularExpressionMatchIterator it = attribute.globalMatch(lamp);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        if (name.startsWith(QLatin1String("DT8_")) || name.startsWith(QLatin1String("sceneDT")) || name.endsWith(QLatin1String("_dt"))
+            || name == QLatin1String("device_type") || name == QLatin1String("serial_number"))
+            continue;
+        out += m.captured();
+    }
+    return (out + QStringLiteral("/>")).toUtf8();
+}
+
+void ModelShapes(const TPlace& place, const TSizes& s)
+{
+    Print(QStringLiteral("\n== 11  small elements that build large models or slow reads, against the program's own M-Bus project of "
+                         "the same size in UTF-8: all the load takes, the model included"));
+    const auto saved = [&](const char* typeName, const std::function<void(TProjectTree&, TBaseConverter&)>& fill = {}) {
+        return SavedElement(place, [&](TProjectTree& tree) {
+            TBaseConverter* c = tree.AddDevice(ModelCatalogue::FindByTypeName(QLatin1String(typeName)));
+            if (fill)
+                fill(tree, *c);
+        });
+    };
+    struct TShape {
+        QString Name;
+        QByteArray Head, Tail;
+        std::function<QByteArray(qint64)> Piece;
+        TRead Read = TRead::Project;
+    };
+    std::vector<TShape> shapes;
+    const auto repeated = [&](const QString& name, const TSavedGateway& g, const QByteArray& element) {
+        shapes.push_back({name, g.Head, g.Tail, [element](qint64) { return element; }});
+    };
+    const TSavedGateway dmx = saved("TULK-DMX-ETH");
+    repeated(QStringLiteral("bare DMX modules (start tag alone)"), dmx, dmx.Converter.left(dmx.Converter.indexOf('>')) + "/>");
+    for (const char* type : {"TULK-4AIU-SIO", "TULK-KNX-SIO", "TULK-ENO-SIO", "TULK-KNX-MBMASTER"}) {
+        const TSavedGateway g = saved(type);
+        repeated(QStringLiteral("%1 as saved").arg(QLatin1String(type)), g, g.Converter);
+    }
+    const TSavedGateway devices = SavedElement(place, [](TProjectTree& tree) { AddDaliGateway(tree, 0, 64); });
+    repeated(QStringLiteral("DALI-2 gateways of 64 two-attribute devices"), devices,
+             ReplaceEach(devices.Converter, "<dali20device\\b[^>]*/>",
+                         [](int n, const QString&) { return QByteArray("<dali20device caption=\"d\" short_address=\"") + QByteArray::number(n) + "\"/>"; }));
+    const TSavedGateway lamps = SavedElement(place, [](TProjectTree& tree) { AddDaliGateway(tree, 64, 0); });
+    repeated(QStringLiteral("DALI gateways of 64 lamps of required attributes"), lamps,
+             ReplaceEach(lamps.Converter, "<dalilamp\\b[^>]*/>", [](int, const QString& lamp) { return RequiredLampAttributes(lamp); }));
+    const TSavedGateway mbus = SavedGateway(place, 0, 0);
+    repeated(QStringLiteral("M-Bus gateways of 64 empty meters"), mbus, mbus.Open() + QByteArray("<meter caption=\"\"/>").repeated(64) + TSavedGateway::EndTag.data());
+    shapes.push_back({QStringLiteral("a user library of empty meters"), LibraryHead + "<manufacturer name=\"m\">", "</manufacturer></database>\n",
+                      [](qint64) { return QByteArray("<meter caption=\"\"/>"); }, TRead::Library});
+    const QByteArray longName = QByteArray(1000000, 'n');
+    shapes.push_back({QStringLiteral("`<p:x/>` under a 1 MB namespace name"), ProjectHead + "<q xmlns:p=\"" + longName + "\">", "</q></project>\n",
+                      [](qint64) { return QByteArray("<p:x/>"); }});
+    shapes.push_back({QStringLiteral("`<x p:a=\"\"/>` under a 1 MB namespace name"), ProjectHead + "<q xmlns:p=\"" + longName + "\">",
+                      "</q></project>\n", [](qint64) { return QByteArray("<x p:a=\"\"/>"); }});
+    shapes.push_back({QStringLiteral("`<x/>` under a 1 MB default namespace"), ProjectHead + "<q xmlns=\"" + longName + "\">", "</q></project>\n",
+                      [](qint64) { return QByteArray("<x/>"); }});
+    shapes.push_back({QStringLiteral("meter library: `<p:x/>` under a 1 MB namespace name"), LibraryHead + "<q xmlns:p=\"" + longName + "\">",
+                      "</q></database>\n", [](qint64) { return QByteArray("<p:x/>"); }, TRead::Library});
+    for (const TShape& shape : shapes)
+        for (const qint64 bytes : s.ModelShapeBytes) {
+            const QString path = place.File(shape.Read == TRead::Project ? QStringLiteral("model.bpj") : QStringLiteral("model.bxl"));
+            Judge(place, 11, shape.Name, bytes, path, shape.Read,
+                  [&] { return QStringLiteral("%1 pieces").arg(G(WriteFilled(path, shape.Head, shape.Tail, bytes, shape.Piece))); }, 0, LoadRule);
+        }
 }
 
 void PrintRows()
@@ -1603,6 +1788,7 @@ int main(int argc, char** argv)
         Utf8Files(place, sizes);
     const std::pair<int, void (*)(const TPlace&, const TSizes&)> shapes[] = {
         {4, ProblemLines}, {5, IndexResets}, {6, ExpatNames}, {7, ExpandingEncoding}, {8, LargeTokens}, {9, StoreOverText}, {10, BudgetMargin},
+        {11, ModelShapes},
     };
     for (const auto& [item, run] : shapes)
         if (options.Wanted(item))
