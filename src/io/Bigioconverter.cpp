@@ -2,6 +2,7 @@
 
 #include "comm/Valuegrid.h"
 #include "io/Iomodule.h"
+#include "platform/Modelbudget.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
@@ -20,10 +21,24 @@ bool TBIGIOConverter::Is8RTDType(int typeCode)
 TBIGIOConverter::TBIGIOConverter(int16_t typeCode) : TBaseConverter(typeCode)
 {
     DeviceSettings.SetBaudCode(1);
-    if (Is8RTDType(typeCode)) {
-        SensorWiring.fill(4);
-        AvgInterval.fill(10);
-    }
+}
+
+const TEightRtdChannels& TBIGIOConverter::Rtd() const
+{
+    static const TEightRtdChannels NewModule;
+    return RtdChannels ? *RtdChannels : NewModule;
+}
+
+TEightRtdChannels& TBIGIOConverter::Rtd()
+{
+    if (!RtdChannels)
+        RtdChannels = std::make_unique<TEightRtdChannels>();
+    return *RtdChannels;
+}
+
+qint64 TBIGIOConverter::ModelBytes() const
+{
+    return ConverterBytes(sizeof(*this)) + (RtdChannels ? HeapBlock(sizeof(TEightRtdChannels)) : 0);
 }
 
 void TBIGIOConverter::Assign(const TSerialPort& source)

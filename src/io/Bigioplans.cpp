@@ -369,11 +369,9 @@ bool RefreshDMXModule(TSLIMIOConverter& module, const TLiveRows& rows)
         // A failed read of the settings block on open does not stop the tick: the channel reads
         // decide.
         session.Open(false);
-        auto& table = module.DMXRegisterValues;
-        RunReadPlan(module, DMXPlan(), 0, Writer(rows, [&table](int row, const QString& text) {
-                        if (row < int(table.size()) && row < TSLIMIOConverter::DMXRegisterCount)
-                            table[size_t(row)] = text;
-                    }),
+        TRowTexts& values = module.DMXRegisterValues;
+        RunReadPlan(module, DMXPlan(), 0,
+                    Writer(rows, [&values](int row, const QString& text) { values.SetText(row, text); }),
                     QString::fromLatin1(ConverterReadFailure));
     } catch (const std::exception&) {
         FailurePath(module, session, rows, DMXRefreshErrorText());

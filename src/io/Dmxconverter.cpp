@@ -12,14 +12,23 @@
 namespace {
 // Firmware from which the gateway keeps parity and stop bits in its settings block.
 constexpr uint16_t FullSettingsFirmware = 0x1100;
-}
+
+QString DefaultChannelValue(int) { return QStringLiteral("0,0x00"); }
+QString DefaultChannelComment(int) { return QStringLiteral("no comment"); }
+
+} // namespace
 
 TDMXConverter::TDMXConverter(int16_t typeCode)
     : TBaseConverter(typeCode),
-      ChannelValues(ChannelCount, QStringLiteral("0,0x00")),
-      ChannelComments(ChannelCount, QStringLiteral("no comment"))
+      ChannelValues(ChannelCount, &DefaultChannelValue),
+      ChannelComments(ChannelCount, &DefaultChannelComment)
 {
     DeviceSettings.SetBaudCode(1);
+}
+
+qint64 TDMXConverter::ModelBytes() const
+{
+    return ConverterBytes(sizeof(*this)) + ChannelValues.HeapBytes() + ChannelComments.HeapBytes();
 }
 
 void TDMXConverter::Assign(const TSerialPort& source)
@@ -81,8 +90,8 @@ void TDMXConverter::SaveToXML(TXmlWriter& element)
     for (int i = 0; i < ChannelCount; ++i) {
         element.writeStartElement(QStringLiteral("DMX"));
         element.writeAttribute(QStringLiteral("index"), QString::number(i));
-        element.writeAttribute(QStringLiteral("value"), ChannelValues[size_t(i)]);
-        element.writeAttribute(QStringLiteral("comment"), ChannelComments[size_t(i)]);
+        element.writeAttribute(QStringLiteral("value"), ChannelValues.Text(i));
+        element.writeAttribute(QStringLiteral("comment"), ChannelComments.Text(i));
         element.writeEndElement();
     }
 }
@@ -93,9 +102,9 @@ void TDMXConverter::LoadFromXML(const TXmlElement& element)
     ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr")));
     SetModbusBaudIndex(uint8_t(XmlInteger(element, QStringLiteral("modbus_br"))));
     ForEachChildElement(element, [&](const TXmlElement& child) {
-        const auto n = size_t(XmlInteger(child, QStringLiteral("index"), 0, ChannelCount - 1));
-        ChannelValues[n] = XmlText(child, QStringLiteral("value"));
-        ChannelComments[n] = XmlText(child, QStringLiteral("comment"));
+        const int n = int(XmlInteger(child, QStringLiteral("index"), 0, ChannelCount - 1));
+        ChannelValues.SetText(n, XmlText(child, QStringLiteral("value")));
+        ChannelComments.SetText(n, XmlText(child, QStringLiteral("comment")));
     });
 }
 
@@ -106,7 +115,7 @@ void TDMXConverter::GetInfoText(QStringList& lines)
           << QStringLiteral("Modbus baudrate: %1 bps").arg(BaudCodeText(BaudCode))
           << QString();
     for (int i = 0; i < ChannelCount; ++i)
-        lines << QStringLiteral("DMX[%1]=%2,%3").arg(i).arg(ChannelValues[size_t(i)], ChannelComments[size_t(i)]);
+        lines << QStringLiteral("DMX[%1]=%2,%3").arg(i).arg(ChannelValues.Text(i), ChannelComments.Text(i));
 }
 
 void TDMXConverter::SetupValueGrid(TStringGrid& grid, bool header)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "comm/Baseconverter.h"
+#include "io/Rowtexts.h"
 
 #include <QStringList>
 #include <cstdint>
-#include <vector>
 
 class TXmlElement;
 class TXmlWriter;
@@ -13,7 +13,7 @@ class TXmlWriter;
 // TSLIMIOConverter objects.)
 //
 // Keeps the gateway's own Modbus settings and one value text and one comment text per DMX
-// channel (entry i for channel i + 1), which the DMX page shows, edits and sends.
+// channel (row i for channel i + 1), which the DMX page shows, edits and sends.
 class TDMXConverter : public TBaseConverter {
 public:
     static constexpr int ChannelCount = 512;
@@ -26,8 +26,8 @@ public:
     uint32_t& BaudCode = DeviceSettings.BaudRate; // 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600 bit/s
     uint8_t& Parity = DeviceSettings.Parity;      // 0 none, 1 even, 2 odd; not saved in the project file
     uint8_t& StopBits = DeviceSettings.StopBits;  // 0 one, 1 two; not saved in the project file
-    std::vector<QString> ChannelValues;   // 512 texts, "0,0x00" on a new gateway
-    std::vector<QString> ChannelComments; // 512 texts, "no comment" on a new gateway
+    TRowTexts ChannelValues;   // 512 rows, "0,0x00" by default
+    TRowTexts ChannelComments; // 512 rows, "no comment" by default
 
     // The settings of a TDMXConverter source (not the channel texts), then the base part.
     void Assign(const TSerialPort& source) override;
@@ -42,6 +42,7 @@ public:
     void GetInfoText(QStringList& lines) override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     void ReadValues(TStringGrid& grid) override;
+    qint64 ModelBytes() const override;
 
     // Empties the transmit queue and queues the settings block: address, then (full only) parity
     // and stop bits, last the baud code. Full is the layout of firmware 0x1100 and later.

@@ -60,17 +60,17 @@ uint16_t Low(uint32_t v) { return uint16_t(v & 0xFFFF); }
 uint16_t High(uint32_t v) { return uint16_t(v >> 16); }
 uint32_t LowFirst(uint16_t low, uint16_t high) { return (uint32_t(high) << 16) | low; }
 
-// The 8RTD settings arrays in field order.
-std::array<uint8_t, TBIGIOConverter::ChannelCount>& Codes(TBIGIOConverter& m, TRtdField field)
+// The 8RTD settings arrays in field order (of channels that may be read-only or not).
+template <class Channels> auto& Codes(Channels& c, TRtdField field)
 {
     switch (field) {
-    case TRtdField::SensorType: return m.SensorType;
-    case TRtdField::Current: return m.ExcitationCurrent;
-    case TRtdField::Standard: return m.SensorStandard;
-    case TRtdField::Unit: return m.SensorUnit;
+    case TRtdField::SensorType: return c.SensorType;
+    case TRtdField::Current: return c.ExcitationCurrent;
+    case TRtdField::Standard: return c.SensorStandard;
+    case TRtdField::Unit: return c.SensorUnit;
     case TRtdField::Wiring: break;
     }
-    return m.SensorWiring;
+    return c.SensorWiring;
 }
 
 // ---- the 2RTD map ----
@@ -298,34 +298,35 @@ std::optional<int32_t> RtdParseInterval(const QString& text)
 std::optional<std::array<uint16_t, RtdBlockSize>> EightRtdBlock(const TBIGIOConverter& module, int channel,
                                                                TRtdLayout layout)
 {
-    auto& m = const_cast<TBIGIOConverter&>(module);
+    const TEightRtdChannels& channels = module.Rtd();
     const size_t i = size_t(channel - 1);
     std::array<int, RtdFieldCount> codes{};
     for (const TFieldRow& row : Fields) {
-        const int stored = Codes(m, row.Field)[i];
+        const int stored = Codes(channels, row.Field)[i];
         codes[size_t(row.Field)] = stored >= 1 && stored <= int(row.Entries.size()) ? stored - 1 : row.UnsetCode;
     }
     // The offset goes through its 15-digit text, as it is shown, before it is scaled.
-    const double offset = QString::number(module.ZeroOffset[i], 'g', 15).toDouble();
+    const double offset = QString::number(channels.ZeroOffset[i], 'g', 15).toDouble();
     const std::optional<int32_t> count = RtdOffsetCount(offset);
     if (!count)
         return std::nullopt;
-    return RtdBlock(RtdConfigWord(layout, codes), *count, module.AvgInterval[i]);
+    return RtdBlock(RtdConfigWord(layout, codes), *count, channels.AvgInterval[i]);
 }
 
 void StoreEightRtdBlock(TBIGIOConverter& module, int channel, std::span<const uint16_t, RtdBlockSize> block,
                         TRtdLayout layout)
 {
+    TEightRtdChannels& channels = module.Rtd();
     const size_t i = size_t(channel - 1);
     for (const TFieldRow& row : Fields) {
         if (Width(layout, row) == 0)
             continue;
         const std::optional<int> entry = RtdEntryOf(layout, row.Field, RtdFieldValue(layout, row.Field, block[0]));
-        Codes(module, row.Field)[i] = uint8_t(entry ? *entry + 1 : 0);
+        Codes(channels, row.Field)[i] = uint8_t(entry ? *entry + 1 : 0);
     }
-    module.ZeroOffset[i] = RtdOffsetOf(block[1], block[2]);
-    module.AvgInterval[i] = RtdIntervalOf(block[3], block[4]);
-    module.SensorTypeLost[i] = false;
+    channels.ZeroOffset[i] = RtdOffsetOf(block[1], block[2]);
+    channels.AvgInterval[i] = RtdIntervalOf(block[3], block[4]);
+    channels.SensorTypeLost[i] = false;
 }
 
 // ---- the 2RTD map ----
@@ -428,8 +429,8 @@ bool ReadEightRtdConfig(TBIGIOConverter& module)
         StoreEightRtdBlock(module, int(i) + 1, read.Blocks[i], layout);
     if (read.Ok)
         return true;
-    module.SensorType.fill(0);
-    module.SensorTypeLost.fill(true);
+    module.Rtd().SensorType.fill(0);
+    module.Rtd().SensorTypeLost.fill(true);
     module.DoStatus(QString::fromLatin1(EightRtdErrorText), 1000);
     return false;
 }
@@ -438,7 +439,7 @@ QString EightRtdWriteRefusal(const TBIGIOConverter& module, std::span<const int>
 {
     for (int channel : channels) {
         const size_t i = size_t(channel - 1);
-        if (module.SensorTypeLost[i])
+        if (module.Rtd().SensorTypeLost[i])
             return QStringLiteral("The sensor type of TEMP%1 is unknown since the last Read Config failed: "
                                   "read the configuration or choose the sensor type before writing")
                 .arg(channel);

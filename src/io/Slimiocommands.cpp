@@ -343,12 +343,12 @@ std::optional<int> DMXRegisterNumber(const QString& text)
     }
 }
 
-std::vector<int> DMXRegisterWords(const std::vector<QString>& texts)
+std::vector<int> DMXRegisterWords(const TRowTexts& texts)
 {
     std::vector<int> words;
-    words.reserve(texts.size());
-    for (const QString& text : texts)
-        words.push_back(StrToInt(text.left(6)));
+    words.reserve(size_t(texts.Count()));
+    for (int row = 0; row < texts.Count(); ++row)
+        words.push_back(StrToInt(texts.Text(row).left(6)));
     return words;
 }
 
@@ -417,7 +417,7 @@ int ReadDMXRegisters(TSLIMIOConverter& module, const std::function<void(int, con
         for (int i = 0; i < block.Count; ++i) {
             const int index = block.First + i;
             const QString text = DMXRegisterText((*values)[size_t(i)]);
-            module.DMXRegisterValues[size_t(index)] = text;
+            module.DMXRegisterValues.SetText(index, text);
             setRow(index, text);
         }
     }

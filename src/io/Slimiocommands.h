@@ -8,6 +8,7 @@
 // as the modules' documentation gives them. CommandsOfMenu and CommandOf resolve a tag or a
 // command code against these rows; the pages only ask, show and write.
 
+#include "io/Rowtexts.h"
 #include "io/Slimiomaps.h"
 
 #include <QString>
@@ -85,7 +86,7 @@ QString DMXRegisterText(int value);
 std::optional<int> DMXRegisterNumber(const QString& text);
 // The 512 words "&Write DMX registers" sends: the first six characters of each text read as a
 // number. A text that does not start with one raises the conversion error (nothing is sent).
-std::vector<int> DMXRegisterWords(const std::vector<QString>& texts);
+std::vector<int> DMXRegisterWords(const TRowTexts& texts);
 
 // A control row of the DMX list, by its reference.
 struct TDMXControlCommand {

@@ -22,4 +22,5 @@ public:
     std::array<int32_t, ChannelCount> AvgInterval{10, 10};
 
     void DownloadConfig() override;
+    qint64 ModelBytes() const override { return ConverterBytes(sizeof(*this)); }
 };

@@ -10,4 +10,5 @@ public:
     // Writes the module settings (the whole block for the SIO/ETH models, the address and the
     // older model's further registers otherwise), then restarts the module.
     void DownloadConfig() override;
+    qint64 ModelBytes() const override { return ConverterBytes(sizeof(*this)); }
 };

@@ -8,27 +8,34 @@
 
 #include <typeinfo>
 
+namespace {
+
+QString DefaultRegisterValue(int) { return QStringLiteral("0x0000,0"); }
+QString DefaultRegisterComment(int row) { return QStringLiteral("Current value of DMX Register %1").arg(row + 1); }
+
+} // namespace
+
 bool TSLIMIOConverter::IsDMXType(int typeCode) { return ModelCatalogue::Entry(typeCode).IsSlimIODmx(); }
 
-TSLIMIOConverter::TSLIMIOConverter(int16_t typeCode)
-    : TIOModuleConverter(typeCode),
-      DMXRegisterValues(DMXRegisterCount),
-      DMXRegisterComments(DMXRegisterCount)
+TSLIMIOConverter::TSLIMIOConverter(int16_t typeCode) : TIOModuleConverter(typeCode)
 {
     if (IsDMXModel()) {
-        for (int i = 0; i < DMXRegisterCount; ++i) {
-            DMXRegisterValues[size_t(i)] = QStringLiteral("0x0000,0");
-            DMXRegisterComments[size_t(i)] = QStringLiteral("Current value of DMX Register %1").arg(i + 1);
-        }
+        DMXRegisterValues = TRowTexts(DMXRegisterCount, &DefaultRegisterValue);
+        DMXRegisterComments = TRowTexts(DMXRegisterCount, &DefaultRegisterComment);
         DMXLength = DMXRegisterCount;
     }
+}
+
+qint64 TSLIMIOConverter::ModelBytes() const
+{
+    return ConverterBytes(sizeof(*this)) + DMXRegisterValues.HeapBytes() + DMXRegisterComments.HeapBytes();
 }
 
 void TSLIMIOConverter::Assign(const TSerialPort& source)
 {
     if (typeid(source) == typeid(*this)) {
         const auto& module = static_cast<const TSLIMIOConverter&>(source);
-        if (module.IsDMXModel()) {
+        if (IsDMXModel() && module.IsDMXModel()) {
             DMXRegisterValues = module.DMXRegisterValues;
             DMXRegisterComments = module.DMXRegisterComments;
             DMXLength = module.DMXLength;
@@ -69,8 +76,8 @@ void TSLIMIOConverter::SaveToXML(TXmlWriter& element)
     for (int i = 0; i < DMXRegisterCount; ++i) {
         element.writeStartElement(QStringLiteral("DMX"));
         element.writeAttribute(QStringLiteral("index"), QString::number(i));
-        element.writeAttribute(QStringLiteral("DMX_REGISTER"), DMXRegisterValues[size_t(i)]);
-        element.writeAttribute(QStringLiteral("DMX_COMMENT"), DMXRegisterComments[size_t(i)]);
+        element.writeAttribute(QStringLiteral("DMX_REGISTER"), DMXRegisterValues.Text(i));
+        element.writeAttribute(QStringLiteral("DMX_COMMENT"), DMXRegisterComments.Text(i));
         element.writeEndElement();
     }
 }
@@ -81,9 +88,9 @@ void TSLIMIOConverter::LoadFromXML(const TXmlElement& element)
     if (!IsDMXModel())
         return;
     ForEachChildElement(element, [&](const TXmlElement& child) {
-        const auto n = size_t(XmlInteger(child, QStringLiteral("index"), 0, DMXRegisterCount - 1));
-        DMXRegisterValues[n] = XmlText(child, QStringLiteral("DMX_REGISTER"));
-        DMXRegisterComments[n] = XmlText(child, QStringLiteral("DMX_COMMENT"));
+        const int n = int(XmlInteger(child, QStringLiteral("index"), 0, DMXRegisterCount - 1));
+        DMXRegisterValues.SetText(n, XmlText(child, QStringLiteral("DMX_REGISTER")));
+        DMXRegisterComments.SetText(n, XmlText(child, QStringLiteral("DMX_COMMENT")));
     });
 }
 
@@ -93,5 +100,5 @@ void TSLIMIOConverter::GetInfoText(QStringList& lines)
     if (!IsDMXModel())
         return;
     for (int i = 0; i < DMXRegisterCount; ++i)
-        lines << QStringLiteral("DMX[%1]=%2,%3").arg(i).arg(DMXRegisterValues[size_t(i)], DMXRegisterComments[size_t(i)]);
+        lines << QStringLiteral("DMX[%1]=%2,%3").arg(i).arg(DMXRegisterValues.Text(i), DMXRegisterComments.Text(i));
 }

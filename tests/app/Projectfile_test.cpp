@@ -769,8 +769,8 @@ const std::vector<TFamilyCase>& FamilyCases()
         {180, As<TBIGIOConverter>([](TBIGIOConverter& c) {
              c.ModbusAddress = 6;
              c.SetModbusBaudIndex(2);
-             c.SensorType[3] = 2;
-             c.ZeroOffset[2] = -1.25;
+             c.Rtd().SensorType[3] = 2;
+             c.Rtd().ZeroOffset[2] = -1.25;
          })},
         {112, As<TKNXConverter>([](TKNXConverter& c) {
              c.ModbusAddress = 8;

@@ -448,10 +448,10 @@ TEST_P(BigIOLiveLink, DmxChannelsAndControls)
         b.Tick();
         EXPECT_TRUE(b.Status.isEmpty());
         EXPECT_EQ(b.List().Value(4), "0x00ff,255");
-        EXPECT_EQ(b.Module->DMXRegisterValues[4], "0x00ff,255");
+        EXPECT_EQ(b.Module->DMXRegisterValues.Text(4), "0x00ff,255");
         for (int r : {0, 100, 511}) {
             EXPECT_EQ(b.List().Value(r), QStringLiteral("%1,%2").arg(Hex4(r * 3)).arg(r * 3)) << r;
-            EXPECT_EQ(b.Module->DMXRegisterValues[size_t(r)], b.List().Value(r)) << r;
+            EXPECT_EQ(b.Module->DMXRegisterValues.Text(r), b.List().Value(r)) << r;
         }
         const std::vector<std::pair<int, const char*>> controls =
             older ? std::vector<std::pair<int, const char*>>{{513, "0x0200,512"}, {518, "0xea60,60000"},
@@ -482,7 +482,7 @@ TEST(BigIOLiveValues, DmxModuleSilentAfter200Channels)
         for (int r = 0; r < 512; ++r)
             b.Gateway.Unit().SetRegister(r, uint16_t(r + 1));
         for (int r = 0; r < 512; ++r)
-            b.Module->DMXRegisterValues[size_t(r)] = QStringLiteral("old");
+            b.Module->DMXRegisterValues.SetText(r, QStringLiteral("old"));
         // The settings read and four channel requests of 50 answer.
         b.Gateway.Unit().AddBehaviour<TSilentAfter>(5);
         b.Tick();
@@ -490,9 +490,9 @@ TEST(BigIOLiveValues, DmxModuleSilentAfter200Channels)
             EXPECT_EQ(b.List().Value(row), (row == 512 || row == 515 || row == 517 || row == 519) ? "" : "0x????,?")
                 << row;
         for (int r : {0, 199})
-            EXPECT_EQ(b.Module->DMXRegisterValues[size_t(r)], QStringLiteral("%1,%2").arg(Hex4(r + 1)).arg(r + 1));
+            EXPECT_EQ(b.Module->DMXRegisterValues.Text(r), QStringLiteral("%1,%2").arg(Hex4(r + 1)).arg(r + 1));
         for (int r : {200, 511})
-            EXPECT_EQ(b.Module->DMXRegisterValues[size_t(r)], "old");
+            EXPECT_EQ(b.Module->DMXRegisterValues.Text(r), "old");
         EXPECT_EQ(b.Status, QStringList{older ? "Error in communcation with DMX converter"
                                               : "Error in communication with DMX converter"});
         EXPECT_FALSE(b.Module->IsOpen());
@@ -517,10 +517,10 @@ TEST(BigIOLiveValues, DmxTextsSurviveAProjectSaveAndLoad)
     TDmxBench b;
     b.Gateway.Unit().SetRegister(7, 0xea60);
     b.Tick();
-    ASSERT_EQ(b.Module->DMXRegisterValues[7], "0xea60,60000");
+    ASSERT_EQ(b.Module->DMXRegisterValues.Text(7), "0xea60,60000");
     const QString xml = WriteElement(QStringLiteral("Converter"), [&](TXmlWriter& w) { b.Module->SaveToXML(w); });
     TSLIMIOConverter loaded(109);
     loaded.LoadFromXML(ParseElement(xml));
-    EXPECT_EQ(loaded.DMXRegisterValues[7], "0xea60,60000");
-    EXPECT_EQ(loaded.DMXRegisterValues[8], "0x0000,0");
+    EXPECT_EQ(loaded.DMXRegisterValues.Text(7), "0xea60,60000");
+    EXPECT_EQ(loaded.DMXRegisterValues.Text(8), "0x0000,0");
 }

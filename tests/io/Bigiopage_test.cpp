@@ -256,14 +256,14 @@ TEST_F(BigIOPageTest, RtdGroupShowsTheChannelFieldsAndStoresNothing)
         EXPECT_EQ(Part<QLineEdit>(QStringLiteral("cb8RTD%1Interval").arg(c))->text(), "10");
     }
 
-    module->SensorType = {11, 10, 1, 0, 0, 0, 0, 0};
-    module->ExcitationCurrent[0] = 8;
-    module->SensorUnit[0] = 4;
-    module->SensorWiring[2] = 0;
-    module->ZeroOffset[0] = -0.25;
-    module->ZeroOffset[1] = 12.345678;
-    module->AvgInterval[0] = 600;
-    const auto before = module->SensorType;
+    module->Rtd().SensorType = {11, 10, 1, 0, 0, 0, 0, 0};
+    module->Rtd().ExcitationCurrent[0] = 8;
+    module->Rtd().SensorUnit[0] = 4;
+    module->Rtd().SensorWiring[2] = 0;
+    module->Rtd().ZeroOffset[0] = -0.25;
+    module->Rtd().ZeroOffset[1] = 12.345678;
+    module->Rtd().AvgInterval[0] = 600;
+    const auto before = module->Rtd().SensorType;
     struct TLocale {
         QLocale Locale;
         const char* Offset1;
@@ -284,9 +284,9 @@ TEST_F(BigIOPageTest, RtdGroupShowsTheChannelFieldsAndStoresNothing)
         EXPECT_EQ(Part<QLineEdit>("cb8RTD1Interval")->text(), "600");
     }
     // Showing stored nothing back.
-    EXPECT_EQ(module->SensorType, before);
-    EXPECT_EQ(module->SensorWiring[2], 0);
-    EXPECT_EQ(module->ZeroOffset[1], 12.345678);
+    EXPECT_EQ(module->Rtd().SensorType, before);
+    EXPECT_EQ(module->Rtd().SensorWiring[2], 0);
+    EXPECT_EQ(module->Rtd().ZeroOffset[1], 12.345678);
 
     // Hidden by its action, shown again by the next rebuild.
     Page->findChild<QAction*>("act8RTDSHSensorCfg")->trigger();
@@ -300,7 +300,7 @@ TEST_F(BigIOPageTest, RtdGroupShowsTheChannelFieldsAndStoresNothing)
     QComboBox* type = Part<QComboBox>("cb8RTD4Type");
     type->setCurrentIndex(2);
     emit type->activated(2);
-    EXPECT_EQ(module->SensorType[3], 3);
+    EXPECT_EQ(module->Rtd().SensorType[3], 3);
 }
 
 TEST_F(BigIOPageTest, ProjectNodeSelectedLeavesTheListAsItWas)

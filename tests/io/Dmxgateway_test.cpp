@@ -135,7 +135,7 @@ TEST_P(DmxGatewayLinks, WriteSendsSixteenBlocksFromTheList)
     EXPECT_EQ(bench.Texts[0], "Sending DMX data  ...");
     EXPECT_EQ(bench.Last(), LoadResString(SDMXSendDataOK));
     // The converter's texts are not what is sent.
-    EXPECT_EQ(bench.Converter.ChannelValues[0], "0,0x00");
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(0), "0,0x00");
 }
 
 // Blocks of the longest values fit their line on every link (one tunnel request on Modbus TCP).
@@ -165,7 +165,7 @@ TEST_P(DmxGatewayLinks, ReadFillsTheListOnly)
     EXPECT_EQ(bench.Page->List().Value(10), "10,0x0A");
     EXPECT_EQ(bench.Page->List().Value(480), "255,0xFF");
     EXPECT_EQ(bench.Page->List().Value(511), "1,0x01");
-    EXPECT_EQ(bench.Converter.ChannelValues[10], "0,0x00");
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(10), "0,0x00");
     EXPECT_EQ(bench.Last(), LoadResString(SDMXReadDataOK));
 }
 
@@ -269,8 +269,8 @@ TEST(DmxGatewayPage, ShowSelectsTheSettingsAndBuildsTheRows)
     bench.Converter.ModbusAddress = 255;
     bench.Converter.SetModbusParity(2);
     bench.Converter.SetModbusTwoStopBits(1);
-    bench.Converter.ChannelValues[4] = "4,0x04";
-    bench.Converter.ChannelComments[4] = "Spot";
+    bench.Converter.ChannelValues.SetText(4, "4,0x04");
+    bench.Converter.ChannelComments.SetText(4, "Spot");
     bench.Page->Fill();
     EXPECT_EQ(bench.Page->findChild<QComboBox*>("cmbDMXModbusAdr")->currentText(), "255");
     EXPECT_EQ(bench.Page->findChild<QComboBox*>("cmbDMXModbusPa")->currentText(), "ODD");
@@ -307,18 +307,18 @@ TEST(DmxGatewayPage, PopupEditsValuesAndComments)
         dialogs.EnterText(entry);
         popup();
     }
-    EXPECT_EQ(bench.Converter.ChannelValues[1], "0,0x00");
-    bench.Converter.ChannelValues[2] = "5,0x05";
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(1), "0,0x00");
+    bench.Converter.ChannelValues.SetText(2, "5,0x05");
     menus.Choose("Change Value");
     dialogs.EnterText("0");
     popup();
-    EXPECT_EQ(bench.Converter.ChannelValues[2], "0,0x00");
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(2), "0,0x00");
     menus.Choose("Change Value");
     dialogs.EnterText("10");
     popup();
     EXPECT_EQ(bench.Page->List().Value(9), "10,0x0A");
-    EXPECT_EQ(bench.Converter.ChannelValues[9], "10,0x0A");
-    EXPECT_EQ(bench.Converter.ChannelValues[3], "0,0x00");
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(9), "10,0x0A");
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(3), "0,0x00");
     EXPECT_EQ(dialogs.InputBoxes.back().Caption, "SET VALUES");
     // Three rows, one question, one comment.
     menus.Choose("Change Comment");
@@ -328,22 +328,22 @@ TEST(DmxGatewayPage, PopupEditsValuesAndComments)
     EXPECT_EQ(dialogs.InputBoxes.size(), asked + 1);
     EXPECT_EQ(dialogs.InputBoxes.back().Text, "no comment");
     for (int row : {1, 2, 9}) {
-        EXPECT_EQ(bench.Converter.ChannelComments[size_t(row)], "Wash");
+        EXPECT_EQ(bench.Converter.ChannelComments.Text(row), "Wash");
         EXPECT_EQ(bench.Page->List().Description(row), "Wash");
     }
-    EXPECT_EQ(bench.Converter.ChannelComments[3], "no comment");
+    EXPECT_EQ(bench.Converter.ChannelComments.Text(3), "no comment");
     menus.Choose("Set all Values");
     dialogs.EnterText("255");
     popup();
-    EXPECT_EQ(bench.Converter.ChannelValues[0], "255,0xFF");
-    EXPECT_EQ(bench.Converter.ChannelValues[511], "255,0xFF");
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(0), "255,0xFF");
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(511), "255,0xFF");
     EXPECT_EQ(dialogs.InputBoxes.back().Caption, "SET ALL VALUES");
     // A value that is no number: the conversion error, nothing changed.
     menus.Choose("Change Value");
     dialogs.EnterText("abc");
     popup();
     ASSERT_EQ(bench.Host.Errors.size(), 1);
-    EXPECT_EQ(bench.Converter.ChannelValues[1], "255,0xFF");
+    EXPECT_EQ(bench.Converter.ChannelValues.Text(1), "255,0xFF");
     EXPECT_EQ(menus.Shown.back(), "DMXPopupMenu");
     EXPECT_TRUE(bench.Sim.Lines.empty());
 }
@@ -392,7 +392,7 @@ TEST(DmxGatewayPage, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP();
     TDmxBench bench(TFakeLink::ModbusTcp);
-    bench.Converter.ChannelComments[1] = "Moving head, pan";
+    bench.Converter.ChannelComments.SetText(1, "Moving head, pan");
     bench.Page->Fill();
     bench.Select({1, 2});
     bench.Page->resize(1100, 700);

@@ -16,6 +16,7 @@
 #include "io/_4diconverter.h"
 #include "io/_slimioconverter.h"
 #include "platform/Stringgrid.h"
+#include "platform/Xmlreader.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ TEST(IoConverters, DefaultsOfEveryClass)
             EXPECT_EQ(d->BaudCode, 1);
             EXPECT_EQ(d->Parity, 0);
             EXPECT_EQ(d->StopBits, 0);
-            ASSERT_EQ(d->ChannelValues.size(), 512u);
-            EXPECT_EQ(d->ChannelValues[511], "0,0x00");
-            EXPECT_EQ(d->ChannelComments[0], "no comment");
+            ASSERT_EQ(d->ChannelValues.Count(), 512);
+            EXPECT_EQ(d->ChannelValues.Text(511), "0,0x00");
+            EXPECT_EQ(d->ChannelComments.Text(0), "no comment");
         } else {
             ADD_FAILURE() << "unexpected class";
         }
@@ -83,21 +84,27 @@ TEST(IoConverters, ClassSpecificDefaults)
     EXPECT_EQ(rtd.SensorType, (std::array<uint8_t, 2>{0, 0}));
     EXPECT_EQ(rtd.ZeroOffset[1], 0.0);
 
-    TBIGIOConverter rtd8(180), di32(43);
-    for (int ch = 0; ch < 8; ++ch) {
-        EXPECT_EQ(rtd8.SensorWiring[size_t(ch)], 4);
-        EXPECT_EQ(rtd8.AvgInterval[size_t(ch)], 10);
-        EXPECT_EQ(di32.SensorWiring[size_t(ch)], 0);
-        EXPECT_EQ(di32.AvgInterval[size_t(ch)], 0);
+    // Channels not yet made read as a new 8RTD module's, and so do the ones made.
+    const TBIGIOConverter rtd8(180);
+    TBIGIOConverter changed(41);
+    const TEightRtdChannels* made = &changed.Rtd();
+    for (const TEightRtdChannels* channels : {&rtd8.Rtd(), made}) {
+        for (int ch = 0; ch < 8; ++ch) {
+            EXPECT_EQ(channels->SensorWiring[size_t(ch)], 4);
+            EXPECT_EQ(channels->AvgInterval[size_t(ch)], 10);
+            EXPECT_EQ(channels->SensorType[size_t(ch)], 0);
+        }
     }
 
     TSLIMIOConverter dmx(109), ao(102);
     EXPECT_EQ(dmx.DMXLength, 512);
-    EXPECT_EQ(dmx.DMXRegisterValues[0], "0x0000,0");
-    EXPECT_EQ(dmx.DMXRegisterComments[0], "Current value of DMX Register 1");
-    EXPECT_EQ(dmx.DMXRegisterComments[511], "Current value of DMX Register 512");
+    EXPECT_EQ(dmx.DMXRegisterValues.Text(0), "0x0000,0");
+    EXPECT_EQ(dmx.DMXRegisterComments.Text(0), "Current value of DMX Register 1");
+    EXPECT_EQ(dmx.DMXRegisterComments.Text(511), "Current value of DMX Register 512");
     EXPECT_EQ(ao.DMXLength, 0);
-    EXPECT_EQ(ao.DMXRegisterValues[0], "");
+    EXPECT_EQ(ao.DMXRegisterValues.Count(), 0);
+    EXPECT_EQ(ao.DMXRegisterComments.Count(), 0);
+    EXPECT_EQ(ao.DMXRegisterValues.Text(0), "");
 }
 
 TEST(IoConverters, SettersKeepOnlyValidCodes)
@@ -152,33 +159,33 @@ TEST(IoConverters, AssignCopiesWithinTheSameClassOnly)
 TEST(IoConverters, AssignOfTheClassesWithTexts)
 {
     TSLIMIOConverter dmx(110), target(109), relay(96);
-    dmx.DMXRegisterValues[3] = "0x00FF,255";
-    dmx.DMXRegisterComments[3] = "Spot";
+    dmx.DMXRegisterValues.SetText(3, "0x00FF,255");
+    dmx.DMXRegisterComments.SetText(3, "Spot");
     target.Assign(dmx);
-    EXPECT_EQ(target.DMXRegisterValues[3], "0x00FF,255");
-    EXPECT_EQ(target.DMXRegisterComments[3], "Spot");
+    EXPECT_EQ(target.DMXRegisterValues.Text(3), "0x00FF,255");
+    EXPECT_EQ(target.DMXRegisterComments.Text(3), "Spot");
     TSLIMIOConverter dmx2(109);
-    dmx2.DMXRegisterValues[0] = "x";
+    dmx2.DMXRegisterValues.SetText(0, "x");
     dmx2.Assign(relay); // a model without DMX registers brings no texts
-    EXPECT_EQ(dmx2.DMXRegisterValues[0], "x");
+    EXPECT_EQ(dmx2.DMXRegisterValues.Text(0), "x");
 
     TBIGIOConverter b1(41), b2(180);
     b1.ModbusAddress = 3;
     b1.SetModbusBaudIndex(2);
-    b1.SensorType[0] = 5;
+    b1.Rtd().SensorType[0] = 5;
     b2.Assign(b1);
     EXPECT_EQ(b2.ModbusAddress, 3);
     EXPECT_EQ(b2.BaudCode, 2);
-    EXPECT_EQ(b2.SensorType[0], 0);
+    EXPECT_EQ(b2.Rtd().SensorType[0], 0);
 
     TDMXConverter d1(6), d2(7);
     d1.ModbusAddress = 4;
     d1.SetModbusParity(2);
-    d1.ChannelValues[0] = "255,0xFF";
+    d1.ChannelValues.SetText(0, "255,0xFF");
     d2.Assign(d1);
     EXPECT_EQ(d2.ModbusAddress, 4);
     EXPECT_EQ(d2.Parity, 2);
-    EXPECT_EQ(d2.ChannelValues[0], "0,0x00");
+    EXPECT_EQ(d2.ChannelValues.Text(0), "0,0x00");
 }
 
 TEST(IoConverters, ModuleElementHasTheSettingsAfterTheBaseAttributes)
@@ -241,8 +248,8 @@ TEST(IoConverters, DmxGatewayRoundTripKeepsChannelsButNotLineSettings)
     d.ModbusAddress = 5;
     d.SetModbusBaudIndex(0);
     d.SetModbusParity(1);
-    d.ChannelValues[7] = "128,0x80";
-    d.ChannelComments[511] = "Fog & \"smoke\" <machine>";
+    d.ChannelValues.SetText(7, "128,0x80");
+    d.ChannelComments.SetText(511, "Fog & \"smoke\" <machine>");
     const QString text = Saved(d);
     const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.elementsByTagName("DMX").size(), 512);
@@ -263,20 +270,20 @@ TEST(IoConverters, DmxChildrenChangeOnlyTheChannelsTheyName)
     text = text.left(firstChild)
         + "<DMX index=\"0\" value=\"1,0x01\" comment=\"a\"/><X index=\"7\" value=\"2,0x02\" comment=\"b\"/></converter>";
     TDMXConverter loaded(7);
-    loaded.ChannelValues[3] = "kept";
+    loaded.ChannelValues.SetText(3, "kept");
     loaded.LoadFromXML(ParseElement(text));
-    EXPECT_EQ(loaded.ChannelValues[0], "1,0x01");
-    EXPECT_EQ(loaded.ChannelValues[7], "2,0x02");
-    EXPECT_EQ(loaded.ChannelComments[7], "b");
-    EXPECT_EQ(loaded.ChannelValues[3], "kept");
+    EXPECT_EQ(loaded.ChannelValues.Text(0), "1,0x01");
+    EXPECT_EQ(loaded.ChannelValues.Text(7), "2,0x02");
+    EXPECT_EQ(loaded.ChannelComments.Text(7), "b");
+    EXPECT_EQ(loaded.ChannelValues.Text(3), "kept");
 }
 
 TEST(IoConverters, SlimIoDmxModelSavesItsRegisterTexts)
 {
     TSLIMIOConverter s(109);
     s.SetModbusBaudrate(9600);
-    s.DMXRegisterValues[100] = "0x0010,16";
-    s.DMXRegisterComments[100] = "Dimmer";
+    s.DMXRegisterValues.SetText(100, "0x0010,16");
+    s.DMXRegisterComments.SetText(100, "Dimmer");
     const QString text = Saved(s);
     const TParsedElement e = ParseElement(text);
     EXPECT_EQ(e.attribute("DMX_LENGTH"), "512");
@@ -296,6 +303,69 @@ TEST(IoConverters, SlimIoDmxModelSavesItsRegisterTexts)
     const TParsedElement p = ParseElement(Saved(plain));
     EXPECT_FALSE(p.hasAttribute("DMX_LENGTH"));
     EXPECT_TRUE(p.firstChildElement().isNull());
+}
+
+// A DMX model read from an element without children saves the 512 rows a new model always saved,
+// with their default texts; a row given its own texts keeps them through a save and a load, and a
+// read asks each child for its three attributes only.
+TEST(IoConverters, BareDmxModelsSaveTheirDefaultRowsAndKeepAChangedOne)
+{
+    const struct {
+        int16_t TypeCode;
+        const char* Bare;
+        const char* Child; // the child as saved, %1 its index, %2 its index + 1
+    } cases[] = {
+        {110,
+         "<converter typename=\"TULK-DMX-ETH\" type=\"110\" unit=\"1\" device=\"\" baudrate=\"0\" ip=\"\" port=\"\" "
+         "name=\"\" modbus_adr=\"1\" modbus_br=\"9600\" modbus_pa=\"0\" modbus_st=\"0\"/>",
+         "<DMX index=\"%1\" DMX_REGISTER=\"0x0000,0\" DMX_COMMENT=\"Current value of DMX Register %2\"/>"},
+        {6,
+         "<converter typename=\"TULK-DMX-MODBUS\" type=\"6\" unit=\"1\" device=\"\" baudrate=\"0\" ip=\"\" port=\"\" "
+         "name=\"\" modbus_adr=\"1\" modbus_br=\"1\"/>",
+         "<DMX index=\"%1\" value=\"0,0x00\" comment=\"no comment\"/>"},
+    };
+    const auto children = [](const QString& element) {
+        QStringList lines;
+        for (const QString& line : element.split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1String("<DMX")))
+                lines << line.trimmed();
+        return lines;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TypeCode);
+        std::unique_ptr<TBaseConverter> bare = c.TypeCode == 6 ? Make<TDMXConverter>(c.TypeCode)
+                                                               : Make<TSLIMIOConverter>(c.TypeCode);
+        const TParsedElement bareElement = ParseElement(QString::fromLatin1(c.Bare));
+        const qint64 bareLookups = XmlAttributeLookups();
+        bare->LoadFromXML(bareElement);
+        const qint64 lookupsOfBare = XmlAttributeLookups() - bareLookups;
+        const QString saved = Saved(*bare);
+        QStringList expected;
+        for (int i = 0; i < 512; ++i)
+            expected << QString::fromLatin1(c.Child).arg(i).arg(i + 1);
+        EXPECT_EQ(children(saved), expected);
+
+        auto* gateway = dynamic_cast<TDMXConverter*>(bare.get());
+        auto* module = dynamic_cast<TSLIMIOConverter*>(bare.get());
+        TRowTexts& values = gateway ? gateway->ChannelValues : module->DMXRegisterValues;
+        TRowTexts& comments = gateway ? gateway->ChannelComments : module->DMXRegisterComments;
+        values.SetText(300, "77");
+        comments.SetText(300, "Spot\nleft & <right>");
+        comments.SetText(301, "");
+        const QString changed = Saved(*bare);
+
+        std::unique_ptr<TBaseConverter> loaded = c.TypeCode == 6 ? Make<TDMXConverter>(c.TypeCode)
+                                                                 : Make<TSLIMIOConverter>(c.TypeCode);
+        const TParsedElement changedElement = ParseElement(changed);
+        const qint64 before = XmlAttributeLookups();
+        loaded->LoadFromXML(changedElement);
+        EXPECT_EQ(XmlAttributeLookups() - before, lookupsOfBare + 3 * 512);
+        EXPECT_EQ(Saved(*loaded), changed);
+        QStringList lines;
+        loaded->GetInfoText(lines);
+        EXPECT_TRUE(lines.contains(QStringLiteral("DMX[300]=77,Spot\nleft & <right>")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("DMX[301]=%1,").arg(values.Text(301))));
+    }
 }
 
 TEST(IoConverters, MalformedElementsAreRefused)

@@ -99,23 +99,24 @@ TEST(RtdConfig, EightRtdStoreRulesAndBlockBuilder)
     };
     for (const auto& c : cases) {
         StoreEightRtdBlock(module, 3, c.Read, TRtdLayout::EightRtd);
-        EXPECT_EQ((std::array<int, 5>{module.SensorType[2], module.ExcitationCurrent[2], module.SensorStandard[2],
-                                      module.SensorUnit[2], module.SensorWiring[2]}),
+        const TEightRtdChannels& rtd = module.Rtd();
+        EXPECT_EQ((std::array<int, 5>{rtd.SensorType[2], rtd.ExcitationCurrent[2], rtd.SensorStandard[2],
+                                      rtd.SensorUnit[2], rtd.SensorWiring[2]}),
                   c.Codes)
             << std::hex << c.Read[0];
-        EXPECT_DOUBLE_EQ(module.ZeroOffset[2], c.Offset);
-        EXPECT_EQ(module.AvgInterval[2], c.Interval);
+        EXPECT_DOUBLE_EQ(rtd.ZeroOffset[2], c.Offset);
+        EXPECT_EQ(rtd.AvgInterval[2], c.Interval);
     }
     // The older layout leaves the wiring as it was.
-    module.SensorWiring[2] = 2;
+    module.Rtd().SensorWiring[2] = 2;
     StoreEightRtdBlock(module, 3, Block({0xC111, 0, 0, 10, 0}), TRtdLayout::EightRtdNoWiring);
-    EXPECT_EQ(module.SensorWiring[2], 2);
+    EXPECT_EQ(module.Rtd().SensorWiring[2], 2);
 
     // Unset codes are written as PT1000, 1mA, America, °C and the stored wiring.
     TBIGIOConverter fresh(180);
     EXPECT_EQ(*EightRtdBlock(fresh, 1, TRtdLayout::EightRtd), Block({0xC111, 0, 0, 10, 0}));
     EXPECT_EQ(*EightRtdBlock(fresh, 8, TRtdLayout::EightRtdNoWiring), Block({0x0111, 0, 0, 10, 0}));
-    fresh.ZeroOffset[0] = 1e6;
+    fresh.Rtd().ZeroOffset[0] = 1e6;
     EXPECT_FALSE(EightRtdBlock(fresh, 1, TRtdLayout::EightRtd));
 }
 
@@ -346,12 +347,12 @@ TEST(RtdConfig, EightRtdReadConfigAndTheLostSensorType)
     b.Rtd.SetBlock(4, Block({0x0000, 0, 0, 5, 0}));
     ASSERT_TRUE(ReadEightRtdConfig(b.Module));
     EXPECT_TRUE(b.Status.isEmpty());
-    EXPECT_EQ(b.Module.SensorType[1], 8);
-    EXPECT_EQ(b.Module.SensorWiring[1], 1);
-    EXPECT_DOUBLE_EQ(b.Module.ZeroOffset[1], -0.5);
-    EXPECT_EQ(b.Module.SensorType[0], 1); // 0xFFFF: the defaults
-    EXPECT_EQ(b.Module.SensorWiring[0], 4);
-    EXPECT_EQ(b.Module.AvgInterval[0], 10);
+    EXPECT_EQ(b.Module.Rtd().SensorType[1], 8);
+    EXPECT_EQ(b.Module.Rtd().SensorWiring[1], 1);
+    EXPECT_DOUBLE_EQ(b.Module.Rtd().ZeroOffset[1], -0.5);
+    EXPECT_EQ(b.Module.Rtd().SensorType[0], 1); // 0xFFFF: the defaults
+    EXPECT_EQ(b.Module.Rtd().SensorWiring[0], 4);
+    EXPECT_EQ(b.Module.Rtd().AvgInterval[0], 10);
 
     // A module that stops answering at channel 4: channels 1 to 3 keep what was read, every sensor
     // type goes to 0, and no channel may be written until it is read or chosen again.
@@ -359,28 +360,28 @@ TEST(RtdConfig, EightRtdReadConfigAndTheLostSensorType)
     b.Rtd.SilenceAt(3, RtdBlockRegister(4));
     EXPECT_FALSE(ReadEightRtdConfig(b.Module));
     EXPECT_EQ(b.Status, QStringList{"Error in communication with 8RTD converter"});
-    EXPECT_EQ(b.Module.AvgInterval[0], 20);
-    EXPECT_EQ(b.Module.AvgInterval[3], 5); // as the earlier read left it
+    EXPECT_EQ(b.Module.Rtd().AvgInterval[0], 20);
+    EXPECT_EQ(b.Module.Rtd().AvgInterval[3], 5); // as the earlier read left it
     for (int ch = 0; ch < 8; ++ch)
-        EXPECT_EQ(b.Module.SensorType[size_t(ch)], 0) << ch;
+        EXPECT_EQ(b.Module.Rtd().SensorType[size_t(ch)], 0) << ch;
     b.Gateway.Unit().ClearWrites();
     EXPECT_FALSE(b.Write({1}));
     EXPECT_TRUE(EightRtdWriteRefusal(b.Module, std::vector<int>{5}).contains("TEMP5"));
     EXPECT_TRUE(b.Gateway.Unit().Writes().empty());
-    b.Module.SensorTypeLost[0] = false; // as a new sensor-type choice does
+    b.Module.Rtd().SensorTypeLost[0] = false; // as a new sensor-type choice does
     EXPECT_TRUE(EightRtdWriteRefusal(b.Module, std::vector<int>{1}).isEmpty());
 }
 
 TEST(RtdConfig, EightRtdWriteCarriesOnAfterAFailedBlockAndReportsIt)
 {
     TEightRtdBench b;
-    b.Module.SensorType[2] = 8;
-    b.Module.ExcitationCurrent[2] = 7;
-    b.Module.SensorStandard[2] = 4;
-    b.Module.SensorUnit[2] = 2;
-    b.Module.SensorWiring[2] = 1;
-    b.Module.ZeroOffset[2] = -0.5;
-    b.Module.AvgInterval[2] = 30;
+    b.Module.Rtd().SensorType[2] = 8;
+    b.Module.Rtd().ExcitationCurrent[2] = 7;
+    b.Module.Rtd().SensorStandard[2] = 4;
+    b.Module.Rtd().SensorUnit[2] = 2;
+    b.Module.Rtd().SensorWiring[2] = 1;
+    b.Module.Rtd().ZeroOffset[2] = -0.5;
+    b.Module.Rtd().AvgInterval[2] = 30;
     b.Rtd.SilenceAt(16, RtdBlockRegister(2));
     EXPECT_FALSE(b.Write({1, 2, 3}));
     const auto writes = b.Gateway.Unit().Writes();
@@ -397,9 +398,9 @@ TEST(RtdConfig, OlderBuildEightRtdHasNoWiring)
     TScopedEdition older(Edition2020());
     TEightRtdBench b(41);
     b.Rtd.SetBlock(1, Block({0x4111, 0, 0, 10, 0}));
-    b.Module.SensorWiring[0] = 3;
+    b.Module.Rtd().SensorWiring[0] = 3;
     ASSERT_TRUE(ReadEightRtdConfig(b.Module));
-    EXPECT_EQ(b.Module.SensorWiring[0], 3);
+    EXPECT_EQ(b.Module.Rtd().SensorWiring[0], 3);
     b.Gateway.Unit().ClearWrites();
     ASSERT_TRUE(b.Write({1}));
     EXPECT_EQ(b.Gateway.Unit().Writes().at(0).Values, (std::vector<uint16_t>{0x0111, 0, 0, 10, 0}));

@@ -368,9 +368,9 @@ TEST(RtdPages, EightRtdGroupHandlersAndCopyAll)
     EXPECT_EQ(b.Combo(1, "Type")->itemText(8), "NI1000 DIN43760");
     EXPECT_TRUE(b.Config->ShowHideAction()->isChecked());
     b.Choose(5, "Wire", 1);
-    EXPECT_EQ(b.Module.SensorWiring[4], 2);
+    EXPECT_EQ(b.Module.Rtd().SensorWiring[4], 2);
     b.Choose(5, "Wire", 4);
-    EXPECT_EQ(b.Module.SensorWiring[4], 2);
+    EXPECT_EQ(b.Module.Rtd().SensorWiring[4], 2);
 
     b.Choose(1, "Type", 1);
     b.Choose(1, "Current", 1);
@@ -380,13 +380,14 @@ TEST(RtdPages, EightRtdGroupHandlersAndCopyAll)
     b.Edit(1, "Offset")->setText("1.25000");
     b.Edit(1, "Interval")->setText("20");
     b.Click("Button17");
+    const TEightRtdChannels& rtd = b.Module.Rtd();
     for (size_t ch = 0; ch < 8; ++ch) {
-        EXPECT_EQ((std::array<int, 5>{b.Module.SensorType[ch], b.Module.ExcitationCurrent[ch], b.Module.SensorStandard[ch],
-                                      b.Module.SensorUnit[ch], b.Module.SensorWiring[ch]}),
+        EXPECT_EQ((std::array<int, 5>{rtd.SensorType[ch], rtd.ExcitationCurrent[ch], rtd.SensorStandard[ch],
+                                      rtd.SensorUnit[ch], rtd.SensorWiring[ch]}),
                   (std::array<int, 5>{2, 2, 2, 2, 2}))
             << ch;
-        EXPECT_DOUBLE_EQ(b.Module.ZeroOffset[ch], 1.25);
-        EXPECT_EQ(b.Module.AvgInterval[ch], 20);
+        EXPECT_DOUBLE_EQ(rtd.ZeroOffset[ch], 1.25);
+        EXPECT_EQ(rtd.AvgInterval[ch], 20);
     }
     EXPECT_EQ(b.Edit(8, "Offset")->text(), "1.25000");
     EXPECT_TRUE(b.Gateway.Requests().empty());
@@ -396,7 +397,7 @@ TEST(RtdPages, EightRtdGroupHandlersAndCopyAll)
     b.Config->ZeroOffsetExit(2);
     b.Edit(2, "Interval")->setText("-5");
     b.Config->AVGIntervalExit(2);
-    EXPECT_DOUBLE_EQ(b.Module.ZeroOffset[1], 1.25);
+    EXPECT_DOUBLE_EQ(b.Module.Rtd().ZeroOffset[1], 1.25);
     EXPECT_EQ(b.Edit(2, "Offset")->text(), "1.25000");
     EXPECT_EQ(b.Edit(2, "Interval")->text(), "20");
 
@@ -472,8 +473,8 @@ TEST(RtdPages, OlderBuildEightRtdGroupHasNoWiringColumn)
     ASSERT_NE(b.Combo(8, "Type"), nullptr);
     b.Choose(1, "Type", 3);
     b.Click("Button17");
-    EXPECT_EQ(b.Module.SensorType[7], 4);
-    EXPECT_EQ(b.Module.SensorWiring[7], 4);
+    EXPECT_EQ(b.Module.Rtd().SensorType[7], 4);
+    EXPECT_EQ(b.Module.Rtd().SensorWiring[7], 4);
     b.Click("btn8RTD8Write");
     EXPECT_EQ(b.Gateway.Unit().Writes().at(0), (TFakeDevice::TWrite{6160, {0x0113, 0, 0, 10, 0}}));
 }
@@ -493,8 +494,8 @@ TEST(RtdPages, Screenshots)
     two.Page->show();
     two.Page->grab().save(QString::fromLocal8Bit(folder) + "/ts2RTD.png");
     T8RTDBench eight;
-    eight.Module.SensorType = {3, 9, 1, 1, 1, 1, 1, 1};
-    eight.Module.SensorWiring = {3, 1, 1, 1, 1, 1, 1, 1};
+    eight.Module.Rtd().SensorType = {3, 9, 1, 1, 1, 1, 1, 1};
+    eight.Module.Rtd().SensorWiring = {3, 1, 1, 1, 1, 1, 1, 1};
     eight.Config->ShowFor(eight.Module);
     auto* layout = new QVBoxLayout(&eight.Page);
     layout->addWidget(eight.Config->Panel());

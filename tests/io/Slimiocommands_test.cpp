@@ -247,9 +247,9 @@ TEST(SlimIODmxToolBar, StartStopAndLength)
 TEST(SlimIODmxToolBar, WriteSendsTheTextsInSixBlocks)
 {
     TBench bench(109);
-    bench.Dmx().DMXRegisterValues[0] = "0x00FF,255";
-    bench.Dmx().DMXRegisterValues[100] = "0x0100,256";
-    bench.Dmx().DMXRegisterValues[511] = "0xFFFF,-1";
+    bench.Dmx().DMXRegisterValues.SetText(0, "0x00FF,255");
+    bench.Dmx().DMXRegisterValues.SetText(100, "0x0100,256");
+    bench.Dmx().DMXRegisterValues.SetText(511, "0xFFFF,-1");
     bench.Button(DMXWriteTag);
     // Six calls of 100, 100, 100, 100, 100 and 12 registers, each in requests of the frame size (50).
     const TWrites writes = bench.Gateway.Unit().Writes();
@@ -269,7 +269,7 @@ TEST(SlimIODmxToolBar, WriteSendsTheTextsInSixBlocks)
 TEST(SlimIODmxToolBar, WriteStopsOnATextThatIsNoNumber)
 {
     TBench bench(110);
-    bench.Dmx().DMXRegisterValues[300] = "zz,1";
+    bench.Dmx().DMXRegisterValues.SetText(300, "zz,1");
     bench.Button(DMXWriteTag);
     EXPECT_TRUE(bench.Gateway.Unit().Writes().empty());
     ASSERT_EQ(bench.Host.Errors.size(), 1);
@@ -285,9 +285,9 @@ TEST(SlimIODmxToolBar, ReadFillsRowsAndEntries)
     bench.Gateway.Unit().SetRegister(511, 0x1234);
     bench.Button(DMXReadTag);
     EXPECT_EQ(bench.List().Value(0), "0x00FF,255");
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[0], "0x00FF,255");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(0), "0x00FF,255");
     EXPECT_EQ(bench.List().Value(300), "0xFFFF,-1");
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[511], "0x1234,4660");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(511), "0x1234,4660");
     EXPECT_EQ(bench.List().Value(1), "0x0000,0");
     EXPECT_TRUE(bench.Status.isEmpty());
 }
@@ -300,14 +300,14 @@ TEST(SlimIODmxToolBar, FailedBlockKeepsItsValues)
     bench.Gateway.Unit().SetRegister(299, 7);
     bench.Gateway.Unit().SetRegister(300, 9);
     bench.Gateway.Unit().SetRegister(400, 5);
-    bench.Dmx().DMXRegisterValues[300] = "0x0011,17";
+    bench.Dmx().DMXRegisterValues.SetText(300, "0x0011,17");
     bench.List().SetValue(300, "0x0011,17");
     bench.Button(DMXReadTag);
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[299], "0x0007,7");
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[300], "0x0011,17");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(299), "0x0007,7");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(300), "0x0011,17");
     EXPECT_EQ(bench.List().Value(300), "0x0011,17");
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[301], "0x0000,0");
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[400], "0x0005,5");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(301), "0x0000,0");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(400), "0x0005,5");
     EXPECT_EQ(bench.Status, QStringList{"Error in communication with IO module"});
 }
 
@@ -397,14 +397,14 @@ TEST(SlimIODmxList, MenuEditsValuesAndComments)
     EXPECT_EQ(bench.List().Value(3), "0x0010,16");
     EXPECT_EQ(bench.List().Value(5), "0x0010,16");
     EXPECT_EQ(bench.List().Value(4), "0x0000,0");
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[5], "0x0010,16");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(5), "0x0010,16");
     EXPECT_EQ(dialogs.InputBoxes.back().Caption, "SET VALUES");
     // Out of range and empty: nothing.
     for (const char* entry : {"256", "-1", ""}) {
         menus.Choose("Change register &value");
         dialogs.EnterText(entry);
         bench.RightClick();
-        EXPECT_EQ(bench.Dmx().DMXRegisterValues[3], "0x0010,16");
+        EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(3), "0x0010,16");
     }
     // Comments of rows 0 and 1: preset with row 0's, Cancel changes nothing, OK both.
     bench.Select({0, 1});
@@ -412,12 +412,12 @@ TEST(SlimIODmxList, MenuEditsValuesAndComments)
     dialogs.CancelInput();
     bench.RightClick();
     EXPECT_EQ(dialogs.InputBoxes.back().Text, "Current value of DMX Register 1");
-    EXPECT_EQ(bench.Dmx().DMXRegisterComments[1], "Current value of DMX Register 2");
+    EXPECT_EQ(bench.Dmx().DMXRegisterComments.Text(1), "Current value of DMX Register 2");
     menus.Choose("Change &comment");
     dialogs.EnterText("Spot");
     bench.RightClick();
-    EXPECT_EQ(bench.Dmx().DMXRegisterComments[0], "Spot");
-    EXPECT_EQ(bench.Dmx().DMXRegisterComments[1], "Spot");
+    EXPECT_EQ(bench.Dmx().DMXRegisterComments.Text(0), "Spot");
+    EXPECT_EQ(bench.Dmx().DMXRegisterComments.Text(1), "Spot");
     EXPECT_EQ(bench.List().Description(1), "Spot");
     EXPECT_EQ(bench.List().Description(2), "Current value of DMX Register 3");
     // None selected: the menu still comes; a value change touches nothing, set all everything.
@@ -425,13 +425,13 @@ TEST(SlimIODmxList, MenuEditsValuesAndComments)
     menus.Choose("Change register &value");
     dialogs.EnterText("9");
     bench.RightClick();
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[0], "0x0000,0");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(0), "0x0000,0");
     menus.Choose("Set &all registers");
     dialogs.EnterText("0x20");
     bench.RightClick();
     for (int i : {0, 3, 511})
         EXPECT_EQ(bench.List().Value(i), "0x0020,32");
-    EXPECT_EQ(bench.Dmx().DMXRegisterValues[511], "0x0020,32");
+    EXPECT_EQ(bench.Dmx().DMXRegisterValues.Text(511), "0x0020,32");
     EXPECT_EQ(bench.List().Value(bench.RowOf("4x10001")), "0x????,?");
     EXPECT_TRUE(bench.Gateway.Unit().Writes().empty());
     EXPECT_FALSE(UserActionActive);

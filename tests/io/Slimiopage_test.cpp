@@ -347,9 +347,9 @@ TEST(SlimIOPage, DmxRowsShowTheConvertersTexts)
 {
     TBench b(109);
     auto& dmx = static_cast<TSLIMIOConverter&>(*b.Module);
-    dmx.DMXRegisterComments[4] = "Stage left, \"spot\"; 100%";
-    dmx.DMXRegisterValues[4] = "0x00ff,255";
-    dmx.DMXRegisterComments[511] = "";
+    dmx.DMXRegisterComments.SetText(4, "Stage left, \"spot\"; 100%");
+    dmx.DMXRegisterValues.SetText(4, "0x00ff,255");
+    dmx.DMXRegisterComments.SetText(511, "");
     b.Page->Fill();
     EXPECT_EQ(b.Cell(4, 0), "4x00005");
     EXPECT_EQ(b.Cell(4, 1), "0x00ff,255");
@@ -359,7 +359,7 @@ TEST(SlimIOPage, DmxRowsShowTheConvertersTexts)
     EXPECT_EQ(b.Cell(511, 2), "");
     b.Page->Fill();
     EXPECT_EQ(b.Cell(4, 2), "Stage left, \"spot\"; 100%");
-    EXPECT_EQ(dmx.DMXRegisterValues[4], "0x00ff,255");
+    EXPECT_EQ(dmx.DMXRegisterValues.Text(4), "0x00ff,255");
     EXPECT_EQ(b.List().RowCount(), 523);
 }
 
@@ -609,7 +609,7 @@ TEST(SlimIOPage, DmxRefreshOpensAndClosesOnly)
     for (int row : {0, 511, 513, 522})
         EXPECT_EQ(b.List().Value(row), "0x????,?") << row;
     EXPECT_EQ(b.List().Value(512), "");
-    EXPECT_EQ(dmx.DMXRegisterValues[0], "0x0000,0");
+    EXPECT_EQ(dmx.DMXRegisterValues.Text(0), "0x0000,0");
     EXPECT_EQ(b.Status, QStringList{"Error in communication with converter"});
 }
 

@@ -1,5 +1,7 @@
 #include "comm/ui/Registerlist.h"
 
+#include "platform/ui/Plainlabel.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
@@ -97,10 +99,11 @@ QVariant TRegisterList::data(const QModelIndex& index, int role) const
     const TRow& row = Rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+        // A row on one line, as every list shows it; the row keeps the text, which edits take.
         switch (index.column() - Leading) {
-        case 0: return row.Reference;
-        case 1: return row.Value;
-        case 2: return row.Description;
+        case 0: return OneLineText(row.Reference);
+        case 1: return OneLineText(row.Value);
+        case 2: return OneLineText(row.Description);
         default: return {};
         }
     default:

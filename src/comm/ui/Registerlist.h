@@ -2,6 +2,7 @@
 
 // A module page's register list: rows of reference, value text and description, with the
 // stripe that colours them (every row added since the list was cleared counts, blanks included).
+// A row shows its texts on one line (OneLineText); Value and Description give them as they are.
 // The model holds no widgets; MakeRegisterListView shows one the way every register list looks.
 
 #include <QAbstractTableModel>

@@ -1,6 +1,7 @@
 #include "io/ui/Dmxlistedit.h"
 
 #include "comm/ui/Commandkit.h"
+#include "io/Rowtexts.h"
 #include "platform/ui/Dialogs.h"
 
 #include <numeric>
@@ -25,10 +26,10 @@ void ChangeDMXValues(QWidget* parent, const TDMXListTexts& list, const QString& 
         return;
     const QString text = list.ValueText(*value);
     for (int row : rows) {
-        if (row < 0 || row >= DMXRows || size_t(row) >= list.Values.size())
+        if (row < 0 || row >= DMXRows || row >= list.Values.Count())
             continue;
         list.SetValue(row, text);
-        list.Values[size_t(row)] = text;
+        list.Values.SetText(row, text);
     }
 }
 
@@ -37,13 +38,14 @@ void ChangeDMXComments(QWidget* parent, const TDMXListTexts& list, const std::ve
     if (rows.empty())
         return;
     const std::optional<QString> text =
-        InputQuery(parent, QStringLiteral("Change comment"), QStringLiteral("Enter a new comment"), list.Comment(rows.front()));
+        InputQuery(parent, QStringLiteral("Change comment"), QStringLiteral("Enter a new comment"),
+                   list.Comments.Text(rows.front()));
     if (!text)
         return;
     for (int row : rows) {
-        if (row < 0 || row >= DMXRows || size_t(row) >= list.Comments.size())
+        if (row < 0 || row >= DMXRows || row >= list.Comments.Count())
             continue;
         list.SetComment(row, *text);
-        list.Comments[size_t(row)] = *text;
+        list.Comments.SetText(row, *text);
     }
 }

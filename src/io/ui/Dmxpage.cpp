@@ -109,7 +109,7 @@ void TDMXPage::tsDMXShow()
     ShowModbusSettings(gateway->ModbusAddress, 0, gateway->Parity, gateway->StopBits);
     Rows->BeginBuild();
     for (int k = 0; k < TDMXConverter::ChannelCount; ++k)
-        Rows->AddRow(QString::number(k + 1), gateway->ChannelValues[size_t(k)], gateway->ChannelComments[size_t(k)],
+        Rows->AddRow(QString::number(k + 1), gateway->ChannelValues.Text(k), gateway->ChannelComments.Text(k),
                      k % 2 == 0);
     Rows->EndBuild();
 }
@@ -152,7 +152,6 @@ TDMXListTexts ListTexts(TDMXConverter& gateway, TRegisterList& rows)
             gateway.ChannelComments,
             DMXChannelText,
             [&rows](int row, const QString& text) { rows.SetValue(row, text); },
-            [&rows](int row) { return rows.Description(row); },
             [&rows](int row, const QString& text) { rows.SetDescription(row, text); }};
 }
 

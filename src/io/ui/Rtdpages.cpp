@@ -443,9 +443,9 @@ void T8RTDConfig::ShowFor(const TBIGIOConverter& module)
     Group8RTD->show();
     Panel8RTD->show();
     SensorCfgAction->setChecked(true);
-    const std::array<const std::array<uint8_t, 8>*, 5> codes{&module.SensorType, &module.ExcitationCurrent,
-                                                            &module.SensorStandard, &module.SensorUnit,
-                                                            &module.SensorWiring};
+    const TEightRtdChannels& rtd = module.Rtd();
+    const std::array<const std::array<uint8_t, 8>*, 5> codes{&rtd.SensorType, &rtd.ExcitationCurrent,
+                                                            &rtd.SensorStandard, &rtd.SensorUnit, &rtd.SensorWiring};
     for (size_t f = 0; f < codes.size(); ++f)
         for (size_t ch = 0; ch < 8; ++ch)
             if (QComboBox* combo = Channels[ch].Combos[f])
@@ -453,8 +453,8 @@ void T8RTDConfig::ShowFor(const TBIGIOConverter& module)
     for (size_t ch = 0; ch < 8; ++ch) {
         const QSignalBlocker offset(Channels[ch].Offset);
         const QSignalBlocker interval(Channels[ch].Interval);
-        Channels[ch].Offset->setText(RtdOffsetText(module.ZeroOffset[ch]));
-        Channels[ch].Interval->setText(IntervalText(module.AvgInterval[ch]));
+        Channels[ch].Offset->setText(RtdOffsetText(rtd.ZeroOffset[ch]));
+        Channels[ch].Interval->setText(IntervalText(rtd.AvgInterval[ch]));
     }
 }
 
@@ -476,11 +476,12 @@ void T8RTDConfig::ComboChange(int channel, TRtdField field)
     const int index = combo->currentIndex();
     if (index < 0 || index >= RtdEntryCount(field))
         return;
-    std::array<std::array<uint8_t, 8>*, 5> codes{&module->SensorType, &module->ExcitationCurrent,
-                                                 &module->SensorStandard, &module->SensorUnit, &module->SensorWiring};
+    TEightRtdChannels& rtd = module->Rtd();
+    std::array<std::array<uint8_t, 8>*, 5> codes{&rtd.SensorType, &rtd.ExcitationCurrent, &rtd.SensorStandard,
+                                                 &rtd.SensorUnit, &rtd.SensorWiring};
     (*codes[size_t(field)])[size_t(channel - 1)] = uint8_t(index + 1);
     if (field == TRtdField::SensorType)
-        module->SensorTypeLost[size_t(channel - 1)] = false;
+        rtd.SensorTypeLost[size_t(channel - 1)] = false;
 }
 
 void T8RTDConfig::ZeroOffsetExit(int channel)
@@ -493,9 +494,9 @@ void T8RTDConfig::ZeroOffsetExit(int channel)
     const double offset = RtdParseOffset(edit->text()).value_or(0.0);
     // An offset the module cannot hold keeps the one stored.
     if (RtdOffsetCount(offset))
-        module->ZeroOffset[i] = offset;
+        module->Rtd().ZeroOffset[i] = offset;
     const QSignalBlocker block(edit);
-    edit->setText(RtdOffsetText(module->ZeroOffset[i]));
+    edit->setText(RtdOffsetText(module->Rtd().ZeroOffset[i]));
 }
 
 void T8RTDConfig::AVGIntervalExit(int channel)
@@ -507,9 +508,9 @@ void T8RTDConfig::AVGIntervalExit(int channel)
     QLineEdit* edit = Channels[i].Interval;
     const int32_t interval = RtdParseInterval(edit->text()).value_or(0);
     if (interval >= 0)
-        module->AvgInterval[i] = interval;
+        module->Rtd().AvgInterval[i] = interval;
     const QSignalBlocker block(edit);
-    edit->setText(IntervalText(module->AvgInterval[i]));
+    edit->setText(IntervalText(module->Rtd().AvgInterval[i]));
 }
 
 void T8RTDConfig::Button17Click()

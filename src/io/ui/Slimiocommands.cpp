@@ -64,7 +64,6 @@ void TSLIMIOPage::SLIMIOCommandClick(int code)
                                   dmx->DMXRegisterComments,
                                   DMXRegisterText,
                                   [this](int row, const QString& text) { Rows->SetValue(row, text); },
-                                  [this](int row) { return Rows->Description(row); },
                                   [this](int row, const QString& text) { Rows->SetDescription(row, text); }};
         std::vector<int> selected = SelectedRows(View);
         std::erase_if(selected, [](int row) { return row >= DMXRows; });

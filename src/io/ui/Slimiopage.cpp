@@ -81,8 +81,7 @@ void TSLIMIOPage::tsSLIMIOsShow()
         const auto* dmx = dynamic_cast<const TSLIMIOConverter*>(converter);
         if (map->DMXRegisterRows && dmx && dmx->IsDMXModel()) {
             for (int i = 0; i < TSLIMIOConverter::DMXRegisterCount; ++i)
-                Rows->AddRow(DMXRegisterReference(i), dmx->DMXRegisterValues[size_t(i)],
-                             dmx->DMXRegisterComments[size_t(i)]);
+                Rows->AddRow(DMXRegisterReference(i), dmx->DMXRegisterValues.Text(i), dmx->DMXRegisterComments.Text(i));
             Rows->AddBlank();
         }
         for (const TSlimIORow& row : ExpandBlocks(map->Blocks)) {
