@@ -882,7 +882,7 @@ void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
     default:
         break;
     }
-    if (!rename)
+    if (!rename || ShowsOnlyTheStartOf(*sender, rename->Standing))
         return;
     const QString text = EntryName(sender);
     // No item goes without a name: an emptied edit shows the one that stands.
@@ -892,6 +892,12 @@ void TwinMain::ChangeNodeNameOnExit(QLineEdit* sender)
     }
     Logging->LogText(converter, QLatin1String(rename->Tag), rename->Standing);
     rename->Set(text);
+}
+
+bool ShowsOnlyTheStartOf(const QLineEdit& edit, const QString& name)
+{
+    const QString text = edit.text();
+    return !edit.isModified() && !text.isEmpty() && text.size() < name.size() && name.startsWith(text);
 }
 
 // ---- window events ----------------------------------------------------------------------------

@@ -369,6 +369,11 @@ private:
 // The one main window; null before it is created and after it is gone.
 extern TwinMain* winMain;
 
+// A line edit holds at most maxLength() characters (Qt's default: 32767): a longer name read from
+// a file shows by its start. Left as it was filled, such an edit names nothing anew; taking its
+// text would cut the name.
+bool ShowsOnlyTheStartOf(const QLineEdit& edit, const QString& name);
+
 
 // The application title ("TULK'S Brimlet" once start-up set it): caption of the error box of
 // unhandled errors. Kept apart from Qt's display name, which some platforms append to window titles.

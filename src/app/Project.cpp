@@ -169,7 +169,8 @@ QVariant TProjectTree::data(const QModelIndex& idx, int role) const
     }
     // A row shows its name on one line, as a name field does (OneLineText): a name pasted with two
     // lines or read so from a file would otherwise cut its row after the first line, or, on the
-    // root whose height every row takes, make every row two lines high.
+    // root whose height every row takes, make every row two lines high. A name of millions of
+    // characters read from a file reaches the view cut, not laid out whole at every paint.
     if (role == Qt::DisplayRole) {
         const QVariant text = QStandardItemModel::data(idx, role);
         return text.typeId() == QMetaType::QString ? QVariant(OneLineText(text.toString())) : text;
@@ -428,15 +429,15 @@ void TProjectTree::DeleteNodeData(TTreeNode* node)
 
 // ---- Project file ---------------------------------------------------------------------------------
 
-bool TProjectTree::SaveToFile()
+bool TProjectTree::SaveToFile(const QString& path)
 {
-    LogText(QStringLiteral("Saving project"), FileName);
+    LogText(QStringLiteral("Saving project"), path);
     // The text goes to the file part by part as it is produced, so a large project never stands
     // in memory as one text and one block of bytes.
     constexpr qsizetype kFlushCharacters = 256 * 1024;
     try {
         TXmlFileWriter file(QStringLiteral("Brimlet Project"));
-        file.BeginFile(FileName);
+        file.BeginFile(path);
         TXmlWriter& w = file.Writer();
         w.writeStartElement(QStringLiteral("project"));
         QString caption = Caption;
@@ -459,10 +460,11 @@ bool TProjectTree::SaveToFile()
             file.Flush(kFlushCharacters);
         }
         w.writeEndElement();
-        file.SaveToFile(FileName);
+        file.SaveToFile(path);
     } catch (const EXmlError& e) {
         throw EProjectError(e.Message());
     }
+    FileName = path;
     HasFile = true;
     return true;
 }

@@ -83,7 +83,8 @@ public:
     std::function<void(TBaseConverter* sender, const QString& text, int progress)> OnConverterStatus;
 
     // Tree images (index = TTreeImage); the model shows the image of each node's kind, and each
-    // node's text on one line (a line break as a blank; the node keeps its text as it is).
+    // node's text as a row shows it (OneLineText: on one line, a long text cut); the node keeps
+    // its text as it is.
     void SetImages(const QList<QIcon>& images);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
@@ -124,12 +125,16 @@ public:
     // held the node. Runs for every node removed from the model, whoever removes it.
     void DeleteNodeData(TTreeNode* node);
 
-    // The project file. SaveToFile raises on failure (the old file stays as it was).
+    // The project file. SaveToFile writes FileName; given a path, it writes that file, which
+    // becomes FileName once it was written whole. Both raise on failure: the file that was there
+    // stays as it was, and so do FileName and HasFile, so that the next save writes the file that
+    // was open.
     // LoadFromFile reads FileName into a fresh tree and takes its converters over only when the
     // whole file was read: false for a missing file or a root that is not "project" (LoadError
     // says why), an EProjectError naming the file for anything else; in both cases this tree is
     // left as it was.
-    bool SaveToFile();
+    bool SaveToFile() { return SaveToFile(FileName); }
+    bool SaveToFile(const QString& path);
     bool LoadFromFile();
     QString LoadError() const { return LastLoadError; }
 

@@ -184,17 +184,19 @@ void TwinMain::actOpenProjectExecute()
         ShowErrorBox(this, ProjectTree->LoadError(), LoadResString(SError));
 }
 
+// A file the project could not be saved to does not become its file: the title, the next Save
+// and the last project recorded at the close keep naming the file that was open.
 void TwinMain::actSaveProjectExecute()
 {
     ShowStatus(nullptr, QString(), 0);
+    QString path = ProjectTree->FileName;
     if (!ProjectTree->HasFile) {
-        const QString path = ShowFileDialog(this, SaveProjectDialog());
+        path = ShowFileDialog(this, SaveProjectDialog());
         if (path.isEmpty())
             return;
-        ProjectTree->SetFileName(path);
     }
-    if (ProjectTree->SaveToFile())
-        UpdateCaption(ProjectTree->FileName);
+    if (ProjectTree->SaveToFile(path))
+        UpdateCaption(path);
 }
 
 void TwinMain::actProjectSaveAsExecute()
@@ -204,8 +206,7 @@ void TwinMain::actProjectSaveAsExecute()
     const QString path = ShowFileDialog(this, SaveProjectDialog());
     if (path.isEmpty())
         return;
-    ProjectTree->SetFileName(path);
-    if (ProjectTree->SaveToFile())
+    if (ProjectTree->SaveToFile(path))
         UpdateCaption(path);
 }
 
@@ -307,7 +308,7 @@ void TwinMain::txtProjectNameExit(QLineEdit*)
     // No project goes without a name: an emptied edit shows the one that stands.
     if (txtProjectName->text().isEmpty())
         txtProjectName->setText(ProjectTree->Caption);
-    else
+    else if (!ShowsOnlyTheStartOf(*txtProjectName, ProjectTree->Caption))
         ProjectTree->SetCaption(EntryName(txtProjectName));
 }
 

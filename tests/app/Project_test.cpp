@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <set>
 #include <typeinfo>
 
@@ -137,6 +139,93 @@ TEST(OneLineText, EveryLineBreakAndControlButTheTabIsOneBlank)
     for (char16_t code = 0; code < 0x100; ++code) {
         const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
         EXPECT_EQ(BreaksNameLine(QChar(code)), control && code != u'\t') << int(code);
+    }
+}
+
+namespace {
+
+// A text of `claimed` characters of which only the first page can be read: the rest of its
+// address space is reserved without access, so that reading past the first page ends the test
+// program with a segmentation fault. No memory is taken for what cannot be read.
+class TTextReadableAtTheStart {
+public:
+    explicit TTextReadableAtTheStart(qsizetype claimed) : Bytes(size_t(claimed) * sizeof(char16_t))
+    {
+        Page = size_t(sysconf(_SC_PAGESIZE));
+        Base = mmap(nullptr, Bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (Base == MAP_FAILED || mprotect(Base, Page, PROT_READ | PROT_WRITE) != 0)
+            Base = nullptr;
+    }
+    ~TTextReadableAtTheStart()
+    {
+        if (Base)
+            munmap(Base, Bytes);
+    }
+    TTextReadableAtTheStart(const TTextReadableAtTheStart&) = delete;
+    TTextReadableAtTheStart& operator=(const TTextReadableAtTheStart&) = delete;
+
+    bool Ready() const { return Base != nullptr; }
+    qsizetype Readable() const { return qsizetype(Page / sizeof(char16_t)); }
+    char16_t* Start() { return static_cast<char16_t*>(Base); }
+    // The whole text, without a copy.
+    QString Text() const
+    {
+        return QString::fromRawData(static_cast<const QChar*>(Base), qsizetype(Bytes / sizeof(char16_t)));
+    }
+
+private:
+    size_t Bytes;
+    size_t Page = 0;
+    void* Base = nullptr;
+};
+
+} // namespace
+
+// A text longer than a row shows is cut after ShownTextLength characters with an ellipsis; a
+// character outside the Basic Multilingual Plane at the cut goes whole or not at all; every line
+// break and control in what is shown is a blank.
+TEST(OneLineText, ALongTextShowsItsStartAndAnEllipsis)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString start = QStringLiteral("Hall\nB") + QString(ShownTextLength - 6, u'x');
+    const QString face = QStringLiteral("\U0001F600");   // two UTF-16 code units
+    const struct {
+        const char* What;
+        QString Name;
+        QString Shown;
+    } cases[] = {
+        {"as long as a row shows", start, QStringLiteral("Hall B") + QString(ShownTextLength - 6, u'x')},
+        {"one character longer", start + u'y', QStringLiteral("Hall B") + QString(ShownTextLength - 6, u'x') + ellipsis},
+        {"a control after the cut", start + u'\n' + u'z', QStringLiteral("Hall B") + QString(ShownTextLength - 6, u'x') + ellipsis},
+        {"a pair across the cut", QString(ShownTextLength - 1, u'a') + face + u'b', QString(ShownTextLength - 1, u'a') + ellipsis},
+        {"a pair before the cut", QString(ShownTextLength - 2, u'a') + face + u'b', QString(ShownTextLength - 2, u'a') + face + ellipsis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(OneLineText(c.Name), c.Shown);
+    }
+}
+
+// However long the text, the row's text is read and copied only as far as it shows it: a text of
+// 64 M characters whose first page alone can be read gives its start and the ellipsis (a look at
+// any character further on would end the program), with and without line breaks to make blanks.
+TEST(OneLineText, AVeryLongTextIsReadOnlyAsFarAsARowShowsIt)
+{
+    for (const bool breaks : {false, true}) {
+        SCOPED_TRACE(breaks ? "with line breaks" : "letters only");
+        TTextReadableAtTheStart text(qsizetype(64) << 20);
+        ASSERT_TRUE(text.Ready());
+        ASSERT_GT(text.Readable(), ShownTextLength);
+        QString expected;
+        for (qsizetype i = 0; i < text.Readable(); ++i) {
+            const char16_t c = breaks && i % 50 == 49 ? u'\n' : char16_t(u'A' + i % 26);
+            text.Start()[i] = c;
+            if (i < ShownTextLength)
+                expected += c == u'\n' ? u' ' : c;
+        }
+        const QString shown = OneLineText(text.Text());
+        EXPECT_EQ(shown.size(), ShownTextLength + 1);
+        EXPECT_EQ(shown, expected + QChar(0x2026));
     }
 }
 

@@ -29,11 +29,17 @@
 #include "support/Screenshots.h"
 #include "comm/ui/Useraction.h"
 #include "support/ProgramRun.h"
+#include "support/StandInOpener.h"
+#include "app/Projectreport.h"
+#include "app/Projectreportpreview.h"
+#include "platform/ui/Plainlabel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <functional>
 #include <QFile>
 #include <QLabel>
@@ -51,6 +57,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -1096,6 +1103,240 @@ TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
         EXPECT_EQ(box.Caption, "NEW PROJECT") << box.Text.toStdString();
     shots.Take(*Window, program + "-tree-names-opened");
     expectOneLine("read from the file");
+}
+
+namespace {
+
+// The project file read into a tree of its own.
+std::unique_ptr<TProjectTree> ReadProject(const QString& path)
+{
+    auto project = std::make_unique<TProjectTree>();
+    project->Logging = nullptr;
+    project->SetFileName(path);
+    EXPECT_TRUE(project->LoadFromFile()) << path.toStdString();
+    return project;
+}
+
+} // namespace
+
+// A project caption of a million characters and a converter named with five million, read from a
+// file: the tree shows each by its start and an ellipsis in a row as high as any other, and is
+// handed no more than that, while the project keeps both whole. The name fields show the start of
+// their names; left without typing, they leave the names whole, and so does the file saved then.
+TEST_P(TreeViewOfABuild, AVeryLongNameShowsCutInTheTreeAndStaysWholeInTheProject)
+{
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    const QString caption = QStringLiteral("Plant ") + QString(1'000'000, u'P');
+    const QString name = QStringLiteral("Boiler ") + QString(5'000'000, u'N');
+    const QString path = Dir.filePath("long.bpj");
+    {
+        TProjectTree project;
+        project.Logging = nullptr;
+        project.SetCaption(caption);
+        project.AddDevice(9)->SetName(name);
+        project.AddDevice(9)->SetName(QStringLiteral("Pump"));
+        project.SetFileName(path);
+        ASSERT_TRUE(project.SaveToFile());
+    }
+    Dialogs.ChooseFile(path);
+    Window->actOpenProject->trigger();
+    ASSERT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes.front().Text.toStdString();
+    ASSERT_EQ(Tree().GetConverterCount(), 2);
+    TBaseConverter* converter = Tree().GetConverter(0);
+    QTreeView* view = Window->ProjectTreeView;
+    QCoreApplication::processEvents();
+    const int height = view->visualRect(IndexOf(Tree().GetConverter(1)->GetTreeNode())).height();
+    ASSERT_GT(height, 0);
+
+    const struct {
+        const char* What;
+        TTreeNode* Node;
+        const QString& Name;
+        QLineEdit* TwinMain::*Edit;
+        std::function<QString()> Held;   // the name the project holds
+    } named[] = {
+        {"project", Tree().Root(), caption, &TwinMain::txtProjectName, [this] { return Tree().Caption; }},
+        {"converter", converter->GetTreeNode(), name, &TwinMain::txtConvName, [converter] { return converter->GetName(); }},
+    };
+    for (const auto& item : named) {
+        SCOPED_TRACE(item.What);
+        ASSERT_TRUE(item.Held() == item.Name) << item.Held().size();
+        const QModelIndex index = IndexOf(item.Node);
+        const QString shown = view->model()->data(index).toString();
+        EXPECT_EQ(shown.size(), ShownTextLength + 1);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.right(8).toStdString();
+        EXPECT_TRUE(item.Name.startsWith(shown.chopped(1)));
+        EXPECT_TRUE(item.Node->Text().startsWith(item.Name)) << "the tree's node keeps the name whole";
+        EXPECT_EQ(view->visualRect(index).height(), height);
+        EXPECT_LE(view->sizeHintForIndex(index).height(), height);
+
+        Select(item.Node);
+        QLineEdit* edit = Window.get()->*item.Edit;
+        EXPECT_FALSE(edit->text().isEmpty());
+        EXPECT_TRUE(item.Name.startsWith(edit->text())) << edit->text().size();
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_FALSE(edit->hasFocus());
+        EXPECT_TRUE(item.Held() == item.Name) << "left untyped: " << item.Held().size() << " characters";
+    }
+    Select(converter->GetTreeNode());
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    shots.Take(*Window, QLatin1String(OlderBuild() ? "Brimlet2020" : "Brimlet2025") + QStringLiteral("-tree-long-name"));
+
+    // Saved over the file it came from, and read back.
+    Window->actSaveProject->trigger();
+    ASSERT_TRUE(Dialogs.Boxes.empty()) << Dialogs.Boxes.front().Text.toStdString();
+    const std::unique_ptr<TProjectTree> saved = ReadProject(path);
+    ASSERT_EQ(saved->GetConverterCount(), 2);
+    EXPECT_TRUE(saved->Caption == caption) << saved->Caption.size();
+    EXPECT_TRUE(saved->GetConverter(0)->GetName() == name) << saved->GetConverter(0)->GetName().size();
+}
+
+// A Save or a Save as to a folder that does not exist says why, and the project keeps the file it
+// had: the title names it, the next Save (Ctrl+S) writes it without asking, and the program, when
+// closed, records it as the last project (in the current build's settings file). A new project
+// keeps having none: the next Save asks again.
+TEST_P(TreeViewOfABuild, AFailedSaveLeavesTheProjectWithTheFileItHad)
+{
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    const QString nowhere = Dir.filePath("no/such/folder/plant.bpj");
+    const QString path = Dir.filePath("plant.bpj");
+    ASSERT_TRUE(Add("actAddMBusModbus"));
+    const auto expectRefused = [&](size_t boxes) {
+        ASSERT_EQ(Dialogs.Boxes.size(), boxes);
+        EXPECT_EQ(Dialogs.Boxes.back().Icon, TMsgIcon::Error);
+        EXPECT_TRUE(Dialogs.Boxes.back().Text.contains(nowhere)) << Dialogs.Boxes.back().Text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Dir.filePath("no")));
+    };
+
+    // A new project: Save asks for a file, and a file that fails does not become the project's.
+    Dialogs.ChooseFile(nowhere);
+    Window->actSaveProject->trigger();
+    ASSERT_NO_FATAL_FAILURE(expectRefused(1));
+    EXPECT_FALSE(Tree().HasFile);
+    EXPECT_EQ(Tree().FileName, "");
+    EXPECT_TRUE(Window->windowTitle().endsWith(" - [Unnamed]")) << Window->windowTitle().toStdString();
+    Dialogs.ChooseFile(path);
+    Window->actSaveProject->trigger();
+    EXPECT_EQ(Dialogs.FileDialogs.size(), 2u) << "the next Save asks again";
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_EQ(Tree().FileName, path);
+
+    // Save as to the missing folder, with a converter more than the file holds.
+    ASSERT_TRUE(Add("actAddKnxModbus"));
+    Dialogs.ChooseFile(nowhere);
+    Window->actProjectSaveAs->trigger();
+    ASSERT_NO_FATAL_FAILURE(expectRefused(2));
+    EXPECT_TRUE(Tree().HasFile);
+    EXPECT_EQ(Tree().FileName, path);
+    EXPECT_TRUE(Window->windowTitle().endsWith(" - [" + path + "]")) << Window->windowTitle().toStdString();
+    const TScreenshots shots(Dir.filePath(QStringLiteral("screens")));
+    shots.Take(*Window, QLatin1String(OlderBuild() ? "Brimlet2020" : "Brimlet2025") + QStringLiteral("-save-as-refused"));
+    ASSERT_EQ(ReadProject(path)->GetConverterCount(), 1);
+
+    // Ctrl+S writes the file that was open, without asking.
+    const size_t asked = Dialogs.FileDialogs.size();
+    QTest::keyClick(Window->ProjectTreeView, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Dialogs.FileDialogs.size(), asked);
+    EXPECT_EQ(Dialogs.Boxes.size(), 2u);
+    EXPECT_EQ(ReadProject(path)->GetConverterCount(), 2);
+    EXPECT_TRUE(Window->windowTitle().endsWith(" - [" + path + "]")) << Window->windowTitle().toStdString();
+
+    // Closed, the program records that file as the last project.
+    Window.reset();
+    if (!OlderBuild()) {
+        EXPECT_TRUE(IniText().contains("PRJFILE=" + path + "\r\n")) << IniText().toStdString();
+    }
+    EXPECT_FALSE(IniText().contains(QLatin1String("no/such/folder"))) << IniText().toStdString();
+}
+
+// Every command of the window, given while a name is typed in its field, first takes the name over
+// as leaving the field would: the project or the converter has it when the command has run, and
+// the file saved and the report printed bear it. The project's name is typed on the project page, a converter's on
+// the converter page; what a command asks is answered as by a user who goes no further (New and
+// Remove: No; Open and Save CSV: the file dialog cancelled); the device commands and test mode
+// talk to a stand-in gateway, Support to a stand-in mail program.
+TEST_P(TreeViewOfABuild, EveryCommandTakesTheNameBeingTypedFirst)
+{
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    TFakeGateway gateway(TFakeLink::ModbusTcp);
+    gateway.Unit().SetModel(90, 0x0304);
+    const TFakeClock clock;   // the download's wait for the restart
+    TBaseConverter* device = Add("TULK2RISIO1");
+    ASSERT_TRUE(device);
+    gateway.Attach(*device);
+    TBaseConverter* mbus = Add("actAddMBusModbus");
+    ASSERT_TRUE(mbus);
+    TStandInOpener opener(0);
+    QString printed;
+    const TReportPreviewHandler previous =
+        SetReportPreviewHandler([&](QWidget*, const TProjectReport& report) { printed = report.Title(); });
+    const auto restore = qScopeGuard([&] { SetReportPreviewHandler(previous); });
+    const QString path = Dir.filePath("typed.bpj");
+
+    TTreeNode* project = Tree().Root();
+    TTreeNode* gatewayNode = device->GetTreeNode();
+    TTreeNode* mbusNode = mbus->GetTreeNode();
+    const struct {
+        QAction* TwinMain::*Command;
+        TTreeNode* Node;               // selected; its name is typed
+        std::function<void()> Before;  // what the command asks, answered
+        std::function<void(const QString& typed)> After;
+    } rows[] = {
+        {&TwinMain::actNewProject, project, [&] { Dialogs.Answer(TMsgResult::No); }, {}},
+        {&TwinMain::actOpenProject, project, {}, {}},
+        {&TwinMain::actSaveProject, mbusNode, [&] { Dialogs.ChooseFile(path); },
+         [&](const QString& typed) { EXPECT_EQ(ReadProject(path)->GetConverter(1)->GetName(), typed); }},
+        {&TwinMain::actProjectSaveAs, project, [&] { Dialogs.ChooseFile(path); },
+         [&](const QString& typed) { EXPECT_EQ(ReadProject(path)->Caption, typed); }},
+        {&TwinMain::actAddToProject, mbusNode, {}, {}},
+        {&TwinMain::actRemoveFromProject, gatewayNode, [&] { Dialogs.Answer(TMsgResult::No); }, {}},
+        {&TwinMain::actCopy, gatewayNode, {}, {}},
+        {&TwinMain::actPaste, project, {}, {}},   // the gateway copied just before
+        {&TwinMain::actPrintProjectReport, project, {}, [&](const QString& typed) { EXPECT_EQ(printed, typed); }},
+        {&TwinMain::actSupport, project, {}, [](const QString&) { EXPECT_TRUE(WaitForOpeners()); }},
+        {&TwinMain::actTestConnection, gatewayNode, {}, {}},
+        {&TwinMain::actConverterTest, gatewayNode, {}, [&](const QString&) { Window->actConverterTest->trigger(); }},
+        {&TwinMain::actConverterDownload, gatewayNode, {}, {}},   // last: it moves the unit to 255
+        {&TwinMain::actSaveCSV, gatewayNode, {}, {}},
+    };
+    std::set<QAction*> covered;
+    int step = 0;
+    for (const auto& row : rows) {
+        QAction* command = Window.get()->*row.Command;
+        covered.insert(command);
+        SCOPED_TRACE(command->objectName().toStdString());
+        Select(row.Node);
+        QLineEdit* edit = row.Node->Level() == 0 ? Window->txtProjectName : Window->txtConvName;
+        const auto held = [&] {
+            return row.Node->Level() == 0 ? Tree().Caption : Tree().GetConverterOfNode(row.Node)->GetName();
+        };
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        const QString typed = QStringLiteral("Typed %1").arg(++step);
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        ASSERT_NE(held(), typed) << "taken before the command";
+        ASSERT_TRUE(command->isEnabled());
+        if (row.Before)
+            row.Before();
+        command->trigger();
+        EXPECT_EQ(held(), typed);
+        if (row.After)
+            row.After(typed);
+    }
+    // The boxes are the questions answered No; no command failed.
+    for (const TMessageBoxRequest& box : Dialogs.Boxes)
+        EXPECT_NE(box.Icon, TMsgIcon::Error) << box.Text.toStdString();
+    // The table holds every command of the window.
+    for (QAction* action : std::as_const(Window->CommandActions))
+        if (action->parent() == Window.get()) {
+            EXPECT_TRUE(covered.count(action)) << action->objectName().toStdString();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TreeViewOfABuild, ::testing::Values(false, true), BuildName);

@@ -22,10 +22,16 @@ bool BreaksNameLine(QChar c)
            || c == QChar::ParagraphSeparator;
 }
 
-QString OneLineText(QString text)
+QString OneLineText(const QString& text)
 {
-    // Most names have nothing to replace: they are handed back without a copy.
-    if (std::any_of(text.cbegin(), text.cend(), BreaksNameLine))
-        std::replace_if(text.begin(), text.end(), BreaksNameLine, QChar(u' '));
-    return text;
+    const bool cut = text.size() > ShownTextLength;
+    // A character outside the Basic Multilingual Plane is not split into half a pair.
+    const qsizetype length = cut && text.at(ShownTextLength - 1).isHighSurrogate() ? ShownTextLength - 1 : ShownTextLength;
+    // Most names are short and have nothing to replace: they are handed back without a copy.
+    QString shown = cut ? text.first(length) : text;
+    if (std::any_of(shown.cbegin(), shown.cend(), BreaksNameLine))
+        std::replace_if(shown.begin(), shown.end(), BreaksNameLine, QChar(u' '));
+    if (cut)
+        shown += QChar(0x2026);
+    return shown;
 }

@@ -14,6 +14,11 @@ QLabel* PlainTextLabel(const QString& text = QString(), QWidget* parent = nullpt
 // line break (CR, LF, U+2028, U+2029, U+0085) and every other control character (C0, DEL, C1)
 // but the tab becomes one blank, so that a name pasted with two lines or read so from a file
 // neither cuts its row after the first line ("Meter…") nor makes its row two lines high, and a
-// control shows as a blank, not as a box. Only what the row shows: the name keeps its characters.
+// control shows as a blank, not as a box. A text longer than ShownTextLength characters shows
+// that many and an ellipsis ("…"): no column is nearly as wide, and a view lays out and measures
+// every character it is handed, at every paint and size hint (a name of millions of characters
+// took hundreds of megabytes and seconds). Only the part shown is read and copied, so a row costs
+// the same whatever the length of its name. Only what the row shows: the name keeps its characters.
+inline constexpr qsizetype ShownTextLength = 256;
 bool BreaksNameLine(QChar c);
-QString OneLineText(QString text);
+QString OneLineText(const QString& text);
