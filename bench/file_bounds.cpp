@@ -1726,7 +1726,7 @@ void PrintRows()
 {
     if (Rows.empty())
         return;
-    std::printf("\n== figures of items 4 to 10 (honest: the honest file's peak / time; goal: peak, time)\n");
+    std::printf("\n== figures of items 4 to 11 (honest: the honest file's peak / time; goal: peak, time)\n");
     std::printf("%-3s %-58s %13s %12s %12s %22s %-30s %-8s %s\n", "#", "shape, size", "file bytes", "peak", "time", "honest", "goal", "outcome", "met?");
     for (const TRow& r : Rows)
         std::printf("%-3d %-58s %13s %12s %12s %22s %-30s %-8s %s\n", r.Item, qPrintable(r.Shape), Grouped(r.Bytes).c_str(), qPrintable(r.Peak),

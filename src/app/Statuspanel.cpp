@@ -1,5 +1,7 @@
 #include "app/Statuspanel.h"
 
+#include "platform/ui/Plainlabel.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -39,6 +41,8 @@ void TStatusProgressPanel::paintEvent(QPaintEvent*)
 
 void TStatusProgressPanel::Elide()
 {
-    Shown = fontMetrics().elidedText(Text, Qt::ElideMiddle, std::max(0, width() - 2));
-    setToolTip(Shown == Text ? QString() : Text);
+    // No bar is wider than a name's shown part, which is all that is measured of a long one.
+    const QString start = ShownStart(Text, ShownMessageLength);
+    Shown = fontMetrics().elidedText(start, Qt::ElideMiddle, std::max(0, width() - 2));
+    setToolTip(Shown == Text ? QString() : ShownStart(Text, ShownTextLength * 4));
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Plainlabel.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDialogButtonBox>
@@ -176,4 +177,35 @@ TEST(ExecDialog, AScriptFillsTheDialogAndItsResultBecomesTheDialogsResult)
     EXPECT_EQ(ExecDialog(dialog), QDialog::Rejected);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(dialogs.Dialogs, (std::vector<QString>{"TwinTest", "TwinTest"}));
+}
+
+// A box lays out every character it is handed: a message that names something of millions of
+// characters (a device's name read from a file) shows its start, so the box comes up at once.
+TEST(MessageBox, TheQtBoxShowsTheStartOfAVeryLongMessage)
+{
+    TScriptedDialogs dialogs;
+    TQtMessageBoxes qt;
+    QString text, title;
+    dialogs.RunDialog([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            text = box->text();
+            title = box->windowTitle();
+        }
+        return int(QMessageBox::Ok);
+    });
+    const QString name(5000000, QLatin1Char('n'));
+    ShowErrorBox(nullptr, QStringLiteral("Could not connect to ") + name + QStringLiteral("!"), name);
+    EXPECT_EQ(text.size(), ShownMessageLength + 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Could not connect to nnn")));
+    EXPECT_EQ(text.back(), QChar(0x2026));
+    EXPECT_EQ(title.size(), ShownTextLength + 1);
+    // A message of a usual length shows whole.
+    const QString lines = QStringLiteral("problem line\n").repeated(1000);
+    dialogs.RunDialog([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            text = box->text();
+        return int(QMessageBox::Ok);
+    });
+    ShowErrorBox(nullptr, lines, QStringLiteral("Error"));
+    EXPECT_EQ(text, lines);
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/Plainlabel.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,7 +50,8 @@ QMessageBox::Icon QtIcon(TMsgIcon icon)
 
 TMsgResult QtMessageBox(QWidget* parent, const TMessageBoxRequest& request)
 {
-    QMessageBox box(QtIcon(request.Icon), request.Caption, request.Text, QMessageBox::NoButton, parent);
+    QMessageBox box(QtIcon(request.Icon), ShownStart(request.Caption, ShownTextLength), ShownStart(request.Text, ShownMessageLength),
+                    QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     if (request.SelectableText)
         box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

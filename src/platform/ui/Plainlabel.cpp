@@ -22,16 +22,21 @@ bool BreaksNameLine(QChar c)
            || c == QChar::ParagraphSeparator;
 }
 
+QString ShownStart(const QString& text, qsizetype most)
+{
+    if (text.size() <= most)
+        return text;
+    // A character outside the Basic Multilingual Plane is not split into half a pair.
+    const qsizetype length = text.at(most - 1).isHighSurrogate() ? most - 1 : most;
+    return text.first(length) + QChar(0x2026);
+}
+
 QString OneLineText(const QString& text)
 {
-    const bool cut = text.size() > ShownTextLength;
-    // A character outside the Basic Multilingual Plane is not split into half a pair.
-    const qsizetype length = cut && text.at(ShownTextLength - 1).isHighSurrogate() ? ShownTextLength - 1 : ShownTextLength;
     // Most names are short and have nothing to replace: they are handed back without a copy.
-    QString shown = cut ? text.first(length) : text;
-    if (std::any_of(shown.cbegin(), shown.cend(), BreaksNameLine))
-        std::replace_if(shown.begin(), shown.end(), BreaksNameLine, QChar(u' '));
-    if (cut)
-        shown += QChar(0x2026);
+    QString shown = ShownStart(text, ShownTextLength);
+    const qsizetype cut = shown.size() == text.size() ? shown.size() : shown.size() - 1;
+    if (std::any_of(shown.cbegin(), shown.cbegin() + cut, BreaksNameLine))
+        std::replace_if(shown.begin(), shown.begin() + cut, BreaksNameLine, QChar(u' '));
     return shown;
 }

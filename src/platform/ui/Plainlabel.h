@@ -20,5 +20,12 @@ QLabel* PlainTextLabel(const QString& text = QString(), QWidget* parent = nullpt
 // took hundreds of megabytes and seconds). Only the part shown is read and copied, so a row costs
 // the same whatever the length of its name. Only what the row shows: the name keeps its characters.
 inline constexpr qsizetype ShownTextLength = 256;
+// The text, or its first `most` characters and an ellipsis where it is longer: what a box or a
+// bar that lays out every character it is handed is given of a text that may hold a name of any
+// length.
+QString ShownStart(const QString& text, qsizetype most);
+// What a message box shows at the most: many lines of a problem list, never a name of millions of
+// characters, which a box would take seconds to lay out.
+inline constexpr qsizetype ShownMessageLength = 16384;
 bool BreaksNameLine(QChar c);
 QString OneLineText(const QString& text);
