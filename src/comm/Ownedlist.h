@@ -33,6 +33,8 @@ public:
     TOwnedList& operator=(const TOwnedList&) = delete;
 
     int Count() const { return int(Items.size()); }
+    // The item pointers the list has room for (what its own storage takes, for ModelBytes).
+    size_t Room() const { return Items.capacity(); }
     int32_t Capacity() const { return Limit; }
     bool Full() const { return Count() >= Limit; }
     // Raises the list's message when no further item fits.

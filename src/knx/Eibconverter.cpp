@@ -93,6 +93,61 @@ private:
 
 } // namespace
 
+// ---- TAddressNames --------------------------------------------------------------------------
+
+QString TAddressNames::operator[](int k) const
+{
+    Q_ASSERT(k >= 0 && k < Count);
+    return k < Given.size() && !Given[k].isNull() ? Given[k] : DefaultName(k);
+}
+
+bool TAddressNames::contains(const QString& name) const
+{
+    for (int k = 0; k < Count; ++k)
+        if ((*this)[k] == name)
+            return true;
+    return false;
+}
+
+TAddressNames::operator QStringList() const
+{
+    QStringList names;
+    names.reserve(Count);
+    for (int k = 0; k < Count; ++k)
+        names << (*this)[k];
+    return names;
+}
+
+bool operator==(const TAddressNames& names, const QStringList& list)
+{
+    if (names.size() != list.size())
+        return false;
+    for (int k = 0; k < names.size(); ++k)
+        if (names[k] != list[k])
+            return false;
+    return true;
+}
+
+void TAddressNames::Resize(int n)
+{
+    Count = n;
+    if (Given.size() > n)
+        Given.resize(n);
+    while (!Given.isEmpty() && Given.last().isNull())
+        Given.removeLast();
+}
+
+void TAddressNames::Set(int k, const QString& name)
+{
+    Q_ASSERT(k >= 0 && k < Count);
+    if (Given.size() <= k)
+        Given.resize(k + 1);
+    // A null text stands for "not given": an empty name is kept as the empty text it is.
+    Given[k] = name.isNull() ? QStringLiteral("") : name;
+}
+
+qint64 TAddressNames::HeapBytes() const { return ::HeapBytes(Given); }
+
 // ---- TEibGroup -----------------------------------------------------------------------------
 
 std::span<const TEibDatatype> TEibGroup::Datatypes()
@@ -143,7 +198,7 @@ const TEibDatatype& TEibGroup::Row() const
 
 qint64 TEibGroup::ModelBytes() const
 {
-    return HeapBlock(sizeof(TEibGroup)) + NodeBytes() + HeapBytes(Caption) + HeapBytes(AddressNames);
+    return HeapBlock(sizeof(TEibGroup)) + NodeBytes() + HeapBytes(Caption) + AddressNames.HeapBytes();
 }
 
 void TEibGroup::SetCaption(const QString& text)
@@ -163,8 +218,8 @@ void TEibGroup::CheckCount(int n) const
 void TEibGroup::AddAddress(const QString& name)
 {
     CheckCount(Count + 1);
-    AddressNames.resize(Count);
-    AddressNames << name;
+    AddressNames.Resize(Count + 1);
+    AddressNames.Set(Count, name);
     ++Count;
 }
 
@@ -172,17 +227,14 @@ void TEibGroup::SetCount(int n)
 {
     CheckCount(n);
     Count = uint16_t(n);
-    while (AddressNames.size() < n)
-        AddressNames << QStringLiteral("Group address %1").arg(AddressNames.size() + 1);
-    while (AddressNames.size() > n)
-        AddressNames.removeLast();
+    AddressNames.Resize(n);
 }
 
 void TEibGroup::SetAddressName(int index, const QString& text)
 {
     if (index < 0 || index >= Count)
         throw Exception(QStringLiteral("!"));
-    AddressNames[index] = text;
+    AddressNames.Set(index, text);
 }
 
 QString TEibGroup::GetAddressName(int index) const
@@ -480,8 +532,11 @@ void TEibConverter::LoadFromXML(const TXmlElement& element)
     ModbusAddress = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255));
     EibPhysicalAddress = uint16_t(XmlInteger(element, QStringLiteral("eib_phy_adr"), 0, 0xFFFF));
     ForEachChildElement(element, [&](const TXmlElement& child) {
-        if (child.tagName() == QLatin1String("group"))
-            Groups.AddGroup(TreeNode)->LoadFromXML(child);
+        if (child.tagName() == QLatin1String("group")) {
+            TEibGroup* group = Groups.AddGroup(TreeNode);
+            group->LoadFromXML(child);
+            ChargeModel(child, group->ModelBytes());
+        }
     });
 }
 
@@ -494,6 +549,11 @@ void TEibConverter::GetInfoText(QStringList& lines)
           << QStringLiteral("Eib physical address: ") + PhysicalAddressToStr()
           << QStringLiteral("Modbus registers: %1 / 32768").arg(Groups.RegisterTotal)
           << QStringLiteral("Memory: %1 / 32768 Byte").arg(Groups.StorageTotal);
+}
+
+qint64 TEibConverter::ModelBytes() const
+{
+    return ConverterBytes(sizeof(*this)) + HeapBlock(qint64(Groups.Room() * sizeof(void*)));
 }
 
 void TEibConverter::SetupValueGrid(TStringGrid& grid, bool header)

@@ -21,6 +21,33 @@ struct TEibDatatype {
     uint8_t ValueType;     // TValueDatatype of the value the gateway presents; 255 none
 };
 
+// The names of a group's addresses: `size()` of them, each either given (by the file, an import
+// or the page) or the default "Group address <k>". Only the given ones are kept: a group of 256
+// addresses read from an element without names holds no name at all, and a default is made when
+// it is read. Read like the list of every name.
+class TAddressNames {
+public:
+    int size() const { return Count; }
+    // Name k (0..size()-1).
+    QString operator[](int k) const;
+    QString last() const { return (*this)[Count - 1]; }
+    bool contains(const QString& name) const;
+    operator QStringList() const;
+    friend bool operator==(const TAddressNames& names, const QStringList& list);
+    static QString DefaultName(int k) { return QStringLiteral("Group address %1").arg(k + 1); }
+
+    // n names: those from n on are dropped, the new ones read their defaults.
+    void Resize(int n);
+    // Name k (0..size()-1) given as `name`, an empty one too.
+    void Set(int k, const QString& name);
+    qint64 HeapBytes() const;
+
+private:
+    int Count = 0;
+    // Names 0..Given.size()-1 as given; a null string where none is.
+    QStringList Given;
+};
+
 // A run of consecutive group addresses that share one datatype; every address has a name. Shown
 // as a level-2 node of the project tree: the node's object is the group; the group keeps the
 // link to its node and clears the node's object when it goes.
@@ -35,7 +62,7 @@ public:
     uint8_t Datatype = 0;        // index into Datatypes(), 0..14
     uint16_t StartAddress = 0;   // first group address
     uint16_t Count = 0;          // number of addresses, 0..256
-    QStringList AddressNames;    // exactly Count names
+    TAddressNames AddressNames;  // exactly Count names
     int32_t RegisterOffset = -1; // 0-based holding register of the first value; -1 before allotment
     int32_t StorageOffset = -1;  // byte offset in the gateway's storage; -1 before allotment
 
@@ -163,6 +190,8 @@ public:
     // Creates each group with its node under this converter's node.
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
+    // The converter with its list of groups, not the groups (each says what it holds).
+    qint64 ModelBytes() const override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     int GetRegisterCount() override;
     void ReadValues(TStringGrid& grid) override;

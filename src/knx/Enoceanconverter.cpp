@@ -6,6 +6,7 @@
 #include "knx/Knxfamily.h"
 #include "platform/Sleep.h"
 #include "platform/Exception.h"
+#include "platform/Modelbudget.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -95,8 +97,7 @@ void TENOCEANConverter::Assign(const TSerialPort& source)
         const auto& gateway = static_cast<const TENOCEANConverter&>(source);
         DeviceSettings.Assign(gateway.DeviceSettings);
         EntryCount = gateway.EntryCount;
-        for (int i = 0; i < EntryCount; ++i)
-            Entries[size_t(i)] = gateway.Entries[size_t(i)];
+        Entries.CopyRows(gateway.Entries, size_t(EntryCount));
     }
     TBaseConverter::Assign(source);
 }
@@ -107,7 +108,7 @@ int TENOCEANConverter::WriteEntryValue(int i, const QString& text)
 {
     if (i < 0 || i >= EntryCount)
         return -1;
-    const ENOCEANConfigStruct& e = Entries[size_t(i)];
+    const ENOCEANConfigStruct& e = std::as_const(Entries)[size_t(i)];
     if (e.ENOCEANDirection != 2)
         return -2;
     if (e.MODBUSDataType < 1 || e.MODBUSDataType > 10)
@@ -244,7 +245,7 @@ void TENOCEANConverter::DownloadConfig()
     if (model.LongWaits)
         entryStep.WaitMs = EntryLongWaitMs;
     dialogue.SendRecords(entryStep, std::clamp(EntryCount, 0, MaxEntryCount),
-                         [&](int i) { return EntryLine(Entries[size_t(i)]); },
+                         [&](int i) { return EntryLine(std::as_const(Entries)[size_t(i)]); },
                          [&](int progress) { DoStatus(progressText, progress); });
     dialogue.Run(ResetStep);
     Sleep(ResetPauseMs);
@@ -298,7 +299,7 @@ void TENOCEANConverter::SaveToXML(TXmlWriter& element)
     element.writeAttribute(QStringLiteral("enocean_config_max"), QString::number(MaxEntryCount));
     element.writeAttribute(QStringLiteral("enocean_config_size"), QString::number(EntryCount));
     for (int i = 0; i < EntryCount; ++i) {
-        const ENOCEANConfigStruct& e = Entries[size_t(i)];
+        const ENOCEANConfigStruct& e = std::as_const(Entries)[size_t(i)];
         element.writeStartElement(QStringLiteral("ENOCEAN"));
         element.writeAttribute(QStringLiteral("index"), QString::number(i));
         element.writeAttribute(QStringLiteral("MODBUSRegister"), QString::number(e.MODBUSRegister));
@@ -331,7 +332,7 @@ void TENOCEANConverter::LoadFromXML(const TXmlElement& element)
     SetModbusTwoStopBits(uint8_t(XmlIntegerOr(element, QStringLiteral("stops"), 0)));
     EntryCount = int32_t(XmlInteger(element, QStringLiteral("enocean_config_size"), 0, MaxEntryCount));
     auto unsigned16 = [](const TXmlElement& e, const char* name) {
-        return uint16_t(XmlInteger(e, QString::fromLatin1(name), 0, 0xFFFF));
+        return uint16_t(XmlInteger(e, QLatin1String(name), 0, 0xFFFF));
     };
     ForEachChildElement(element, [&](const TXmlElement& child) {
         ENOCEANConfigStruct& e = Entries[size_t(XmlInteger(child, QStringLiteral("index"), 0, MaxEntryCount - 1))];
@@ -365,7 +366,7 @@ void TENOCEANConverter::GetInfoText(QStringList& lines)
           << QStringLiteral("ENOCEAN config size: %1").arg(EntryCount)
           << QString();
     for (int i = 0; i < EntryCount; ++i) {
-        const ENOCEANConfigStruct& e = Entries[size_t(i)];
+        const ENOCEANConfigStruct& e = std::as_const(Entries)[size_t(i)];
         lines << e.Comment
               << QStringLiteral("ENOCEAN[%1]=R:4x%2,MB DT:%3,I:%4,F:%5")
                      .arg(i).arg(e.MODBUSRegister + 1).arg(ModbusDatatypeToStr(e.MODBUSDataType))
@@ -381,6 +382,11 @@ void TENOCEANConverter::GetInfoText(QStringList& lines)
                      .arg(e.ENOCEANEnumValue)
               << QString();
     }
+}
+
+qint64 TENOCEANConverter::ModelBytes() const
+{
+    return ConverterBytes(sizeof(*this)) + HeapBytes(Title) + Entries.HeapBytes();
 }
 
 void TENOCEANConverter::SetupValueGrid(TStringGrid& grid, bool header)

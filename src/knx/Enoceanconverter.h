@@ -40,7 +40,7 @@ public:
     uint8_t& ModbusParity = DeviceSettings.Parity;        // 0 none, 1 even, 2 odd
     uint8_t& ModbusTwoStopBits = DeviceSettings.StopBits; // 0 one, 1 two
     QString Title;
-    std::array<ENOCEANConfigStruct, MaxEntryCount> Entries{};
+    TRowTable<ENOCEANConfigStruct, MaxEntryCount> Entries;
     int32_t EntryCount = 0;
 
     static constexpr int MaxEntries() { return MaxEntryCount; }
@@ -101,6 +101,7 @@ public:
     void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
+    qint64 ModelBytes() const override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     // Column 4 gets its header "Current value"; nothing is read here (the page shows the values).
     void ReadValues(TStringGrid& grid) override;

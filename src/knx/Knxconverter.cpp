@@ -6,6 +6,7 @@
 #include "platform/Sleep.h"
 #include "comm/Valuegrid.h"
 #include "platform/Exception.h"
+#include "platform/Modelbudget.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -19,6 +20,7 @@
 #include <bit>
 #include <QRegularExpression>
 #include <typeinfo>
+#include <utility>
 
 // ---- shared helpers ------------------------------------------------------------------------
 
@@ -323,7 +325,7 @@ int TKNXConverter::WriteEntryValue(int i, const QString& text)
 {
     if (i < 0 || i >= EntryCount)
         return -1;
-    const KNXConfigStruct& e = Entries[size_t(i)];
+    const KNXConfigStruct& e = std::as_const(Entries)[size_t(i)];
     if (e.KNXDirection != 2 && e.KNXDirection != 3)
         return -2;
     if (e.MODBUSDatatype < 1 || e.MODBUSDatatype > 10)
@@ -378,8 +380,7 @@ void TKNXConverter::Assign(const TSerialPort& source)
         const auto& knx = static_cast<const TKNXConverter&>(source);
         DeviceSettings.Assign(knx.DeviceSettings);
         EntryCount = knx.EntryCount;
-        for (int i = 0; i < EntryCount; ++i)
-            Entries[size_t(i)] = knx.Entries[size_t(i)];
+        Entries.CopyRows(knx.Entries, size_t(EntryCount));
     }
     TBaseConverter::Assign(source);
 }
@@ -582,7 +583,7 @@ void TKNXConverter::DownloadConfig()
     DoStatus(progressText, 100);
     Sleep(BeforeRecordsMs);
     dialogue.SendRecords(KnxEntryStep, std::clamp(EntryCount, 0, MaxEntryCount),
-                         [&](int i) { return EntryLine(Entries[size_t(i)]); },
+                         [&](int i) { return EntryLine(std::as_const(Entries)[size_t(i)]); },
                          [&](int progress) { DoStatus(progressText, progress); });
     dialogue.Run(KnxResetStep);
     Sleep(ResetPauseMs);
@@ -634,7 +635,7 @@ void TKNXConverter::SaveToXML(TXmlWriter& element)
     element.writeAttribute(QStringLiteral("knx_config_max"), QString::number(MaxEntryCount));
     element.writeAttribute(QStringLiteral("knx_config_size"), QString::number(EntryCount));
     for (int i = 0; i < EntryCount; ++i) {
-        const KNXConfigStruct& e = Entries[size_t(i)];
+        const KNXConfigStruct& e = std::as_const(Entries)[size_t(i)];
         element.writeStartElement(QStringLiteral("KNX"));
         element.writeAttribute(QStringLiteral("index"), QString::number(i));
         element.writeAttribute(QStringLiteral("MODBUSRegister"), QString::number(e.MODBUSRegister));
@@ -682,7 +683,7 @@ void TKNXConverter::GetInfoText(QStringList& lines)
           << QStringLiteral("KNX config size: %1").arg(EntryCount)
           << QString();
     for (int i = 0; i < EntryCount; ++i) {
-        const KNXConfigStruct& e = Entries[size_t(i)];
+        const KNXConfigStruct& e = std::as_const(Entries)[size_t(i)];
         lines << e.Comment
               << QStringLiteral("KNX[%1]=R:4x%2,MB DT:%3,I:%4,KNX G:%5,KNX DT:%6,KNX D:%7,F:%8")
                      .arg(i).arg(e.MODBUSRegister + 1)
@@ -690,6 +691,11 @@ void TKNXConverter::GetInfoText(QStringList& lines)
                      .arg(GroupAddressToStr(e.KNXGroup), KnxDatatypeToStr(e.KNXDatatype),
                           KnxDirectionToStr(e.KNXDirection), ReportFloatText(e.Factor));
     }
+}
+
+qint64 TKNXConverter::ModelBytes() const
+{
+    return ConverterBytes(sizeof(*this)) + HeapBytes(Title) + Entries.HeapBytes();
 }
 
 void TKNXConverter::SetupValueGrid(TStringGrid& grid, bool header)

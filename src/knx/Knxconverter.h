@@ -2,6 +2,7 @@
 
 #include "comm/Baseconverter.h"
 #include "comm/Devicesettings.h"
+#include "knx/Knxtable.h"
 #include "platform/Lookup.h"
 
 #include <QString>
@@ -94,31 +95,6 @@ std::vector<uint16_t> GatewayValueRegisters(int modbusDatatype, const QString& t
 // register <firstRegister + 1>!" when the write fails.
 void WriteGatewayValue(TBaseConverter& converter, int firstRegister, const std::vector<uint16_t>& words);
 
-// Gives row i of a mapping table of `count` used rows its defaults (fill(row)) and appends it
-// when i == count. Returns i, or -1 (nothing changed) when i lies beyond the table's end or the
-// table is full.
-template <class T, size_t N, class TFill>
-int InitTableRow(std::array<T, N>& rows, int32_t& count, int i, TFill fill)
-{
-    if (i < 0 || i > count || count >= int32_t(N))
-        return -1;
-    fill(rows[size_t(i)]);
-    if (i == count)
-        ++count;
-    return i;
-}
-
-// Removes row i of a mapping table of `count` used rows and closes the gap; the slot that falls
-// out of use keeps its old content. Returns the new count (unchanged for an index outside).
-template <class T, size_t N> int DeleteTableRow(std::array<T, N>& rows, int32_t& count, int i)
-{
-    if (i < 0 || i >= count)
-        return count;
-    for (int k = i; k < count - 1; ++k)
-        rows[size_t(k)] = rows[size_t(k + 1)];
-    return --count;
-}
-
 // One row of the KNX gateway's mapping table.
 struct KNXConfigStruct {
     int32_t MODBUSRegister = 0;  // 0-based first holding register of the value
@@ -150,7 +126,7 @@ public:
     uint8_t& ModbusTwoStopBits = DeviceSettings.StopBits; // 0 one, 1 two
     int32_t KnxPhysicalAddress = 0xFFFF; // area << 12 | line << 8 | device; 0xFFFF = not set
     QString Title;                  // model name for the progress texts; set by the shell only
-    std::array<KNXConfigStruct, MaxEntryCount> Entries{};
+    TRowTable<KNXConfigStruct, MaxEntryCount> Entries;
     int32_t EntryCount = 0;
 
     static constexpr int MaxEntries() { return MaxEntryCount; }
@@ -242,6 +218,7 @@ public:
     // names (0..149); other values are refused.
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
+    qint64 ModelBytes() const override;
     // No value rows and no live values: the KNX gateway's page shows them.
     void SetupValueGrid(TStringGrid& grid, bool header) override;
 };

@@ -8,10 +8,12 @@
 #include "knx/Knxfamily.h"
 #include "platform/Sleep.h"
 #include "platform/Exception.h"
+#include "platform/Modelbudget.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
 
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -164,11 +166,9 @@ void TKNXMBMASTERConverter::Assign(const TSerialPort& source)
         SetMasterAddress(gateway.MasterAddress);
         DeviceSettings.Assign(gateway.DeviceSettings);
         KnxEntryCount = gateway.KnxEntryCount;
-        for (int i = 0; i < KnxEntryCount; ++i)
-            KnxEntries[size_t(i)] = gateway.KnxEntries[size_t(i)];
+        KnxEntries.CopyRows(gateway.KnxEntries, size_t(KnxEntryCount));
         PollEntryCount = gateway.PollEntryCount;
-        for (int i = 0; i < PollEntryCount; ++i)
-            PollEntries[size_t(i)] = gateway.PollEntries[size_t(i)];
+        PollEntries.CopyRows(gateway.PollEntries, size_t(PollEntryCount));
     }
     TBaseConverter::Assign(source);
 }
@@ -177,7 +177,7 @@ int TKNXMBMASTERConverter::WriteEntryValue(int i, const QString& text)
 {
     if (i < 0 || i >= KnxEntryCount)
         return -1;
-    const KNXMBMASTERConfigStruct& e = KnxEntries[size_t(i)];
+    const KNXMBMASTERConfigStruct& e = std::as_const(KnxEntries)[size_t(i)];
     if (e.KNXDirection != 2 && e.KNXDirection != 3)
         return -2;
     if (e.MODBUSDatatype < 2 || e.MODBUSDatatype > 11)
@@ -353,12 +353,12 @@ void TKNXMBMASTERConverter::DownloadConfig()
     status("Downloading data to ", 100);
     Sleep(BeforeRecordsMs);
     dialogue.SendRecords(EntryStep, std::clamp(KnxEntryCount, 0, MaxEntryCount),
-                         [&](int i) { return EntryLine(KnxEntries[size_t(i)]); },
+                         [&](int i) { return EntryLine(std::as_const(KnxEntries)[size_t(i)]); },
                          [&](int progress) { status("Downloading KNX config data to ", progress); });
     status("Downloading MODBUS poll data to ", 100);
     Sleep(BeforeRecordsMs);
     dialogue.SendRecords(PollStep, std::clamp(PollEntryCount, 0, MaxEntryCount),
-                         [&](int i) { return PollLine(PollEntries[size_t(i)]); },
+                         [&](int i) { return PollLine(std::as_const(PollEntries)[size_t(i)]); },
                          [&](int progress) { status("Downloading MODBUS poll config data to ", progress); });
     dialogue.Run(ResetStep);
     Sleep(ResetPauseMs);
@@ -395,9 +395,11 @@ void TKNXMBMASTERConverter::UploadConfig()
     SetModbusParity(image->Settings.Parity);
     SetModbusTwoStopBits(image->Settings.StopBits);
     KnxPhysicalAddress = uint32_t(image->PhysicalAddress);
-    std::copy_n(image->KnxEntries.begin(), entries, KnxEntries.begin());
+    for (int i = 0; i < entries; ++i)
+        KnxEntries[size_t(i)] = image->KnxEntries[size_t(i)];
     KnxEntryCount = entries;
-    std::copy_n(image->PollEntries.begin(), polls, PollEntries.begin());
+    for (int i = 0; i < polls; ++i)
+        PollEntries[size_t(i)] = image->PollEntries[size_t(i)];
     PollEntryCount = polls;
     DoStatus(QStringLiteral("SUCCESS in uploading poll config from ") + Title + QStringLiteral(" converter"), 1000);
 }
@@ -418,7 +420,7 @@ void TKNXMBMASTERConverter::SaveToXML(TXmlWriter& element)
     element.writeAttribute(QStringLiteral("knx_poll_config_max"), QString::number(MaxEntryCount));
     element.writeAttribute(QStringLiteral("knx_poll_config_size"), QString::number(PollEntryCount));
     for (int i = 0; i < KnxEntryCount; ++i) {
-        const KNXMBMASTERConfigStruct& e = KnxEntries[size_t(i)];
+        const KNXMBMASTERConfigStruct& e = std::as_const(KnxEntries)[size_t(i)];
         element.writeStartElement(QStringLiteral("KNX"));
         element.writeAttribute(QStringLiteral("index"), QString::number(i));
         element.writeAttribute(QStringLiteral("MODBUSUnitID"), QString::number(e.MODBUSUnitID));
@@ -434,7 +436,7 @@ void TKNXMBMASTERConverter::SaveToXML(TXmlWriter& element)
         element.writeEndElement();
     }
     for (int i = 0; i < PollEntryCount; ++i) {
-        const KNXMBMASTERPollConfigStruct& e = PollEntries[size_t(i)];
+        const KNXMBMASTERPollConfigStruct& e = std::as_const(PollEntries)[size_t(i)];
         element.writeStartElement(QStringLiteral("POLL"));
         element.writeAttribute(QStringLiteral("index"), QString::number(i));
         element.writeAttribute(QStringLiteral("UnitID"), QString::number(e.UnitID));
@@ -454,7 +456,7 @@ void TKNXMBMASTERConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
     auto int32 = [](const TXmlElement& e, const char* name) {
-        return int32_t(XmlInteger(e, QString::fromLatin1(name), INT32_MIN, INT32_MAX));
+        return int32_t(XmlInteger(e, QLatin1String(name), INT32_MIN, INT32_MAX));
     };
     SetMasterAddress(uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255)));
     SetModbusBaudCode(uint8_t(XmlInteger(element, QStringLiteral("modbus_br"), 0, 255)));
@@ -507,7 +509,7 @@ void TKNXMBMASTERConverter::GetInfoText(QStringList& lines)
           << QString()
           << Rule68 << QStringLiteral("KNX-MODBUS mapping:") << Rule68 << QString();
     for (int i = 0; i < KnxEntryCount; ++i) {
-        const KNXMBMASTERConfigStruct& e = KnxEntries[size_t(i)];
+        const KNXMBMASTERConfigStruct& e = std::as_const(KnxEntries)[size_t(i)];
         lines << Line68 << e.Comment
               << QStringLiteral("KNX[%1]=ID:%2,Register:%3,MB Datatype:%4,KNX Group:%5,KNX Datatype:%6")
                      .arg(i).arg(e.MODBUSUnitID).arg(e.MODBUSRegister + 1)
@@ -519,13 +521,18 @@ void TKNXMBMASTERConverter::GetInfoText(QStringList& lines)
     }
     lines << QString() << Rule68 << QStringLiteral("MODBUS communcation:") << Rule68 << QString();
     for (int j = 0; j < PollEntryCount; ++j) {
-        const KNXMBMASTERPollConfigStruct& e = PollEntries[size_t(j)];
+        const KNXMBMASTERPollConfigStruct& e = std::as_const(PollEntries)[size_t(j)];
         lines << Line68 << e.Comment
               << QStringLiteral("POLL[%1]=ID:%2,TRG:%3,CMD:%4").arg(j).arg(e.UnitID)
                      .arg(TriggerToStr(e.Trigger), CommandToStr(e.Command))
               << QStringLiteral("    Start:%1,Length:%2,Timeout:%3,Repeats:%4,Pause:%5")
                      .arg(e.Start).arg(e.Length).arg(e.Timeout).arg(e.Repeats).arg(e.Pause);
     }
+}
+
+qint64 TKNXMBMASTERConverter::ModelBytes() const
+{
+    return ConverterBytes(sizeof(*this)) + HeapBytes(Title) + KnxEntries.HeapBytes() + PollEntries.HeapBytes();
 }
 
 void TKNXMBMASTERConverter::SetupValueGrid(TStringGrid& grid, bool header)

@@ -46,8 +46,8 @@ public:
     uint8_t& ModbusTwoStopBits = DeviceSettings.StopBits; // 0 one, 1 two
     uint32_t KnxPhysicalAddress = 0xFFFF; // 0xFFFF = unset
     QString Title;
-    std::array<KNXMBMASTERConfigStruct, MaxEntryCount> KnxEntries{};
-    std::array<KNXMBMASTERPollConfigStruct, MaxEntryCount> PollEntries{};
+    TRowTable<KNXMBMASTERConfigStruct, MaxEntryCount> KnxEntries;
+    TRowTable<KNXMBMASTERPollConfigStruct, MaxEntryCount> PollEntries;
     int32_t KnxEntryCount = 0;
     int32_t PollEntryCount = 0;
 
@@ -119,5 +119,6 @@ public:
     void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
+    qint64 ModelBytes() const override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
 };

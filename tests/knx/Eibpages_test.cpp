@@ -30,10 +30,12 @@
 #include "knx/Eibconverter.h"
 #include "knx/ui/Eibimportdialog.h"
 #include "knx/ui/Eibpage.h"
+#include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "platform/Registry.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmlvalues.h"
+#include "support/ProgramRun.h"
 #include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
@@ -481,6 +483,67 @@ TEST_F(EibPages, GroupPageEditsStartCountAndNames)
     EXPECT_FALSE(group->AddressNames.contains("Lost"));
     EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
     EXPECT_EQ(GroupPage->txtEibGroupAdrName->text(), "Lost");
+}
+
+// ---- the address grid in both programs: names on one line --------------------------------------------
+
+namespace {
+
+struct TProgram {
+    const char* Name;
+    const TEditionProfile& (*Profile)();
+};
+const TProgram Programs[] = {{"Brimlet2025", &Edition2025}, {"Brimlet2020", &Edition2020}};
+
+class EibImportGrid : public TTemporaryProgramRun {
+protected:
+    void TearDown() override { StopProgram(); }
+};
+
+} // namespace
+
+// A name of the export with a tab, a line separator and a next-line character, longer than its
+// column: the grid shows it on one line, each of them a blank, its row as high as a row of one
+// word, and the import takes the name as the file has it.
+TEST_F(EibImportGrid, ANameShowsOnOneLineAndImportsAsItIs)
+{
+    const QString real = QStringLiteral("Kitchen\tceiling\u2028light\u0085east wall above the sink and the window seat");
+    for (const TProgram& program : Programs) {
+        SCOPED_TRACE(program.Name);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(program.Name));
+        TScopedEdition edition(program.Profile());
+        TScriptedDialogs dialogs;
+        TwinEibImport importDialog;
+        winEibImport = &importDialog;
+        auto window = std::make_unique<TwinMain>(QStringList{});
+        auto* gateway = dynamic_cast<TEibConverter*>(window->ProjectTree->AddDevice(5));
+        ASSERT_NE(gateway, nullptr);
+        window->ProjectTree->Select(gateway->GetTreeNode());
+        auto* page = dynamic_cast<TEibPage*>(window->FamilyPageOf(*gateway));
+        ASSERT_NE(page, nullptr);
+
+        dialogs.ChooseFile(Fixture("break-names.csv"));
+        dialogs.RunDialog([&](QDialog& dialog) {
+            TwinEibImport& d = Opened(dialog);
+            QTableWidget* grid = d.GroupAddressGrid;
+            EXPECT_EQ(Cell(grid, 0, 2), "Kitchen ceiling light east wall above the sink and the window seat");
+            EXPECT_EQ(Cell(grid, 1, 2), "Hall");
+            EXPECT_LT(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance(Cell(grid, 0, 2)));
+            EXPECT_FALSE(grid->wordWrap());
+            // The height the grid's rows need at their columns' widths: one line for either name.
+            const QAbstractItemView* view = grid;
+            EXPECT_EQ(view->sizeHintForRow(0), view->sizeHintForRow(1));
+            QTest::mouseClick(d.btnImport, Qt::LeftButton);
+            return d.result();
+        });
+        page->actEibImport->trigger();
+        ASSERT_EQ(gateway->Groups.Count(), 1);
+        EXPECT_EQ(gateway->Groups.Get(0)->GetAddressName(0), real);
+        EXPECT_EQ(gateway->Groups.Get(0)->GetAddressName(1), "Hall");
+        window.reset();
+        winEibImport = nullptr;
+        StopProgram();
+    }
 }
 
 // ---- screenshots: the dialog and the pages as a user sees them ---------------------------------------

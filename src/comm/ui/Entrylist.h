@@ -110,10 +110,11 @@ inline constexpr char UploadConfigTag[] = "Uploading configuration";
 
 // ---- the command shapes the mapping lists share ----------------------------------------------
 
-// A table of a converter as the list commands see it: its entries and its used count. The
-// converter's own InitEntry gives a new entry its defaults (it may refuse with a negative result).
-template <class TEntry, size_t N> struct TEntryTable {
-    std::array<TEntry, N>& Entries;
+// A table of a converter as the list commands see it: its entries (N rows indexed as an array's)
+// and its used count. The converter's own InitEntry gives a new entry its defaults (it may refuse
+// with a negative result).
+template <class TEntry, size_t N, class TRows = std::array<TEntry, N>> struct TEntryTable {
+    TRows& Entries;
     int32_t& Count;
     std::function<int(int)> Init;
     static constexpr int Capacity() { return int(N); }
@@ -124,8 +125,8 @@ template <class TEntry, size_t N> struct TEntryTable {
 // defaults Init gives it relative to the one before; `fits(p)` may stop the walk (with its own
 // message) before the entry behind p is made. A full table takes nothing more. The caller fills
 // the page anew afterwards.
-template <class TEntry, size_t N>
-void InsertBehindSelected(TEntryTable<TEntry, N> table, const std::vector<int>& selected, const std::function<bool(int p)>& fits)
+template <class TEntry, size_t N, class TRows>
+void InsertBehindSelected(TEntryTable<TEntry, N, TRows> table, const std::vector<int>& selected, const std::function<bool(int p)>& fits)
 {
     for (auto p = selected.rbegin(); p != selected.rend(); ++p) {
         if (table.Full() || *p >= table.Count || !fits(*p))
@@ -147,8 +148,8 @@ void InsertBehindSelected(TEntryTable<TEntry, N> table, const std::vector<int>& 
 }
 
 // Appends `entry` with its row when the table has room; false when it is full.
-template <class TEntry, size_t N>
-bool AppendEntry(TEntryTable<TEntry, N> table, TEntryList& list, const TEntry& entry, const std::function<QStringList(int)>& rowTexts)
+template <class TEntry, size_t N, class TRows>
+bool AppendEntry(TEntryTable<TEntry, N, TRows> table, TEntryList& list, const TEntry& entry, const std::function<QStringList(int)>& rowTexts)
 {
     if (table.Full())
         return false;
@@ -161,8 +162,8 @@ bool AppendEntry(TEntryTable<TEntry, N> table, TEntryList& list, const TEntry& e
 
 // "Copy entry...": a copy of each selected entry at the table's end, made by `adjust` from its
 // source (false: the walk stops there, adjust said why). Stripes are set anew.
-template <class TEntry, size_t N>
-void AppendCopies(TEntryTable<TEntry, N> table, TEntryList& list, const std::vector<int>& selected,
+template <class TEntry, size_t N, class TRows>
+void AppendCopies(TEntryTable<TEntry, N, TRows> table, TEntryList& list, const std::vector<int>& selected,
                   const std::function<bool(TEntry& copy, int source)>& adjust, const std::function<QStringList(int)>& rowTexts)
 {
     for (int p : selected) {
@@ -176,8 +177,8 @@ void AppendCopies(TEntryTable<TEntry, N> table, TEntryList& list, const std::vec
 }
 
 // "Copy to clipboard": the holder's table receives the selected entries in row order.
-template <class TEntry, size_t N>
-void CopyToClipboard(TEntryTable<TEntry, N> table, TEntryTable<TEntry, N> holder, const std::vector<int>& selected)
+template <class TEntry, size_t N, class TRows>
+void CopyToClipboard(TEntryTable<TEntry, N, TRows> table, TEntryTable<TEntry, N, TRows> holder, const std::vector<int>& selected)
 {
     holder.Count = 0;
     for (int p : selected)
@@ -187,8 +188,8 @@ void CopyToClipboard(TEntryTable<TEntry, N> table, TEntryTable<TEntry, N> holder
 
 // "Paste from clipboard": the holder's entries appended in order, each placed by `adjust` (its
 // index in the table given; false stops the walk). The holder keeps them. Stripes set anew.
-template <class TEntry, size_t N>
-void PasteFromClipboard(TEntryTable<TEntry, N> table, TEntryList& list, TEntryTable<TEntry, N> holder,
+template <class TEntry, size_t N, class TRows>
+void PasteFromClipboard(TEntryTable<TEntry, N, TRows> table, TEntryList& list, TEntryTable<TEntry, N, TRows> holder,
                         const std::function<bool(TEntry& entry, int at)>& adjust, const std::function<QStringList(int)>& rowTexts)
 {
     for (int c = 0; c < holder.Count; ++c) {
@@ -201,7 +202,7 @@ void PasteFromClipboard(TEntryTable<TEntry, N> table, TEntryList& list, TEntryTa
 
 // "Move entry up/down": the first selected entry changes place with its neighbour (delta -1 or
 // +1) when there is one. The caller fills the page anew afterwards.
-template <class TEntry, size_t N> void MoveFirstSelected(TEntryTable<TEntry, N> table, const std::vector<int>& selected, int delta)
+template <class TEntry, size_t N, class TRows> void MoveFirstSelected(TEntryTable<TEntry, N, TRows> table, const std::vector<int>& selected, int delta)
 {
     if (selected.empty())
         return;

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TwinEibImport* winEibImport = nullptr;
 
 TwinEibImport* EibImportWindow() { return KeptDialog(winEibImport); }
@@ -31,6 +33,15 @@ QLabel* FileTextLabel(QWidget* parent, const char* name)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(300);
     return label;
+}
+
+// A cell of the address grid shows its text on one line, as every list of the program shows a
+// name: a line break or a control shows as a blank (OneLineText), and so does a tab, which would
+// open a gap up to the next tab stop. The rows keep the real text, which is what the import takes.
+QString GridText(QString text)
+{
+    text.replace(u'\t', u' ');
+    return OneLineText(std::move(text));
 }
 
 } // namespace
@@ -57,6 +68,9 @@ TwinEibImport::TwinEibImport(QWidget* owner) : QDialog(owner)
     GroupAddressGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GroupAddressGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     GroupAddressGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A name wider than its column ends in an ellipsis at the column's edge rather than wrap onto
+    // a second line that the row has no room for.
+    GroupAddressGrid->setWordWrap(false);
     GroupAddressGrid->setColumnWidth(0, 50);
     GroupAddressGrid->setColumnWidth(1, 150);
     GroupAddressGrid->setColumnWidth(2, 150);
@@ -238,7 +252,7 @@ void TwinEibImport::ShowState()
         const TEibImportRow& row = Import.Rows[size_t(r)];
         const QString cells[] = {row.Line, row.Address, row.Name};
         for (int c = 0; c < 3; ++c)
-            GroupAddressGrid->setItem(r, c, new QTableWidgetItem(OneLineText(cells[c])));   // on one line
+            GroupAddressGrid->setItem(r, c, new QTableWidgetItem(GridText(cells[c])));
     }
     for (int c = 0; c < 3; ++c)
         GroupAddressGrid->setItem(rows, c, new QTableWidgetItem(QString()));

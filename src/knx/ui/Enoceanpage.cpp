@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -84,7 +85,7 @@ void SortEntries(QWidget* parent, TEntryList& list, TENOCEANConverter& enocean, 
 {
     auto& e = enocean.Entries;
     SortRows(
-        parent, list, enocean.EntryCount, question, caption, [&e, before](int j, int i) { return before(e[size_t(j)], e[size_t(i)]); },
+        parent, list, enocean.EntryCount, question, caption, [&e, before](int j, int i) { return before(std::as_const(e)[size_t(j)], std::as_const(e)[size_t(i)]); },
         [&e](int i, int j) { std::swap(e[size_t(i)], e[size_t(j)]); });
 }
 
@@ -193,7 +194,7 @@ TENOCEANConverter* TENOCEANPage::Enocean()
     return converter ? static_cast<TENOCEANConverter*>(converter) : nullptr;
 }
 
-TEntryTable<ENOCEANConfigStruct, TENOCEANConverter::MaxEntryCount> TENOCEANPage::Table(TENOCEANConverter& enocean)
+TGatewayTable<ENOCEANConfigStruct, TENOCEANConverter::MaxEntryCount> TENOCEANPage::Table(TENOCEANConverter& enocean)
 {
     return {enocean.Entries, enocean.EntryCount, [&enocean](int i) { return enocean.InitEntry(i); }};
 }
@@ -318,7 +319,7 @@ void TENOCEANPage::RenumberENOCEANMODBUSregistersClick()
     if (!enocean)
         return;
     RenumberSelected(
-        SelectedRows(_ENOCEANList), [enocean](int p) { return int64_t(enocean->Entries[size_t(p)].MODBUSRegister); },
+        SelectedRows(_ENOCEANList), [enocean](int p) { return int64_t(std::as_const(enocean->Entries)[size_t(p)].MODBUSRegister); },
         [enocean](int p) { return int64_t(enocean->RegisterCountOfEntry(p)); },
         [this](int64_t next, int p) { return RegisterFits(Host().DialogParent(), next, p); },
         [&](int p, int64_t reg) {
@@ -352,7 +353,7 @@ void TENOCEANPage::FindENOCEANMODBUSregisterClick()
     if (!enocean)
         return;
     FindRegisterCommand(Host().DialogParent(), _ENOCEANList, [enocean](int row, int a) {
-        const int reg = enocean->Entries[size_t(row)].MODBUSRegister;
+        const int reg = std::as_const(enocean->Entries)[size_t(row)].MODBUSRegister;
         return row < enocean->EntryCount && reg <= a && a < reg + enocean->RegisterCountOfEntry(row);
     });
 }
@@ -366,14 +367,14 @@ void TENOCEANPage::FindENOCEAN_IDClick()
     if (!id)
         return;
     SelectMatchingRows(_ENOCEANList,
-                       [&](int row) { return row < enocean->EntryCount && enocean->Entries[size_t(row)].ENOCEANID == *id; });
+                       [&](int row) { return row < enocean->EntryCount && std::as_const(enocean->Entries)[size_t(row)].ENOCEANID == *id; });
 }
 
 void TENOCEANPage::FindENOCEANcommentClick()
 {
     if (TENOCEANConverter* enocean = Enocean())
         FindCommentCommand(Host().DialogParent(), _ENOCEANList, [enocean](int row) {
-            return row < enocean->EntryCount ? enocean->Entries[size_t(row)].Comment : QString();
+            return row < enocean->EntryCount ? std::as_const(enocean->Entries)[size_t(row)].Comment : QString();
         });
 }
 
@@ -420,7 +421,7 @@ void TENOCEANPage::OpenEditor()
     for (int p : SelectedRows(_ENOCEANList)) {
         if (p >= enocean->EntryCount)
             continue;
-        const ENOCEANConfigStruct& e = enocean->Entries[size_t(p)];
+        const ENOCEANConfigStruct& e = std::as_const(enocean->Entries)[size_t(p)];
         ENOCEANEditPanel->show();
         ENOCEAN_MODBUS_Register->setText(QString::number(e.MODBUSRegister + 1));
         ShowListCode(ENOCEAN_MODBUS_Datatype, e.MODBUSDataType);
@@ -542,10 +543,10 @@ void TENOCEANPage::RefreshENOCEANValues()
         RefreshEntryValues(
             *enocean, *ENOCEANList, ValueColumn, enocean->EntryCount,
             [enocean](int i) { return enocean->RegisterCountOfEntry(i); },
-            [enocean](int i) { return int(enocean->Entries[size_t(i)].MODBUSRegister); },
+            [enocean](int i) { return int(std::as_const(enocean->Entries)[size_t(i)].MODBUSRegister); },
             [enocean](int i, const std::vector<uint16_t>& words) {
                 return TKNXConverter::LiveValueText(
-                    TENOCEANConverter::DecodeRegisters(enocean->Entries[size_t(i)].MODBUSDataType, words.data()));
+                    TENOCEANConverter::DecodeRegisters(std::as_const(enocean->Entries)[size_t(i)].MODBUSDataType, words.data()));
             },
             QStringLiteral("Error in communication with ENOCEAN converter"));
     UserActionActive = false;
@@ -560,10 +561,10 @@ void TENOCEANPage::SetNewValues()
         return;
     SetNewValuesCommand(Host().DialogParent(), SelectedRows(_ENOCEANList), enocean->EntryCount,
                         {[enocean](int p) {
-                             const ENOCEANConfigStruct& e = enocean->Entries[size_t(p)];
+                             const ENOCEANConfigStruct& e = std::as_const(enocean->Entries)[size_t(p)];
                              return e.ENOCEANDirection == 2 && e.MODBUSDataType >= 1 && e.MODBUSDataType <= 10;
                          },
                          [enocean](int p, const QString& text) { enocean->CheckEntryValue(p, text); },
                          [enocean](int p, const QString& text) { enocean->WriteEntryValue(p, text); },
-                         [enocean](int p) { return RegisterText(enocean->Entries[size_t(p)].MODBUSRegister); }});
+                         [enocean](int p) { return RegisterText(std::as_const(enocean->Entries)[size_t(p)].MODBUSRegister); }});
 }

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -158,7 +159,7 @@ bool KnxGroupFits(QWidget* parent, int64_t group, int entry)
     return false;
 }
 
-TEntryTable<KNXConfigStruct, TKNXConverter::MaxEntryCount> TKNXPage::Table(TKNXConverter& knx)
+TGatewayTable<KNXConfigStruct, TKNXConverter::MaxEntryCount> TKNXPage::Table(TKNXConverter& knx)
 {
     return {knx.Entries, knx.EntryCount, [&knx](int i) { return knx.InitEntry(i); }};
 }
@@ -174,7 +175,7 @@ void TKNXPage::AddToKNXListClick()
     if (knx->InitEntry(at) == at) {
         QStringList texts = RowTexts(*knx, at);
         // A new row shows its factor with two decimals until the page is filled again.
-        texts[6] = QString::asprintf("%.2lf", knx->Entries[size_t(at)].Factor);
+        texts[6] = QString::asprintf("%.2lf", std::as_const(knx->Entries)[size_t(at)].Factor);
         KNXList->AppendRow(texts);
     }
     KNXList->SetStripes();
@@ -228,7 +229,7 @@ void TKNXPage::RenumberKNXMODBUSregistersClick()
     if (!knx)
         return;
     RenumberSelected(
-        SelectedRows(_KNXList), [knx](int p) { return int64_t(knx->Entries[size_t(p)].MODBUSRegister); },
+        SelectedRows(_KNXList), [knx](int p) { return int64_t(std::as_const(knx->Entries)[size_t(p)].MODBUSRegister); },
         [knx](int p) { return int64_t(knx->RegisterCountOfEntry(p)); },
         [this](int64_t next, int p) { return RegisterFits(Host().DialogParent(), next, p); },
         [&](int p, int64_t reg) {
@@ -243,7 +244,7 @@ void TKNXPage::RenumberKNXgroupsClick()
     if (!knx)
         return;
     RenumberSelected(
-        SelectedRows(_KNXList), [knx](int p) { return int64_t(knx->Entries[size_t(p)].KNXGroup); },
+        SelectedRows(_KNXList), [knx](int p) { return int64_t(std::as_const(knx->Entries)[size_t(p)].KNXGroup); },
         [](int) { return int64_t(1); }, [this](int64_t next, int p) { return KnxGroupFits(Host().DialogParent(), next, p); },
         [&](int p, int64_t group) {
             knx->Entries[size_t(p)].KNXGroup = int32_t(group);
@@ -282,7 +283,7 @@ void TKNXPage::FindKNXMODBUSregisterClick()
     if (!knx)
         return;
     FindRegisterCommand(Host().DialogParent(), _KNXList, [knx](int row, int a) {
-        const int32_t reg = knx->Entries[size_t(row)].MODBUSRegister;
+        const int32_t reg = std::as_const(knx->Entries)[size_t(row)].MODBUSRegister;
         return row < knx->EntryCount && reg <= a && a < reg + knx->RegisterCountOfEntry(row);
     });
 }
@@ -297,14 +298,14 @@ void TKNXPage::FindKNXGroupClick()
     if (answer.isEmpty() || !TKNXConverter::IsValidGroupAddress(answer))
         return;
     const int32_t group = TKNXConverter::ParseGroupAddress(answer);
-    SelectMatchingRows(_KNXList, [&](int row) { return row < knx->EntryCount && knx->Entries[size_t(row)].KNXGroup == group; });
+    SelectMatchingRows(_KNXList, [&](int row) { return row < knx->EntryCount && std::as_const(knx->Entries)[size_t(row)].KNXGroup == group; });
 }
 
 void TKNXPage::FindKNXcommentClick()
 {
     if (TKNXConverter* knx = Knx())
         FindCommentCommand(Host().DialogParent(), _KNXList, [knx](int row) {
-            return row < knx->EntryCount ? knx->Entries[size_t(row)].Comment : QString();
+            return row < knx->EntryCount ? std::as_const(knx->Entries)[size_t(row)].Comment : QString();
         });
 }
 
@@ -351,7 +352,7 @@ void TKNXPage::OpenEditor()
     for (int p : SelectedRows(_KNXList)) {
         if (p >= knx->EntryCount)
             continue;
-        const KNXConfigStruct& e = knx->Entries[size_t(p)];
+        const KNXConfigStruct& e = std::as_const(knx->Entries)[size_t(p)];
         KNXEditPanel->show();
         KNX_MODBUS_Register->setText(QString::number(int64_t(e.MODBUSRegister) + 1));
         ShowListCode(KNX_MODBUS_Datatype, e.MODBUSDatatype);
@@ -435,9 +436,9 @@ void TKNXPage::RefreshKNXValues()
     if (TKNXConverter* knx = Knx())
         RefreshEntryValues(
             *knx, *KNXList, ValueColumn, knx->EntryCount, [knx](int i) { return knx->RegisterCountOfEntry(i); },
-            [knx](int i) { return knx->Entries[size_t(i)].MODBUSRegister; },
+            [knx](int i) { return std::as_const(knx->Entries)[size_t(i)].MODBUSRegister; },
             [knx](int i, const std::vector<uint16_t>& words) {
-                return TKNXConverter::LiveValueText(TKNXConverter::DecodeRegisters(knx->Entries[size_t(i)].MODBUSDatatype, words.data()));
+                return TKNXConverter::LiveValueText(TKNXConverter::DecodeRegisters(std::as_const(knx->Entries)[size_t(i)].MODBUSDatatype, words.data()));
             },
             QStringLiteral("Error in communication with KNX converter"));
     UserActionActive = false;
@@ -452,10 +453,10 @@ void TKNXPage::SetNewValues()
         return;
     SetNewValuesCommand(Host().DialogParent(), SelectedRows(_KNXList), knx->EntryCount,
                         {[knx](int p) {
-                             const KNXConfigStruct& e = knx->Entries[size_t(p)];
+                             const KNXConfigStruct& e = std::as_const(knx->Entries)[size_t(p)];
                              return (e.KNXDirection == 2 || e.KNXDirection == 3) && e.MODBUSDatatype >= 1 && e.MODBUSDatatype <= 10;
                          },
                          [knx](int p, const QString& text) { knx->CheckEntryValue(p, text); },
                          [knx](int p, const QString& text) { knx->WriteEntryValue(p, text); },
-                         [knx](int p) { return RegisterText(knx->Entries[size_t(p)].MODBUSRegister); }});
+                         [knx](int p) { return RegisterText(std::as_const(knx->Entries)[size_t(p)].MODBUSRegister); }});
 }

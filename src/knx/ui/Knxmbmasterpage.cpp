@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -334,7 +335,7 @@ void TKNXMBMASTERPage::RenumberMODBUSregisters1Click()
     if (!master)
         return;
     RenumberSelected(
-        SelectedRows(_KNX_MBMASTERList), [master](int p) { return int64_t(master->KnxEntries[size_t(p)].MODBUSRegister); },
+        SelectedRows(_KNX_MBMASTERList), [master](int p) { return int64_t(std::as_const(master->KnxEntries)[size_t(p)].MODBUSRegister); },
         [master](int p) { return int64_t(master->RegisterCountOfEntry(p)); },
         [this](int64_t next, int p) { return RegisterFits(Host().DialogParent(), next, p); },
         [&](int p, int64_t reg) {
@@ -349,7 +350,7 @@ void TKNXMBMASTERPage::RenumberKNXgroups1Click()
     if (!master)
         return;
     RenumberSelected(
-        SelectedRows(_KNX_MBMASTERList), [master](int p) { return int64_t(master->KnxEntries[size_t(p)].KNXGroup); },
+        SelectedRows(_KNX_MBMASTERList), [master](int p) { return int64_t(std::as_const(master->KnxEntries)[size_t(p)].KNXGroup); },
         [](int) { return int64_t(1); }, [this](int64_t next, int p) { return KnxGroupFits(Host().DialogParent(), next, p); },
         [&](int p, int64_t group) {
             master->KnxEntries[size_t(p)].KNXGroup = int32_t(group);
@@ -365,7 +366,7 @@ void TKNXMBMASTERPage::SortMappingBy(bool (*before)(const KNXMBMASTERConfigStruc
         return;
     SortRows(
         Host().DialogParent(), *KnxList, master->KnxEntryCount, text, caption,
-        [&](int j, int i) { return before(master->KnxEntries[size_t(j)], master->KnxEntries[size_t(i)]); },
+        [&](int j, int i) { return before(std::as_const(master->KnxEntries)[size_t(j)], std::as_const(master->KnxEntries)[size_t(i)]); },
         [master](int i, int j) { std::swap(master->KnxEntries[size_t(i)], master->KnxEntries[size_t(j)]); });
 }
 
@@ -389,7 +390,7 @@ void TKNXMBMASTERPage::FindMODBUSregister1Click()
     if (!master)
         return;
     FindRegisterCommand(Host().DialogParent(), _KNX_MBMASTERList, [master](int row, int a) {
-        const int32_t reg = master->KnxEntries[size_t(row)].MODBUSRegister;
+        const int32_t reg = std::as_const(master->KnxEntries)[size_t(row)].MODBUSRegister;
         return row < master->KnxEntryCount && reg <= a && a < reg + master->RegisterCountOfEntry(row);
     });
 }
@@ -405,14 +406,14 @@ void TKNXMBMASTERPage::FindKNXGroup1Click()
         return;
     const int32_t group = TKNXMBMASTERConverter::ParseGroupAddress(answer);
     SelectMatchingRows(_KNX_MBMASTERList,
-                       [&](int row) { return row < master->KnxEntryCount && master->KnxEntries[size_t(row)].KNXGroup == group; });
+                       [&](int row) { return row < master->KnxEntryCount && std::as_const(master->KnxEntries)[size_t(row)].KNXGroup == group; });
 }
 
 void TKNXMBMASTERPage::Findcomment1Click()
 {
     if (TKNXMBMASTERConverter* master = Master())
         FindCommentCommand(Host().DialogParent(), _KNX_MBMASTERList, [master](int row) {
-            return row < master->KnxEntryCount ? master->KnxEntries[size_t(row)].Comment : QString();
+            return row < master->KnxEntryCount ? std::as_const(master->KnxEntries)[size_t(row)].Comment : QString();
         });
 }
 
@@ -508,7 +509,7 @@ void TKNXMBMASTERPage::OpenMappingEditor()
     for (int p : SelectedRows(_KNX_MBMASTERList)) {
         if (p >= master->KnxEntryCount)
             continue;
-        const KNXMBMASTERConfigStruct& e = master->KnxEntries[size_t(p)];
+        const KNXMBMASTERConfigStruct& e = std::as_const(master->KnxEntries)[size_t(p)];
         KNX_MBMASTEREditPanel->show();
         KNX_MODBUS_MBMASTER_Register->setText(QString::number(int64_t(e.MODBUSRegister) + 1));
         ShowListCode(KNX_MODBUS_MBMASTER_Datatype, e.MODBUSDatatype);
@@ -537,7 +538,7 @@ void TKNXMBMASTERPage::Editentry2Click()
     for (int p : SelectedRows(_KNX_MBMASTERPollList)) {
         if (p >= master->PollEntryCount)
             continue;
-        const KNXMBMASTERPollConfigStruct& e = master->PollEntries[size_t(p)];
+        const KNXMBMASTERPollConfigStruct& e = std::as_const(master->PollEntries)[size_t(p)];
         KNX_MBMASTEREditPanel->show();
         KNXMBMASTERPollUnitID->setText(QString::number(e.UnitID));
         ShowListCode(KNXMBMASTERPollTrigger, e.Trigger);
@@ -684,10 +685,10 @@ void TKNXMBMASTERPage::SetNewValues()
     TKNXMBMASTERConverter* master = Master();
     if (!master)
         return;
-    const auto registerText = [master](int p) { return QString::number(int64_t(master->KnxEntries[size_t(p)].MODBUSRegister) + 1); };
+    const auto registerText = [master](int p) { return QString::number(int64_t(std::as_const(master->KnxEntries)[size_t(p)].MODBUSRegister) + 1); };
     SetNewValuesCommand(Host().DialogParent(), SelectedRows(_KNX_MBMASTERList), master->KnxEntryCount,
                         {[master](int p) {
-                             const KNXMBMASTERConfigStruct& e = master->KnxEntries[size_t(p)];
+                             const KNXMBMASTERConfigStruct& e = std::as_const(master->KnxEntries)[size_t(p)];
                              return (e.KNXDirection == 2 || e.KNXDirection == 3) && e.MODBUSDatatype >= 2 && e.MODBUSDatatype <= 11;
                          },
                          [master](int p, const QString& text) { master->CheckEntryValue(p, text); },

@@ -5,12 +5,16 @@
 #include "knx/Enoceanconverter.h"
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
+#include "knx/Knxtable.h"
 
 class QAction;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QTreeView;
+
+// A gateway's mapping table as the list commands see it.
+template <class TEntry, size_t N> using TGatewayTable = TEntryTable<TEntry, N, TRowTable<TEntry, N>>;
 
 // A group beyond 31.7.255 reloads as 0.0.0: a command that would give entry `entry` (0-based)
 // such a group stops with a message ("KNX GROUP ERROR"). True when `group` fits.
@@ -81,7 +85,7 @@ private:
     void OpenEditor();
     void SetNewValues();
     void SortBy(int32_t (*key)(const TKNXConverter&, int), const QString& text, const QString& caption);
-    static TEntryTable<KNXConfigStruct, TKNXConverter::MaxEntryCount> Table(TKNXConverter& knx);
+    static TGatewayTable<KNXConfigStruct, TKNXConverter::MaxEntryCount> Table(TKNXConverter& knx);
 
     TEntryList* KNXList = nullptr;
 };
@@ -175,8 +179,8 @@ public:
     QLineEdit* KNXMBMASTERPollComment = nullptr;
 
 private:
-    using TMappingTable = TEntryTable<KNXMBMASTERConfigStruct, TKNXMBMASTERConverter::MaxEntryCount>;
-    using TPollTable = TEntryTable<KNXMBMASTERPollConfigStruct, TKNXMBMASTERConverter::MaxEntryCount>;
+    using TMappingTable = TGatewayTable<KNXMBMASTERConfigStruct, TKNXMBMASTERConverter::MaxEntryCount>;
+    using TPollTable = TGatewayTable<KNXMBMASTERPollConfigStruct, TKNXMBMASTERConverter::MaxEntryCount>;
     void BuildLists();
     TKNXMBMASTERConverter* Master();
     static TMappingTable Mapping(TKNXMBMASTERConverter& master);
@@ -257,7 +261,7 @@ public:
 private:
     void BuildMappingList();
     TENOCEANConverter* Enocean();
-    static TEntryTable<ENOCEANConfigStruct, TENOCEANConverter::MaxEntryCount> Table(TENOCEANConverter& enocean);
+    static TGatewayTable<ENOCEANConfigStruct, TENOCEANConverter::MaxEntryCount> Table(TENOCEANConverter& enocean);
     QStringList RowTexts(const TENOCEANConverter& enocean, int i) const;
     void OpenEditor();
     void SetNewValues();
