@@ -5,6 +5,7 @@
 #include "comm/Valuegrid.h"
 #include "platform/Exception.h"
 #include "platform/Lookup.h"
+#include "platform/Modelbudget.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -150,6 +151,16 @@ TZorva12DI8RO::TZorva12DI8RO(int16_t typeCode) : TBaseConverter(typeCode)
         node->AddChild(QStringLiteral("Outputs"), nullptr, TItemKind::ModuleFolder);
         node->Expand();
     };
+}
+
+qint64 TZorva12DI8RO::ModelBytes() const
+{
+    qint64 bytes = ConverterBytes(sizeof(*this)) + (GetTreeNode() ? 2 * kTreeRowBytes : 0);
+    for (const QString& name : Inputs)
+        bytes += HeapBytes(name);
+    for (const TOutput& output : Outputs)
+        bytes += HeapBytes(output.Name);
+    return bytes;
 }
 
 void TZorva12DI8RO::Assign(const TSerialPort& source)

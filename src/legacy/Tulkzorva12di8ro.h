@@ -40,6 +40,8 @@ public:
     void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
     void GetInfoText(QStringList& lines) override;
+    // With its input and output names and the two folder rows below its node.
+    qint64 ModelBytes() const override;
     void SetupValueGrid(TStringGrid& grid, bool header) override;
     int GetRegisterCount() override { return 0; }
     void ReadValues(TStringGrid& grid) override;
