@@ -3,10 +3,12 @@
 #include "catalogue/Modelcatalogue.h"
 #include "catalogue/Reconst.h"
 #include "comm/Valuegrid.h"
+#include "dali/Daliattributes.h"
 #include "platform/Clock.h"
 #include "platform/Diskfile.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
+#include "platform/Modelbudget.h"
 #include "platform/Programfolder.h"
 #include "platform/Stringgrid.h"
 #include "platform/Xmldocument.h"
@@ -50,13 +52,13 @@ bool TDali20DevicesData::SetParameter(TDali20DeviceData* entry, int i, const QSt
     return true;
 }
 
-TDali20DeviceData* TDali20DevicesData::GetItem(int i) const
+const TDali20DeviceData* TDali20DevicesData::GetItem(int i) const
 {
     // Past the end is "no entry" (the slot combos' "Unknown device"), not an error.
     return i >= 0 && i >= Count() ? nullptr : At(i);
 }
 
-TDali20DeviceData* TDali20DevicesData::FindByKey(int32_t key, int* index) const
+const TDali20DeviceData* TDali20DevicesData::FindByKey(int32_t key, int* index) const
 {
     int i = 0;
     for (const auto& entry : *this) {
@@ -81,6 +83,20 @@ QStringList TDali20DevicesData::ComboItems() const
                      + e->instances;
     items << QStringLiteral("Unknown device");
     return items;
+}
+
+qint64 TDali20DevicesData::HeapBytes() const
+{
+    // The array of entries grows by doubling up to the capacity: counted at its most.
+    qint64 bytes = HeapBlock(sizeof(*this)) + (Count() ? HeapBlock(qint64(sizeof(void*)) * Capacity()) : 0);
+    for (const auto& e : *this) {
+        bytes += HeapBlock(sizeof(TDali20DeviceData)) + ::HeapBytes(e->manufacturer) + ::HeapBytes(e->productName)
+                 + ::HeapBytes(e->orderNumber) + ::HeapBytes(e->orderCode) + ::HeapBytes(e->version)
+                 + ::HeapBytes(e->instances);
+        for (const QString& p : e->parameters)
+            bytes += ::HeapBytes(p);
+    }
+    return bytes;
 }
 
 namespace {
@@ -136,18 +152,19 @@ private:
     QStringDecoder Decode{"windows-1252"};
 };
 
-// What one read of the catalogue file gives every gateway: its device lines in file order (at
-// most as many as were asked for; whether there were more) and the fault that ended the
-// reading, empty when none did.
+// What one read of the catalogue file gives every gateway: the list of its device lines in file
+// order (at most as many as were asked for; whether there were more) and the fault that ended
+// the reading, empty when none did.
 struct TCatalogueRead {
-    std::vector<TDali20DeviceData> Entries;
+    std::shared_ptr<TDali20DevicesData> List;
     bool MoreEntries = false;
     QString Fault;
 };
 
-TCatalogueRead ParseCatalogue(const QByteArray& bytes, size_t keep)
+TCatalogueRead ParseCatalogue(const QByteArray& bytes, int keep)
 {
     TCatalogueRead read;
+    read.List = std::make_shared<TDali20DevicesData>(keep);
     TCatalogueLines lines(bytes);
     QString line;
     if (!lines.Next(&line) || line != QLatin1String(CatalogueTag)) {
@@ -197,21 +214,14 @@ TCatalogueRead ParseCatalogue(const QByteArray& bytes, size_t keep)
                 parameters << fields[k].mid(1, fields[k].size() - 2);
         }
         // Lines past what a list can take are still checked: their faults are reported.
-        if (read.Entries.size() >= keep) {
+        if (read.List->Full()) {
             read.MoreEntries = true;
             continue;
         }
-        TDali20DeviceData& entry = read.Entries.emplace_back();
-        entry.key = int32_t(key);
-        entry.manufacturer = fields[1];
-        entry.productName = fields[2];
-        entry.orderNumber = fields[3];
-        entry.orderCode = fields[4];
-        entry.version = fields[5];
-        entry.instances = fields[6].mid(1, fields[6].size() - 2);
-        entry.parameterCount = int32_t(parameters.size());
+        TDali20DeviceData* entry = read.List->Add(int32_t(key), fields[1], fields[2], fields[3], fields[4], fields[5],
+                                                  fields[6].mid(1, fields[6].size() - 2), int(parameters.size()));
         for (qsizetype k = 0; k < parameters.size(); ++k)
-            entry.parameters[size_t(k)] = parameters[k];
+            entry->parameters[size_t(k)] = parameters[k];
     }
     return read;
 }
@@ -228,7 +238,7 @@ struct TCatalogueCache {
 std::mutex CatalogueCacheLock;
 TCatalogueCache CatalogueCache;
 
-std::shared_ptr<const TCatalogueRead> ReadCatalogueFile(QFile& file, size_t keep)
+std::shared_ptr<const TCatalogueRead> ReadCatalogueFile(QFile& file, int keep)
 {
     TFileStamp stamp;
     const bool stamped = FileStampOf(file, &stamp);
@@ -237,7 +247,7 @@ std::shared_ptr<const TCatalogueRead> ReadCatalogueFile(QFile& file, size_t keep
         const TCatalogueCache& cache = CatalogueCache;
         if (cache.Read && cache.Path == file.fileName() && cache.Stamp == stamp
             && FileStampSettled(stamp, cache.ReadAtMs)
-            && (cache.Read->Entries.size() >= keep || !cache.Read->MoreEntries))
+            && (cache.Read->List->Count() >= keep || !cache.Read->MoreEntries))
             return cache.Read;
     }
     const qint64 readAt = ClockWallMilliseconds();
@@ -253,7 +263,8 @@ std::shared_ptr<const TCatalogueRead> ReadCatalogueFile(QFile& file, size_t keep
 
 } // namespace
 
-void TDali20DevicesData::LoadFromFile(const QString& path, const std::function<void(const QString&)>& report)
+std::shared_ptr<const TDali20DevicesData> TDali20DevicesData::Read(const QString& path,
+                                                                   const std::function<void(const QString&)>& report)
 {
     auto fail = [&](const QString& text) {
         if (report)
@@ -262,18 +273,19 @@ void TDali20DevicesData::LoadFromFile(const QString& path, const std::function<v
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("No config file DALI2.0 DEVICE found!"));
-        return;
+        return Empty();
     }
-    // Each list owns copies of the entries; the read itself is shared while the file stays.
-    const auto read = ReadCatalogueFile(file, size_t(std::max(0, Capacity() - Count())));
-    for (const TDali20DeviceData& e : read->Entries) {
-        TDali20DeviceData* entry = Add(e.key, e.manufacturer, e.productName, e.orderNumber, e.orderCode, e.version,
-                                       e.instances, e.parameterCount);
-        if (entry)
-            entry->parameters = e.parameters;
-    }
+    const auto read = ReadCatalogueFile(file, TDaliConverter::CatalogueCapacity);
     if (!read->Fault.isEmpty())
         fail(read->Fault);
+    // The list lives as long as the read that holds it.
+    return std::shared_ptr<const TDali20DevicesData>(read, read->List.get());
+}
+
+std::shared_ptr<const TDali20DevicesData> TDali20DevicesData::Empty()
+{
+    static const auto empty = std::make_shared<const TDali20DevicesData>(TDaliConverter::CatalogueCapacity);
+    return empty;
 }
 
 // ---- the gateway ---------------------------------------------------------------------------
@@ -283,7 +295,7 @@ std::function<void(const QString&)> TDaliConverter::OnCatalogueError;
 TDaliConverter::TDaliConverter(int16_t typeCode)
     : TBaseConverter(typeCode),
       devices(std::make_unique<TDaliDevices>(MaxDeviceCount)),
-      catalogue(std::make_unique<TDali20DevicesData>(CatalogueCapacity))
+      catalogue(TDali20DevicesData::Empty())
 {
     // The older build has no DALI-2 side and reads no catalogue.
     if (Edition().HasDali2Devices)
@@ -301,7 +313,7 @@ TDaliConverter::~TDaliConverter()
 
 void TDaliConverter::LoadDeviceCatalogue()
 {
-    catalogue->LoadFromFile(QDir(ProgramFolder()).filePath(QLatin1String(CatalogueFileName)), OnCatalogueError);
+    catalogue = TDali20DevicesData::Read(QDir(ProgramFolder()).filePath(QLatin1String(CatalogueFileName)), OnCatalogueError);
 }
 
 bool TDaliConverter::HasDali2() const { return ModelCatalogue::Entry(TypeCode).IsDali2(); }
@@ -471,6 +483,29 @@ uint32_t BaudOfOldCode(uint32_t code)
     return code == 1 ? 19200 : code == 2 ? 38400 : code == 3 ? 57600 : 9600;
 }
 
+// The gateway's own attributes in the order they are read; the base part's are read before.
+enum TGatewayRule { ModbusAddress, ModbusBaudRate, ModbusParity, ModbusStopBits, GatewayField };
+
+const TDaliAttributeNames& GatewayNames()
+{
+    static const TDaliAttributeNames names = [] {
+        using TForm = TDaliAttributeNames::TForm;
+        std::vector<TForm> forms = {
+            {.Stem = "modbus_adr", .First = 0, .Rule = ModbusAddress, .Required = true},
+            {.Stem = "modbus_br", .First = 1, .Rule = ModbusBaudRate, .Required = true},
+            {.Stem = "modbus_pa", .First = 2, .Rule = ModbusParity},
+            {.Stem = "modbus_st", .First = 3, .Rule = ModbusStopBits},
+        };
+        for (int k = 0; k < int(std::size(GatewayFields)); ++k)
+            forms.push_back({.Stem = GatewayFields[k].Name, .First = 4 + k, .Rule = GatewayField, .Row = k});
+        return TDaliAttributeNames(std::move(forms));
+    }();
+    return names;
+}
+
+// "modbus_pa" and "modbus_st" of older files may be missing or odd: no parity, one stop bit.
+uint8_t LenientCode(const TDaliAttribute& a) { return uint8_t(ParseIntegerText(a.Text).value_or(0)); }
+
 } // namespace
 
 void TDaliConverter::SaveToXML(TXmlWriter& element)
@@ -497,28 +532,66 @@ void TDaliConverter::SaveToXML(TXmlWriter& element)
 void TDaliConverter::LoadFromXML(const TXmlElement& element)
 {
     TBaseConverter::LoadFromXML(element);
-    modbus_adr = uint8_t(XmlInteger(element, QStringLiteral("modbus_adr"), 0, 255));
-    uint32_t baud = uint32_t(XmlInteger(element, QStringLiteral("modbus_br"), 0, UINT32_MAX));
-    if (baud < 10)
-        baud = BaudOfOldCode(baud);
-    SetModbusBaudrate(baud);
-    SetModbusParity(uint8_t(XmlIntegerLenient(element, QStringLiteral("modbus_pa"), 0)));
-    SetModbusTwoStopBits(uint8_t(XmlIntegerLenient(element, QStringLiteral("modbus_st"), 0)));
-    for (const auto& f : GatewayFields) {
-        const auto value = int32_t(uint32_t(XmlIntegerOr(element, QLatin1String(f.Name), -1)));
-        if (!f.Watchdog || uint32_t(value) < 0x10000)
-            this->*f.Field = value;
-    }
+    // What the element lacks: no parity, one stop bit, the settings fields no value (-1); a
+    // watchdog field keeps what it holds.
+    SetModbusParity(0);
+    SetModbusTwoStopBits(0);
+    for (const auto& f : GatewayFields)
+        if (!f.Watchdog)
+            this->*f.Field = -1;
+    ReadDaliAttributes(element, GatewayNames(), [&](const TDaliAttribute& a) {
+        switch (a.Name.Rule) {
+        case ModbusAddress:
+            modbus_adr = uint8_t(DaliInteger(element, a, 0, 255));
+            break;
+        case ModbusBaudRate: {
+            const auto baud = uint32_t(DaliInteger(element, a, 0, UINT32_MAX));
+            SetModbusBaudrate(baud < 10 ? BaudOfOldCode(baud) : baud);
+            break;
+        }
+        case ModbusParity:
+            SetModbusParity(LenientCode(a));
+            break;
+        case ModbusStopBits:
+            SetModbusTwoStopBits(LenientCode(a));
+            break;
+        case GatewayField: {
+            const TGatewayField& f = GatewayFields[a.Name.Row];
+            const auto value = int32_t(uint32_t(DaliInteger(element, a)));
+            if (!f.Watchdog || uint32_t(value) < 0x10000)
+                this->*f.Field = value;
+            break;
+        }
+        }
+    });
+    // Each lamp and device counts against the load's budget as it is made, so that an element of
+    // very many is refused at the one that passes it.
     ForEachChildElement(element, [&](const TXmlElement& child) {
         if (child.tagName() == QLatin1String("dalilamp")) {
-            lamps->Add(LampParentNode(), 0)->LoadFromXML(child);
+            TDaliLamp* lamp = lamps->Add(LampParentNode(), 0);
+            lamp->LoadFromXML(child);
+            ChargeModel(child, lamp->ModelBytes());
         } else if (child.tagName() == QLatin1String("dali20device")) {
             if (!HasDali2())
                 throw EXmlError(QStringLiteral("%1: a %2 gateway has no DALI 2.0 devices")
                                     .arg(XmlWhere(child), GetCaption()));
-            devices->Add(DeviceParentNode(), 0)->LoadFromXML(child);
+            TDaliDevice* device = devices->Add(DeviceParentNode(), 0);
+            device->LoadFromXML(child);
+            ChargeModel(child, device->ModelBytes());
         }
     });
+}
+
+qint64 TDaliConverter::ModelBytes() const
+{
+    // A list's array of items grows by doubling up to the list's capacity: counted at its most.
+    const auto listBytes = [](const auto& list) {
+        return HeapBlock(qint64(sizeof(list))) + HeapBlock(qint64(sizeof(void*)) * list.Capacity());
+    };
+    // The catalogue is shared by the gateways (and the program's last read of the file): each
+    // counts its share.
+    const long holders = std::max(1L, catalogue.use_count());
+    return ConverterBytes(sizeof(*this)) + listBytes(*lamps) + listBytes(*devices) + catalogue->HeapBytes() / holders;
 }
 
 void TDaliConverter::GetInfoText(QStringList& lines)

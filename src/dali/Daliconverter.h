@@ -4,6 +4,7 @@
 #include "comm/Ownedlist.h"
 #include "comm/Projectitem.h"
 #include "dali/Dalideviceops.h"
+#include "dali/Dalitable.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,8 @@ struct DaliValueWidth {
 };
 
 // The device-type 8 (colour) part of a lamp, from DT8_GearFeatures to the end of the record:
-// Assign copies it as a whole. Only the status bytes and the scene colours are saved.
+// Assign copies it as a whole. Only the status bytes and the scene colours are saved. The scene
+// colours take memory only once one differs from the rest (most lamps have no colour).
 struct TDaliLampColour {
     int32_t DT8_GearFeatures = 65535;       // 65535: no value
     int32_t DT8_ColourStatus = 65535;
@@ -38,8 +40,9 @@ struct TDaliLampColour {
     // green, blue, white, amber, free colour, 15 RGBWAF control, 16 colour type. Not saved.
     std::array<int32_t, 17> DT8_ActualColour;
     int32_t DT8_DataMode = 8;               // width of DT8_ActualColour
-    std::array<std::array<int32_t, 15>, 16> DT8_Scene;          // [scene][colour index], -1
-    std::array<std::array<uint8_t, 15>, 16> DT8_SceneDataMode;  // width tags, 8
+    static constexpr int SceneColourCount = 15;
+    TDaliTable<int32_t, 16 * SceneColourCount> DT8_Scene{-1};         // [scene * 15 + colour index]
+    TDaliTable<uint8_t, 16 * SceneColourCount> DT8_SceneDataMode{8};  // their width tags
     DaliValueWidth DT8_SystemFailure_X, DT8_SystemFailure_Y, DT8_PowerOn_X, DT8_PowerOn_Y;
     DaliValueWidth DT8_TcPhysicalCoolest, DT8_TcPhysicalWarmest, DT8_TcCoolest, DT8_TcWarmest;
     DaliValueWidth DT8_SystemFailure_Tc, DT8_PowerOn_Tc;
@@ -148,7 +151,12 @@ public:
     // The 536 attributes of a "dalilamp" element, in their fixed order.
     virtual void SaveToXML(TXmlWriter& element) const;
     // Reads them back; required ones must be present, all must be numbers that fit their field.
+    // What the element lacks takes its default.
     virtual void LoadFromXML(const TXmlElement& element);
+
+private:
+    // The values a load starts from: what an element without the optional attributes gives.
+    void ClearForLoad();
 };
 
 // The text of a lamp's device_type ("LED lamp control gear" for 6, "Unknown device" for the codes
@@ -176,13 +184,16 @@ private:
 };
 
 // A DALI-2 control device of a gateway: its short address, its tree node (image 6) and the last
-// image of its device variables, 32 instances and memory banks 0..3. -1 is no value.
+// image of its device variables, 32 instances and memory banks 0..3. -1 is no value. A table of
+// values takes memory only while its values differ: a device that was never read, or has a few
+// instances, holds little.
 class TDaliDevice : public TProjectItem {
 public:
     static constexpr int InstanceCount = 32;
     static constexpr int BankCount = 4;
     static constexpr int BankSize = 256;
-    using TInstanceValues = std::array<int32_t, InstanceCount>;
+    using TInstanceValues = TDaliTable<int32_t, InstanceCount>;
+    using TBank = TDaliTable<uint16_t, BankSize>;
 
     TDaliDevice() = default;
 
@@ -204,7 +215,7 @@ public:
     TInstanceValues IT3_deadtime_timer{}, IT3_hold_timer{}, IT3_report_timer{};
     TInstanceValues IT4_deadtime_timer{}, IT4_report_timer{}, IT4_hysteresis{}, IT4_hysteresis_min{};
     std::array<int32_t, BankCount> MEM_LEN{};
-    std::array<std::array<uint16_t, BankSize>, BankCount> memory_bank{};
+    std::array<TBank, BankCount> memory_bank{};
 
     void SetCaption(const QString& text);
     // 64 or more raises "Short address must be a value between 0 and 63!".
@@ -219,6 +230,8 @@ public:
     virtual void Assign(const TDaliDevice& source);
     // The 2026 attributes of a "dali20device" element.
     virtual void SaveToXML(TXmlWriter& element) const;
+    // Reads them back; caption and short address are required, a missing value is -1 (a memory
+    // cell 0xFFFF, a bank length 0).
     virtual void LoadFromXML(const TXmlElement& element);
 };
 
@@ -252,8 +265,9 @@ struct TDali20DeviceData {
     bool FindParameter(int instanceType, int nth, int* number, int* lowest, int* highest) const;
 };
 
-// The DALI-2 device catalogue "TULK-DALI20-DEVICES.cfg" of the program's folder, read into every
-// gateway when it is created.
+// The DALI-2 device catalogue "TULK-DALI20-DEVICES.cfg" of the program's folder. Every gateway
+// holds it, read-only: one read of the file is shared by all of them while the file stays as it
+// was, rather than copied into each.
 class TDali20DevicesData : public TOwnedList<TDali20DeviceData> {
 public:
     explicit TDali20DevicesData(int capacity) : TOwnedList(capacity) {}
@@ -264,16 +278,22 @@ public:
                            const QString& version, const QString& instances, int parameterCount);
     static bool SetParameter(TDali20DeviceData* entry, int i, const QString& text);
     // None when i is not below the count; a negative index raises the list-index error.
-    TDali20DeviceData* GetItem(int i) const;
+    const TDali20DeviceData* GetItem(int i) const;
     // First entry with the key, its index in *index; none and -1 when no entry has it.
-    TDali20DeviceData* FindByKey(int32_t key, int* index) const;
+    const TDali20DeviceData* FindByKey(int32_t key, int* index) const;
     // One text per entry ("manufacturer-productName-orderNumber-orderCode-version:instances"),
     // then "Unknown device": the items of the slot combos, item i = entry i.
     QStringList ComboItems() const;
+    // What the list and its entries hold on the heap.
+    qint64 HeapBytes() const;
 
-    // Reads the catalogue file; faults are reported through the handler (a message for the
-    // user: the caption "ERROR" and the text) and reading stops there, keeping the entries read.
-    void LoadFromFile(const QString& path, const std::function<void(const QString&)>& report);
+    // The catalogue the file holds (at most the gateway's 200 entries); faults are reported
+    // through the handler (a message for the user: the caption "ERROR" and the text) and reading
+    // stops there, keeping the entries read. The file as it was read last gives the same list.
+    static std::shared_ptr<const TDali20DevicesData> Read(const QString& path,
+                                                          const std::function<void(const QString&)>& report);
+    // The empty catalogue (no file, the older build), shared.
+    static std::shared_ptr<const TDali20DevicesData> Empty();
 };
 
 // An action the gateway carries out by itself (its watchdog's commands): word A holds the target
@@ -361,7 +381,7 @@ public:
     int32_t lastFrame = -1;
     int32_t lastInstanceType = 0;
     std::unique_ptr<TDaliDevices> devices;
-    std::unique_ptr<TDali20DevicesData> catalogue;
+    std::shared_ptr<const TDali20DevicesData> catalogue;
 
     static constexpr int MaxLamps() { return MaxLampCount; }
     static constexpr int MaxDevices() { return MaxDeviceCount; }
@@ -470,7 +490,7 @@ public:
     void SetDt8PrimaryDimLevel(int lampIndex, uint8_t primary, uint16_t level, bool wide);
     void SetDt8Xy(int lampIndex, uint16_t x, uint16_t y, bool wide);
 
-    // Reads the catalogue file of the program's folder into `catalogue`.
+    // Takes the catalogue file of the program's folder as `catalogue`.
     void LoadDeviceCatalogue();
 
     // ---- DALI-2 control devices (the caller of the first two has opened the gateway and started
@@ -509,6 +529,9 @@ public:
     // "dali20device" child per DALI-2 device.
     void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
+    // The gateway with its lists' room for items (the items count for themselves) and its share
+    // of the catalogue it holds with other gateways.
+    qint64 ModelBytes() const override;
     void GetInfoText(QStringList& lines) override;
     void ReadValues(TStringGrid& grid) override;
     // The older build empties the four description columns and writes their captions (header);

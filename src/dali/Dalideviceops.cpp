@@ -369,7 +369,7 @@ void TDaliConverter::ReadDali2Device(int index)
                            (n * 1000 + 1000) / count);
             for (const auto& q : InstanceQueries)
                 if (const int word = ask(q.Command, n); Answered(word)) {
-                    int32_t& field = (d.*q.Field)[size_t(n)];
+                    auto field = (d.*q.Field)[size_t(n)];
                     field = q.Shift == 0 ? word : field | word << q.Shift;
                 }
             const int type = d.instance_type[size_t(n)];
@@ -480,9 +480,8 @@ void TDaliConverter::SetDali2InstanceGlobals(TDaliDevice& device, int instance, 
         Dali2Configure(Dali2Frame(enable ? C::EnableInstance : C::DisableInstance, a, n));
         device.instance_enabled[i] = enable ? 1 : 0;
         // A status that was never read stays unknown.
-        int32_t& status = device.instance_status[i];
-        if (status != -1)
-            status = enable ? status | 2 : status & ~2;
+        if (const int32_t status = device.instance_status[i]; status != -1)
+            device.instance_status[i] = enable ? status | 2 : status & ~2;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "dali/Daliconverter.h"
 
 #include "catalogue/Reconst.h"
+#include "dali/Daliattributes.h"
 #include "dali/Daliolderlamp.h"
 #include "platform/Edition.h"
 #include "platform/Exception.h"
@@ -18,19 +19,14 @@ const QString ShortAddressError = QStringLiteral("Short address must be a value 
 
 // A value written as "0x" + 8 hex digits: read back as a 32-bit signed number, decimal or hex,
 // so that "0xFFFFFFFF" is -1.
-int32_t ReadHex8(const TXmlElement& e, const QString& name)
+int32_t ReadHex8(const TXmlElement& e, const TDaliAttribute& a)
 {
-    return int32_t(uint32_t(XmlInteger(e, name, INT32_MIN, UINT32_MAX)));
+    return int32_t(uint32_t(DaliInteger(e, a, INT32_MIN, UINT32_MAX)));
 }
 
-int32_t ReadHex8Or(const TXmlElement& e, const QString& name, int32_t fallback)
+int32_t ReadDecimal(const TXmlElement& e, const TDaliAttribute& a)
 {
-    return e.hasAttribute(name) ? ReadHex8(e, name) : fallback;
-}
-
-int32_t ReadDecimalOr(const TXmlElement& e, const QString& name, int32_t fallback)
-{
-    return e.hasAttribute(name) ? int32_t(XmlInteger(e, name, INT32_MIN, INT32_MAX)) : fallback;
+    return int32_t(DaliInteger(e, a, INT32_MIN, INT32_MAX));
 }
 
 void WriteHex8(TXmlWriter& w, const QString& name, int32_t value)
@@ -75,10 +71,6 @@ constexpr TLampStatus LampColourStatus[] = {
 TDaliLampColour::TDaliLampColour()
 {
     DT8_ActualColour.fill(-1);
-    for (auto& s : DT8_Scene)
-        s.fill(-1);
-    for (auto& s : DT8_SceneDataMode)
-        s.fill(8);
     for (auto* p : {&DT8_SystemFailure_Primary, &DT8_PowerOn_Primary, &DT8_SystemFailure_RGBWAF, &DT8_PowerOn_RGBWAF})
         p->fill(DaliValueWidth{-1, 8});
 }
@@ -91,7 +83,8 @@ void TDaliLamp::SetCaption(const QString& text)
 
 qint64 TDaliLamp::ModelBytes() const
 {
-    return HeapBlock(sizeof(TDaliLamp)) + NodeBytes() + HeapBytes(caption) + HeapBytes(serial_number);
+    return HeapBlock(sizeof(TDaliLamp)) + NodeBytes() + HeapBytes(caption) + HeapBytes(serial_number)
+           + DT8_Scene.HeapBytes() + DT8_SceneDataMode.HeapBytes();
 }
 
 std::unique_ptr<TProjectItem> TDaliLamp::Clone() const
@@ -137,20 +130,21 @@ int32_t TDaliLamp::GetSceneDt(int sceneIndex) const
 void TDaliLamp::SetSceneColour(int sceneIndex, int colourIndex, int32_t value, uint8_t width)
 {
     CheckSceneIndex(sceneIndex, colourIndex);
-    DT8_Scene[size_t(sceneIndex)][size_t(colourIndex)] = value;
-    DT8_SceneDataMode[size_t(sceneIndex)][size_t(colourIndex)] = width;
+    const auto cell = size_t(sceneIndex * SceneColourCount + colourIndex);
+    DT8_Scene.Set(cell, value);
+    DT8_SceneDataMode.Set(cell, width);
 }
 
 int32_t TDaliLamp::GetSceneColour(int sceneIndex, int colourIndex) const
 {
     CheckSceneIndex(sceneIndex, colourIndex);
-    return DT8_Scene[size_t(sceneIndex)][size_t(colourIndex)];
+    return DT8_Scene.Get(size_t(sceneIndex * SceneColourCount + colourIndex));
 }
 
 uint8_t TDaliLamp::GetSceneColourDt(int sceneIndex, int colourIndex) const
 {
     CheckSceneIndex(sceneIndex, colourIndex);
-    return DT8_SceneDataMode[size_t(sceneIndex)][size_t(colourIndex)];
+    return DT8_SceneDataMode.Get(size_t(sceneIndex * SceneColourCount + colourIndex));
 }
 
 bool TDaliLamp::InGroup(int group) const
@@ -211,40 +205,132 @@ void TDaliLamp::SaveToXML(TXmlWriter& w) const
     for (const auto& status : LampColourStatus)
         w.writeAttribute(QLatin1String(status.Name), QString::number(this->*status.Value));
     for (int s = 0; s < 16; ++s)
-        for (int c = 0; c < 15; ++c) {
-            WriteHex8(w, QStringLiteral("DT8_Scene_%1_%2").arg(s).arg(c), DT8_Scene[size_t(s)][size_t(c)]);
+        for (int c = 0; c < SceneColourCount; ++c) {
+            WriteHex8(w, QStringLiteral("DT8_Scene_%1_%2").arg(s).arg(c), GetSceneColour(s, c));
             w.writeAttribute(QStringLiteral("DT8_SceneDataMode_%1_%2").arg(s).arg(c),
-                             QString::number(DT8_SceneDataMode[size_t(s)][size_t(c)]));
+                             QString::number(GetSceneColourDt(s, c)));
         }
+}
+
+namespace {
+
+// A lamp's attributes in the order they have always been read: the width of a scene before its
+// level, the width tag of a scene colour before its value.
+enum TLampRule {
+    LampCaption, LampShortAddress, LampLongAddress, LampDeviceType, LampSerialNumber, LampParameterValue,
+    LampParameterWidth, LampGroups, LampSceneWidth, LampScene, LampStatus, LampSceneColourWidth,
+    LampSceneColour
+};
+
+constexpr int LampParameterCount = int(std::size(LampParameters));
+constexpr int LampScenesAt = 5 + 2 * LampParameterCount + 1;
+constexpr int LampStatusAt = LampScenesAt + 2 * 16;
+constexpr int LampColoursAt = LampStatusAt + int(std::size(LampColourStatus));
+
+const TDaliAttributeNames& LampNames()
+{
+    static const TDaliAttributeNames names = [] {
+        using TForm = TDaliAttributeNames::TForm;
+        constexpr int Colours = TDaliLampColour::SceneColourCount;
+        std::vector<TForm> forms = {
+            {.Stem = "caption", .First = 0, .Rule = LampCaption, .Required = true},
+            {.Stem = "short_address", .First = 1, .Rule = LampShortAddress, .Required = true},
+            {.Stem = "long_address", .First = 2, .Rule = LampLongAddress, .Required = true},
+            {.Stem = "device_type", .First = 3, .Rule = LampDeviceType},
+            {.Stem = "serial_number", .First = 4, .Rule = LampSerialNumber},
+            {.Stem = "groups", .First = LampScenesAt - 1, .Rule = LampGroups, .Required = true},
+            {.Stem = "sceneDT", .Indexes = 1, .Count = 16, .First = LampScenesAt, .Step = 2, .Rule = LampSceneWidth},
+            {.Stem = "scene", .Indexes = 1, .Count = 16, .First = LampScenesAt + 1, .Step = 2, .Rule = LampScene, .Required = true},
+            {.Stem = "DT8_SceneDataMode_", .Indexes = 2, .Count = 16, .Count2 = Colours, .First = LampColoursAt,
+             .Step = 2 * Colours, .Step2 = 2, .Rule = LampSceneColourWidth},
+            {.Stem = "DT8_Scene_", .Indexes = 2, .Count = 16, .Count2 = Colours, .First = LampColoursAt + 1,
+             .Step = 2 * Colours, .Step2 = 2, .Rule = LampSceneColour},
+        };
+        static const std::vector<QByteArray> widthNames = [] {
+            std::vector<QByteArray> widths;
+            for (const auto& p : LampParameters)
+                widths.push_back(QByteArray(p.Name) + "_dt");
+            return widths;
+        }();
+        for (int k = 0; k < LampParameterCount; ++k) {
+            forms.push_back({.Stem = LampParameters[k].Name, .First = 5 + 2 * k, .Rule = LampParameterValue, .Row = k,
+                             .Required = true});
+            forms.push_back({.Stem = widthNames[size_t(k)].constData(), .First = 6 + 2 * k, .Rule = LampParameterWidth,
+                             .Row = k});
+        }
+        for (int k = 0; k < int(std::size(LampColourStatus)); ++k)
+            forms.push_back({.Stem = LampColourStatus[k].Name, .First = LampStatusAt + k, .Rule = LampStatus, .Row = k});
+        return TDaliAttributeNames(std::move(forms));
+    }();
+    return names;
+}
+
+} // namespace
+
+void TDaliLamp::ClearForLoad()
+{
+    SetDeviceType(0);
+    SetSerialNumber(QStringLiteral("N/A"));
+    for (const auto& p : LampParameters)
+        this->*p.Width = 8;
+    sceneDT.fill(8);
+    for (const auto& status : LampColourStatus)
+        this->*status.Value = 65535;
+    DT8_Scene.fill(-1);
+    DT8_SceneDataMode.fill(8);
 }
 
 void TDaliLamp::LoadFromXML(const TXmlElement& e)
 {
     if (Edition().DaliLampByteLevels)
         return LoadOlderLamp(*this, e);
-    SetCaption(XmlText(e, QStringLiteral("caption")));
-    SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));
-    SetLongAddress(uint32_t(XmlInteger(e, QStringLiteral("long_address"), 0, UINT32_MAX)));
-    SetDeviceType(ReadHex8Or(e, QStringLiteral("device_type"), 0));
-    SetSerialNumber(e.hasAttribute(QStringLiteral("serial_number")) ? e.attribute(QStringLiteral("serial_number"))
-                                                                     : QStringLiteral("N/A"));
-    for (const auto& p : LampParameters) {
-        const QString name = QLatin1String(p.Name);
-        this->*p.Value = ReadHex8(e, name);
-        this->*p.Width = ReadDecimalOr(e, name + QStringLiteral("_dt"), 8);
-    }
-    SetGroups(uint16_t(XmlInteger(e, QStringLiteral("groups"), 0, 0xFFFF)));
-    for (int s = 0; s < 16; ++s)
-        SetScene(s, ReadHex8(e, QStringLiteral("scene%1").arg(s)),
-                 ReadDecimalOr(e, QStringLiteral("sceneDT%1").arg(s), 8));
-    for (const auto& status : LampColourStatus)
-        this->*status.Value = ReadDecimalOr(e, QLatin1String(status.Name), 65535);
-    for (int s = 0; s < 16; ++s)
-        for (int c = 0; c < 15; ++c) {
-            const QString mode = QStringLiteral("DT8_SceneDataMode_%1_%2").arg(s).arg(c);
-            SetSceneColour(s, c, ReadHex8Or(e, QStringLiteral("DT8_Scene_%1_%2").arg(s).arg(c), -1),
-                           uint8_t(e.hasAttribute(mode) ? XmlInteger(e, mode, 0, 255) : 8));
+    ClearForLoad();
+    ReadDaliAttributes(e, LampNames(), [&](const TDaliAttribute& a) {
+        const TDaliAttributeNames::TName& n = a.Name;
+        switch (n.Rule) {
+        case LampCaption:
+            SetCaption(a.Text.toString());
+            break;
+        case LampShortAddress:
+            SetShortAddress(uint8_t(DaliInteger(e, a, 0, 255)));
+            break;
+        case LampLongAddress:
+            SetLongAddress(uint32_t(DaliInteger(e, a, 0, UINT32_MAX)));
+            break;
+        case LampDeviceType:
+            SetDeviceType(ReadHex8(e, a));
+            break;
+        case LampSerialNumber:
+            SetSerialNumber(a.Text.toString());
+            break;
+        case LampParameterValue:
+            this->*LampParameters[n.Row].Value = ReadHex8(e, a);
+            break;
+        case LampParameterWidth:
+            this->*LampParameters[n.Row].Width = ReadDecimal(e, a);
+            break;
+        case LampGroups:
+            SetGroups(uint16_t(DaliInteger(e, a, 0, 0xFFFF)));
+            break;
+        case LampSceneWidth:
+            sceneDT[size_t(n.I)] = ReadDecimal(e, a);
+            break;
+        case LampScene:
+            scene[size_t(n.I)] = ReadHex8(e, a);
+            break;
+        case LampStatus:
+            this->*LampColourStatus[n.Row].Value = ReadDecimal(e, a);
+            break;
+        case LampSceneColourWidth:
+            DT8_SceneDataMode.Set(size_t(n.I * SceneColourCount + n.J), uint8_t(DaliInteger(e, a, 0, 255)));
+            break;
+        case LampSceneColour:
+            DT8_Scene.Set(size_t(n.I * SceneColourCount + n.J), ReadHex8(e, a));
+            break;
         }
+    });
+    DT8_Scene.Compact();
+    DT8_SceneDataMode.Compact();
 }
 
 // ---- TDaliLamps ----------------------------------------------------------------------------
@@ -347,11 +433,53 @@ constexpr TDeviceField DeviceFields[] = {
     {"nr_of_instance", &TDaliDevice::nr_of_instance},
 };
 
-// A device value as the files carry it: a 64-bit integer, decimal or hex (all 16 hex digits
-// accepted), of which the field keeps its low bits.
-int64_t ReadDeviceValue(const TXmlElement& e, const QString& name, int64_t fallback)
+// Every table of instance values, in file order of their blocks.
+const std::vector<TDaliDevice::TInstanceValues TDaliDevice::*>& InstanceTables()
 {
-    return XmlIntegerOr(e, name, fallback);
+    static const auto tables = [] {
+        std::vector<TDaliDevice::TInstanceValues TDaliDevice::*> all;
+        for (const auto& block : InstanceBlocks)
+            for (const auto& f : block)
+                all.push_back(f.Values);
+        return all;
+    }();
+    return tables;
+}
+
+// A device's attributes in the order they have always been read. A value is a 64-bit integer as
+// the files carry it, decimal or hex (all 16 hex digits accepted), of which the field keeps its
+// low bits.
+enum TDeviceRule { DeviceCaption, DeviceShortAddress, DeviceValue, DeviceGroups, InstanceValue, BankLength, BankCell };
+
+const TDaliAttributeNames& DeviceNames()
+{
+    static const TDaliAttributeNames names = [] {
+        using TForm = TDaliAttributeNames::TForm;
+        std::vector<TForm> forms = {
+            {.Stem = "caption", .First = 0, .Rule = DeviceCaption, .Required = true},
+            {.Stem = "short_address", .First = 1, .Rule = DeviceShortAddress, .Required = true},
+        };
+        int place = 2;
+        for (int k = 0; k < int(std::size(DeviceFields)); ++k)
+            forms.push_back({.Stem = DeviceFields[k].Name, .First = place++, .Rule = DeviceValue, .Row = k});
+        forms.push_back({.Stem = "device_groups", .First = place++, .Rule = DeviceGroups});
+        int table = 0;
+        for (const auto& block : InstanceBlocks) {
+            const int size = int(block.size());
+            for (int f = 0; f < size; ++f)
+                forms.push_back({.Stem = block[size_t(f)].Prefix, .Indexes = 1, .Count = TDaliDevice::InstanceCount,
+                                 .First = place + f, .Step = size, .Rule = InstanceValue, .Row = table++});
+            place += size * TDaliDevice::InstanceCount;
+        }
+        // Each bank's length before its cells.
+        constexpr int BankStep = 1 + TDaliDevice::BankSize;
+        forms.push_back({.Stem = "MEM_LEN_", .Indexes = 1, .Count = TDaliDevice::BankCount, .First = place,
+                         .Step = BankStep, .Rule = BankLength});
+        forms.push_back({.Stem = "M_", .Indexes = 2, .Count = TDaliDevice::BankCount, .Count2 = TDaliDevice::BankSize,
+                         .First = place + 1, .Step = BankStep, .Step2 = 1, .Rule = BankCell});
+        return TDaliAttributeNames(std::move(forms));
+    }();
+    return names;
 }
 
 } // namespace
@@ -362,7 +490,15 @@ void TDaliDevice::SetCaption(const QString& text)
     ShowCaption();
 }
 
-qint64 TDaliDevice::ModelBytes() const { return HeapBlock(sizeof(TDaliDevice)) + NodeBytes() + HeapBytes(caption); }
+qint64 TDaliDevice::ModelBytes() const
+{
+    qint64 bytes = HeapBlock(sizeof(TDaliDevice)) + NodeBytes() + HeapBytes(caption);
+    for (const auto table : InstanceTables())
+        bytes += (this->*table).HeapBytes();
+    for (const TBank& bank : memory_bank)
+        bytes += bank.HeapBytes();
+    return bytes;
+}
 
 std::unique_ptr<TProjectItem> TDaliDevice::Clone() const
 {
@@ -404,23 +540,47 @@ void TDaliDevice::SaveToXML(TXmlWriter& w) const
 
 void TDaliDevice::LoadFromXML(const TXmlElement& e)
 {
-    SetCaption(XmlText(e, QStringLiteral("caption")));
-    SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));
     for (const auto& f : DeviceFields)
-        this->*f.Value = int32_t(ReadDeviceValue(e, QLatin1String(f.Name), -1));
-    device_groups = ReadDeviceValue(e, QStringLiteral("device_groups"), -1);
-    for (const auto& block : InstanceBlocks)
-        for (int n = 0; n < InstanceCount; ++n)
-            for (const auto& f : block)
-                (this->*f.Values)[size_t(n)] = int32_t(ReadDeviceValue(e, QLatin1String(f.Prefix) + QString::number(n), -1));
-    for (int b = 0; b < BankCount; ++b) {
-        // A bank ends at location 255; files of older versions may hold an answer word such as
-        // 4351 (a collision), which must not make the bank reach past its cells.
-        const auto length = int32_t(ReadDeviceValue(e, QStringLiteral("MEM_LEN_%1").arg(b), 0));
-        MEM_LEN[size_t(b)] = std::clamp(length, -1, 255);
-        for (int i = 0; i < BankSize; ++i)
-            memory_bank[size_t(b)][size_t(i)] = uint16_t(ReadDeviceValue(e, QStringLiteral("M_%1_%2").arg(b).arg(i), 0xFFFF));
-    }
+        this->*f.Value = -1;
+    device_groups = -1;
+    for (const auto table : InstanceTables())
+        (this->*table).fill(-1);
+    MEM_LEN.fill(0);
+    for (TBank& bank : memory_bank)
+        bank.fill(0xFFFF);
+    ReadDaliAttributes(e, DeviceNames(), [&](const TDaliAttribute& a) {
+        const TDaliAttributeNames::TName& n = a.Name;
+        switch (n.Rule) {
+        case DeviceCaption:
+            SetCaption(a.Text.toString());
+            break;
+        case DeviceShortAddress:
+            SetShortAddress(uint8_t(DaliInteger(e, a, 0, 255)));
+            break;
+        case DeviceValue:
+            this->*DeviceFields[n.Row].Value = int32_t(DaliInteger(e, a));
+            break;
+        case DeviceGroups:
+            device_groups = DaliInteger(e, a);
+            break;
+        case InstanceValue:
+            (this->*InstanceTables()[size_t(n.Row)]).Set(size_t(n.I), int32_t(DaliInteger(e, a)));
+            break;
+        case BankLength:
+            // A bank ends at location 255; files of older versions may hold an answer word such
+            // as 4351 (a collision), which must not make the bank reach past its cells.
+            MEM_LEN[size_t(n.I)] = std::clamp(int32_t(DaliInteger(e, a)), -1, 255);
+            break;
+        case BankCell:
+            memory_bank[size_t(n.I)].Set(size_t(n.J), uint16_t(DaliInteger(e, a)));
+            break;
+        }
+    });
+    // A saved device holds every value; most tables hold one value throughout.
+    for (const auto table : InstanceTables())
+        (this->*table).Compact();
+    for (TBank& bank : memory_bank)
+        bank.Compact();
 }
 
 // ---- TDaliDevices --------------------------------------------------------------------------

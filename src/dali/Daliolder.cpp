@@ -3,6 +3,7 @@
 // setters of the lamp record dispatch here by the edition's profile.
 
 #include "dali/Daliconverter.h"
+#include "dali/Daliattributes.h"
 #include "dali/Daliolderlamp.h"
 #include "dali/Daligearcommands.h"
 
@@ -66,12 +67,35 @@ bool ByteLevels() { return Edition().DaliLampByteLevels; }
 // A scene level of the element. The current build writes a scene it never read as -1, in its
 // 32-bit hexadecimal form "0xFFFFFFFF": no level, which a byte level of this build tells as 255.
 // Any other value outside 0 to 255 is refused.
-uint8_t OlderSceneLevel(const TXmlElement& e, const QString& name)
+uint8_t OlderSceneLevel(const TXmlElement& e, const TDaliAttribute& a)
 {
-    const int64_t level = XmlInteger(e, name);
+    const int64_t level = DaliInteger(e, a);
     if (level == -1 || level == int64_t(UINT32_MAX))
         return 255;
-    return uint8_t(XmlInteger(e, name, 0, 255));
+    return uint8_t(DaliInteger(e, a, 0, 255));
+}
+
+// The older element's attributes in the order they are read, every one required; the setters
+// bound each level by those before it.
+enum TOlderRule { OlderCaption, OlderShortAddress, OlderLongAddress, OlderLevel, OlderGroups, OlderScene };
+
+const TDaliAttributeNames& OlderLampNames()
+{
+    static const TDaliAttributeNames names = [] {
+        using TForm = TDaliAttributeNames::TForm;
+        constexpr int Levels = int(std::size(OlderLevelAttributes));
+        std::vector<TForm> forms = {
+            {.Stem = "caption", .First = 0, .Rule = OlderCaption, .Required = true},
+            {.Stem = "short_address", .First = 1, .Rule = OlderShortAddress, .Required = true},
+            {.Stem = "long_address", .First = 2, .Rule = OlderLongAddress, .Required = true},
+            {.Stem = "groups", .First = 3 + Levels, .Rule = OlderGroups, .Required = true},
+            {.Stem = "scene", .Indexes = 1, .Count = 16, .First = 4 + Levels, .Step = 1, .Rule = OlderScene, .Required = true},
+        };
+        for (int k = 0; k < Levels; ++k)
+            forms.push_back({.Stem = OlderLevelAttributes[k].Name, .First = 3 + k, .Rule = OlderLevel, .Row = k, .Required = true});
+        return TDaliAttributeNames(std::move(forms));
+    }();
+    return names;
 }
 
 } // namespace
@@ -179,14 +203,28 @@ void SaveOlderLamp(const TDaliLamp& lamp, TXmlWriter& w)
 
 void LoadOlderLamp(TDaliLamp& lamp, const TXmlElement& e)
 {
-    lamp.SetCaption(XmlText(e, QStringLiteral("caption")));
-    lamp.SetShortAddress(uint8_t(XmlInteger(e, QStringLiteral("short_address"), 0, 255)));
-    lamp.SetLongAddress(uint32_t(XmlInteger(e, QStringLiteral("long_address"), 0, UINT32_MAX)));
-    for (const TOlderLevelAttribute& a : OlderLevelAttributes)
-        (lamp.*a.Set)(int32_t(XmlInteger(e, QLatin1String(a.Name), 0, 255)));
-    lamp.SetGroups(uint16_t(XmlInteger(e, QStringLiteral("groups"), 0, 0xFFFF)));
-    for (uint32_t s = 0; s < 16; ++s)
-        lamp.SetSceneLevel(s, OlderSceneLevel(e, QStringLiteral("scene%1").arg(s)));
+    ReadDaliAttributes(e, OlderLampNames(), [&](const TDaliAttribute& a) {
+        switch (a.Name.Rule) {
+        case OlderCaption:
+            lamp.SetCaption(a.Text.toString());
+            break;
+        case OlderShortAddress:
+            lamp.SetShortAddress(uint8_t(DaliInteger(e, a, 0, 255)));
+            break;
+        case OlderLongAddress:
+            lamp.SetLongAddress(uint32_t(DaliInteger(e, a, 0, UINT32_MAX)));
+            break;
+        case OlderLevel:
+            (lamp.*OlderLevelAttributes[a.Name.Row].Set)(int32_t(DaliInteger(e, a, 0, 255)));
+            break;
+        case OlderGroups:
+            lamp.SetGroups(uint16_t(DaliInteger(e, a, 0, 0xFFFF)));
+            break;
+        case OlderScene:
+            lamp.SetSceneLevel(uint32_t(a.Name.I), OlderSceneLevel(e, a));
+            break;
+        }
+    });
 }
 
 // ---- the gateway's lamp operations ---------------------------------------------------------

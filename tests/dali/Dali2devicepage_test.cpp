@@ -199,8 +199,7 @@ TEST_F(Dali2DevicePage, UnreadCellsAndOverlongBanks)
     d.memory_bank[0][10] = 0xFFFF;
     // A bank length from a project file beyond the 256 cells.
     d.MEM_LEN[1] = 4351;
-    for (auto& cell : d.memory_bank[1])
-        cell = 0xAA;
+    d.memory_bank[1].fill(0xAA);
     Show();
     EXPECT_EQ(Text("lDALI20Type"), "N/A");
     EXPECT_EQ(Text("lDALI20FW"), "N/A");

@@ -21,6 +21,8 @@ struct TDali2Line {
     TDaliBus& Bus;
     TDaliConverter Converter;
     std::vector<std::pair<QString, int>> Statuses;
+    // The gateway's catalogue: empty until a test adds entries (AddEntry).
+    std::shared_ptr<TDali20DevicesData> Catalogue = std::make_shared<TDali20DevicesData>(TDaliConverter::CatalogueCapacity);
 
     explicit TDali2Line(TFakeLink link = TFakeLink::ModbusTcp, int typeCode = 127)
         : Gateway(link), Bus(Gateway.Unit().AddBehaviour<TDaliBus>()), Converter(int16_t(typeCode))
@@ -33,8 +35,7 @@ struct TDali2Line {
         Converter.OnStatus = [this](TBaseConverter*, const QString& text, int progress) {
             Statuses.emplace_back(text, progress);
         };
-        if (Converter.catalogue)
-            Converter.catalogue->Clear();
+        Converter.catalogue = Catalogue;
     }
     ~TDali2Line() { QDir::setCurrent(Previous); }
 
@@ -50,7 +51,7 @@ struct TDali2Line {
     // The catalogue entry with the key and parameter texts.
     TDali20DeviceData* AddEntry(int32_t key, const QStringList& parameters)
     {
-        TDali20DeviceData* entry = Converter.catalogue->Add(key, "Maker", "Sensor", "1", "2", "1.0", "I", int(parameters.size()));
+        TDali20DeviceData* entry = Catalogue->Add(key, "Maker", "Sensor", "1", "2", "1.0", "I", int(parameters.size()));
         for (int i = 0; i < parameters.size(); ++i)
             TDali20DevicesData::SetParameter(entry, i, parameters[i]);
         return entry;

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "app/Project.h"
 #include "comm/Modbus.h"
@@ -794,8 +795,8 @@ TEST_F(DaliCatalogue_, ParameterLimits)
     EXPECT_EQ(c.catalogue->GetItem(1)->parameters[31], "p31");
 }
 
-// Gateways after each change of the file get the same entries and the same reports, each its own
-// copy; a change of the file (a new text of any size, or the same size written at another time)
+// Gateways after each change of the file get the same entries and the same reports, all of them
+// one read-only list; a change of the file (a new text of any size, or the same size written at another time)
 // reaches the next gateway. The program's wall clock is an hour ahead, so that every catalogue
 // written here counts as settled and the later gateways are served from the first one's read.
 TEST_F(DaliCatalogue_, EveryGatewayTakesTheCatalogueAsTheFileHoldsIt)
@@ -850,14 +851,10 @@ TEST_F(DaliCatalogue_, EveryGatewayTakesTheCatalogueAsTheFileHoldsIt)
         EXPECT_EQ(second.catalogue->ComboItems(), items);
         const QStringList reports = step.Message.isEmpty() ? QStringList() : QStringList{step.Message, step.Message};
         EXPECT_EQ(Messages, reports);
-        if (first.catalogue->Count() > 0) {
-            TDali20DeviceData& changed = *first.catalogue->GetItem(0);
-            changed.manufacturer = "Changed";
-            changed.parameters[0] = "Changed";
-            TDaliConverter third(128);
-            EXPECT_EQ(EntryLines(*second.catalogue), entries) << "a gateway's copy is its own";
-            EXPECT_EQ(EntryLines(*third.catalogue), entries) << "a gateway's copy is its own";
-        }
+        // One list for all of them, which no gateway can change for the others.
+        static_assert(std::is_const_v<std::remove_reference_t<decltype(*first.catalogue)>>);
+        static_assert(std::is_const_v<std::remove_pointer_t<decltype(first.catalogue->GetItem(0))>>);
+        EXPECT_TRUE(first.catalogue == second.catalogue) << "each gateway holds a copy of the catalogue";
     }
 }
 
