@@ -67,24 +67,50 @@ const QString kOldProjectText = QStringLiteral(
 
 // ---- Nodes ----------------------------------------------------------------------------------------
 
-TProjectTreeNode::TProjectTreeNode(const QString& text, TProjectItem* object, TItemKind kind) : QStandardItem(text)
+TProjectTreeNode::TProjectTreeNode(const QString& text, TProjectItem* object, TItemKind kind)
+    : QStandardItem(text), Shown(object), NodeKind(kind)
 {
     setEditable(false);
-    SetObject(object);
-    setData(int(kind), KindRole);
 }
 
-TProjectItem* TProjectTreeNode::Object() const
+QVariant TProjectTreeNode::data(int role) const
 {
-    return reinterpret_cast<TProjectItem*>(data(ObjectRole).value<quintptr>());
+    switch (role) {
+    case ObjectRole:
+        return QVariant::fromValue(reinterpret_cast<quintptr>(Shown));
+    case KindRole:
+        return int(NodeKind);
+    case FlagsRole:
+        return Flags < 0 ? QVariant() : QVariant(Flags);
+    default:
+        return QStandardItem::data(role);
+    }
 }
 
-void TProjectTreeNode::SetObject(TProjectItem* object)
+void TProjectTreeNode::setData(const QVariant& value, int role)
 {
-    setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), ObjectRole);
+    switch (role) {
+    case ObjectRole:
+        Shown = reinterpret_cast<TProjectItem*>(value.value<quintptr>());
+        break;
+    case KindRole:
+        NodeKind = TItemKind(value.toInt());
+        break;
+    case FlagsRole:
+        Flags = value.isValid() ? value.toInt() : -1;
+        break;
+    default:
+        QStandardItem::setData(value, role);
+        return;
+    }
+    emitDataChanged();
 }
 
-TItemKind TProjectTreeNode::Kind() const { return TItemKind(data(KindRole).toInt()); }
+TProjectItem* TProjectTreeNode::Object() const { return Shown; }
+
+void TProjectTreeNode::SetObject(TProjectItem* object) { setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), ObjectRole); }
+
+TItemKind TProjectTreeNode::Kind() const { return NodeKind; }
 
 TProjectTreeNode* TProjectTreeNode::ParentNode() const { return static_cast<TProjectTreeNode*>(parent()); }
 

@@ -40,12 +40,25 @@ public:
     TProjectTreeNode* ParentNode() const;
     TProjectTreeNode* ChildNode(int index) const;
 
+    // The object, the kind and the flags are plain fields, answered as their roles: a project of a
+    // hundred thousand meters has as many rows, and each role kept as data is a value and a
+    // reallocation more per row.
+    QVariant data(int role = Qt::UserRole + 1) const override;
+    void setData(const QVariant& value, int role = Qt::UserRole + 1) override;
+
     enum Role : int {
         ObjectRole = Qt::UserRole + 1, // quintptr of the TProjectItem shown, 0 for none
         KindRole,                      // TItemKind
         ExpandedRole,                  // shown expanded: set by Expand; the main window's view
                                        // follows it and keeps in it what the user opens or closes
     };
+
+private:
+    // QStandardItem keeps an item's flags as data of this role.
+    static constexpr int FlagsRole = Qt::UserRole - 1;
+    TProjectItem* Shown = nullptr;
+    TItemKind NodeKind = TItemKind::None;
+    int Flags = -1; // none set: QStandardItem's own
 };
 
 // Raised by the factory, the selection queries and the project file; the text is the message the
