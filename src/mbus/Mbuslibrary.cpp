@@ -350,10 +350,17 @@ void TMBusLibrary::Adopt(TMBusLibraryContent content, TTreeNode& makerRoot, TTre
 
 void TMBusLibrary::AdoptShelves(std::vector<TMBusLibraryShelf>& shelves, TTreeNode& root)
 {
+    // The meters join their manufacturers without opening them, as showing each the usual way
+    // (ShowUnder) would: a tree that makes rows only for what is open then costs little for a
+    // library of millions of meters until the user looks into it.
     for (TMBusLibraryShelf& shelf : shelves) {
         TTreeNode* node = root.AddChild(shelf.Name, nullptr, TItemKind::None);
-        for (std::unique_ptr<TMBusMeter>& meter : shelf.Meters)
-            LibraryMeters.Add(std::move(meter), node);
+        for (std::unique_ptr<TMBusMeter>& meter : shelf.Meters) {
+            TMBusMeter* kept = LibraryMeters.Add(std::move(meter));
+            kept->TreeNode = node->AddChild(kept->Caption, kept, TItemKind::MBusMeter);
+        }
+        shelf.Meters.clear();
+        shelf.Meters.shrink_to_fit();
     }
 }
 
