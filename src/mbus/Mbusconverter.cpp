@@ -1,5 +1,6 @@
 #include "mbus/Mbusconverter.h"
 
+#include <bit>
 #include <limits>
 #include <optional>
 #include <typeinfo>
@@ -36,6 +37,13 @@ qint64 OptionalInteger(const TXmlElement& e, const char* name, qint64 fallback, 
 }
 
 int16_t MaxMetersOf(int typeCode) { return ModelCatalogue::Entry(typeCode).Limits.Meters; }
+
+// The room an owning list of `count` items holds for its pointers, as a load or a copy builds it:
+// appended one by one, so the array has doubled up to the next power of two.
+qint64 ListRoomBytes(int count)
+{
+    return count > 0 ? HeapBlock(qint64(std::bit_ceil(unsigned(count))) * qint64(sizeof(void*))) : 0;
+}
 
 } // namespace
 
@@ -120,7 +128,7 @@ void TMBusMeter::SetName(const QString& text)
 qint64 TMBusMeter::ModelBytes() const
 {
     qint64 bytes = HeapBlock(sizeof(TMBusMeter)) + NodeBytes() + HeapBytes(Caption) + HeapBytes(Manufacturer)
-                   + HeapBlock(qint64(Datapoints.Count()) * qint64(sizeof(void*)));
+                   + ListRoomBytes(Datapoints.Count());
     for (int i = 0; i < Datapoints.Count(); ++i)
         bytes += Datapoints.GetDatapoint(i)->ModelBytes();
     return bytes;
@@ -326,7 +334,7 @@ TMBusConverter::TMBusConverter(int typeCode)
 {
     SlaveStates.assign(size_t(std::max<int>(0, MaxMetersOf(typeCode)) * 3), 0);
     ModbusBaudrate = IsNewerGroup(typeCode) ? 57600 : 1;
-    ScratchMeter = std::make_unique<TMBusMeter>();
+    // ScratchMeter is made by the first readout: a project of many gateways reads none.
 }
 
 TMBusConverter::~TMBusConverter()
@@ -450,12 +458,23 @@ void TMBusConverter::LoadFromXML(const TXmlElement& e)
     SetMBusBaudIndex(uint8_t(number("mbus_br", 0, 255)));
     guarded(e, [&] { SetMBusTimeout(uint16_t(number("mbus_timeout", 0, 65535))); });
     SetMBusPollTimeout(uint16_t(OptionalInteger(e, "mbus_poll_timeout", 65535, 0, 65535)));
+    // Each meter is read before it joins the list, so that its node is made once with the caption
+    // read; then it is counted against the load's budget, so that an element of a million meters
+    // is refused at the meter that passes it.
     for (TXmlElement m = e.firstChildElement(QStringLiteral("meter")); !m.isNull();
          m = m.nextSiblingElement(QStringLiteral("meter"))) {
-        TMBusMeter* meter = nullptr;
-        guarded(m, [&] { meter = Meters.AddMeter(TreeNode, 0); });
+        guarded(m, [&] { Meters.RequireRoom(); });
+        auto meter = std::make_unique<TMBusMeter>();
         meter->LoadFromXML(m);
+        ChargeModel(m, Meters.Add(std::move(meter), TreeNode)->ModelBytes());
     }
+}
+
+qint64 TMBusConverter::TableBytes() const
+{
+    return ListRoomBytes(Meters.Count()) + HeapBlock(qint64(SlaveStates.capacity() * sizeof(uint16_t)))
+           + HeapBlock(qint64(ValueTypes.capacity() * sizeof(TValueDatatype))) + HeapBytes(SearchText)
+           + (ScratchMeter ? ScratchMeter->ModelBytes() : 0);
 }
 
 TProjectItem* TMBusConverter::AddItemCopy(const TProjectItem& source)

@@ -67,19 +67,21 @@ public:
     TMBusMeter() = default;
 
     using TProjectItem::TreeNode;
+    // The small fields lie together: a library holds millions of meters, most of them nothing but
+    // these fields, and padding between them would be a sixth of each.
     TMBusDatapoints Datapoints;
     QString Caption;
-    uint8_t PrimaryAddress = 0;
-    uint64_t SecondaryAddress = 0; // id (bits 0-31), manufacturer (32-47), version, medium
-    uint8_t AddressMode = 0;       // 0 primary, 1 secondary
     QString Manufacturer;
-    uint16_t Status = 0;
+    uint64_t SecondaryAddress = 0; // id (bits 0-31), manufacturer (32-47), version, medium
     int32_t PollPreDelay1 = 0xFFFF;
     int32_t PollPreDelay2 = 0xFFFF;
     int32_t PollPostDelay1 = 0xFFFF;
     int32_t PollPostDelay2 = 0xFFFF;
     int32_t PollRepeats1 = 0xFFFF;
     int32_t PollRepeats2 = 0xFFFF;
+    uint16_t Status = 0;
+    uint8_t PrimaryAddress = 0;
+    uint8_t AddressMode = 0;       // 0 primary, 1 secondary
 
     TItemKind Kind() const override { return TItemKind::MBusMeter; }
     QString GetCaption() const override { return Caption; }
@@ -171,6 +173,8 @@ public:
     void Assign(const TSerialPort& source) override;
     void SaveToXML(TXmlWriter& element) override;
     void LoadFromXML(const TXmlElement& element) override;
+    // With its own tables (the meters' list, slave states, value types), not the meters.
+    qint64 ModelBytes() const override { return ConverterBytes(sizeof(*this)) + TableBytes(); }
     void UnlinkTreeNodes() override { Meters.UnlinkTreeNodes(); }
     // Meters, below the converter's node.
     bool KeepsItems(TItemKind kind) const override { return kind == TItemKind::MBusMeter; }
@@ -246,6 +250,10 @@ public:
     static uint32_t MBusSpeedOfCode(uint8_t code, bool newer);
     // Code of a speed in bit/s by the newer column, -1 for a speed not in the table.
     static int MBusCodeOfSpeed(uint32_t speed);
+
+protected:
+    // What the converter's tables hold on the heap.
+    qint64 TableBytes() const;
 
 private:
     enum class TChannelFrame { Short, ApplicationReset, Selection, AddressChange };

@@ -11,4 +11,5 @@ class TMBusConverterETH : public TMBusConverter {
 public:
     explicit TMBusConverterETH(int typeCode) : TMBusConverter(typeCode) {}
     ~TMBusConverterETH() override = default;
+    qint64 ModelBytes() const override { return ConverterBytes(sizeof(*this)) + TableBytes(); }
 };

@@ -2,6 +2,7 @@
 
 #include "comm/Logsink.h"
 #include "platform/Exception.h"
+#include "platform/Modelbudget.h"
 #include "platform/Programfolder.h"
 #include "platform/Xmldocument.h"
 #include "platform/Xmlvalues.h"
@@ -223,11 +224,32 @@ void Problem(TProblemList& problems, const TProblemKind& kind, const QString& pa
     });
 }
 
-// One library file read apart from any library.
+// What a file builds past its budget: the file is refused at that element, and what it had built
+// goes (the budget's words say so).
+class ELibraryPastBudget : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One library file read apart from any library. What it builds is counted as it is built, against
+// a budget in proportion to the file (TModelBudget): a file of millions of empty meters is refused
+// at the meter that passes it, before the machine's memory goes into it and into the dialog's
+// tree. A manufacturer is counted with the row the dialog makes for it at once, a meter with its
+// place in its shelf (twice its pointer, as the array doubles) and the small record the dialog
+// keeps of it until its manufacturer is opened.
 struct TFileReading {
+    static constexpr qint64 kMeterPlaceBytes = 2 * qint64(sizeof(void*)) + 48;
+
     std::vector<TMBusLibraryShelf>& Shelves;
     TProblemList& Problems;
     const TXmlChildReader* Reading = nullptr; // the problems are the read's memory while it goes on
+    TModelBudget* Model = nullptr;            // what the file builds, while it is read
+
+    void Charge(const TXmlElement& e, qint64 bytes) const
+    {
+        if (Model && !Model->TryCharge(bytes))
+            throw ELibraryPastBudget(XmlWhere(e) + QStringLiteral(": ") + Model->Refusal());
+    }
 
     void Note(const TProblemKind& kind, const QString& path, qint64 line, const std::function<QString()>& what)
     {
@@ -240,10 +262,17 @@ struct TFileReading {
     {
         if (!QFileInfo::exists(path))
             return false;
+        const size_t shelvesBefore = Shelves.size();
         try {
-            TXmlChildReader reader(OpenXmlFile(path));
+            std::unique_ptr<QFile> file = OpenXmlFile(path);
+            TModelBudget model(file->size());
+            TXmlChildReader reader(std::move(file));
             Reading = &reader;
-            const auto reading = qScopeGuard([this] { Reading = nullptr; });
+            Model = &model;
+            const auto reading = qScopeGuard([this] {
+                Reading = nullptr;
+                Model = nullptr;
+            });
             const TXmlElement root = reader.ReadRoot();
             if (!IsLibraryRoot(root.tagName(), root.findAttribute(kTypeName))) {
                 Problem(Problems, kFilesNotRead, path, 0, [] { return kNotALibrary + QStringLiteral("; nothing was read"); });
@@ -252,6 +281,10 @@ struct TFileReading {
             // Only manufacturers are read; anything else is checked as it passes and never built.
             for (TXmlElement child = reader.NextChild(kManufacturer); !child.isNull(); child = reader.NextChild(kManufacturer))
                 ReadManufacturer(child, path, reader.ChildLine());
+        } catch (const ELibraryPastBudget& e) {
+            Shelves.erase(Shelves.begin() + qsizetype(shelvesBefore), Shelves.end());
+            Problem(Problems, kFilesNotRead, path, 0, [&] { return e.Message(); });
+            return false;
         } catch (const std::exception& e) {
             Problem(Problems, kFilesNotRead, path, 0, [&] { return ExceptionText(e) + QStringLiteral("; the rest of the file was skipped"); });
             return false;
@@ -268,6 +301,7 @@ struct TFileReading {
         }
         TMBusLibraryShelf& shelf = Shelves.emplace_back();
         shelf.Name = e.attribute(kName);
+        Charge(e, 2 * qint64(sizeof(TMBusLibraryShelf)) + HeapBytes(shelf.Name) + TProjectItem::kTreeRowBytes);
         int number = 0;
         const auto skip = [&](const auto& why) {
             Note(kMetersSkipped, path, line, [&] {
@@ -289,6 +323,7 @@ struct TFileReading {
                 skip([&] { return faults.Text(); });
                 continue;
             }
+            Charge(m, meter->ModelBytes() + kMeterPlaceBytes);
             shelf.Meters.push_back(std::move(meter));
         }
     }
@@ -315,10 +350,17 @@ void TMBusLibrary::Adopt(TMBusLibraryContent content, TTreeNode& makerRoot, TTre
 
 void TMBusLibrary::AdoptShelves(std::vector<TMBusLibraryShelf>& shelves, TTreeNode& root)
 {
+    // The meters join their manufacturers without opening them, as showing each the usual way
+    // (ShowUnder) would: a tree that makes rows only for what is open then costs little for a
+    // library of millions of meters until the user looks into it.
     for (TMBusLibraryShelf& shelf : shelves) {
         TTreeNode* node = root.AddChild(shelf.Name, nullptr, TItemKind::None);
-        for (std::unique_ptr<TMBusMeter>& meter : shelf.Meters)
-            LibraryMeters.Add(std::move(meter), node);
+        for (std::unique_ptr<TMBusMeter>& meter : shelf.Meters) {
+            TMBusMeter* kept = LibraryMeters.Add(std::move(meter));
+            kept->TreeNode = node->AddChild(kept->Caption, kept, TItemKind::MBusMeter);
+        }
+        shelf.Meters.clear();
+        shelf.Meters.shrink_to_fit();
     }
 }
 

@@ -508,7 +508,10 @@ TEST_F(MBusPages, DatapointsFromAndToTheLibrary)
         meter->Manufacturer = QStringLiteral("Mine");
         Dialogs.RunDialog([&](QDialog& shown) {
             EXPECT_EQ(&shown, c.Library);
-            c.Library->MeterTree->setCurrentItem(c.Library->MeterTree->topLevelItem(0)->child(0)->child(0));
+            // A manufacturer makes its meters' rows when it is opened.
+            QTreeWidgetItem* manufacturer = c.Library->MeterTree->topLevelItem(0)->child(0);
+            manufacturer->setExpanded(true);
+            c.Library->MeterTree->setCurrentItem(manufacturer->child(0));
             QTest::mouseClick(c.Library->btnOk, Qt::LeftButton);
             return shown.result();
         });

@@ -223,7 +223,10 @@ TEST_F(MeterLibraries, AddToAnMBusConverterTakesAMeterFromItsGroupsLibrary)
         Dialogs.RunDialog([&](QDialog& dialog) {
             EXPECT_EQ(&dialog, c.Library);
             EXPECT_TRUE(c.Library->MeterTree->topLevelItem(0)->isExpanded());
-            c.Library->MeterTree->setCurrentItem(c.Library->MeterTree->topLevelItem(0)->child(0)->child(0));
+            // A manufacturer makes its meters' rows when it is opened.
+            QTreeWidgetItem* manufacturer = c.Library->MeterTree->topLevelItem(0)->child(0);
+            manufacturer->setExpanded(true);
+            c.Library->MeterTree->setCurrentItem(manufacturer->child(0));
             c.Library->ValueList->item(0, 0)->setCheckState(Qt::Unchecked);
             QTest::mouseClick(c.Library->btnOk, Qt::LeftButton);
             return dialog.result();

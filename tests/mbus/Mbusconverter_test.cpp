@@ -4,7 +4,15 @@
 
 #include "app/Project.h"
 #include "mbus/Mbusconverter.h"
+#include "mbus/Mbusconvertereth.h"
 #include "platform/Edition.h"
+#include "platform/Modelbudget.h"
+#include "platform/Xmldocument.h"
+#include "support/ExceptionOf.h"
+#include "support/HeapInUse.h"
+
+#include <functional>
+#include <pthread.h>
 
 namespace {
 
@@ -292,4 +300,155 @@ TEST(MBusConverter, AssignReplacesMetersUnderItsOwnNode)
     target->Assign(*dali);
     EXPECT_EQ(target->GetName(), "Lights");
     EXPECT_EQ(target->Meters.Count(), 1);
+}
+
+// ---- what meters hold --------------------------------------------------------------------------
+
+namespace {
+
+// Runs the action on a thread of its own. A plain thread: std::thread would hand its state from
+// this thread's heap cache to the new one, which frees it into the heap's counted free blocks.
+void OnThreadOfItsOwn(const std::function<void()>& action)
+{
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, nullptr,
+                  [](void* what) -> void* {
+                      (*static_cast<const std::function<void()>*>(what))();
+                      return nullptr;
+                  },
+                  const_cast<std::function<void()>*>(&action)),
+              0);
+    pthread_join(thread, nullptr);
+}
+
+// What making something took on the heap. glibc counts a block in a thread's cache of freed blocks
+// as in use, so a block taken from there, or a passing block freed into it, would be miscounted:
+// the thing is made on a thread of its own, which starts with an empty cache and gives it back to
+// the heap when it ends. The caller makes one first on such a thread, so that what the process
+// sets up once (the thread's stack and heap arena, what a first converter registers) is not
+// counted.
+int64_t HeapTakenBy(const std::function<void()>& make)
+{
+    const int64_t before = HeapInUse();
+    OnThreadOfItsOwn(make);
+    return HeapInUse() - before;
+}
+
+// The heap hands out a free block up to 16 bytes larger than asked rather than leave a sliver of
+// it: what a few blocks may take beyond what their owners can know.
+constexpr int64_t kHeapRounding = 64;
+
+// A meter of 16 values as a project file keeps it.
+QString SavedMeterXml()
+{
+    TMBusMeter meter;
+    meter.Caption = QStringLiteral("Heat meter cellar");
+    meter.Manufacturer = QStringLiteral("KAM");
+    for (int v = 0; v < 16; ++v) {
+        TMBusDatapoint* dp = meter.Datapoints.AddDatapoint(int16_t(v));
+        dp->Caption = QStringLiteral("Value %1 of the meter").arg(v);
+        dp->MBDatatype = 11;
+    }
+    QString xml;
+    TXmlWriter w(&xml);
+    w.writeStartElement(QStringLiteral("meter"));
+    meter.SaveToXML(w);
+    w.writeEndElement();
+    return xml;
+}
+
+// A gateway element of `meters` empty meters, each on a line of its own (line 2 onwards).
+QByteArray GatewayXml(int typeCode, int meters)
+{
+    QString xml = QStringLiteral("<converter type=\"%1\" unit=\"255\" device=\"COM1\" baudrate=\"19200\" parity=\"0\" "
+                                 "stops=\"0\" ip=\"\" port=\"\" name=\"gateway\" modbus_adr=\"1\" modbus_br=\"19200\" "
+                                 "mbus_br=\"0\" mbus_timeout=\"5\">\n")
+                      .arg(typeCode);
+    for (int i = 0; i < meters; ++i)
+        xml += QStringLiteral("<meter caption=\"\"/>\n");
+    return (xml + QStringLiteral("</converter>")).toUtf8();
+}
+
+} // namespace
+
+// A meter takes on the heap what it holds and no more: an empty one its object alone, a saved one
+// its texts and values besides; and it says so, never less than it took. A hundred of each are
+// made, so that a block the heap rounds up now and then (rather than leave a sliver of a free one)
+// does not decide.
+TEST(MBusMeter, ReadingAMeterTakesWhatItHoldsAndSaysSo)
+{
+    if (!HeapInUseCounts())
+        GTEST_SKIP() << "the allocator's figures are not filled in";
+    constexpr int kMeters = 100;
+    const struct {
+        const char* Name;
+        QString Xml;
+        int64_t Most; // each
+    } cases[] = {
+        // The object with its fields packed: 152 bytes, a 160-byte block.
+        {"empty", QStringLiteral("<meter caption=\"\"/>"), 160},
+        // The object, its caption and manufacturer, the list of 16 values and each value with its
+        // caption (80 + 80 bytes).
+        {"16 values", SavedMeterXml(), 160 + 64 + 32 + 144 + 16 * 160},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TXmlDocument document = ParseXml(c.Xml.toUtf8());
+        // Once first, so that what the document makes for its look-ups is not counted.
+        OnThreadOfItsOwn([&] { TMBusMeter().LoadFromXML(document.documentElement()); });
+        std::vector<std::unique_ptr<TMBusMeter>> meters(kMeters);
+        const int64_t took = HeapTakenBy([&] {
+            for (std::unique_ptr<TMBusMeter>& meter : meters) {
+                meter = std::make_unique<TMBusMeter>();
+                meter->LoadFromXML(document.documentElement());
+            }
+        });
+        EXPECT_LE(took, kMeters * c.Most + kHeapRounding);
+        EXPECT_GE(kMeters * meters[0]->ModelBytes() + kHeapRounding, took);
+    }
+}
+
+// A gateway read from its element says what it holds with its meters, never less than it took; it
+// makes nothing for a readout that has not happened.
+TEST(MBusConverter, ALoadedGatewayAndItsMetersSayWhatTheyTook)
+{
+    if (!HeapInUseCounts())
+        GTEST_SKIP() << "the allocator's figures are not filled in";
+    for (const int typeCode : {121, 117, 63}) {
+        SCOPED_TRACE(typeCode);
+        const TXmlDocument document = ParseXml(GatewayXml(typeCode, TMBusConverter(typeCode).MaxMeters()));
+        OnThreadOfItsOwn([&] { TMBusConverter(typeCode).LoadFromXML(document.documentElement()); });
+        std::unique_ptr<TMBusConverter> converter;
+        const int64_t took = HeapTakenBy([&] {
+            converter = typeCode == 63 ? std::make_unique<TMBusConverterETH>(typeCode) : std::make_unique<TMBusConverter>(typeCode);
+            converter->LoadFromXML(document.documentElement());
+        });
+        EXPECT_EQ(converter->ScratchMeter, nullptr);
+        int64_t said = converter->ModelBytes();
+        for (const auto& meter : converter->Meters)
+            said += meter->ModelBytes();
+        EXPECT_GE(said + kHeapRounding, took);
+    }
+}
+
+// Each meter read from a gateway's element is counted against the load's budget as it is made: an
+// element of more meters than the budget holds is refused at the meter that passes it.
+TEST(MBusConverter, ALoadCountsEachMeterAsItIsMade)
+{
+    TXmlLimits small = XmlLimits();
+    small.ModelBytes = 4096;
+    small.ModelFactor = 0;
+    const TXmlLimitsScope limits(small);
+    const TXmlDocument document = ParseXml(GatewayXml(121, 64));
+    TMBusMeter empty;
+    empty.LoadFromXML(document.documentElement().firstChildElement(QStringLiteral("meter")));
+    const int fitting = int(small.ModelBytes / empty.ModelBytes());
+
+    const TModelBudget budget(0);
+    TMBusConverter converter(121);
+    const QString refusal = ExceptionOf([&] { converter.LoadFromXML(document.documentElement()); });
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("element \"meter\" (line %1, column 1): what it builds needs more than").arg(fitting + 2)))
+        << refusal.toStdString();
+    EXPECT_EQ(converter.Meters.Count(), fitting + 1) << "built no further than the meter refused";
 }

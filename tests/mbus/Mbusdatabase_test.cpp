@@ -4,6 +4,7 @@
 #include "mbus/ui/Chooseman.h"
 #include "mbus/ui/Mbusdatabase.h"
 #include "mbus/ui/Mbusdatabase2020.h"
+#include "platform/Edition.h"
 #include "platform/Programfolder.h"
 #include "support/ScriptedDialogs.h"
 
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -64,7 +66,13 @@ protected:
             return std::make_unique<TwinMBusDatabase2020>();
         return std::make_unique<TwinMBusDatabase>();
     }
-    static QTreeWidgetItem* MeterItem(TwinMBusDatabase& d) { return d.MeterTree->topLevelItem(0)->child(0)->child(0); }
+    // The first meter of the maker's first manufacturer, which is opened as a user opens it.
+    static QTreeWidgetItem* MeterItem(TwinMBusDatabase& d)
+    {
+        QTreeWidgetItem* manufacturer = d.MeterTree->topLevelItem(0)->child(0);
+        manufacturer->setExpanded(true);
+        return manufacturer->child(0);
+    }
     static QStringList Row(const TwinMBusDatabase& d, int row)
     {
         QStringList cells;
@@ -132,10 +140,10 @@ TEST_F(MBusDatabaseDialog, MadeWhileItsLibraryIsReadItHoldsTheWholeLibrary)
             QTreeWidgetItem* maker = dialog->MeterTree->topLevelItem(0);
             ASSERT_EQ(maker->childCount(), c.Manufacturers);
             int meters = 0;
-            for (int i = 0; i < maker->childCount(); ++i)
-                meters += maker->child(i)->childCount();
+            for (int i = 0; i < dialog->MakerRoot->Count(); ++i)
+                meters += dialog->MakerRoot->Item(i)->Count();
             EXPECT_EQ(meters, c.Meters);
-            EXPECT_EQ(dialog->MeterTree->topLevelItem(1)->child(0)->childCount(), 1) << "the user's file";
+            EXPECT_EQ(dialog->UserRoot->Item(0)->Count(), 1) << "the user's file";
             if (c.Says) {
                 ASSERT_EQ(dialog->Problems().size(), 1) << dialog->Problems().join('\n').toStdString();
                 EXPECT_TRUE(dialog->Problems()[0].contains(QString::fromUtf8(c.Says))) << dialog->Problems()[0].toStdString();
@@ -143,6 +151,88 @@ TEST_F(MBusDatabaseDialog, MadeWhileItsLibraryIsReadItHoldsTheWholeLibrary)
                 EXPECT_TRUE(dialog->Problems().isEmpty()) << dialog->Problems().join('\n').toStdString();
             }
         }
+    }
+}
+
+// The tree makes a row for each manufacturer and none for their meters until the user opens a
+// manufacturer: a library of many meters costs the dialog its records, not a row each. Opening
+// one makes its meters' rows, which choose the library's meters.
+TEST_F(MBusDatabaseDialog, AManufacturerMakesItsMetersRowsWhenOpened)
+{
+    constexpr int kManufacturers = 20;
+    constexpr int kMeters = 50;
+    QString body;
+    for (int m = 0; m < kManufacturers; ++m) {
+        body += QStringLiteral("<manufacturer name=\"Maker %1\">").arg(m);
+        for (int i = 0; i < kMeters; ++i)
+            body += QStringLiteral("<meter caption=\"M%1\"/>").arg(i);
+        body += QStringLiteral("</manufacturer>");
+    }
+    const auto rows = [](const QTreeWidget& tree) {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it)
+            ++count;
+        return count;
+    };
+    for (const bool newer : {false, true}) {
+        SCOPED_TRACE(newer ? "2020" : "older");
+        WriteLibrary(Temp.filePath(QStringLiteral("prog/") + (newer ? Library2020Files : OlderLibraryFiles).MakerFile), body);
+        auto d = Make(newer);
+        d->show();
+        d->FormShow();
+        EXPECT_EQ(d->LibraryMeters.Count(), kManufacturers * kMeters);
+        EXPECT_EQ(d->MakerRoot->Item(7)->Count(), kMeters);
+        EXPECT_EQ(rows(*d->MeterTree), 2 + kManufacturers) << "the roots and the manufacturers";
+
+        QTreeWidgetItem* manufacturer = d->MeterTree->topLevelItem(0)->child(7);
+        EXPECT_EQ(manufacturer->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        d->MeterTree->expandItem(manufacturer);
+        EXPECT_EQ(rows(*d->MeterTree), 2 + kManufacturers + kMeters);
+        ASSERT_EQ(manufacturer->childCount(), kMeters);
+        EXPECT_EQ(manufacturer->child(49)->text(0), "M49");
+        d->MeterTree->setCurrentItem(manufacturer->child(3));
+        EXPECT_EQ(d->SelectedMeter, d->MakerRoot->Item(7)->Item(3)->Object());
+        EXPECT_TRUE(d->btnOk->isEnabled());
+    }
+}
+
+// A name read with line breaks shows on one line in the tree, the meter's row as high as any,
+// and in the manufacturer chooser, in both programs' dialogs; the library keeps it as it is.
+TEST_F(MBusDatabaseDialog, NamesOfTwoLinesShowOnOneLineInTheTreeAndTheChooser)
+{
+    const QString maker = QStringLiteral("<manufacturer name=\"Kam&#10;strup\"><meter caption=\"Heat&#13;&#10;meter\"/>"
+                                         "<meter caption=\"Water&#x2028;meter\"/><meter caption=\"Plain\"/></manufacturer>");
+    const QString user = QStringLiteral("<manufacturer name=\"Acme&#10;Corp\"><meter caption=\"m\"/></manufacturer>");
+    const struct {
+        const char* Program;
+        bool Older;
+        bool Newer;
+    } cases[] = {{"Brimlet2025", false, false}, {"Brimlet2025", false, true}, {"Brimlet2020", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Program) + (c.Newer ? " (2020 gateways)" : " (older gateways)"));
+        std::unique_ptr<TScopedEdition> edition;
+        if (c.Older)
+            edition = std::make_unique<TScopedEdition>(Edition2020());
+        const TMBusLibraryFiles& files = c.Newer ? Library2020Files : OlderLibraryFiles;
+        WriteLibrary(Temp.filePath(QStringLiteral("prog/") + files.MakerFile), maker);
+        WriteLibrary(Temp.filePath(QStringLiteral("user/") + files.UserFile), user);
+        auto d = Make(c.Newer);
+        d->show();
+        d->FormShow();
+        QTreeWidgetItem* manufacturer = d->MeterTree->topLevelItem(0)->child(0);
+        d->MeterTree->expandItem(manufacturer);
+        ASSERT_EQ(manufacturer->childCount(), 3);
+        EXPECT_EQ(manufacturer->text(0), "Kam strup");
+        EXPECT_EQ(manufacturer->child(0)->text(0), "Heat  meter");
+        EXPECT_EQ(manufacturer->child(1)->text(0), "Water meter");
+        const int plain = d->MeterTree->visualItemRect(manufacturer->child(2)).height();
+        EXPECT_EQ(d->MeterTree->visualItemRect(manufacturer->child(0)).height(), plain);
+        EXPECT_EQ(d->MakerRoot->Item(0)->Text(), "Kam\nstrup");
+        EXPECT_EQ(d->MakerRoot->Item(0)->Item(0)->Text(), "Heat\r\nmeter");
+
+        ChooseMan->FillManufacturers(*d->UserRoot);
+        ASSERT_EQ(ChooseMan->cmbChooseExisting->count(), 1);
+        EXPECT_EQ(ChooseMan->cmbChooseExisting->itemText(0), "Acme Corp");
     }
 }
 

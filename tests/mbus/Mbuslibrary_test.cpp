@@ -626,6 +626,44 @@ TEST_F(MBusLibrary, AStoreNeverWritesAFileTheReaderWouldRefuse)
     EXPECT_EQ(User->Item(0)->Count(), before + 1);
 }
 
+// A library builds its meters against a budget in proportion to its file: one of thousands of
+// empty meters, each many times its few bytes, is refused at the meter that passes the budget (file,
+// line, column), nothing of that file is kept, and the other file reads as before. Reading in the
+// background at start-up and in the dialog alike.
+TEST_F(MBusLibrary, AFileOfEmptyMetersIsRefusedAtTheMeterPastItsBudget)
+{
+    QString empty = QStringLiteral("<manufacturer name=\"Empty\">\n");
+    for (int i = 0; i < 2000; ++i)
+        empty += QStringLiteral("<meter caption=\"\"/>\n");
+    WriteFile(ProgramFile("mbus_meters.bxl"), Encode(LibraryXml(empty + "</manufacturer>"), TEncoding::Utf16Bom));
+    WriteFile(UserFile("mbus_meters_user.bxl"), Encode(LibraryXml("<manufacturer name=\"Acme\">" + MeterXml("mine") + "</manufacturer>"), TEncoding::Utf16Bom));
+    TXmlLimits small = XmlLimits();
+    small.ModelBytes = 64 * 1024;
+    small.ModelFactor = 1;
+    const TXmlLimitsScope limits(small);
+
+    const TMBusLibraryContent read = TMBusLibrary::Read(ProgramFile("mbus_meters.bxl"), UserFile("mbus_meters_user.bxl"));
+    TMBusLibrary& lib = Open();
+    for (const QStringList& problems : {read.Problems.Lines(), lib.Problems.Lines()}) {
+        ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
+        const QRegularExpressionMatch refusal =
+            QRegularExpression(QRegularExpression::escape(ProgramFile("mbus_meters.bxl"))
+                               + ": element \"meter\" \\(line (\\d+), column 1\\): what it builds needs more than a load takes "
+                                 "in memory for a file of \\d+ bytes \\([^)]*\\); nothing of it was kept$")
+                .match(problems[0]);
+        ASSERT_TRUE(refusal.hasMatch()) << problems[0].toStdString();
+        // Lines 3 to 2002 hold the meters: refused well before the last.
+        EXPECT_GT(refusal.captured(1).toInt(), 3);
+        EXPECT_LT(refusal.captured(1).toInt(), 1000);
+    }
+    EXPECT_TRUE(read.Maker.empty());
+    ASSERT_EQ(read.User.size(), 1u);
+    EXPECT_EQ(read.User[0].Meters.size(), 1u);
+    EXPECT_EQ(Maker->Count(), 0);
+    ASSERT_EQ(lib.LibraryMeters.Count(), 1);
+    EXPECT_EQ(lib.LibraryMeters.GetMeter(0)->Caption, "mine");
+}
+
 // Only manufacturers are built: a foreign element of tiny nodes passes without memory, while the
 // same inside a manufacturer is refused at the node that would pass the reader's bound, naming the
 // file and the place; the manufacturers before it are read.

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <deque>
+
 TwinMBusDatabase* winMBusDatabase = nullptr;
 
 TwinMBusDatabase* MBusDatabaseWindow() { return KeptDialog(winMBusDatabase); }
@@ -54,13 +56,59 @@ const TTreeIcons& Icons()
     return *icons;
 }
 
-// The library's tree nodes are the view's items, so the library model needs no widget.
+class TLibraryTreeItem;
+
+// A meter of the library as its manufacturer keeps it: a small record, as a library may hold
+// millions of meters. The view's row (TLibraryMeterRow) is made only when the user opens the
+// manufacturer; it reads the caption from the meter, so the record keeps no text.
+class TLibraryMeterNode final : public TTreeNode {
+public:
+    TLibraryMeterNode(TLibraryTreeItem& manufacturer, TProjectItem* meter, int index)
+        : Manufacturer(manufacturer), Meter(meter), Position(index)
+    {
+    }
+    QString Text() const override { return Meter ? Meter->GetCaption() : QString(); }
+    void SetText(const QString&) override;
+    TProjectItem* Object() const override { return Meter; }
+    void SetObject(TProjectItem* object) override { Meter = object; }
+    TItemKind Kind() const override { return TItemKind::MBusMeter; }
+    TTreeNode* Parent() const override;
+    int Level() const override;
+    int Index() const override { return Position; }
+
+private:
+    TLibraryTreeItem& Manufacturer;
+    TProjectItem* Meter;
+    int Position;
+};
+
+// The row of a meter, shown by an opened manufacturer: it holds no texts or icon of its own.
+class TLibraryMeterRow final : public QTreeWidgetItem {
+public:
+    explicit TLibraryMeterRow(TLibraryMeterNode& node) : Node(node) {}
+    QVariant data(int column, int role) const override
+    {
+        // On one line, as the project tree shows a name.
+        if (column == 0 && role == Qt::DisplayRole)
+            return OneLineText(Node.Text());
+        if (column == 0 && role == Qt::DecorationRole)
+            return Icons().Meter;
+        return QTreeWidgetItem::data(column, role);
+    }
+    void ShowChange() { emitDataChanged(); }
+
+    TLibraryMeterNode& Node;
+};
+
+// The roots and the manufacturers are the view's items, so the library model needs no widget. A
+// manufacturer keeps its meters as records and makes their rows when it is first opened: the
+// dialog of a large library costs a few bytes per meter until the user looks into it.
 class TLibraryTreeItem : public QTreeWidgetItem, public TTreeNode {
 public:
     TLibraryTreeItem(const QString& text, TProjectItem* object, TItemKind kind)
         : QTreeWidgetItem(QStringList{text}), NodeObject(object), NodeKind(kind)
     {
-        setIcon(0, kind == TItemKind::MBusMeter ? Icons().Meter : Icons().Folder);
+        setIcon(0, Icons().Folder);
     }
     // The name as the library keeps it; the row shows it on one line, as the project tree does.
     QString Text() const override { return QTreeWidgetItem::data(0, Qt::DisplayRole).toString(); }
@@ -81,21 +129,72 @@ public:
         return parent() ? parent()->indexOfChild(const_cast<TLibraryTreeItem*>(this))
                         : treeWidget()->indexOfTopLevelItem(const_cast<TLibraryTreeItem*>(this));
     }
-    int Count() const override { return childCount(); }
-    TTreeNode* Item(int index) const override { return dynamic_cast<TLibraryTreeItem*>(child(index)); }
+    int Count() const override { return Meters ? int(Meters->size()) : childCount(); }
+    TTreeNode* Item(int index) const override
+    {
+        if (Meters)
+            return index >= 0 && index < int(Meters->size()) ? &(*Meters)[size_t(index)] : nullptr;
+        return dynamic_cast<TLibraryTreeItem*>(child(index));
+    }
     TTreeNode* AddChild(const QString& text, TProjectItem* object, TItemKind kind) override
     {
+        if (kind == TItemKind::MBusMeter)
+            return AddMeter(object);
         auto* item = new TLibraryTreeItem(text, object, kind);
         addChild(item);
         return item;
     }
-    void Expand() override { setExpanded(true); }
+    void Expand() override
+    {
+        MakeMeterRows();
+        setExpanded(true);
+    }
     bool Expanded() const override { return isExpanded(); }
 
+    // Makes the rows of the meters not shown yet (called as the manufacturer opens); from then on
+    // a meter added gets its row at once.
+    void MakeMeterRows()
+    {
+        RowsMade = true;
+        if (!Meters || childCount() == int(Meters->size()))
+            return;
+        QList<QTreeWidgetItem*> rows;
+        for (size_t i = size_t(childCount()); i < Meters->size(); ++i)
+            rows << new TLibraryMeterRow((*Meters)[i]);
+        addChildren(rows);
+    }
+    // The row of meter index, if its manufacturer made it.
+    TLibraryMeterRow* MeterRow(int index) const { return dynamic_cast<TLibraryMeterRow*>(child(index)); }
+
 private:
+    TTreeNode* AddMeter(TProjectItem* meter)
+    {
+        // A deque keeps every record where it is as it grows: the meters point to them.
+        if (!Meters)
+            Meters = std::make_unique<std::deque<TLibraryMeterNode>>();
+        TLibraryMeterNode& node = Meters->emplace_back(*this, meter, int(Meters->size()));
+        if (RowsMade)
+            MakeMeterRows();
+        else
+            setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        return &node;
+    }
+
     TProjectItem* NodeObject;
     TItemKind NodeKind;
+    std::unique_ptr<std::deque<TLibraryMeterNode>> Meters; // a manufacturer's; null for a root
+    bool RowsMade = false;
 };
+
+void TLibraryMeterNode::SetText(const QString&)
+{
+    if (TLibraryMeterRow* row = Manufacturer.MeterRow(Position))
+        row->ShowChange();
+}
+
+TTreeNode* TLibraryMeterNode::Parent() const { return &Manufacturer; }
+
+int TLibraryMeterNode::Level() const { return Manufacturer.Level() + 1; }
 
 QWidget* HeaderPanel(const QString& caption, QWidget* content, QWidget* parent)
 {
@@ -181,6 +280,10 @@ TwinMBusDatabase::TwinMBusDatabase(const TMBusDatabaseLayout& layout, QWidget* o
     KeepDialogWithinScreen(*this);
 
     connect(MeterTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { MeterTreeChange(current); });
+    connect(MeterTree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
+        if (auto* opened = dynamic_cast<TLibraryTreeItem*>(item))
+            opened->MakeMeterRows();
+    });
     connect(btnOk, &QPushButton::clicked, this, &TwinMBusDatabase::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -218,6 +321,8 @@ TwinMBusDatabase::~TwinMBusDatabase()
     }
     if (winMBusDatabase == this)
         winMBusDatabase = nullptr;
+    // The rows read the library's meters: they go first.
+    MeterTree->clear();
 }
 
 void TwinMBusDatabase::FormShow()
@@ -281,8 +386,8 @@ void TwinMBusDatabase::MeterTreeChange(QTreeWidgetItem* current)
 {
     ValueList->setUpdatesEnabled(false);
     ValueList->setRowCount(0);
-    auto* node = dynamic_cast<TLibraryTreeItem*>(current);
-    SelectedMeter = node && node->Level() == 2 ? NodeObject<TMBusMeter>(node) : nullptr;
+    auto* row = dynamic_cast<TLibraryMeterRow*>(current);
+    SelectedMeter = row ? NodeObject<TMBusMeter>(&row->Node) : nullptr;
     if (SelectedMeter) {
         const TMBusDatapoints& points = SelectedMeter->Datapoints;
         ValueList->setRowCount(points.Count());

@@ -25,15 +25,98 @@
 #include <QToolBar>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 TMBusConverter& As(TBaseConverter& converter) { return static_cast<TMBusConverter&>(converter); }
+
+// Outside test mode the value grid is disabled, so that it takes no input, and its scroll bars
+// with it: it would show only the columns and rows that fit, and the newer gateways' last column,
+// the meter's name, lies past the edge of any window. While the grid is off, a bar of the page
+// stands in for each of its own (which is hidden meanwhile) and the two move together; in test
+// mode the grid's own bars serve again.
+class TGridScrollStandIn final : public QObject {
+public:
+    TGridScrollStandIn(QAbstractScrollArea& grid, Qt::Orientation orientation, QWidget* parent)
+        : QObject(parent), Bar(new QScrollBar(orientation, parent)), Grid(grid), Orientation(orientation)
+    {
+        Bar->setObjectName(orientation == Qt::Horizontal ? QStringLiteral("GridScrollAcross") : QStringLiteral("GridScrollDown"));
+        Bar->setVisible(false);
+        QScrollBar* own = Own();
+        connect(own, &QScrollBar::rangeChanged, this, [this] { Follow(); });
+        connect(own, &QScrollBar::valueChanged, Bar, &QScrollBar::setValue);
+        connect(Bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+        grid.installEventFilter(this);
+        Follow();
+    }
+
+    QScrollBar* const Bar;
+
+private:
+    QScrollBar* Own() const
+    {
+        return Orientation == Qt::Horizontal ? Grid.horizontalScrollBar() : Grid.verticalScrollBar();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::EnabledChange:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Resize:
+            Follow();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    // Whether the bar stands in depends on the grid's state alone, never on its range: hiding the
+    // grid's own bar gives the grid room, and a choice by range would flicker between the two.
+    void Follow()
+    {
+        const bool off = !Grid.isEnabled();
+        const Qt::ScrollBarPolicy policy = off ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        const bool across = Orientation == Qt::Horizontal;
+        if ((across ? Grid.horizontalScrollBarPolicy() : Grid.verticalScrollBarPolicy()) != policy)
+            across ? Grid.setHorizontalScrollBarPolicy(policy) : Grid.setVerticalScrollBarPolicy(policy);
+        const QScrollBar* own = Own();
+        Bar->setRange(own->minimum(), own->maximum());
+        Bar->setPageStep(own->pageStep());
+        Bar->setSingleStep(own->singleStep());
+        Bar->setValue(own->value());
+        Bar->setVisible(off && !Grid.isHidden() && own->maximum() > own->minimum());
+    }
+
+    QAbstractScrollArea& Grid;
+    const Qt::Orientation Orientation;
+};
+
+// The stand-in bars go beside and under the grid, within the test bench, which keeps filling the
+// page down to its foot.
+void PlaceGridScrollStandIns(TfrmTestBench& bench)
+{
+    auto* layout = qobject_cast<QBoxLayout*>(bench.layout());
+    QTableWidget* grid = bench.ValueGrid;
+    const int at = layout ? layout->indexOf(grid) : -1;
+    if (at < 0)
+        return;
+    auto* place = new QGridLayout;
+    place->setSpacing(0);
+    layout->insertLayout(at, place, layout->stretch(at));
+    layout->removeWidget(grid);
+    place->addWidget(grid, 0, 0);
+    place->addWidget((new TGridScrollStandIn(*grid, Qt::Vertical, &bench))->Bar, 0, 1);
+    place->addWidget((new TGridScrollStandIn(*grid, Qt::Horizontal, &bench))->Bar, 1, 0);
+}
 
 // The older serial M-Bus gateways keep a line-speed code instead of a bit rate: the codes the
 // maker's other gateways use (0 9600, 1 19200, 2 38400, 3 57600).
@@ -152,6 +235,7 @@ TMBusPage::TMBusPage(TPageHost& host, QWidget* parent)
 
     MBusTestBench = new TfrmTestBench(widget());
     MBusTestBench->setObjectName(QStringLiteral("MBusTestBench"));
+    PlaceGridScrollStandIns(*MBusTestBench);
     Content()->addWidget(MBusTestBench, 1);
 
     Button14 = new QPushButton(QStringLiteral("Test MBUS Frame"), widget());
