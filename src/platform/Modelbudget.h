@@ -61,8 +61,8 @@ void ChargeModel(const TXmlElement& element, qint64 bytes);
 // What parts of a model hold on the heap, for the objects' own accounts of their size: a string's
 // characters with the heap's header (none for a literal or an empty string, whose text is not on
 // the heap), a list's items, an array's room.
-qint64 HeapBytes(const QString& text);
-qint64 HeapBytes(const QStringList& list);
-template <class T> qint64 HeapBytes(const std::vector<T>& v) { return v.capacity() ? qint64(v.capacity() * sizeof(T)) + 16 : 0; }
 // One heap block of that many bytes, with the heap's header and rounding.
 qint64 HeapBlock(qint64 bytes);
+qint64 HeapBytes(const QString& text);
+qint64 HeapBytes(const QStringList& list);
+template <class T> qint64 HeapBytes(const std::vector<T>& v) { return v.capacity() ? HeapBlock(qint64(v.capacity() * sizeof(T))) : 0; }
