@@ -215,10 +215,9 @@ private:
     // An attribute's name: expat hands the same copy of it for every use, kept for the whole read,
     // so a name is measured and counted the first time its copy comes and known by the copy after.
     bool AttributeName(const XML_Char* name, TName& measured);
-    // A table of the names counted or the copies known has grown past half full: both rooms are
-    // charged while it moves.
+    // The table of the names counted has grown past half full: both rooms are charged while it
+    // moves.
     bool GrowNames();
-    bool GrowCopies();
     // Inside an element passed over (its end tag included): nothing of it is kept.
     bool Passing() const { return PassDepth <= Depth && OpenSerials[size_t(PassDepth)] == PassSerial; }
     // Stops the parser for good with a failure of ours at the place of the current event.
