@@ -329,6 +329,49 @@ TEST(XmlReading, NamesAreAsTheFileWritesThem)
     EXPECT_EQ(d.attribute(u"p:x"), "1");
 }
 
+// The namespace rules hold as expat holds them when it processes namespaces, each refusal at the
+// fault's place: a binding is in scope in its element and those inside it, an inner one hides an
+// outer one, "xml" is always bound and "xmlns" never, the reserved namespaces and an undeclared
+// prefix are refused, a name has one prefix and a local name that begins a name, and so has an
+// instruction's target none.
+TEST(XmlReading, NamespaceRulesAreHeldOnTheNamesAsTheFileWritesThem)
+{
+    const struct {
+        const char* Xml;
+        const char* Says; // "read" for a document that reads
+    } cases[] = {
+        {"<r xmlns:p=\"u\"><p:x p:a=\"1\"/><p:y></p:y></r>", "read"},
+        {"<r><a xmlns:p=\"u\"/><p:b/></r>", "line 1, column 20: unbound prefix \"p\" of element \"p:b\""},
+        {"<r xmlns:p=\"u\"><a xmlns:p=\"v\"/><p:b/></r>", "read"},
+        {"<r xmlns:p=\"u\">\n <p:x\n   a=\"1\"\n   y:z=\"2\"/></r>", "line 4, column 4: unbound prefix \"y\" of attribute \"y:z\""},
+        {"<r xmlns:p=\"u\"><s xmlns:q=\"u\" p:a=\"1\" x=\"\" q:a=\"2\"/></r>",
+         "line 1, column 44: duplicate attribute \"q:a\" (the same namespace and name as \"p:a\")"},
+        {"<r xmlns:p=\"u\" xmlns:q=\"v\" p:a=\"1\" q:a=\"2\"/>", "read"},
+        {"<xml:r xml:lang=\"de\" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>", "read"},
+        {"<xmlns:r/>", "line 1, column 1: unbound prefix \"xmlns\" of element \"xmlns:r\""},
+        {"<r xmlns=\"\"/>", "read"},
+        {"<r xmlns:xml=\"u\"/>", "line 1, column 4: reserved prefix (xml) must not be undeclared or bound to another namespace name (\"xmlns:xml\")"},
+        {"<r a=\"1\" xmlns:xmlns=\"u\"/>", "line 1, column 10: reserved prefix (xmlns) must not be declared or undeclared (\"xmlns:xmlns\")"},
+        {"<r xmlns:p=\"http://www.w3.org/XML/1998/namespace\"/>", "line 1, column 4: prefix must not be bound to one of the reserved namespace names (\"xmlns:p\")"},
+        {"<r xmlns=\"http://www.w3.org/2000/xmlns/\"/>", "line 1, column 4: prefix must not be bound to one of the reserved namespace names (\"xmlns\")"},
+        {"<r a:b:c=\"1\"/>", "line 1, column 7: not well-formed (invalid token)"},
+        {"<r xmlns:a=\"u\" a:1b=\"1\"/>", "line 1, column 18: not well-formed (invalid token)"},
+        {"<:a/>", "line 1, column 2: not well-formed (invalid token)"},
+        {"<a:/>", "line 1, column 4: not well-formed (invalid token)"},
+        {"<r xmlns:\xc3\xa4=\"u\"><\xc3\xa4:x \xc3\xa4:y:z=\"1\"/></r>", "line 1, column 24: not well-formed (invalid token)"},
+        {"<r><?a:b x?></r>", "line 1, column 7: not well-formed (invalid token)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        const QString whole = ExceptionOf([&] { ParseXml(c.Xml); });
+        EXPECT_EQ(whole, c.Says == std::string_view("read") ? QStringLiteral("(nothing raised)") : QString::fromUtf8(c.Says));
+        EXPECT_EQ(ExceptionOf([&] { ChildrenRead(c.Xml); }), whole);
+    }
+    // Names and values keep the order of the file, declarations among them.
+    const TXmlDocument d = ParseXml("<r a=\"1\" xmlns:p=\"u\" p:b=\"2\"/>");
+    EXPECT_EQ(Described(d), QStringList{"r a=1 xmlns:p=u p:b=2 @1:1"});
+}
+
 // A lookup gives what a search from the first attribute gives, in any order, in any form of the
 // name, for a missing name too, on small and large elements.
 TEST(XmlReading, LookupsAnswerAsASearchFromTheFirstAttribute)
