@@ -16,8 +16,6 @@ namespace {
 constexpr qsizetype kBlockBytes = 64 * 1024;
 // The largest block a token that spans many blocks makes the parser read at once (Feed).
 constexpr qsizetype kLargestBlockBytes = 64 * 1024 * 1024;
-// Between a name's namespace, local part and prefix; no XML name or namespace name holds it.
-constexpr XML_Char kNameSeparator = 0x01;
 
 qsizetype Length(const XML_Char* s) { return qsizetype(std::strlen(s)); }
 
@@ -337,12 +335,18 @@ public:
         return text;
     }
     // A name of the start tag here (an element's, an attribute's).
-    QString Name() { return Until(U"=/>\"'"); }
+    QString Name() { return Until(kNameStops); }
+    void SkipName()
+    {
+        for (char32_t c = Peek(); !AtEnd() && !IsBlankCharacter(c) && kNameStops.find(c) == std::u32string_view::npos; c = Peek())
+            Step();
+    }
 
     qint64 Line;
     qint64 Column;
 
 private:
+    static constexpr std::u32string_view kNameStops = U"=/>\"'";
     char16_t Unit(qsizetype i) const
     {
         const uchar* p = Bytes + At + 2 * i;
@@ -372,110 +376,83 @@ private:
     TExpatInput Input;
 };
 
-// The prefix of a name as the file writes it ("p" of "p:a"); empty without one.
-QString PrefixOf(const QString& name)
-{
-    const qsizetype colon = name.indexOf(u':');
-    return colon > 0 ? name.left(colon) : QString();
-}
-
-bool IsNamespaceDeclaration(const QString& name) { return name == u"xmlns" || name.startsWith(u"xmlns:"); }
-
-// A namespace declaration that expat refuses with that error.
-bool IsUnfitDeclaration(XML_Error code, const QString& name, const QString& value)
-{
-    if (!IsNamespaceDeclaration(name))
-        return false;
-    const QString prefix = name.mid(6);
-    const QLatin1String xml(kXmlNamespace);
-    const QLatin1String xmlns("http://www.w3.org/2000/xmlns/");
-    switch (code) {
-    case XML_ERROR_UNDECLARING_PREFIX:
-        return !prefix.isEmpty() && value.isEmpty();
-    case XML_ERROR_RESERVED_PREFIX_XML:
-        return prefix == u"xml" && value != xml;
-    case XML_ERROR_RESERVED_PREFIX_XMLNS:
-        return prefix == u"xmlns";
-    case XML_ERROR_RESERVED_NAMESPACE_URI:
-        return (value == xml && prefix != u"xml") || value == xmlns;
-    default:
-        return false;
-    }
-}
-
-// A name in a start tag, with its place (and a namespace declaration's value as the file writes it).
-struct TPlaced {
-    QString Name;
+struct TPlace {
     qint64 Line = 0;
     qint64 Column = 0;
-    QString Value;
 };
 
-// A start tag that expat has read whole (so the walk stays inside it): the names of the element
-// and its attributes, and the first reference in an attribute value to an entity that XML does
-// not predefine (no other entity is declared), each with its place.
-struct TStartTag {
-    TPlaced Element;
-    std::vector<TPlaced> Attributes;
-    std::optional<TPlaced> UndefinedEntity;
-};
-
-const QStringList kPredefinedEntities{"lt", "gt", "amp", "quot", "apos"};
-
-// What a name with its place holds in memory, for the read's budget.
-qint64 Cost(const TPlaced& p) { return qint64(sizeof(TPlaced)) + 2 * qint64(p.Name.capacity() + p.Value.capacity()) + 64; }
-
-// The start tag a refusal names its fault in, as far as the read's budget has room for it: a tag
-// of a million attributes is walked only as far as that, and the refusal then falls back on
-// expat's place and words.
-TStartTag ReadStartTag(TInputWalk w, TXmlCharge& charge)
+// Walks the attributes of a start tag that expat has read whole (so the walk stays inside it),
+// from its "<", keeping nothing of what it passes: `visit` is handed the place of each attribute's
+// name, its number and the walk at the first character of its value, until it returns false.
+template <class F> void WalkAttributes(TInputWalk w, F&& visit)
 {
-    TStartTag tag;
-    tag.Element = TPlaced{QString(), w.Line, w.Column, QString()};
     w.Step();
-    tag.Element.Name = w.Name();
-    for (;;) {
+    w.Name();
+    for (int number = 0;; ++number) {
         w.SkipBlanks();
         if (w.AtEnd() || w.Peek() == u'/' || w.Peek() == u'>')
-            return tag;
-        if (tag.Attributes.size() == tag.Attributes.capacity()
-            && !charge.Set(charge.Held() + qint64(std::max<size_t>(tag.Attributes.capacity(), 8) * sizeof(TPlaced))))
-            return tag;
-        tag.Attributes.reserve(std::max<size_t>(2 * tag.Attributes.capacity(), 8));
-        TPlaced& attribute = tag.Attributes.emplace_back(TPlaced{QString(), w.Line, w.Column, QString()});
-        attribute.Name = w.Name();
-        if (!charge.Set(charge.Held() + Cost(attribute))) {
-            tag.Attributes.pop_back();
-            return tag;
-        }
+            return;
+        const TPlace place{w.Line, w.Column};
+        w.SkipName();
         w.SkipBlanks();
         if (w.Peek() != u'=')
-            return tag;
+            return;
         w.Step();
         w.SkipBlanks();
         const char32_t quote = w.Peek();
         if (quote != u'"' && quote != u'\'')
-            return tag;
+            return;
         w.Step();
-        const bool declaration = IsNamespaceDeclaration(attribute.Name);
-        while (!w.AtEnd() && w.Peek() != quote) {
-            const char32_t c = w.Peek();
-            if (declaration)
-                attribute.Value += QString::fromUcs4(&c, 1);
-            if (c != u'&' || tag.UndefinedEntity) {
-                w.Step();
-                continue;
-            }
-            TPlaced reference{QString(), w.Line, w.Column, QString()};
+        if (!visit(place, number, w, quote))
+            return;
+        while (!w.AtEnd() && w.Peek() != quote)
             w.Step();
-            reference.Name = w.Until(U";");
-            if (declaration)
-                attribute.Value += reference.Name;
-            if (!reference.Name.startsWith(u'#') && !kPredefinedEntities.contains(reference.Name))
-                tag.UndefinedEntity = reference;
-        }
         w.Step();
     }
+}
+
+// The place of a start tag's attribute by its number in the file's order.
+std::optional<TPlace> AttributePlace(const TInputWalk& tag, int attribute)
+{
+    std::optional<TPlace> found;
+    WalkAttributes(tag, [&](const TPlace& place, int number, const TInputWalk&, char32_t) {
+        if (number == attribute)
+            found = place;
+        return number < attribute;
+    });
+    return found;
+}
+
+const QStringList kPredefinedEntities{"lt", "gt", "amp", "quot", "apos"};
+
+// The first reference in a start tag's attribute values to an entity that XML does not predefine
+// (no other entity is declared), with its place.
+std::optional<std::pair<TPlace, QString>> UndefinedEntity(const TInputWalk& tag)
+{
+    std::optional<std::pair<TPlace, QString>> found;
+    WalkAttributes(tag, [&](const TPlace&, int, TInputWalk value, char32_t quote) {
+        while (!found && !value.AtEnd() && value.Peek() != quote) {
+            if (value.Peek() != u'&') {
+                value.Step();
+                continue;
+            }
+            const TPlace place{value.Line, value.Column};
+            value.Step();
+            const QString name = value.Until(U";");
+            if (!name.startsWith(u'#') && !kPredefinedEntities.contains(name))
+                found = {place, name};
+        }
+        return !found;
+    });
+    return found;
+}
+
+QString ErrorText(XML_Error code) { return QString::fromUtf8(reinterpret_cast<const char*>(XML_ErrorString(code))); }
+
+// The characters of UTF-8 bytes (each a column).
+qint64 Characters(std::string_view utf8)
+{
+    return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
 }
 
 } // namespace
@@ -567,98 +544,259 @@ TXmlPullParser::TToken& TXmlPullParser::Push(TXmlToken type)
     return token;
 }
 
-// With a namespace bound, expat names an element or attribute "namespace<sep>local<sep>prefix";
-// readers and copies go by the name as the file writes it.
-void TXmlPullParser::AddName(TUnits& at, TUnits& count, const XML_Char* name)
+// ---- Namespaces ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+size_t HashOf(std::string_view bytes) { return qHash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QHashSeed::globalSeed()); }
+
+bool IsDeclaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+
+// Whether UTF-8 text begins with a character that may begin a name: where a prefix ends, the
+// local name must begin with one, though a name may go on with digits, "-", "." and marks.
+bool BeginsName(std::string_view text)
 {
-    const std::string_view whole(name);
-    const size_t first = whole.find(kNameSeparator);
-    at = TUnits(Store.size());
-    if (first == std::string_view::npos) {
-        Add(whole.data(), qsizetype(whole.size()));
-    } else {
-        std::string_view local = whole.substr(first + 1);
-        const size_t second = local.find(kNameSeparator);
-        if (second != std::string_view::npos) {
-            const std::string_view prefix = local.substr(second + 1);
-            local = local.substr(0, second);
-            Add(prefix.data(), qsizetype(prefix.size()));
-            Add(":", 1);
+    const uchar c = uchar(text.front());
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    const QString first = QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(text.size(), 4)));
+    const char32_t u = first.isEmpty() ? 0 : first.at(0).isHighSurrogate() && first.size() > 1 ? QChar::surrogateToUcs4(first[0], first[1]) : first[0].unicode();
+    return QChar::isLetter(u) || QChar::category(u) == QChar::Number_Letter;
+}
+
+// Where a name with a colon stops being a prefix and a local name, as expat reads names when it
+// processes namespaces: at a colon that begins it or comes second, or behind the colon, where a
+// name must begin. -1 for a name that fits.
+qsizetype Unqualified(std::string_view name)
+{
+    const size_t colon = name.find(':');
+    if (colon == std::string_view::npos)
+        return -1;
+    if (colon == 0)
+        return 0;
+    const size_t local = colon + 1;
+    if (local >= name.size() || !BeginsName(name.substr(local)))
+        return qsizetype(local);
+    const size_t second = name.find(':', local);
+    return second == std::string_view::npos ? -1 : qsizetype(second);
+}
+
+// What expat refuses in a declaration of a prefix (none for the default namespace).
+XML_Error DeclarationFault(std::optional<std::string_view> prefix, std::string_view uri)
+{
+    if (prefix && uri.empty())
+        return XML_ERROR_UNDECLARING_PREFIX;
+    if (prefix == "xmlns")
+        return XML_ERROR_RESERVED_PREFIX_XMLNS;
+    const bool mustBeXml = prefix == "xml";
+    if (mustBeXml != (uri == kXmlNamespace))
+        return mustBeXml ? XML_ERROR_RESERVED_PREFIX_XML : XML_ERROR_RESERVED_NAMESPACE_URI;
+    if (uri == kXmlnsNamespace)
+        return XML_ERROR_RESERVED_NAMESPACE_URI;
+    return XML_ERROR_NONE;
+}
+
+std::string_view AttributeNameOf(const XML_Char** attributes, int number) { return attributes[2 * number]; }
+
+} // namespace
+
+TXmlNamespaces::TFault TXmlNamespaces::Check(const XML_Char* element, const XML_Char** attributes, int depth)
+{
+    // expat reads the whole tag before it looks at what it binds: a name that is no prefix and
+    // local name is refused first.
+    if (const qsizetype at = Unqualified(element); at >= 0)
+        return {XML_ERROR_INVALID_TOKEN, -1, at};
+    int count = 0;
+    for (const XML_Char** a = attributes; *a; a += 2, ++count)
+        if (const qsizetype at = Unqualified(*a); at >= 0)
+            return {XML_ERROR_INVALID_TOKEN, count, at};
+    int prefixed = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string_view name = AttributeNameOf(attributes, i);
+        if (!IsDeclaration(name)) {
+            prefixed += name.find(':') != std::string_view::npos ? 1 : 0;
+            continue;
         }
-        Add(local.data(), qsizetype(local.size()));
+        const std::optional<std::string_view> prefix = name.size() > 5 ? std::optional(name.substr(6)) : std::nullopt;
+        const std::string_view uri = attributes[2 * i + 1];
+        if (const XML_Error code = DeclarationFault(prefix, uri); code != XML_ERROR_NONE)
+            return {code, i};
+        if (prefix && !Bind(*prefix, uri, depth))
+            return {XML_ERROR_NO_MEMORY};
     }
-    count = Since(at);
+    if (const TFault fault = Duplicates(attributes, prefixed); fault.Code != XML_ERROR_NONE)
+        return fault;
+    const std::string_view name = element;
+    const size_t colon = name.find(':');
+    if (colon != std::string_view::npos && Find(name.substr(0, colon)) == kFree)
+        return {XML_ERROR_UNBOUND_PREFIX};
+    return {};
 }
 
-// A namespace declaration comes before its element's start tag: it goes ahead of the element's
-// attributes, as the file has it.
-void TXmlPullParser::OnNamespace(void* self, const XML_Char* prefix, const XML_Char* uri)
+// The prefixed attributes in the file's order, each bound, and none the same as an earlier one by
+// namespace and local name: each is compared by the hash of its namespace, made once where it
+// was declared, and of its local name, so a long namespace name costs nothing here.
+TXmlNamespaces::TFault TXmlNamespaces::Duplicates(const XML_Char** attributes, int prefixed)
 {
-    auto& p = *static_cast<TXmlPullParser*>(self);
-    ++p.Events;
-    const qsizetype prefixSize = prefix ? Length(prefix) : 0;
-    const qsizetype uriSize = uri ? Length(uri) : 0;
-    // The binding is kept even inside an element passed over: a refusal names the fault by it.
-    const qsizetype bound = p.Bindings.size() + prefixSize + uriSize + 2;
-    if (bound > p.Bindings.capacity()
-        && !p.BindingCharge.Set(qint64(std::max(bound, 2 * p.Bindings.capacity()) + qint64(p.BindingStarts.capacity() + 1) * qint64(sizeof(qsizetype))))) {
-        p.Abort(p.Budget.Refusal(QString()));
-        return;
+    size_t size = 0;
+    if (prefixed >= 2) {
+        size = 16;
+        while (size < 2 * size_t(prefixed))
+            size *= 2;
+        if (size > Seen.size()) {
+            std::vector<TSeen>().swap(Seen); // nothing of an earlier tag is kept
+            if (!Charge.Set(Holding(Slots.size(), size)))
+                return {XML_ERROR_NO_MEMORY};
+            Seen.resize(size);
+        }
+        std::fill_n(Seen.begin(), size, TSeen());
     }
-    if (bound > p.Bindings.capacity())
-        p.Bindings.reserve(std::max(bound, 2 * p.Bindings.capacity()));
-    p.BindingStarts.push_back(p.Bindings.size());
-    p.Bindings.append(prefix ? prefix : "").append('\0').append(uri ? uri : "").append('\0');
-    ++p.Unstarted;
-    if (p.Passing() || !p.Room(0, 1, size_t(prefixSize + uriSize + 6)))
-        return;
-    if (p.DeclaredFrom < 0)
-        p.DeclaredFrom = int(p.Attributes.size());
-    TAttribute& a = p.Attributes.emplace_back();
-    a.Name = p.Add("xmlns", 5);
-    if (prefix) {
-        p.Add(":", 1);
-        p.Add(prefix, prefixSize);
+    for (int i = 0; attributes[2 * i]; ++i) {
+        const std::string_view name = AttributeNameOf(attributes, i);
+        const size_t colon = name.find(':');
+        if (colon == std::string_view::npos || IsDeclaration(name))
+            continue;
+        const qint32 binding = Find(name.substr(0, colon));
+        if (binding == kFree)
+            return {XML_ERROR_UNBOUND_PREFIX, i};
+        if (size == 0)
+            continue;
+        const std::string_view local = name.substr(colon + 1);
+        const size_t key = UriHash(binding) ^ (HashOf(local) * 0x9E3779B97F4A7C15ull);
+        size_t s = key & (size - 1);
+        for (; Seen[s].Attribute >= 0; s = (s + 1) & (size - 1)) {
+            const TSeen& earlier = Seen[s];
+            const std::string_view earlierName = AttributeNameOf(attributes, earlier.Attribute);
+            if (earlier.Key == key && earlierName.substr(earlierName.find(':') + 1) == local && Uri(earlier.Binding) == Uri(binding))
+                return {XML_ERROR_DUPLICATE_ATTRIBUTE, i, -1, earlier.Attribute};
+        }
+        Seen[s] = TSeen{key, i, binding};
     }
-    a.NameCount = p.Since(a.Name);
-    a.Value = p.Add(uri ? uri : "", uriSize);
-    a.ValueCount = p.Since(a.Value);
+    return {};
 }
 
-// expat ends an element's bindings after its end tag, the last declared first, so each is the
-// innermost one; it also ends those of a start tag it refuses, which stay for the refusal to name
-// the fault with.
-void TXmlPullParser::OnNamespaceEnd(void* self, const XML_Char*)
+void TXmlNamespaces::End(int depth)
 {
-    auto& p = *static_cast<TXmlPullParser*>(self);
-    ++p.Events;
-    if (p.Unstarted > 0) {
-        --p.Unstarted;
-        return;
+    while (!Bindings.empty() && Bindings.back().Depth >= depth) {
+        const TBinding& b = Bindings.back();
+        Slots[Slot(Prefix(qint32(Bindings.size() - 1)))] = b.Shadowed >= 0 ? b.Shadowed : kFreed;
+        Text.resize(b.Text);
+        Bindings.pop_back();
     }
-    if (p.BindingStarts.empty())
-        return;
-    p.Bindings.truncate(p.BindingStarts.back());
-    p.BindingStarts.pop_back();
 }
 
-QHash<QString, QString> TXmlPullParser::Scope(TXmlCharge& charge) const
+std::string_view TXmlNamespaces::Prefix(qint32 binding) const
 {
-    QHash<QString, QString> scope{{QStringLiteral("xml"), QString::fromLatin1(kXmlNamespace)}};
-    for (const qsizetype at : BindingStarts) {
-        const char* prefix = Bindings.constData() + at;
-        const char* uri = prefix + std::strlen(prefix) + 1;
-        if (!charge.Set(charge.Held() + 2 * qint64(std::strlen(prefix) + std::strlen(uri)) + 96))
-            break;
-        scope.insert(QString::fromUtf8(prefix), QString::fromUtf8(uri));
-    }
-    return scope;
+    const TBinding& b = Bindings[size_t(binding)];
+    return std::string_view(Text.data() + b.Text, size_t(b.PrefixSize));
 }
 
-void TXmlPullParser::Abort(const QString& what)
+std::string_view TXmlNamespaces::Uri(qint32 binding) const
+{
+    if (binding == kXmlBinding)
+        return kXmlNamespace;
+    const TBinding& b = Bindings[size_t(binding)];
+    return std::string_view(Text.data() + b.Text + b.PrefixSize, size_t(b.UriSize));
+}
+
+size_t TXmlNamespaces::UriHash(qint32 binding) const
+{
+    return binding == kXmlBinding ? HashOf(kXmlNamespace) : Bindings[size_t(binding)].UriHash;
+}
+
+size_t TXmlNamespaces::Slot(std::string_view prefix) const
+{
+    const size_t mask = Slots.size() - 1;
+    size_t freed = SIZE_MAX;
+    for (size_t s = HashOf(prefix) & mask;; s = (s + 1) & mask) {
+        if (Slots[s] == kFree)
+            return freed != SIZE_MAX ? freed : s;
+        if (Slots[s] == kFreed) {
+            freed = std::min(freed, s);
+            continue;
+        }
+        if (Prefix(Slots[s]) == prefix)
+            return s;
+    }
+}
+
+qint32 TXmlNamespaces::Find(std::string_view prefix) const
+{
+    if (prefix == "xml")
+        return kXmlBinding;
+    if (Slots.empty())
+        return kFree;
+    const qint32 binding = Slots[Slot(prefix)];
+    return binding >= 0 ? binding : kFree;
+}
+
+qint64 TXmlNamespaces::Holding(size_t slotCount, size_t seen) const
+{
+    return qint64(Text.capacity() + Bindings.capacity() * sizeof(TBinding) + slotCount * sizeof(qint32) + seen * sizeof(TSeen));
+}
+
+bool TXmlNamespaces::Bind(std::string_view prefix, std::string_view uri, int depth)
+{
+    TXmlCharge::TArray arrays[] = {
+        {Text.size(), Text.capacity(), prefix.size() + uri.size()},
+        {Bindings.size(), Bindings.capacity(), 1, sizeof(TBinding)},
+    };
+    const qint64 tables = Holding(Slots.size(), Seen.size()) - Holding(0, 0);
+    if (!Charge.Grow(arrays, tables, [this](std::span<const TXmlCharge::TArray> to) {
+            Text.reserve(to[0].To);
+            Bindings.reserve(to[1].To);
+        }))
+        return false;
+    // At most half the slots taken, bound or freed, so that a search ends at a free one soon.
+    if (2 * (UsedSlots + 1) > qsizetype(Slots.size()) && !Rehash())
+        return false;
+    const size_t s = Slot(prefix);
+    UsedSlots += Slots[s] == kFree ? 1 : 0;
+    Bindings.push_back(TBinding{Text.size(), qint32(prefix.size()), qint32(uri.size()), HashOf(uri), Slots[s] >= 0 ? Slots[s] : -1, depth});
+    Text.insert(Text.end(), prefix.begin(), prefix.end());
+    Text.insert(Text.end(), uri.begin(), uri.end());
+    Slots[s] = qint32(Bindings.size() - 1);
+    return true;
+}
+
+// The slots made again for the prefixes bound now, the old ones and the new standing at once
+// while they are.
+bool TXmlNamespaces::Rehash()
+{
+    size_t size = 16;
+    while (size < 4 * (Bindings.size() + 1))
+        size *= 2;
+    if (!Charge.Set(Holding(Slots.size() + size, Seen.size())))
+        return false;
+    std::vector<qint32> old(size, kFree);
+    old.swap(Slots);
+    UsedSlots = 0;
+    // Outermost first: the innermost binding of a prefix is the one its slot keeps.
+    for (qint32 b = 0; b < qint32(Bindings.size()); ++b) {
+        const size_t s = Slot(Prefix(b));
+        UsedSlots += Slots[s] == kFree ? 1 : 0;
+        Slots[s] = b;
+    }
+    old = std::vector<qint32>();
+    return Charge.Set(Holding(Slots.size(), Seen.size()));
+}
+
+// ---- The parser ---------------------------------------------------------------------------------
+
+TXmlPullParser::TName TXmlPullParser::Measured(const XML_Char* name)
+{
+    const std::string_view text(name);
+    return TName{qint32(text.size()), text.find(':') != std::string_view::npos || text == "xmlns"};
+}
+
+void TXmlPullParser::Abort(const QString& what) { Abort(At(ExpatLine(), ExpatColumn(), what)); }
+
+void TXmlPullParser::Abort(const EXmlError& failure)
 {
     if (!Failure)
-        Failure = At(ExpatLine(), ExpatColumn(), what);
+        Failure = failure;
     XML_StopParser(Parser, XML_FALSE);
 }
 
@@ -670,36 +808,93 @@ void TXmlPullParser::PassOverCurrent()
     PassSerial = Current().Serial;
 }
 
-bool TXmlPullParser::CountName(const XML_Char* name, qsizetype size)
+namespace {
+
+size_t NameSlot(const std::vector<quint64>& table, quint64 hash)
 {
-    const quint64 hash = std::max<quint64>(1, qHash(QByteArrayView(name, size), QHashSeed::globalSeed()));
-    const auto slot = [&](const std::vector<quint64>& table, quint64 h) {
-        size_t s = h & (table.size() - 1);
-        while (table[s] && table[s] != h)
-            s = (s + 1) & (table.size() - 1);
-        return s;
-    };
-    if (!Names.empty() && Names[slot(Names, hash)] == hash)
+    size_t s = hash & (table.size() - 1);
+    while (table[s] && table[s] != hash)
+        s = (s + 1) & (table.size() - 1);
+    return s;
+}
+
+size_t PointerHash(const void* p) { return qHash(quintptr(p), QHashSeed::globalSeed()); }
+
+} // namespace
+
+bool TXmlPullParser::CountName(const XML_Char* name, const TName& measured)
+{
+    const quint64 hash = std::max<quint64>(1, qHash(QByteArrayView(name, measured.Size), QHashSeed::globalSeed()));
+    if (!Names.empty() && Names[NameSlot(Names, hash)] == hash)
         return true;
     // A name seen before is no new name: only a new one past the bound is refused.
     if (NameCount >= XmlMaxNames) {
         Abort(QStringLiteral("the file uses more than %1 different names of elements and attributes").arg(XmlMaxNames));
         return false;
     }
-    if (2 * (NameCount + 1) > qsizetype(Names.size())) {
-        const size_t size = std::max<size_t>(64, 2 * Names.size());
-        if (!NamesCharge.Set(qint64(size * sizeof(quint64)))) {
+    if (2 * (NameCount + 1) > qsizetype(Names.size()) && !GrowNames())
+        return false;
+    Names[NameSlot(Names, hash)] = hash;
+    ++NameCount;
+    return true;
+}
+
+bool TXmlPullParser::GrowNames()
+{
+    const size_t size = std::max<size_t>(64, 2 * Names.size());
+    const qint64 copies = qint64(Copies.size() * sizeof(TCopy));
+    if (!NamesCharge.Set(qint64((Names.size() + size) * sizeof(quint64)) + copies)) {
+        Abort(Budget.Refusal(QString()));
+        return false;
+    }
+    std::vector<quint64> grown(size);
+    for (const quint64 h : Names)
+        if (h)
+            grown[NameSlot(grown, h)] = h;
+    Names.swap(grown);
+    grown = std::vector<quint64>();
+    NamesCharge.Set(qint64(Names.size() * sizeof(quint64)) + copies);
+    return true;
+}
+
+bool TXmlPullParser::AttributeName(const XML_Char* name, TName& measured)
+{
+    const auto slot = [](const std::vector<TCopy>& table, const XML_Char* copy) {
+        size_t s = PointerHash(copy) & (table.size() - 1);
+        while (table[s].Copy && table[s].Copy != copy)
+            s = (s + 1) & (table.size() - 1);
+        return s;
+    };
+    if (!Copies.empty()) {
+        if (const TCopy& known = Copies[slot(Copies, name)]; known.Copy == name) {
+            measured = known.Name;
+            return true;
+        }
+    }
+    measured = Measured(name);
+    if (!CountName(name, measured))
+        return false;
+    // Each name has one copy, so a copy is kept for each name counted at the most: were expat to
+    // hand a new copy for every use, the table would not grow past the names.
+    if (CopyCount >= NameCount)
+        return true;
+    if (2 * (CopyCount + 1) > qsizetype(Copies.size())) {
+        const size_t size = std::max<size_t>(64, 2 * Copies.size());
+        const qint64 names = qint64(Names.size() * sizeof(quint64));
+        if (!NamesCharge.Set(names + qint64((Copies.size() + size) * sizeof(TCopy)))) {
             Abort(Budget.Refusal(QString()));
             return false;
         }
-        std::vector<quint64> grown(size);
-        for (const quint64 h : Names)
-            if (h)
-                grown[slot(grown, h)] = h;
-        Names.swap(grown);
+        std::vector<TCopy> grown(size);
+        for (const TCopy& c : Copies)
+            if (c.Copy)
+                grown[slot(grown, c.Copy)] = c;
+        Copies.swap(grown);
+        grown = std::vector<TCopy>();
+        NamesCharge.Set(names + qint64(Copies.size() * sizeof(TCopy)));
     }
-    Names[slot(Names, hash)] = hash;
-    ++NameCount;
+    Copies[slot(Copies, name)] = TCopy{name, measured};
+    ++CopyCount;
     return true;
 }
 
@@ -707,31 +902,37 @@ void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** 
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
     ++p.Events;
-    p.Unstarted = 0;
     if (++p.Depth > XmlMaxDepth) {
         p.Abort(QStringLiteral("elements nested deeper than %1 levels").arg(XmlMaxDepth));
         return;
     }
     // One pass over the names: each counted, and the room the tag takes in the queue summed.
-    const qsizetype nameSize = Length(name);
-    if (!p.CountName(name, nameSize))
+    const TName element = Measured(name);
+    if (!p.CountName(name, element))
         return;
+    bool namespaced = element.Namespaced;
     size_t count = 0;
-    size_t units = size_t(nameSize) + 1;
+    size_t units = size_t(element.Size) + 1;
     for (const XML_Char** a = attributes; *a; a += 2, ++count) {
-        const qsizetype attributeSize = Length(a[0]);
-        if (!p.CountName(a[0], attributeSize))
+        TName attribute;
+        if (!p.AttributeName(a[0], attribute))
             return;
-        units += size_t(attributeSize + 1 + Length(a[1]));
+        namespaced = namespaced || attribute.Namespaced;
+        units += size_t(attribute.Size) + 1 + size_t(Length(a[1]));
+    }
+    if (namespaced) {
+        const TXmlNamespaces::TFault fault = p.Namespaces.Check(name, attributes, p.Depth);
+        if (fault.Code != XML_ERROR_NONE) {
+            p.Abort(p.NamespaceRefusal(fault, name, attributes));
+            return;
+        }
     }
     p.SawRoot = true;
     p.OpenSerials[size_t(p.Depth)] = ++p.Serials;
     if (p.Passing()) {
         // Only the tag itself, for the reader to count.
-        if (!p.Room(1, 0, 0))
-            return;
-        p.Push(TXmlToken::StartElement);
-        p.DeclaredFrom = -1;
+        if (p.Room(1, 0, 0))
+            p.Push(TXmlToken::StartElement);
         return;
     }
     if (!p.Room(1, count, units))
@@ -739,12 +940,15 @@ void TXmlPullParser::OnStart(void* self, const XML_Char* name, const XML_Char** 
     TToken& token = p.Push(TXmlToken::StartElement);
     token.Depth = qint8(p.Depth);
     token.Serial = p.Serials;
-    p.AddName(token.Name, token.NameCount, name);
-    token.FirstAttribute = p.DeclaredFrom >= 0 ? p.DeclaredFrom : int(p.Attributes.size());
-    p.DeclaredFrom = -1;
+    token.Name = p.Add(name, element.Size);
+    token.NameCount = p.Since(token.Name);
+    token.FirstAttribute = int(p.Attributes.size());
     for (; *attributes; attributes += 2) {
+        TName known;
+        p.AttributeName(attributes[0], known);
         TAttribute& a = p.Attributes.emplace_back();
-        p.AddName(a.Name, a.NameCount, attributes[0]);
+        a.Name = p.Add(attributes[0], known.Size);
+        a.NameCount = p.Since(a.Name);
         a.Value = p.Add(attributes[1], Length(attributes[1]));
         a.ValueCount = p.Since(a.Value);
     }
@@ -755,13 +959,19 @@ void TXmlPullParser::OnEnd(void* self, const XML_Char* name)
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
     ++p.Events;
+    // expat ends an empty element whose start tag was refused all the same.
+    if (p.Failure)
+        return;
     const bool passing = p.Passing();
+    p.Namespaces.End(p.Depth);
     --p.Depth;
     if (!p.Room(1, 0, passing ? 0 : size_t(Length(name) + 1)))
         return;
     TToken& token = p.Push(TXmlToken::EndElement);
-    if (!passing)
-        p.AddName(token.Name, token.NameCount, name);
+    if (!passing) {
+        token.Name = p.Add(name, Length(name));
+        token.NameCount = p.Since(token.Name);
+    }
 }
 
 void TXmlPullParser::OnCharacters(void* self, const XML_Char* s, int count)
@@ -819,9 +1029,16 @@ void TXmlPullParser::OnInstruction(void* self, const XML_Char* target, const XML
 {
     auto& p = *static_cast<TXmlPullParser*>(self);
     ++p.Events;
+    // A target is a name without a prefix, as expat reads it when it processes namespaces (and Qt's
+    // reader read it): a colon in it is refused where it stands, behind the "<?".
+    if (const char* colon = std::strchr(target, ':')) {
+        p.Abort(At(p.ExpatLine(), p.ExpatColumn() + 2 + Characters(std::string_view(target, size_t(colon - target))),
+                   ErrorText(XML_ERROR_INVALID_TOKEN)));
+        return;
+    }
     const qsizetype targetSize = Length(target);
     const qsizetype dataSize = Length(data);
-    if (p.Passing() || !p.Room(1, 0, size_t(targetSize + dataSize)))
+    if (!p.Notes || p.Passing() || !p.Room(1, 0, size_t(targetSize + dataSize)))
         return;
     TToken& token = p.Push(TXmlToken::ProcessingInstruction);
     token.Name = p.Add(target, targetSize);
@@ -898,24 +1115,21 @@ void TXmlPullParser::Begin(const QByteArray& head)
     // With the encoding handed to it, expat does not read the declaration's.
     {
         const TExpatWork work(Budget);
-        Parser = XML_ParserCreate_MM(handed, &kExpatMemory, &kNameSeparator);
+        Parser = XML_ParserCreate_MM(handed, &kExpatMemory, nullptr);
     }
     if (!Parser) {
         if (Budget.Refused())
             throw At(1, 1, Budget.Refusal(QString()));
         throw std::bad_alloc();
     }
-    XML_SetReturnNSTriplet(Parser, 1);
     XML_SetUserData(Parser, this);
     XML_SetElementHandler(Parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(Parser, OnCharacters);
     XML_SetCdataSectionHandler(Parser, OnStartCdata, OnEndCdata);
-    if (Notes) {
+    if (Notes)
         XML_SetCommentHandler(Parser, OnComment);
-        XML_SetProcessingInstructionHandler(Parser, OnInstruction);
-    }
+    XML_SetProcessingInstructionHandler(Parser, OnInstruction);
     XML_SetStartDoctypeDeclHandler(Parser, OnDoctype);
-    XML_SetNamespaceDeclHandler(Parser, OnNamespace, OnNamespaceEnd);
     XML_SetParamEntityParsing(Parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
@@ -1123,7 +1337,7 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
 {
     const qint64 line = ExpatLine();
     const qint64 column = ExpatColumn();
-    const QString what = QString::fromUtf8(reinterpret_cast<const char*>(XML_ErrorString(code)));
+    const QString what = ErrorText(code);
     const QString ends = QStringLiteral("the file ends before the document is complete");
     switch (code) {
     case XML_ERROR_NO_MEMORY:
@@ -1145,7 +1359,6 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
     if (!input)
         return At(line, column, what);
     TInputWalk here(input, size, offset, Input, line, column);
-    TXmlCharge charge(&Budget);
     switch (code) {
     case XML_ERROR_UNDEFINED_ENTITY:
         // expat points at a reference in a text, and at the start tag for one in an attribute value.
@@ -1154,60 +1367,12 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
             return At(line, column, QStringLiteral("%1 \"%2\"").arg(what, here.Until(U";")));
         }
         if (here.Peek() == u'<') {
-            if (const std::optional<TPlaced> reference = ReadStartTag(here, charge).UndefinedEntity)
-                return At(reference->Line, reference->Column, QStringLiteral("%1 \"%2\"").arg(what, reference->Name));
+            if (const std::optional<std::pair<TPlace, QString>> reference = UndefinedEntity(here))
+                return At(reference->first.Line, reference->first.Column, QStringLiteral("%1 \"%2\"").arg(what, reference->second));
         }
         break;
-    case XML_ERROR_UNBOUND_PREFIX: {
-        // expat points at the start tag, and checks the attributes' prefixes before the element's.
-        if (here.Peek() != u'<')
-            break;
-        const TStartTag tag = ReadStartTag(here, charge);
-        const QHash<QString, QString> scope = Scope(charge);
-        for (const TPlaced& a : tag.Attributes) {
-            const QString prefix = PrefixOf(a.Name);
-            if (!prefix.isEmpty() && !IsNamespaceDeclaration(a.Name) && !scope.contains(prefix))
-                return At(a.Line, a.Column, QStringLiteral("%1 \"%2\" of attribute \"%3\"").arg(what, prefix, a.Name));
-        }
-        return At(line, column, QStringLiteral("%1 \"%2\" of element \"%3\"").arg(what, PrefixOf(tag.Element.Name), tag.Element.Name));
-    }
-    case XML_ERROR_DUPLICATE_ATTRIBUTE: {
-        // expat points at a name written twice, and at the start tag for two names that their
-        // prefixes make one.
-        if (here.Peek() != u'<')
-            return At(line, column, QStringLiteral("%1 \"%2\"").arg(what, here.Name()));
-        const TStartTag tag = ReadStartTag(here, charge);
-        const QHash<QString, QString> scope = Scope(charge);
-        QHash<QString, qsizetype> seen; // namespace and local name: the attribute
-        for (qsizetype i = 0; i < qsizetype(tag.Attributes.size()); ++i) {
-            const TPlaced& a = tag.Attributes[size_t(i)];
-            const QString prefix = PrefixOf(a.Name);
-            if (prefix.isEmpty() || IsNamespaceDeclaration(a.Name))
-                continue;
-            const QString expanded = scope.value(prefix) + u'\x01' + a.Name.mid(prefix.size() + 1);
-            const auto earlier = seen.constFind(expanded);
-            if (earlier != seen.cend())
-                return At(a.Line, a.Column, QStringLiteral("%1 \"%2\" (the same namespace and name as \"%3\")")
-                                                .arg(what, a.Name, tag.Attributes[size_t(*earlier)].Name));
-            if (!charge.Set(charge.Held() + 2 * expanded.size() + 64))
-                break;
-            seen.insert(expanded, i);
-        }
-        break;
-    }
-    case XML_ERROR_UNDECLARING_PREFIX:
-    case XML_ERROR_RESERVED_PREFIX_XML:
-    case XML_ERROR_RESERVED_PREFIX_XMLNS:
-    case XML_ERROR_RESERVED_NAMESPACE_URI: {
-        // expat points at the start tag: the fault is a declaration in it.
-        if (here.Peek() != u'<')
-            break;
-        for (const TPlaced& a : ReadStartTag(here, charge).Attributes)
-            if (IsUnfitDeclaration(code, a.Name, a.Value))
-                return At(a.Line, a.Column, QStringLiteral("%1 (\"%2\")").arg(what, a.Name));
-        break;
-    }
-    case XML_ERROR_TAG_MISMATCH: // expat points at the end tag's name
+    case XML_ERROR_DUPLICATE_ATTRIBUTE: // expat points at the name written twice
+    case XML_ERROR_TAG_MISMATCH:        // at the end tag's name
     case XML_ERROR_UNKNOWN_ENCODING:
     case XML_ERROR_INCORRECT_ENCODING:
         return At(line, column, QStringLiteral("%1 \"%2\"").arg(what, here.Name()));
@@ -1220,6 +1385,47 @@ EXmlError TXmlPullParser::Refusal(XML_Error code) const
         break;
     }
     return At(line, column, what);
+}
+
+EXmlError TXmlPullParser::NamespaceRefusal(const TXmlNamespaces::TFault& fault, const XML_Char* element, const XML_Char** attributes) const
+{
+    const qint64 line = ExpatLine();
+    const qint64 column = ExpatColumn();
+    if (fault.Code == XML_ERROR_NO_MEMORY)
+        return At(line, column, Budget.Refusal(QString()));
+    const QString what = ErrorText(fault.Code);
+    const auto nameOf = [&](int attribute) { return std::string_view(attribute < 0 ? element : attributes[2 * attribute]); };
+    // The element's fault is at the tag expat points at, a fault inside its name behind the "<";
+    // an attribute's name is found in the input from there.
+    TPlace place{line, column + (fault.Code == XML_ERROR_INVALID_TOKEN ? 1 : 0)};
+    if (fault.Attribute >= 0) {
+        int offset = 0;
+        int size = 0;
+        const char* input = XML_GetInputContext(Parser, &offset, &size);
+        const std::optional<TPlace> found =
+            input ? AttributePlace(TInputWalk(input, size, offset, Input, line, column), fault.Attribute) : std::nullopt;
+        if (!found)
+            return At(line, column, what);
+        place = *found;
+    }
+    const std::string_view name = nameOf(fault.Attribute);
+    const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    switch (fault.Code) {
+    case XML_ERROR_INVALID_TOKEN:
+        return At(place.Line, place.Column + Characters(name.substr(0, size_t(fault.At))), what);
+    case XML_ERROR_UNBOUND_PREFIX:
+        return At(place.Line, place.Column,
+                  QStringLiteral("%1 \"%2\" of %3 \"%4\"")
+                      .arg(what, text.left(text.indexOf(u':')), fault.Attribute < 0 ? QStringLiteral("element") : QStringLiteral("attribute"), text));
+    case XML_ERROR_DUPLICATE_ATTRIBUTE: {
+        const std::string_view earlier = nameOf(fault.Earlier);
+        return At(place.Line, place.Column,
+                  QStringLiteral("%1 \"%2\" (the same namespace and name as \"%3\")")
+                      .arg(what, text, QString::fromUtf8(earlier.data(), qsizetype(earlier.size()))));
+    }
+    default: // a declaration
+        return At(place.Line, place.Column, QStringLiteral("%1 (\"%2\")").arg(what, text));
+    }
 }
 
 TXmlToken TXmlPullParser::Next()

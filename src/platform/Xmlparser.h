@@ -10,6 +10,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <expat.h>
@@ -26,6 +27,72 @@ enum class TInputForm { Plain, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 // as Qt's reader decoded them, save that bytes the encoding does not have are refused where Qt's
 // reader put U+FFFD in their place.
 enum class TExpatInput { Utf8, Latin1, Utf16LE, Utf16BE };
+
+// The namespace rules that expat checks when it processes namespaces, checked here on the names as
+// the file writes them: expat reads without processing namespaces, since it would build every
+// prefixed name with its namespace name in front, and a namespace name of a megabyte would make
+// each use of a prefix cost a megabyte. Here a use costs the bytes of its own prefix and name.
+// What the bindings in scope hold is charged to the read's budget.
+class TXmlNamespaces {
+public:
+    explicit TXmlNamespaces(TXmlBudget& budget) : Charge(&budget) {}
+
+    // What is wrong with a start tag's names, as expat names it: in the element's name
+    // (Attribute -1) or an attribute's (by its number in the file's order), at a byte of the name
+    // (At, for a name that is no prefix and local name), or one attribute the same as an earlier
+    // one by namespace and local name. XML_ERROR_NO_MEMORY: the bindings passed the budget.
+    struct TFault {
+        XML_Error Code = XML_ERROR_NONE;
+        int Attribute = -1;
+        qsizetype At = -1;
+        int Earlier = -1;
+    };
+    // Checks the tag of an element at `depth` (the root's 1) and binds what it declares, in scope
+    // until End at that depth. expat's names and values, in the file's order.
+    TFault Check(const XML_Char* element, const XML_Char** attributes, int depth);
+    // The element at `depth` has ended: its declarations go out of scope.
+    void End(int depth);
+
+private:
+    static constexpr qint32 kFree = -1;
+    static constexpr qint32 kFreed = -2;
+    // The prefix "xml", bound in every document.
+    static constexpr qint32 kXmlBinding = -3;
+    struct TBinding {
+        size_t Text = 0; // the prefix and the namespace name in Text, one after the other
+        qint32 PrefixSize = 0;
+        qint32 UriSize = 0;
+        size_t UriHash = 0;
+        qint32 Shadowed = -1; // the binding of the same prefix that this one hides
+        qint32 Depth = 0;
+    };
+    // A prefixed attribute's namespace and local name, while a tag's are compared.
+    struct TSeen {
+        size_t Key = 0;
+        qint32 Attribute = -1;
+        qint32 Binding = 0;
+    };
+
+    std::string_view Prefix(qint32 binding) const;
+    std::string_view Uri(qint32 binding) const;
+    size_t UriHash(qint32 binding) const;
+    // The slot of a prefix in Slots: its binding's, or the free one it would take.
+    size_t Slot(std::string_view prefix) const;
+    qint32 Find(std::string_view prefix) const;
+    bool Bind(std::string_view prefix, std::string_view uri, int depth);
+    bool Rehash();
+    qint64 Holding(size_t slotCount, size_t seen) const;
+    TFault Duplicates(const XML_Char** attributes, int prefixed);
+
+    TXmlCharge Charge;
+    std::vector<char> Text;
+    std::vector<TBinding> Bindings; // innermost last
+    // By prefix, the innermost binding in scope: open-addressed under the process's random seed,
+    // a power of two long, kFree or kFreed where no binding is.
+    std::vector<qint32> Slots;
+    qsizetype UsedSlots = 0; // bound or freed
+    std::vector<TSeen> Seen;
+};
 
 // expat behind a pull interface: the handlers put what they are handed into a queue of tokens,
 // block by block, and Next hands them out one at a time. Character data between two other
@@ -116,11 +183,11 @@ private:
     qint64 ExpatLine() const { return qint64(XML_GetCurrentLineNumber(Parser)); }
     qint64 ExpatColumn() const { return qint64(XML_GetCurrentColumnNumber(Parser)) + 1; }
     // What expat refused, at the place of the fault and with its name: expat points at a start tag
-    // for a fault inside it that only the whole tag shows (a reference in an attribute value, a
-    // prefix, two names of one namespace); the fault is found from there in its input.
+    // for a fault inside it that only the whole tag shows (a reference in an attribute value); the
+    // fault is found from there in its input.
     EXmlError Refusal(XML_Error code) const;
-    // The namespaces bound where expat stopped, by prefix, as many as `charge` has room for.
-    QHash<QString, QString> Scope(TXmlCharge& charge) const;
+    // A fault of the names of the start tag a handler has been handed, at its place in the input.
+    EXmlError NamespaceRefusal(const TXmlNamespaces::TFault& fault, const XML_Char* element, const XML_Char** attributes) const;
     const TToken& Current() const { return Head < Tokens.size() ? Tokens[Head] : End; }
     QStringView Chars(TUnits at, TUnits count) const { return QStringView(Store.data() + at, qsizetype(count)); }
     TUnits Add(const XML_Char* s, qsizetype count);
@@ -136,14 +203,26 @@ private:
         if (!Tokens.empty())
             Tokens.back().Open = false;
     }
-    void AddName(TUnits& at, TUnits& count, const XML_Char* name);
-    // Counts a name of an element or attribute (of `size` bytes) the first time it comes; false,
-    // with the parser stopped and the refusal kept, past XmlMaxNames or the budget.
-    bool CountName(const XML_Char* name, qsizetype size);
+    // A name's bytes, and whether it takes part in namespaces (has a colon, or is "xmlns").
+    struct TName {
+        qint32 Size = 0;
+        bool Namespaced = false;
+    };
+    static TName Measured(const XML_Char* name);
+    // Counts a name of an element or attribute the first time it comes; false, with the parser
+    // stopped and the refusal kept, past XmlMaxNames or the budget.
+    bool CountName(const XML_Char* name, const TName& measured);
+    // An attribute's name: expat hands the same copy of it for every use, kept for the whole read,
+    // so a name is measured and counted the first time its copy comes and known by the copy after.
+    bool AttributeName(const XML_Char* name, TName& measured);
+    // The table of the names counted has grown past half full: both rooms are charged while it
+    // moves.
+    bool GrowNames();
     // Inside an element passed over (its end tag included): nothing of it is kept.
     bool Passing() const { return PassDepth <= Depth && OpenSerials[size_t(PassDepth)] == PassSerial; }
     // Stops the parser for good with a failure of ours at the place of the current event.
     void Abort(const QString& what);
+    void Abort(const EXmlError& failure);
     // Decides from the head of the input (its byte order mark or first bytes, and the encoding its
     // XML declaration names) what expat is handed, and makes the parser for it.
     void Begin(const QByteArray& head);
@@ -164,8 +243,6 @@ private:
     static void OnComment(void* self, const XML_Char* text);
     static void OnInstruction(void* self, const XML_Char* target, const XML_Char* data);
     static void OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int);
-    static void OnNamespace(void* self, const XML_Char* prefix, const XML_Char* uri);
-    static void OnNamespaceEnd(void* self, const XML_Char* prefix);
 
     TXmlBudget& Budget;
     QByteArray Bytes;
@@ -204,13 +281,7 @@ private:
     qint64 Serials = 0;
     std::array<qint64, XmlMaxDepth + 2> OpenSerials{};
     bool SawRoot = false;
-    int DeclaredFrom = -1; // the first namespace declaration of the coming start tag
-    // The namespaces in scope, innermost last: prefix and namespace, each ended by a zero byte, one
-    // binding after the other (as compact as the declarations in the file), and where each begins.
-    QByteArray Bindings;
-    std::vector<qsizetype> BindingStarts;
-    TXmlCharge BindingCharge{&Budget};
-    int Unstarted = 0; // bindings of a start tag whose element has not begun
+    TXmlNamespaces Namespaces{Budget};
 
     std::vector<TToken> Tokens;
     size_t Head = 0;
@@ -221,7 +292,15 @@ private:
     // The names counted so far, as a table of their hashes (0 where free, a power of two long).
     std::vector<quint64> Names;
     qsizetype NameCount = 0;
-    TXmlCharge NamesCharge{&Budget};
+    // expat's copies of attribute names met so far, by address (null where free, a power of two
+    // long), at most one for each name counted.
+    struct TCopy {
+        const XML_Char* Copy = nullptr;
+        TName Name;
+    };
+    std::vector<TCopy> Copies;
+    qsizetype CopyCount = 0;
+    TXmlCharge NamesCharge{&Budget}; // Names and Copies
     size_t PeakQueued = 0;
     TToken End;
 };

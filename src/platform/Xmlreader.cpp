@@ -39,7 +39,7 @@ thread_local TXmlBudget::TFigures LastBudget;
 
 } // namespace
 
-TXmlBudget::~TXmlBudget() { LastBudget = TFigures{Most, Highest}; }
+TXmlBudget::~TXmlBudget() { LastBudget = TFigures{Most, Highest, Held}; }
 
 TXmlBudget::TFigures TXmlBudget::LastEnded() { return LastBudget; }
 

@@ -98,10 +98,12 @@ public:
     // What a refusal says after its place, of `what` (an element) or of the file as a whole.
     QString Refusal(const QString& what) const;
     // The limit and the peak of the last budget that ended on this thread: how close honest files
-    // come to it, for the benchmarks.
+    // come to it, for the benchmarks; and what it still held as it ended, which is nothing unless a
+    // structure gave back less than it took.
     struct TFigures {
         qint64 Limit = 0;
         qint64 Peak = 0;
+        qint64 Held = 0;
     };
     static TFigures LastEnded();
 

@@ -1,19 +1,23 @@
 // libFuzzer entry for the meter library: the input is taken as the user's library file. Whatever
-// the reader skips or refuses is noted with the file's name. When the file reads, one meter is
+// the reader skips or refuses is noted with the file's name (past the list's bound, the lines that
+// count what else was skipped name none). When the file reads, one meter is
 // stored and the file saved (the store copies the file token by token with the meter added):
 // then it must read again with every meter read before and the stored one, each in its place,
 // and save, with nothing to add, to the very same bytes. When it is refused, the store is refused
-// too, naming the file, and the file stays as it was.
+// too, naming the file, and the file stays as it was. The input is then read and a meter stored
+// once more under a small budget for each read, so that the budget's refusals are fuzzed too.
 // Before any input runs, every seed must read without a problem and save to its own bytes.
 
 #include "Fuzzsupport.h"
 
 #include "mbus/Mbuslibrary.h"
 #include "platform/Exception.h"
+#include "platform/Xmlreader.h"
 #include "platform/Xmlwriter.h"
 #include "support/PlainNode.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -52,6 +56,14 @@ std::vector<TShelf> Shelves(const TTreeNode& root)
     return shelves;
 }
 
+// The line that counts the problems past the list's bound ("… and 1 more meter skipped"), which
+// names no file.
+bool CountsMoreProblems(const QString& line)
+{
+    static const QRegularExpression counting(QStringLiteral("^\u2026 and [0-9][0-9,.\\s]* more [a-z ]+$"));
+    return counting.match(line).hasMatch();
+}
+
 // A library with its two branches, the user's file read through LoadFromFile. The nodes go after
 // the library: its meters unlink themselves from them.
 struct TOpenLibrary {
@@ -65,7 +77,7 @@ struct TOpenLibrary {
         Library.Adopt({}, Maker, User);   // the branches as Load sets them
         Read = Library.LoadFromFile(path, User);
         for (const QString& problem : Library.Problems)
-            if (!problem.contains(path))
+            if (!problem.contains(path) && !CountsMoreProblems(problem))
                 Fail(QStringLiteral("a note of the reader that names no file"), problem);
     }
 };
@@ -160,6 +172,29 @@ void Run(const QString& path)
         CheckStored(path, expected);
 }
 
+// 96 KiB and twice the file for a read: a small honest library reads and takes a meter, and an
+// input that makes any structure of a read large is refused where it passes.
+TXmlLimits SmallLimits()
+{
+    TXmlLimits limits = XmlLimits();
+    limits.BudgetBytes = 96 * 1024;
+    limits.BudgetFactor = 2;
+    return limits;
+}
+
+// Under the small budget the file may read and its copy with a meter still be refused: only the
+// notes and the refusal are checked, and that a refused store leaves the file as it was.
+void RunUnderSmallBudget(const QString& path)
+{
+    const TXmlLimitsScope limits(SmallLimits());
+    TOpenLibrary open(path);
+    TMBusMeter plain;
+    open.Library.StoreMeter(MeterToStore(open, plain), *open.Library.AddManufacturer(QStringLiteral("Fuzz target")), kStoredCaption);
+    const QByteArray before = ReadBytes(path);
+    if (!Save(open.Library, path).isEmpty() && ReadBytes(path) != before)
+        Fail(QStringLiteral("a refused store that changed the file"), path);
+}
+
 // A seed reads whole, holds meters, saves with nothing to add to its own bytes and passes the run.
 QString CheckSeed(const QString& seed)
 {
@@ -197,6 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = UserFile();
     WriteBytes(path, data, size);
     Run(path);
+    WriteBytes(path, data, size);
+    RunUnderSmallBudget(path);
     CheckNoDayLog();
     return 0;
 }

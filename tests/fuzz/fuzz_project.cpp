@@ -2,6 +2,8 @@
 // once by each program (the older one with its own families, as Brimlet2020 supplies them).
 // Either it is refused with a message that names the file, or it loads; then what it saves must
 // load again and save to the very same bytes (nothing read is lost or changed on a round trip).
+// Each input is then loaded once more under a small budget for the read and for what the load
+// builds, so that their refusals are fuzzed too: it loads, or is refused naming the file.
 // Before any input runs, every seed must load in each program and save to its own bytes.
 
 #include "Fuzzsupport.h"
@@ -10,6 +12,7 @@
 #include "comm/ui/Editionparts.h"
 #include "legacy/ui/Olderbuild.h"
 #include "platform/Edition.h"
+#include "platform/Xmlreader.h"
 
 #include <QFileInfo>
 
@@ -103,6 +106,28 @@ std::function<QString(const QString&)> LargeSeedCheck()
     };
 }
 
+// 128 KiB and twice the file for the read, 4 KiB and the file for what the load builds: a small
+// honest project loads, and an input that makes any structure large is refused where it passes.
+TXmlLimits SmallLimits()
+{
+    TXmlLimits limits = XmlLimits();
+    limits.BudgetBytes = 128 * 1024;
+    limits.BudgetFactor = 2;
+    limits.ModelBytes = 4 * 1024;
+    limits.ModelFactor = 1;
+    return limits;
+}
+
+void LoadUnderSmallBudget(const QString& input)
+{
+    const TXmlLimitsScope limits(SmallLimits());
+    for (const TEditionProfile* edition : kBothEditions) {
+        TScopedEdition scope(*edition);
+        TProjectTree tree;
+        Load(tree, input);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -130,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QString refusal;
         RoundTrip(input, refusal);
     }
+    LoadUnderSmallBudget(input);
     CheckNoDayLog();
     return 0;
 }

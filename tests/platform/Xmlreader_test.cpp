@@ -2,6 +2,7 @@
 // come in, with the refusals and their places.
 #include <gtest/gtest.h>
 
+#include "platform/Xmlloops.h"
 #include "platform/Xmlparser.h"
 #include "platform/Xmlreader.h"
 #include "platform/Xmlvalues.h"
@@ -36,7 +37,8 @@ void Describe(const TXmlElement& node, int level, QStringList& lines)
     for (int i = 0; i < node.attributeCount(); ++i)
         line += QStringLiteral(" %1=%2").arg(node.attributeName(i).toString(), node.attributeValue(i).toString());
     lines << line + QStringLiteral(" @%1:%2").arg(node.lineNumber()).arg(node.columnNumber());
-    for (TXmlElement c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+    TLoopBound bound("the child nodes of an element", 1000000);
+    for (TXmlElement c = node.firstChild(); !c.isNull() && bound.Go(); c = c.nextSibling())
         Describe(c, level + 1, lines);
 }
 
@@ -53,7 +55,8 @@ QStringList ChildrenRead(const QByteArray& bytes, QString* rootLine = nullptr)
     TXmlChildReader reader(bytes);
     const TXmlElement root = reader.ReadRoot();
     QStringList lines;
-    for (TXmlElement child = reader.NextChild(); !child.isNull(); child = reader.NextChild()) {
+    TLoopBound bound("the children of the root", bytes.size());
+    for (TXmlElement child = reader.NextChild(); !child.isNull() && bound.Go(); child = reader.NextChild()) {
         lines << Described(child);
         EXPECT_EQ(reader.ChildLine(), child.lineNumber());
         EXPECT_EQ(reader.ChildColumn(), child.columnNumber());
@@ -99,7 +102,8 @@ TEST(XmlElement, LookupsByName)
     EXPECT_EQ(d.attribute(u"d", QStringLiteral("fallback")), "fallback");
     EXPECT_EQ(d.attribute(QStringLiteral("c")), "3");
     QStringList xs;
-    for (TXmlElement x = d.firstChildElement(u"x"); !x.isNull(); x = x.nextSiblingElement(u"x"))
+    TLoopBound bound("the children named x", 100);
+    for (TXmlElement x = d.firstChildElement(u"x"); !x.isNull() && bound.Go(); x = x.nextSiblingElement(u"x"))
         xs << x.attribute(u"n");
     EXPECT_EQ(xs, (QStringList{"1", "2", "3"}));
     QStringList all;
@@ -130,7 +134,8 @@ TEST(XmlElement, ChildReaderReusesItsStorage)
     const QByteArray xml = "<root caption=\"c\">\n" + small + big + small + "\n" + big + "<!-- note -->" + small + "</root>";
     const TXmlDocument whole = ParseXml(xml);
     QStringList expected;
-    for (TXmlElement c = whole.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+    TLoopBound bound("the children of the document", xml.size());
+    for (TXmlElement c = whole.firstChildElement(); !c.isNull() && bound.Go(); c = c.nextSiblingElement())
         expected << Described(c);
     QString root;
     EXPECT_EQ(ChildrenRead(xml, &root), expected);
@@ -324,6 +329,49 @@ TEST(XmlReading, NamesAreAsTheFileWritesThem)
     EXPECT_EQ(d.attribute(u"p:x"), "1");
 }
 
+// The namespace rules hold as expat holds them when it processes namespaces, each refusal at the
+// fault's place: a binding is in scope in its element and those inside it, an inner one hides an
+// outer one, "xml" is always bound and "xmlns" never, the reserved namespaces and an undeclared
+// prefix are refused, a name has one prefix and a local name that begins a name, and so has an
+// instruction's target none.
+TEST(XmlReading, NamespaceRulesAreHeldOnTheNamesAsTheFileWritesThem)
+{
+    const struct {
+        const char* Xml;
+        const char* Says; // "read" for a document that reads
+    } cases[] = {
+        {"<r xmlns:p=\"u\"><p:x p:a=\"1\"/><p:y></p:y></r>", "read"},
+        {"<r><a xmlns:p=\"u\"/><p:b/></r>", "line 1, column 20: unbound prefix \"p\" of element \"p:b\""},
+        {"<r xmlns:p=\"u\"><a xmlns:p=\"v\"/><p:b/></r>", "read"},
+        {"<r xmlns:p=\"u\">\n <p:x\n   a=\"1\"\n   y:z=\"2\"/></r>", "line 4, column 4: unbound prefix \"y\" of attribute \"y:z\""},
+        {"<r xmlns:p=\"u\"><s xmlns:q=\"u\" p:a=\"1\" x=\"\" q:a=\"2\"/></r>",
+         "line 1, column 44: duplicate attribute \"q:a\" (the same namespace and name as \"p:a\")"},
+        {"<r xmlns:p=\"u\" xmlns:q=\"v\" p:a=\"1\" q:a=\"2\"/>", "read"},
+        {"<xml:r xml:lang=\"de\" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>", "read"},
+        {"<xmlns:r/>", "line 1, column 1: unbound prefix \"xmlns\" of element \"xmlns:r\""},
+        {"<r xmlns=\"\"/>", "read"},
+        {"<r xmlns:xml=\"u\"/>", "line 1, column 4: reserved prefix (xml) must not be undeclared or bound to another namespace name (\"xmlns:xml\")"},
+        {"<r a=\"1\" xmlns:xmlns=\"u\"/>", "line 1, column 10: reserved prefix (xmlns) must not be declared or undeclared (\"xmlns:xmlns\")"},
+        {"<r xmlns:p=\"http://www.w3.org/XML/1998/namespace\"/>", "line 1, column 4: prefix must not be bound to one of the reserved namespace names (\"xmlns:p\")"},
+        {"<r xmlns=\"http://www.w3.org/2000/xmlns/\"/>", "line 1, column 4: prefix must not be bound to one of the reserved namespace names (\"xmlns\")"},
+        {"<r a:b:c=\"1\"/>", "line 1, column 7: not well-formed (invalid token)"},
+        {"<r xmlns:a=\"u\" a:1b=\"1\"/>", "line 1, column 18: not well-formed (invalid token)"},
+        {"<:a/>", "line 1, column 2: not well-formed (invalid token)"},
+        {"<a:/>", "line 1, column 4: not well-formed (invalid token)"},
+        {"<r xmlns:\xc3\xa4=\"u\"><\xc3\xa4:x \xc3\xa4:y:z=\"1\"/></r>", "line 1, column 24: not well-formed (invalid token)"},
+        {"<r><?a:b x?></r>", "line 1, column 7: not well-formed (invalid token)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        const QString whole = ExceptionOf([&] { ParseXml(c.Xml); });
+        EXPECT_EQ(whole, c.Says == std::string_view("read") ? QStringLiteral("(nothing raised)") : QString::fromUtf8(c.Says));
+        EXPECT_EQ(ExceptionOf([&] { ChildrenRead(c.Xml); }), whole);
+    }
+    // Names and values keep the order of the file, declarations among them.
+    const TXmlDocument d = ParseXml("<r a=\"1\" xmlns:p=\"u\" p:b=\"2\"/>");
+    EXPECT_EQ(Described(d), QStringList{"r a=1 xmlns:p=u p:b=2 @1:1"});
+}
+
 // A lookup gives what a search from the first attribute gives, in any order, in any form of the
 // name, for a missing name too, on small and large elements.
 TEST(XmlReading, LookupsAnswerAsASearchFromTheFirstAttribute)
@@ -389,6 +437,33 @@ TEST(XmlReading, LookupsAnswerAsASearchFromTheFirstAttribute)
     EXPECT_EQ(d.attribute(QUtf8StringView("\xE4\xB8\xAD")), "2");
     EXPECT_EQ(d.attribute(QLatin1String("\xE4")), "1");
     EXPECT_EQ(d.attribute(QStringLiteral("\u00e4")), "1");
+}
+
+// An element's index of names goes with the element: a second child of more than eight attributes,
+// read into the storage of a first one whose index a missed name built, answers from its own
+// names, asked in any order, and not from the first one's.
+TEST(XmlReading, ANameIsLookedUpInASecondElementOfManyAttributes)
+{
+    const auto element = [](char letter) {
+        QByteArray xml = QByteArray("<") + letter;
+        for (int i = 0; i < 12; ++i)
+            xml += QStringLiteral(" %1%2=\"%3\"").arg(QLatin1Char(letter)).arg(i).arg(i * 10).toUtf8();
+        return xml + "/>";
+    };
+    const QByteArray xml = "<r>" + element('a') + element('b') + "</r>";
+    TXmlChildReader reader(xml);
+    reader.ReadRoot();
+    const TXmlElement first = reader.NextChild();
+    EXPECT_EQ(first.attribute(u"a11"), "110");
+    EXPECT_FALSE(first.hasAttribute(u"b3"));
+    EXPECT_EQ(first.attribute(u"a2"), "20");
+    const TXmlElement second = reader.NextChild();
+    ASSERT_EQ(second.tagName(), QStringLiteral("b"));
+    for (int i = 11; i >= 0; i -= 3)
+        EXPECT_EQ(second.attribute(QStringLiteral("b%1").arg(i)), QString::number(i * 10)) << i;
+    EXPECT_FALSE(second.hasAttribute(u"a11"));
+    EXPECT_FALSE(second.hasAttribute(u"a2"));
+    EXPECT_TRUE(reader.NextChild().isNull());
 }
 
 // A lone surrogate of a UTF-16 file reads as the mark wherever it stands, in either byte order,
@@ -478,7 +553,8 @@ QStringList TokensOf(const QString& path)
 {
     TXmlTokenReader reader(OpenXmlFile(path));
     QStringList tokens;
-    for (TXmlToken t = reader.Next(); t != TXmlToken::EndDocument; t = reader.Next())
+    TLoopBound bound("the tokens of a file", QFileInfo(path).size() + 2);
+    for (TXmlToken t = reader.Next(); t != TXmlToken::EndDocument && bound.Go(); t = reader.Next())
         if (t == TXmlToken::Characters)
             tokens << QStringLiteral("text %1 %2%3").arg(reader.Text().size()).arg(reader.Text().first(1)).arg(reader.Text().last(1));
         else
@@ -591,7 +667,8 @@ TEST(XmlReading, TokensOfAFile)
     }
     TXmlTokenReader reader(OpenXmlFile(path));
     QStringList tokens;
-    for (TXmlToken t = reader.Next(); t != TXmlToken::EndDocument; t = reader.Next()) {
+    TLoopBound bound("the tokens of a file", QFileInfo(path).size() + 2);
+    for (TXmlToken t = reader.Next(); t != TXmlToken::EndDocument && bound.Go(); t = reader.Next()) {
         switch (t) {
         case TXmlToken::StartElement:
             tokens << QStringLiteral("start %1 %2 depth %3").arg(reader.Name()).arg(reader.AttributeCount()).arg(reader.Depth());
@@ -642,7 +719,8 @@ namespace {
 std::unique_ptr<TXmlPullParser> Pulled(const QByteArray& bytes, TXmlBudget& budget)
 {
     auto parser = std::make_unique<TXmlPullParser>(bytes, budget);
-    while (parser->Next() != TXmlToken::EndDocument) {
+    TLoopBound bound("the tokens of a document", bytes.size() + 2);
+    while (parser->Next() != TXmlToken::EndDocument && bound.Go()) {
     }
     return parser;
 }
@@ -689,7 +767,13 @@ TEST(XmlReading, ExpatsOwnMemoryIsChargedToTheRead)
         EXPECT_EQ(budget.Used(), 0);
     }
     const TXmlLimitsScope limits(TXmlLimits{XmlLimits().FileUnits, 0, 4});
-    const QString refused = ExceptionOf([&] { TXmlChildReader reader(names); reader.ReadRoot(); while (!reader.NextChild(u"z").isNull()) {} });
+    const QString refused = ExceptionOf([&] {
+        TXmlChildReader reader(names);
+        reader.ReadRoot();
+        TLoopBound bound("the children named z", names.size());
+        while (!reader.NextChild(u"z").isNull() && bound.Go()) {
+        }
+    });
     EXPECT_TRUE(refused.contains(QRegularExpression("^line 1, column [0-9]+: reading the file needs more than the reader takes in memory "
                                                     "for a file of [0-9]+ bytes")))
         << refused.toStdString();
@@ -720,7 +804,8 @@ TEST(XmlReading, AFileOfTheLargestSizeTheWriterWritesOpens)
     EXPECT_TRUE(reader.NextChild().isNull());
     TXmlTokenReader tokens(OpenXmlFile(path));
     qsizetype read = 0;
-    for (TXmlToken t = tokens.Next(); t != TXmlToken::EndDocument; t = tokens.Next())
+    TLoopBound bound("the tokens of the largest file", XmlMaxWrittenBytes() + 2);
+    for (TXmlToken t = tokens.Next(); t != TXmlToken::EndDocument && bound.Go(); t = tokens.Next())
         if (t == TXmlToken::Characters)
             read += tokens.Text().size();
     EXPECT_EQ(read, chars);
@@ -745,7 +830,8 @@ TEST(XmlReading, AChildPassedOverKeepsNothing)
         TXmlChildReader reader(xml);
         reader.ReadRoot();
         int read = 0;
-        for (TXmlElement child = reader.NextChild(name); !child.isNull(); child = reader.NextChild(name))
+        TLoopBound bound("the children of the root", xml.size());
+        for (TXmlElement child = reader.NextChild(name); !child.isNull() && bound.Go(); child = reader.NextChild(name))
             ++read;
         EXPECT_EQ(read, name.isEmpty() ? 2 : 1);
         return reader.ReadBudget().Peak();
@@ -773,9 +859,11 @@ TEST(XmlReading, NearTheBudgetAnElementStillGrowsInFewSteps)
 
 // expat keeps every name of an element or attribute for the whole read, and a file of new names
 // takes it many times as long as one of the same bytes that repeats its names: a file may use
-// XmlMaxNames different names, in elements passed over too, and one more is refused at its place.
+// 200,000 different names (XmlMaxNames), in elements passed over too, and one more is refused at
+// its place.
 TEST(XmlReading, AFileUsesABoundedNumberOfDifferentNames)
 {
+    constexpr int kMostNames = 200000;
     // `count` names in all: "r", "skip", "last", "a" and as many others.
     const auto names = [](int count, const QByteArray& repeated) {
         QByteArray xml = "<r>\n<skip>";
@@ -783,19 +871,20 @@ TEST(XmlReading, AFileUsesABoundedNumberOfDifferentNames)
             xml += "<n" + QByteArray::number(i, 36) + "/>" + repeated;
         return xml + "</skip>\n<last a=\"1\"/>\n</r>";
     };
-    const QByteArray most = names(XmlMaxNames, "<n0/>");
+    const QByteArray most = names(kMostNames, "<n0/>");
     TXmlChildReader reader(most);
     reader.ReadRoot();
     EXPECT_EQ(reader.NextChild(u"last").attribute(u"a"), "1");
     EXPECT_TRUE(reader.NextChild().isNull());
 
     const QString refused = ExceptionOf([&] {
-        TXmlChildReader past(names(XmlMaxNames + 1, QByteArray()));
+        TXmlChildReader past(names(kMostNames + 1, QByteArray()));
         past.ReadRoot();
-        while (!past.NextChild(u"last").isNull()) {
+        TLoopBound bound("the children named last", 10);
+        while (!past.NextChild(u"last").isNull() && bound.Go()) {
         }
     });
-    EXPECT_EQ(refused, QStringLiteral("line 3, column 1: the file uses more than %1 different names of elements and attributes").arg(XmlMaxNames))
+    EXPECT_EQ(refused, QStringLiteral("line 3, column 1: the file uses more than %1 different names of elements and attributes").arg(kMostNames))
         << refused.toStdString();
 }
 
@@ -819,7 +908,8 @@ TEST(XmlReading, AFileIsHeldToTheUnitsItDecodesToBeforeItIsRead)
     const QString refused = ExceptionOf([&] {
         TXmlChildReader reader(OpenXmlFile(path));
         reader.ReadRoot();
-        while (!reader.NextChild().isNull())
+        TLoopBound bound("the children of the root", bytes.size());
+        while (!reader.NextChild().isNull() && bound.Go())
             ++read;
     });
     EXPECT_EQ(refused, QStringLiteral("the file is too large (it decodes to more than %1 characters)").arg(XmlLimits().FileUnits));
