@@ -5,6 +5,7 @@
 #include "app/Commsettings.h"
 #include "app/Logging.h"
 #include "app/Main.h"
+#include "support/ReadProject.h"
 #include "support/FakeClock.h"
 #include "support/Pastetext.h"
 #include "support/ScriptedDialogs.h"
@@ -319,16 +320,6 @@ void ShowNameField(TwinMain& w, const TNameField& field)
     w.ProjectTree->Select(field.Node(*w.ProjectTree));
     if (field.Row >= 0)
         ZorvaPageOf(w, field.What == std::string("module input") ? 0 : 1)->List()->setCurrentCell(field.Row, 1);
-}
-
-// The project file read into a tree of its own, as the edition in force reads it.
-std::unique_ptr<TProjectTree> ReadBack(const QString& path)
-{
-    auto project = std::make_unique<TProjectTree>();
-    project->Logging = nullptr;
-    project->SetFileName(path);
-    EXPECT_TRUE(project->LoadFromFile()) << path.toStdString();
-    return project;
 }
 
 } // namespace
@@ -1184,7 +1175,7 @@ TEST_F(MainWindow, ACommandTakesTheNameBeingTypedAsLeavingTheFieldWould)
                     EXPECT_TRUE(edit->hasFocus()) << "the user types on in the field";
                 }
                 ASSERT_TRUE(tree.HasFile);
-                const std::unique_ptr<TProjectTree> saved = ReadBack(path);
+                const std::unique_ptr<TProjectTree> saved = ReadProject(path);
                 EXPECT_EQ(field.Name(*saved), typed) << "in the file";
             }
             shots.Take(w, QStringLiteral("%1-typed-%2")
@@ -1563,7 +1554,7 @@ TEST_F(MainWindow, ANameWithALineBreakShowsOnOneLineInEveryListThatShowsIt)
         const QString again = Temp.filePath(program + "-lines-again.bpj");
         Boxes->ChooseFile(again);
         w.actProjectSaveAs->trigger();
-        const std::unique_ptr<TProjectTree> saved = ReadBack(again);
+        const std::unique_ptr<TProjectTree> saved = ReadProject(again);
         auto* mbus = static_cast<TMBusConverter*>(saved->GetConverter(0));
         EXPECT_EQ(mbus->Meters.GetMeter(0)->Caption, meterA);
         EXPECT_EQ(mbus->Meters.GetMeter(1)->Caption, meterB);

@@ -19,6 +19,7 @@
 #include "knx/Knxconverter.h"
 #include "knx/Knxmbmasterconverter.h"
 #include "mbus/Mbusconverter.h"
+#include "support/ReadProject.h"
 #include "support/FakeClock.h"
 #include "support/FakeGateway.h"
 #include "support/ScarceResources.h"
@@ -1104,20 +1105,6 @@ TEST_P(TreeViewOfABuild, ANameWithALineBreakShowsOnOneLineInRowsOfOneHeight)
     shots.Take(*Window, program + "-tree-names-opened");
     expectOneLine("read from the file");
 }
-
-namespace {
-
-// The project file read into a tree of its own.
-std::unique_ptr<TProjectTree> ReadProject(const QString& path)
-{
-    auto project = std::make_unique<TProjectTree>();
-    project->Logging = nullptr;
-    project->SetFileName(path);
-    EXPECT_TRUE(project->LoadFromFile()) << path.toStdString();
-    return project;
-}
-
-} // namespace
 
 // A project caption of a million characters and a converter named with five million, read from a
 // file: the tree shows each by its start and an ellipsis in a row as high as any other, and is

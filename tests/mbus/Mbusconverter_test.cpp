@@ -338,6 +338,11 @@ int64_t HeapTakenBy(const std::function<void()>& make)
 // The heap hands out a free block up to 16 bytes larger than asked rather than leave a sliver of
 // it: what a few blocks may take beyond what their owners can know.
 constexpr int64_t kHeapRounding = 64;
+// A thread that finds no free heap arena (another thread of the process holds the one the first
+// made) gets a new one, whose header the heap counts as in use: what a measurement may take beyond
+// what it made, at random. The things measured are made by the thousand, so that this is a few
+// bytes of each.
+constexpr int64_t kNewArena = 4096;
 
 // A meter of 16 values as a project file keeps it.
 QString SavedMeterXml()
@@ -373,14 +378,14 @@ QByteArray GatewayXml(int typeCode, int meters)
 } // namespace
 
 // A meter takes on the heap what it holds and no more: an empty one its object alone, a saved one
-// its texts and values besides; and it says so, never less than it took. A hundred of each are
-// made, so that a block the heap rounds up now and then (rather than leave a sliver of a free one)
-// does not decide.
+// its texts and values besides; and it says so, never less than it took. A thousand of each are
+// made, so that a block the heap rounds up now and then (rather than leave a sliver of a free one),
+// or a new arena, does not decide.
 TEST(MBusMeter, ReadingAMeterTakesWhatItHoldsAndSaysSo)
 {
     if (!HeapInUseCounts())
         GTEST_SKIP() << "the allocator's figures are not filled in";
-    constexpr int kMeters = 100;
+    constexpr int kMeters = 1000;
     const struct {
         const char* Name;
         QString Xml;
@@ -404,8 +409,8 @@ TEST(MBusMeter, ReadingAMeterTakesWhatItHoldsAndSaysSo)
                 meter->LoadFromXML(document.documentElement());
             }
         });
-        EXPECT_LE(took, kMeters * c.Most + kHeapRounding);
-        EXPECT_GE(kMeters * meters[0]->ModelBytes() + kHeapRounding, took);
+        EXPECT_LE(took, kMeters * c.Most + kHeapRounding + kNewArena);
+        EXPECT_GE(kMeters * meters[0]->ModelBytes() + kHeapRounding + kNewArena, took);
     }
 }
 
@@ -428,7 +433,7 @@ TEST(MBusConverter, ALoadedGatewayAndItsMetersSayWhatTheyTook)
         int64_t said = converter->ModelBytes();
         for (const auto& meter : converter->Meters)
             said += meter->ModelBytes();
-        EXPECT_GE(said + kHeapRounding, took);
+        EXPECT_GE(said + kHeapRounding + kNewArena, took);
     }
 }
 
