@@ -530,10 +530,11 @@ bool TProjectTree::LoadFromFile()
     try {
         // One converter element at a time: a large project never stands in memory as one DOM.
         std::unique_ptr<QFile> file = OpenXmlFile(FileName);
-        // What the file builds is counted as it is built: a small element must not make a large
-        // model unnoticed.
-        TModelBudget model(file->size());
+        const qint64 bytes = file->size();
         TXmlChildReader reader(std::move(file));
+        // What the file builds is counted as it is built, with what the reader holds: a small
+        // element must not make a large model unnoticed.
+        TModelBudget model(bytes, &reader.SharedBudget());
         const TXmlElement root = reader.ReadRoot();
         if (root.tagName() != QLatin1String("project")) {
             Log(nullptr, QStringLiteral("ERROR: project file is invalid!"));

@@ -265,8 +265,9 @@ struct TFileReading {
         const size_t shelvesBefore = Shelves.size();
         try {
             std::unique_ptr<QFile> file = OpenXmlFile(path);
-            TModelBudget model(file->size());
+            const qint64 bytes = file->size();
             TXmlChildReader reader(std::move(file));
+            TModelBudget model(bytes, &reader.SharedBudget());
             Reading = &reader;
             Model = &model;
             const auto reading = qScopeGuard([this] {

@@ -11,9 +11,10 @@ thread_local TModelBudget::TFigures LastBudget;
 
 } // namespace
 
-TModelBudget::TModelBudget(qint64 fileBytes)
+TModelBudget::TModelBudget(qint64 fileBytes, TXmlBudget* read)
     : FileBytes(fileBytes),
       Most(XmlLimits().ModelFactor * std::max<qint64>(fileBytes, 0) + XmlLimits().ModelBytes),
+      Read(read),
       Before(CurrentBudget)
 {
     CurrentBudget = this;
@@ -21,8 +22,17 @@ TModelBudget::TModelBudget(qint64 fileBytes)
 
 TModelBudget::~TModelBudget()
 {
+    if (Read)
+        Read->Give(Held);
     CurrentBudget = Before;
     LastBudget = TFigures{Most, Highest};
+}
+
+void TModelBudget::Give(qint64 bytes)
+{
+    Held -= bytes;
+    if (Read)
+        Read->Give(bytes);
 }
 
 TModelBudget* TModelBudget::Current() { return CurrentBudget; }
@@ -31,7 +41,7 @@ TModelBudget::TFigures TModelBudget::LastEnded() { return LastBudget; }
 
 bool TModelBudget::TryCharge(qint64 bytes)
 {
-    if (bytes > Most - Held)
+    if (bytes > Most - Held || (Read && !Read->TryTake(bytes)))
         return false;
     Held += bytes;
     Highest = std::max(Highest, Held);

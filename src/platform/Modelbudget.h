@@ -6,21 +6,26 @@
 #include <cstdint>
 #include <vector>
 
+class TXmlBudget;
 class TXmlElement;
 
 // What a load builds of a file: converters, meters, lamps, devices, groups and their tree rows.
 // The reader's own memory is held by the read's budget (TXmlBudget), but a small element can make
 // a large model; a load therefore counts the objects it makes, as it makes them, against a budget
-// in proportion to the file (TXmlLimits::ModelFactor times its bytes plus ModelBytes), and a file
-// whose model would pass it is refused at the element that would, before the machine's memory or
-// minutes go into it. Honest files build a small part of it.
+// in proportion to the file (TXmlLimits::ModelFactor times its bytes plus ModelBytes) and, with
+// the read it builds from, against the read's budget too, so that the reader and the model
+// together hold no more than the read's budget. A file whose model would pass either is refused
+// at the element that would, before the machine's memory or minutes go into it. Honest files
+// build a small part of it.
 //
 // A budget is the thread's current one while it lives; model code charges it through ChargeModel,
 // which outside a load (a page adding a meter, a test building a model) charges nothing.
 class TModelBudget {
 public:
-    // The budget of a load of a file of `fileBytes` bytes (XmlLimits).
-    explicit TModelBudget(qint64 fileBytes);
+    // The budget of a load of a file of `fileBytes` bytes (XmlLimits); with the read's budget, what
+    // is built is charged to it as well, and given back to it when this budget ends (before the
+    // read's does).
+    explicit TModelBudget(qint64 fileBytes, TXmlBudget* read = nullptr);
     ~TModelBudget();
     TModelBudget(const TModelBudget&) = delete;
     TModelBudget& operator=(const TModelBudget&) = delete;
@@ -33,7 +38,7 @@ public:
     void Charge(const TXmlElement& element, qint64 bytes);
     // The same where no element is at hand (what the load adds around its elements).
     bool TryCharge(qint64 bytes);
-    void Give(qint64 bytes) { Held -= bytes; }
+    void Give(qint64 bytes);
     qint64 Limit() const { return Most; }
     qint64 Used() const { return Held; }
     qint64 Peak() const { return Highest; }
@@ -52,6 +57,7 @@ private:
     qint64 Most;
     qint64 Held = 0;
     qint64 Highest = 0;
+    TXmlBudget* Read;
     TModelBudget* Before;
 };
 

@@ -338,6 +338,9 @@ public:
     // that does not fit.
     void Keep(qint64 bytes) const;
     const TXmlBudget& ReadBudget() const { return *Budget; }
+    // The read's budget for what the load builds of it besides (TModelBudget), which gives back
+    // what it took before the reader ends.
+    TXmlBudget& SharedBudget() const { return *Budget; }
 
 private:
     std::unique_ptr<TXmlBudget> Budget; // goes last: everything of the read gives back to it
