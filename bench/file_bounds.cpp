@@ -445,7 +445,10 @@ void CaseReadLibrary(const QString& path)
     Put("problem_lines", (long long)content.Problems.size());
     // A refusal is the list's last line, or is counted past its bound.
     const QString last = content.Problems.isEmpty() ? QString() : content.Problems.Lines().last();
-    Put("refused", last.contains(QLatin1String("the rest of the file was skipped")) || last.contains(QLatin1String("not read")) ? 1LL : 0LL);
+    Put("refused", last.contains(QLatin1String("the rest of the file was skipped")) || last.contains(QLatin1String("not read"))
+                           || last.contains(QLatin1String("nothing of it was kept"))
+                       ? 1LL
+                       : 0LL);
     Put("last_problem", last.left(300));
 }
 
@@ -1298,18 +1301,20 @@ const THonest& HonestUtf8(const TPlace& place, TRead, qint64 bytes)
 // multiple of the honest time.
 struct TRule {
     std::function<const THonest&(const TPlace&, TRead, qint64)> HonestRun;
-    std::function<double(double bytes, double honestPeak, double alike)> PeakLimit;
+    std::function<double(double bytes, double honestPeak, double alike, double start)> PeakLimit;
     double TimeFactor;
 };
 // Items 4 to 9: the reader's own memory, against the honest file of the read.
 const TRule ReadRule{Honest,
-                     [](double bytes, double honestPeak, double alike) { return std::max(4.0 * bytes + 100 * MB, 1.25 * std::max(honestPeak, alike)); },
+                     [](double bytes, double honestPeak, double alike, double) { return std::max(4.0 * bytes + 100 * MB, 1.25 * std::max(honestPeak, alike)); },
                      4};
 // Item 11: all that a load takes, the model included, against the program's own M-Bus project of
-// the same size: 4 times its memory (or the read's budget where that is larger) and 8 times its
-// time.
+// the same size: 4 times its memory (or the read's budget, beside what the program held before the
+// step, where that is larger) and 8 times its time.
 const TRule LoadRule{HonestUtf8,
-                     [](double bytes, double honestPeak, double) { return std::max(4.0 * honestPeak, 4.0 * bytes + 64.0 * 1024 * 1024); },
+                     [](double bytes, double honestPeak, double, double start) {
+                         return std::max(4.0 * honestPeak, start + 4.0 * bytes + 64.0 * 1024 * 1024);
+                     },
                      8};
 
 struct TRow {
@@ -1342,7 +1347,7 @@ TChild Judge(const TPlace& place, int item, const QString& shape, qint64 size, c
     const TOutcome o = OutcomeOf(c, r);
     const QString fate = c.Fate(Limits.CapGiB, Limits.TimeoutS);
     const double honestMs = honest.Child.StepMs();
-    const double peakLimit = rule.PeakLimit(double(bytes), double(PeakBytes(honest.Child)), alike);
+    const double peakLimit = rule.PeakLimit(double(bytes), double(PeakBytes(honest.Child)), alike, c.Number("start_kib") * 1024);
     const double timeLimit = rule.TimeFactor * honestMs;
     const QString label = QStringLiteral("%1, %2").arg(shape, SizeText(size));
     Print(QStringLiteral("-- %1: %2 bytes: %3 ms, peak %4; %5%6")
