@@ -25,7 +25,7 @@ TModelBudget::~TModelBudget()
     if (Read)
         Read->Give(Held);
     CurrentBudget = Before;
-    LastBudget = TFigures{Most, Highest};
+    LastBudget = TFigures{Most, Highest, Held};
 }
 
 void TModelBudget::Give(qint64 bytes)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/Xmlreader.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <vector>
 
-class TXmlBudget;
 class TXmlElement;
 
 // What a load builds of a file: converters, meters, lamps, devices, groups and their tree rows.
@@ -44,12 +45,9 @@ public:
     qint64 Peak() const { return Highest; }
     QString Refusal() const;
 
-    // The limit and the peak of the last budget that ended on this thread: how close honest files
-    // come to it, for the benchmarks.
-    struct TFigures {
-        qint64 Limit = 0;
-        qint64 Peak = 0;
-    };
+    // The limit and the peak of the last budget that ended on this thread (and what it held then):
+    // how close honest files come to it, for the benchmarks.
+    using TFigures = TXmlBudget::TFigures;
     static TFigures LastEnded();
 
 private:

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -303,13 +304,25 @@ TEST(DaliRecords, RefusalsKeepTheirOrderAndWords)
                   c.Refusal);
     }
 
-    const QString lampAt = "element \"dalilamp\" (line 1, column 1): attribute ";
-    struct TLampCase {
+    // A case edits a good element, `Find` made `Replace`, and reads it as `load` does.
+    struct TEditCase {
         const char* Find;
         const char* Replace;
         QString Refusal;
     };
-    const TLampCase lamps[] = {
+    const auto check = [&refusal](const QString& good, std::span<const TEditCase> cases, const std::function<void(const TXmlElement&)>& load) {
+        for (const TEditCase& c : cases) {
+            SCOPED_TRACE(c.Replace);
+            QString text = good;
+            ASSERT_TRUE(text.contains(c.Find));
+            text.replace(text.indexOf(c.Find), qsizetype(strlen(c.Find)), c.Replace);
+            EXPECT_EQ(refusal([&] { load(ParseElement(text)); }), c.Refusal);
+        }
+    };
+    const auto loadLamp = [](const TXmlElement& e) { TDaliLamp().LoadFromXML(e); };
+
+    const QString lampAt = "element \"dalilamp\" (line 1, column 1): attribute ";
+    const TEditCase lamps[] = {
         {"caption=\"L\" ", "", lampAt + "\"caption\" is missing"},
         {" scene7=\"7\"", "", lampAt + "\"scene7\" is missing"},
         {" groups=\"5\"", "", lampAt + "\"groups\" is missing"},
@@ -336,22 +349,10 @@ TEST(DaliRecords, RefusalsKeepTheirOrderAndWords)
          lampAt + "\"DT8_Scene_0_1\" is not a number: \"k\""},
         {"/>", " serial_number=\"\" caption2=\"y\" scene16=\"x\" DT8_Scene_16_0=\"x\" DT8_Scene_0_15=\"x\"/>", "no refusal"},
     };
-    for (const TLampCase& c : lamps) {
-        SCOPED_TRACE(c.Replace);
-        QString text = MinimalLamp();
-        ASSERT_TRUE(text.contains(c.Find));
-        text.replace(text.indexOf(c.Find), qsizetype(strlen(c.Find)), c.Replace);
-        TDaliLamp lamp;
-        EXPECT_EQ(refusal([&] { lamp.LoadFromXML(ParseElement(text)); }), c.Refusal);
-    }
+    check(MinimalLamp(), lamps, loadLamp);
 
     const QString gatewayAt = "element \"converter\" (line 1, column 1): attribute ";
-    struct TGatewayCase {
-        const char* Find;
-        const char* Replace;
-        QString Refusal;
-    };
-    const TGatewayCase gateways[] = {
+    const TEditCase gateways[] = {
         {" modbus_adr=\"1\"", "", gatewayAt + "\"modbus_adr\" is missing"},
         {" modbus_adr=\"1\"", " modbus_adr=\"256\"", gatewayAt + "\"modbus_adr\" is out of range (0 to 255): 256"},
         {" modbus_br=\"9600\"", " modbus_br=\"fast\"", gatewayAt + "\"modbus_br\" is not a number: \"fast\""},
@@ -359,20 +360,13 @@ TEST(DaliRecords, RefusalsKeepTheirOrderAndWords)
         {"/>", " D20_device_cfg8=\"x\" WD_cmd_4B=\"y\"/>", gatewayAt + "\"WD_cmd_4B\" is not a number: \"y\""},
         {"/>", " modbus_pa=\"odd\" modbus_st=\"x\" D20_device_cfg9=\"x\" D20_device_cfg01=\"x\"/>", "no refusal"},
     };
-    for (const TGatewayCase& c : gateways) {
-        SCOPED_TRACE(c.Replace);
-        QString text = MinimalGateway;
-        ASSERT_TRUE(text.contains(c.Find));
-        text.replace(text.indexOf(c.Find), qsizetype(strlen(c.Find)), c.Replace);
-        TDaliConverter gateway(128);
-        EXPECT_EQ(refusal([&] { gateway.LoadFromXML(ParseElement(text)); }), c.Refusal);
-    }
+    check(MinimalGateway, gateways, [](const TXmlElement& e) { TDaliConverter(128).LoadFromXML(e); });
 
     const TScopedEdition older(Edition2020());
     TDaliLamp olderLamp;
     const QString good = Saved("dalilamp", olderLamp);
     const QString olderAt = "element \"dalilamp\" (line 2, column 1): attribute ";
-    const TLampCase olderLamps[] = {
+    const TEditCase olderLamps[] = {
         {"scene15=\"255\"", "", olderAt + "\"scene15\" is missing"},
         {"scene3=\"255\"", "scene3=\"300\"", olderAt + "\"scene3\" is out of range (0 to 255): 300"},
         {"scene3=\"255\"", "scene3=\"x\"", olderAt + "\"scene3\" is not a number: \"x\""},
@@ -383,14 +377,7 @@ TEST(DaliRecords, RefusalsKeepTheirOrderAndWords)
         {"max_value=\"254\"", "max_value=\"x\"", olderAt + "\"max_value\" is not a number: \"x\""},
         {"scene3=\"255\"", "scene3=\"0xFFFFFFFF\"", "no refusal"},
     };
-    for (const TLampCase& c : olderLamps) {
-        SCOPED_TRACE(c.Replace);
-        QString text = good;
-        ASSERT_TRUE(text.contains(c.Find));
-        text.replace(text.indexOf(c.Find), qsizetype(strlen(c.Find)), c.Replace);
-        TDaliLamp lamp;
-        EXPECT_EQ(refusal([&] { lamp.LoadFromXML(ParseElement(text)); }), c.Refusal);
-    }
+    check(good, olderLamps, loadLamp);
 }
 
 // A gateway element of many DALI-2 devices and lamps is refused at the first one that takes the
