@@ -108,7 +108,11 @@ void TProjectTreeNode::setData(const QVariant& value, int role)
 
 TProjectItem* TProjectTreeNode::Object() const { return Shown; }
 
-void TProjectTreeNode::SetObject(TProjectItem* object) { setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), ObjectRole); }
+void TProjectTreeNode::SetObject(TProjectItem* object)
+{
+    Shown = object;
+    emitDataChanged();
+}
 
 TItemKind TProjectTreeNode::Kind() const { return NodeKind; }
 

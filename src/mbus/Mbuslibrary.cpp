@@ -224,13 +224,6 @@ void Problem(TProblemList& problems, const TProblemKind& kind, const QString& pa
     });
 }
 
-// What a file builds past its budget: the file is refused at that element, and what it had built
-// goes (the budget's words say so).
-class ELibraryPastBudget : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // One library file read apart from any library. What it builds is counted as it is built, against
 // a budget in proportion to the file (TModelBudget): a file of millions of empty meters is refused
 // at the meter that passes it, before the machine's memory goes into it and into the dialog's
@@ -245,10 +238,12 @@ struct TFileReading {
     const TXmlChildReader* Reading = nullptr; // the problems are the read's memory while it goes on
     TModelBudget* Model = nullptr;            // what the file builds, while it is read
 
+    // A file past its budget is refused at that element, and what it had built goes (the budget's
+    // words say so).
     void Charge(const TXmlElement& e, qint64 bytes) const
     {
-        if (Model && !Model->TryCharge(bytes))
-            throw ELibraryPastBudget(XmlWhere(e) + QStringLiteral(": ") + Model->Refusal());
+        if (Model)
+            Model->Charge(e, bytes);
     }
 
     void Note(const TProblemKind& kind, const QString& path, qint64 line, const std::function<QString()>& what)
@@ -282,7 +277,7 @@ struct TFileReading {
             // Only manufacturers are read; anything else is checked as it passes and never built.
             for (TXmlElement child = reader.NextChild(kManufacturer); !child.isNull(); child = reader.NextChild(kManufacturer))
                 ReadManufacturer(child, path, reader.ChildLine());
-        } catch (const ELibraryPastBudget& e) {
+        } catch (const EModelPastBudget& e) {
             Shelves.erase(Shelves.begin() + qsizetype(shelvesBefore), Shelves.end());
             Problem(Problems, kFilesNotRead, path, 0, [&] { return e.Message(); });
             return false;

@@ -59,7 +59,7 @@ QString TModelBudget::Refusal() const
 void TModelBudget::Charge(const TXmlElement& element, qint64 bytes)
 {
     if (!TryCharge(bytes))
-        throw EXmlError(XmlWhere(element) + QStringLiteral(": ") + Refusal());
+        throw EModelPastBudget(XmlWhere(element) + QStringLiteral(": ") + Refusal());
 }
 
 void ChargeModel(const TXmlElement& element, qint64 bytes)

@@ -8,7 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-class TXmlElement;
+// A file refused for what it would build: a reader that keeps what it read before a fault, but not
+// what a file built past its budget, tells the two apart by it.
+class EModelPastBudget : public EXmlError {
+public:
+    using EXmlError::EXmlError;
+};
 
 // What a load builds of a file: converters, meters, lamps, devices, groups and their tree rows.
 // The reader's own memory is held by the read's budget (TXmlBudget), but a small element can make
@@ -34,10 +39,10 @@ public:
     // The load under way on this thread, if any.
     static TModelBudget* Current();
 
-    // What the element built holds `bytes` more; raises EXmlError at the element when that passes
-    // the budget ("element "meter" (line 12, column 5): the project it builds needs more than ...").
+    // What the element built holds `bytes` more; raises EModelPastBudget at the element when that
+    // passes the budget ("element "meter" (line 12, column 5): what it builds needs more than ...").
     void Charge(const TXmlElement& element, qint64 bytes);
-    // The same where no element is at hand (what the load adds around its elements).
+    // The same without a refusal: false, and nothing taken, when it does not fit.
     bool TryCharge(qint64 bytes);
     void Give(qint64 bytes);
     qint64 Limit() const { return Most; }
@@ -62,11 +67,11 @@ private:
 // Charges the current load's budget, if there is one, for what the element built.
 void ChargeModel(const TXmlElement& element, qint64 bytes);
 
+// One heap block of that many bytes, with the heap's header and rounding.
+qint64 HeapBlock(qint64 bytes);
 // What parts of a model hold on the heap, for the objects' own accounts of their size: a string's
 // characters with the heap's header (none for a literal or an empty string, whose text is not on
 // the heap), a list's items, an array's room.
-// One heap block of that many bytes, with the heap's header and rounding.
-qint64 HeapBlock(qint64 bytes);
 qint64 HeapBytes(const QString& text);
 qint64 HeapBytes(const QStringList& list);
 template <class T> qint64 HeapBytes(const std::vector<T>& v) { return v.capacity() ? HeapBlock(qint64(v.capacity() * sizeof(T))) : 0; }
